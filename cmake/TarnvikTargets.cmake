@@ -1,0 +1,71 @@
+# Common compile settings and the helpers that create the project's targets.
+
+add_library(tarnvik_options INTERFACE)
+target_compile_options(tarnvik_options INTERFACE -Wall -Wextra)
+target_compile_definitions(tarnvik_options INTERFACE QT_NO_FOREACH)
+if(TARNVIK_WERROR)
+    target_compile_options(tarnvik_options INTERFACE -Werror)
+endif()
+if(TARNVIK_SANITIZE)
+    target_compile_options(tarnvik_options INTERFACE
+        -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(tarnvik_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# tarnvik_glob_sources(<var> <dir>...): every .cpp and .h below the given folders.
+# Folders are globbed so that each part of the program adds files without
+# touching a shared list.
+function(tarnvik_glob_sources out)
+    set(result)
+    foreach(dir IN LISTS ARGN)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS
+            ${dir}/*.cpp ${dir}/*.h)
+        list(APPEND result ${found})
+    endforeach()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# tarnvik_add_test_dir(<name> <dir> LIBS <libs>...): one GoogleTest executable from
+# the .cpp files of a test folder, registered with CTest. Nothing when the folder
+# holds no test yet.
+function(tarnvik_add_test_dir name dir)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} tarnvik_test_main tarnvik_options)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    gtest_discover_tests(${name}
+        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARNVIK_SOURCE_DIR=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+            TIMEOUT 300)
+endfunction()
+
+# tarnvik_add_library(<name> DIRS <folders>... PUBLIC <libs>...): a static library
+# from the sources of the given folders (relative to the current source folder),
+# with the current folder on its include path. A folder set that holds no
+# source yet gives an interface library with the same links, so that the
+# targets that depend on it build from the first commit on.
+function(tarnvik_add_library name)
+    cmake_parse_arguments(ARG "" "" "DIRS;PUBLIC" ${ARGN})
+    set(dirs)
+    foreach(dir IN LISTS ARG_DIRS)
+        list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+    endforeach()
+    tarnvik_glob_sources(sources ${dirs})
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    if(sources)
+        tarnvik_glob_sources(all ${dirs})
+        add_library(${name} STATIC ${all})
+        target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+        target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE tarnvik_options)
+    else()
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+        target_link_libraries(${name} INTERFACE ${ARG_PUBLIC})
+    endif()
+endfunction()

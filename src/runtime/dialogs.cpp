@@ -1,0 +1,213 @@
+#include "dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace tarnvik {
+
+namespace {
+
+QList<QMessageBox::StandardButton> button_set(msg_buttons buttons) {
+    switch (buttons) {
+        case msg_buttons::ok:
+            return {QMessageBox::Ok};
+        case msg_buttons::ok_cancel:
+            return {QMessageBox::Ok, QMessageBox::Cancel};
+        case msg_buttons::yes_no:
+            return {QMessageBox::Yes, QMessageBox::No};
+        case msg_buttons::yes_no_cancel:
+            return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+        case msg_buttons::retry_cancel:
+            return {QMessageBox::Retry, QMessageBox::Cancel};
+        case msg_buttons::abort_retry_ignore:
+            return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
+    }
+    return {QMessageBox::Ok};
+}
+
+QMessageBox::Icon qt_icon(msg_icon icon) {
+    switch (icon) {
+        case msg_icon::information:
+            return QMessageBox::Information;
+        case msg_icon::stop_sign:
+            return QMessageBox::Critical;
+        case msg_icon::exclamation:
+            return QMessageBox::Warning;
+        case msg_icon::question:
+            return QMessageBox::Question;
+        case msg_icon::none:
+            return QMessageBox::NoIcon;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// Starts the dialog in the folder of the proposed path, else in `initdir`.
+QString start_path(const file_dialog_request& request) {
+    if (request.path.isEmpty())
+        return request.initdir;
+    if (QFileInfo(request.path).isAbsolute() || request.initdir.isEmpty())
+        return request.path;
+    return request.initdir + QLatin1Char('/') + request.path;
+}
+
+// Adds the default extension to a name chosen without one.
+QString with_extension(const QString& path, const QString& extension) {
+    if (extension.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QLatin1Char('.') + extension.toLower();
+}
+
+class qt_dialog_service final : public dialog_service {
+public:
+    int message_box(const QString& title, const QString& text, msg_icon icon,
+                    msg_buttons buttons, int default_button) override {
+        QMessageBox box(qt_icon(icon), title, text, QMessageBox::NoButton, dialog_parent());
+        const auto set = button_set(buttons);
+        for (const auto b : set)
+            box.addButton(b);
+        if (default_button >= 1 && default_button <= set.size())
+            box.setDefaultButton(set[default_button - 1]);
+        box.exec();
+        const auto clicked = box.standardButton(box.clickedButton());
+        const auto index = set.indexOf(clicked);
+        if (index >= 0)
+            return static_cast<int>(index) + 1;
+        // Closed with Escape or the window's close button: its Cancel, else the last button.
+        const auto cancel = set.indexOf(QMessageBox::Cancel);
+        return static_cast<int>(cancel >= 0 ? cancel : set.size() - 1) + 1;
+    }
+
+    int get_file_open_name(const file_dialog_request& request, QString& path, QStringList& files,
+                           bool allow_multiple) override {
+        const QString filter = qt_name_filters(request.filter).join(QStringLiteral(";;"));
+        if (allow_multiple) {
+            const QStringList chosen = QFileDialog::getOpenFileNames(
+                dialog_parent(), request.title, start_path(request), filter);
+            if (chosen.isEmpty())
+                return 0;
+            path = QFileInfo(chosen.first()).absolutePath();
+            files.clear();
+            for (const auto& c : chosen)
+                files.append(QFileInfo(c).fileName());
+            return 1;
+        }
+        const QString chosen = QFileDialog::getOpenFileName(dialog_parent(), request.title,
+                                                            start_path(request), filter);
+        if (chosen.isEmpty())
+            return 0;
+        path = chosen;
+        files = {QFileInfo(chosen).fileName()};
+        return 1;
+    }
+
+    int get_file_save_name(const file_dialog_request& request, QString& path,
+                           QString& file) override {
+        const QString filter = qt_name_filters(request.filter).join(QStringLiteral(";;"));
+        // The program asks before it replaces a file, so the dialog does not.
+        const QString chosen =
+            QFileDialog::getSaveFileName(dialog_parent(), request.title, start_path(request),
+                                         filter, nullptr, QFileDialog::DontConfirmOverwrite);
+        if (chosen.isEmpty())
+            return 0;
+        path = with_extension(chosen, request.extension);
+        file = QFileInfo(path).fileName();
+        return 1;
+    }
+
+    int get_folder(const QString& title, QString& directory) override {
+        const QString chosen =
+            QFileDialog::getExistingDirectory(dialog_parent(), title, directory);
+        if (chosen.isEmpty())
+            return 0;
+        directory = chosen;
+        return 1;
+    }
+};
+
+qt_dialog_service& qt_service() {
+    static qt_dialog_service service;
+    return service;
+}
+
+dialog_service* current_service = nullptr;
+
+}  // namespace
+
+dialog_service& dialogs() {
+    return current_service != nullptr ? *current_service : qt_service();
+}
+
+void set_dialog_service(dialog_service* service) {
+    current_service = service;
+}
+
+int message_box(const QString& title, const QString& text, msg_icon icon, msg_buttons buttons,
+                int default_button) {
+    return dialogs().message_box(title, text, icon, buttons, default_button);
+}
+
+int get_file_open_name(const QString& title, QString& path, QString& file,
+                       const QString& extension, const QString& filter, const QString& initdir) {
+    QStringList files;
+    QString chosen;
+    const int rc = dialogs().get_file_open_name({title, path, file, extension, filter, initdir},
+                                                chosen, files, false);
+    if (rc == 1) {
+        path = chosen;
+        file = files.value(0);
+    }
+    return rc;
+}
+
+int get_file_save_name(const QString& title, QString& path, QString& file,
+                       const QString& extension, const QString& filter, const QString& initdir) {
+    QString chosen_path;
+    QString chosen_file;
+    const int rc = dialogs().get_file_save_name({title, path, file, extension, filter, initdir},
+                                                chosen_path, chosen_file);
+    if (rc == 1) {
+        path = chosen_path;
+        file = chosen_file;
+    }
+    return rc;
+}
+
+int get_folder(const QString& title, QString& directory) {
+    return dialogs().get_folder(title, directory);
+}
+
+QStringList qt_name_filters(const QString& filter) {
+    QStringList result;
+    const QStringList parts = filter.split(QLatin1Char(','));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        QStringList patterns;
+        for (const auto& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString pattern = p.trimmed();
+            if (pattern == QStringLiteral("*.*")) {
+                patterns << QStringLiteral("*");
+                continue;
+            }
+            for (const auto& variant : {pattern.toLower(), pattern.toUpper()}) {
+                if (!patterns.contains(variant))
+                    patterns << variant;
+            }
+        }
+        // The description often repeats the patterns in brackets; Qt reads the
+        // patterns from the last brackets, so put ours there.
+        const auto open = description.lastIndexOf(QLatin1Char('('));
+        if (open > 0 && description.endsWith(QLatin1Char(')')))
+            description = description.left(open).trimmed();
+        result << QStringLiteral("%1 (%2)").arg(description, patterns.join(QLatin1Char(' ')));
+    }
+    return result;
+}
+
+QWidget* dialog_parent() {
+    return QApplication::activeWindow();
+}
+
+}  // namespace tarnvik

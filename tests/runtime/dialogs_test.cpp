@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "runtime/dialogs.h"
+#include "runtime/units.h"
+#include "support/scripted_dialogs.h"
+
+namespace tarnvik {
+
+TEST(dialogs, filters_list_every_pattern_in_both_cases) {
+    struct Case {
+        QString filter;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"Libraries (*.pbl),*.pbl;*.pbd", {"Libraries (*.pbl *.PBL *.pbd *.PBD)"}},
+        {"Text,*.txt,All Files (*.*),*.*", {"Text (*.txt *.TXT)", "All Files (*)"}},
+        {"", {}},
+        {"dangling description", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter.toStdString());
+        EXPECT_EQ(qt_name_filters(c.filter), c.expected);
+    }
+}
+
+TEST(dialogs, scripted_service_records_and_answers) {
+    test::scripted_dialogs scripted;
+    scripted.answer_message(2);
+    EXPECT_EQ(message_box("Title", "Text", msg_icon::question, msg_buttons::yes_no), 2);
+    EXPECT_EQ(message_box("Second", "unscripted"), 1);  // the default button
+    ASSERT_EQ(scripted.messages.size(), 2u);
+    EXPECT_EQ(scripted.messages[0].title, "Title");
+    EXPECT_EQ(scripted.messages[1].icon, msg_icon::information);
+
+    QString path = "proposal.txt", file;
+    scripted.answer_save("/tmp/out/chosen.txt");
+    EXPECT_EQ(get_file_save_name("Save", path, file, "txt", "Text,*.txt"), 1);
+    EXPECT_EQ(path, "/tmp/out/chosen.txt");
+    EXPECT_EQ(file, "chosen.txt");
+    EXPECT_EQ(get_file_save_name("Save", path, file), 0);  // unscripted: cancelled
+    EXPECT_EQ(path, "/tmp/out/chosen.txt");                // and left as it was
+    EXPECT_EQ(scripted.file_requests.at(0).request.path, "proposal.txt");
+
+    QString folder = "/start";
+    EXPECT_EQ(get_folder("Pick", folder), 0);
+    EXPECT_EQ(folder, "/start");
+}
+
+TEST(units, convert_at_96_dpi_and_scale_with_dpi) {
+    EXPECT_DOUBLE_EQ(convert_units(32, unit_conversion::x_units_to_pixels, 1.0), 7.0);
+    EXPECT_DOUBLE_EQ(convert_units(100, unit_conversion::y_units_to_pixels, 1.0), 25.0);
+    EXPECT_DOUBLE_EQ(convert_units(7, unit_conversion::x_pixels_to_units, 1.0), 32.0);
+    EXPECT_DOUBLE_EQ(convert_units(25, unit_conversion::y_pixels_to_units, 1.0), 100.0);
+    EXPECT_DOUBLE_EQ(convert_units(32, unit_conversion::x_units_to_pixels, 2.0), 14.0);
+    // Whole-number conversions round to the nearest pixel and back.
+    const double scale = screen_dpi_scale();
+    EXPECT_EQ(units_to_pixels(100, unit_conversion::y_units_to_pixels),
+              static_cast<int32_t>(std::lround(25 * scale)));
+}
+
+}  // namespace tarnvik
