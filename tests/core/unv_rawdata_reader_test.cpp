@@ -2,7 +2,7 @@
 
 #include <QTemporaryDir>
 
-#include "base/byte_order.h"
+#include "chain_blocks.h"
 #include "core/unv_rawdata_reader.h"
 #include "support/test_files.h"
 
@@ -10,24 +10,8 @@ namespace tarnvik {
 
 namespace {
 
-// A data block with the given link, used length and payload letter.
-QByteArray data_block(int32_t next, int16_t used, char fill, const char* tag = "DAT*") {
-    QByteArray block(512, '\0');
-    block.replace(0, 4, tag);
-    store_le32(block.data() + 4, static_cast<uint32_t>(next));
-    store_le16(block.data() + 8, static_cast<uint16_t>(used));
-    for (int i = 10; i < 512; ++i)
-        block[i] = fill;
-    return block;
-}
-
-// A file of blocks; block i lies at 512 * i. Block 0 is a header stand-in.
-QByteArray blocks(std::initializer_list<QByteArray> list) {
-    QByteArray file(512, 'H');
-    for (const auto& b : list)
-        file += b;
-    return file;
-}
+using test::block_file;
+using test::data_block;
 
 }  // namespace
 
@@ -40,27 +24,29 @@ TEST(unv_rawdata_reader, collects_a_chain_with_a_code_for_every_damage) {
         QByteArray payload;
     };
     const Case cases[] = {
-        {"one block", blocks({data_block(0, 100, 'a')}), 512, 1, QByteArray(100, 'a')},
+        {"one block", block_file({data_block(0, 100, 'a')}), 512, 1, QByteArray(100, 'a')},
         {"three blocks, not ascending",
-         blocks({data_block(1536, 502, 'a'), data_block(0, 7, 'c'), data_block(1024, 0, 'b')}), 512,
-         1, QByteArray(502, 'a') + QByteArray(7, 'c')},
+         block_file({data_block(1536, 502, 'a'), data_block(0, 7, 'c'), data_block(1024, 0, 'b')}),
+         512, 1, QByteArray(502, 'a') + QByteArray(7, 'c')},
         {"a middle block of used length 0",
-         blocks({data_block(1024, 3, 'a'), data_block(1536, 0, 'b'), data_block(0, 2, 'c')}), 512,
-         1, "aaacc"},
-        {"used length 600 takes the 502 bytes", blocks({data_block(0, 600, 'a')}), 512, 1,
+         block_file({data_block(1024, 3, 'a'), data_block(1536, 0, 'b'), data_block(0, 2, 'c')}),
+         512, 1, "aaacc"},
+        {"used length 600 takes the 502 bytes", block_file({data_block(0, 600, 'a')}), 512, 1,
          QByteArray(502, 'a')},
-        {"a negative used length adds nothing", blocks({data_block(0, -5, 'a')}), 512, 1, ""},
+        {"a negative used length adds nothing", block_file({data_block(0, -5, 'a')}), 512, 1, ""},
         {"a next link with its top bit set ends the chain",
-         blocks({data_block(static_cast<int32_t>(0x80000000u), 2, 'a')}), 512, 1, "aa"},
-        {"a block that links to itself", blocks({data_block(512, 2, 'a')}), 512, -2, "aa"},
-        {"A to B to A", blocks({data_block(1024, 2, 'a'), data_block(512, 2, 'b')}), 512, -2,
+         block_file({data_block(static_cast<int32_t>(0x80000000u), 2, 'a')}), 512, 1, "aa"},
+        {"a block that links to itself", block_file({data_block(512, 2, 'a')}), 512, -2, "aa"},
+        {"A to B to A", block_file({data_block(1024, 2, 'a'), data_block(512, 2, 'b')}), 512, -2,
          "aabb"},
-        {"a first block in the last 511 bytes", blocks({data_block(0, 2, 'a')}), 600, -3, ""},
-        {"a first block past the end", blocks({data_block(0, 2, 'a')}), 5000, -3, ""},
-        {"a second block that cannot be read", blocks({data_block(4096, 2, 'a')}), 512, -3, "aa"},
-        {"any tag is read as a data block", blocks({data_block(0, 2, 'a', "NOD*")}), 512, 1, "aa"},
-        {"a first offset of 0", blocks({}), 0, -1, ""},
-        {"a negative first offset", blocks({}), -512, -1, ""},
+        {"a first block in the last 511 bytes", block_file({data_block(0, 2, 'a')}), 600, -3, ""},
+        {"a first block past the end", block_file({data_block(0, 2, 'a')}), 5000, -3, ""},
+        {"a second block that cannot be read", block_file({data_block(4096, 2, 'a')}), 512, -3,
+         "aa"},
+        {"any tag is read as a data block", block_file({data_block(0, 2, 'a', "NOD*")}), 512, 1,
+         "aa"},
+        {"a first offset of 0", block_file({}), 0, -1, ""},
+        {"a negative first offset", block_file({}), -512, -1, ""},
     };
     QTemporaryDir dir;
     const unv_rawdata_reader reader;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QIODevice;
@@ -32,11 +33,19 @@ enum class library_form { ansi, unicode };
 
 // One member of the library.
 struct library_entry {
+    library_entry(QString name, QByteArray data, QString comment = QString(), uint32_t time = 0,
+                  QString version = QStringLiteral("0600"))
+        : name(std::move(name)),
+          data(std::move(data)),
+          comment(std::move(comment)),
+          time(time),
+          version(std::move(version)) {}
+
     QString name;     // the whole name with its extension: "w_main.srw"
     QByteArray data;  // the object's data, stored behind the comment
     QString comment;
-    uint32_t time = 0;                         // seconds since 1970-01-01 UTC
-    QString version = QStringLiteral("0600");  // four digits
+    uint32_t time;    // seconds since 1970-01-01 UTC; 0 for none
+    QString version;  // four digits
 };
 
 // An explicit node tree: element 0 is the root; links name other elements.
