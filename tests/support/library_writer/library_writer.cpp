@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
@@ -113,7 +114,7 @@ private:
         if (keep > 0 && device_.write(buffer_.constData(), keep) != keep)
             ok_ = false;
         start_ = end;
-        buffer_.clear();
+        buffer_.resize(0);  // keeps the allocation for the next piece
     }
 
     QIODevice& device_;
@@ -303,8 +304,8 @@ std::size_t library_writer::entry_index(const QString& name) const {
     return static_cast<std::size_t>(it - entries_.begin());
 }
 
-QByteArray library_writer::payload_of(const library_entry& entry) const {
-    return text_bytes(entry.comment, form_) + entry.data;
+int64_t library_writer::payload_size(const library_entry& entry) const {
+    return int64_t{entry.comment.size()} * width(form_) + entry.data.size();
 }
 
 int64_t library_writer::entry_bytes(const library_entry& entry) const {
@@ -387,7 +388,7 @@ library_layout library_writer::layout() const {
     const int64_t header_blocks = form_ == library_form::unicode ? 2 : 1;
     int64_t data_blocks = 0;
     for (const auto& e : entries_)
-        data_blocks += chain_blocks(payload_of(e).size());
+        data_blocks += chain_blocks(payload_size(e));
     const int64_t info_blocks = object_info_.isEmpty() ? 0 : chain_blocks(object_info_.size());
     const int64_t fixed = header_blocks + 1 + node_blocks * static_cast<int64_t>(plan.size()) +
                           free_blocks_ + data_blocks + info_blocks;
@@ -441,7 +442,7 @@ library_layout library_writer::layout() const {
         }
     }
     for (std::size_t e = 0; e < entries_.size(); ++e) {
-        const int64_t payload = payload_of(entries_[e]).size();
+        const int64_t payload = payload_size(entries_[e]);
         if (payload > std::numeric_limits<int32_t>::max())
             refuse("library_writer: an entry's payload does not fit its size field");
         l.entries[e].payload_size = static_cast<int32_t>(payload);
@@ -591,25 +592,38 @@ bool library_writer::write(QIODevice& device, library_layout* where) const {
 
     // A chain's blocks go out in the order of their offsets.
     QByteArray block(grid, '\0');
-    const auto write_chain = [&](const QByteArray& payload, const std::vector<int64_t>& blocks,
-                                 bool descending) {
+    // The payload is the comment's bytes followed by the data, taken from
+    // both without joining them, so that a large entry is not copied twice.
+    const auto write_chain = [&](QByteArrayView head, QByteArrayView tail,
+                                 const std::vector<int64_t>& blocks, bool descending) {
         const auto count = static_cast<int64_t>(blocks.size());
+        const int64_t size = head.size() + tail.size();
         for (int64_t p = 0; p < count; ++p) {
             const int64_t i = descending ? count - 1 - p : p;
             block.fill('\0');
             block.replace(0, 4, "DAT*");
             put32(block, 4, i + 1 < count ? link_value(blocks[i + 1]) : 0);
             const int64_t from = i * payload_max;
-            const int64_t used = std::clamp<int64_t>(payload.size() - from, 0, payload_max);
+            const int64_t used = std::clamp<int64_t>(size - from, 0, payload_max);
             put16(block, 8, static_cast<uint16_t>(used));
-            block.replace(payload_at, used, payload.constData() + from, used);
+            char* to = block.data() + payload_at;
+            for (int64_t at = from; at < from + used;) {
+                const bool in_head = at < head.size();
+                const QByteArrayView part = in_head ? head : tail;
+                const int64_t offset = in_head ? at : at - head.size();
+                const int64_t n = std::min<int64_t>(part.size() - offset, from + used - at);
+                std::memcpy(to + (at - from), part.data() + offset, n);
+                at += n;
+            }
             out.put(block);
         }
     };
-    for (std::size_t e = 0; e < entries_.size(); ++e)
-        write_chain(payload_of(entries_[e]), l.entries[e].blocks, descending_chains_);
+    for (std::size_t e = 0; e < entries_.size(); ++e) {
+        const QByteArray comment = text_bytes(entries_[e].comment, form_);
+        write_chain(comment, entries_[e].data, l.entries[e].blocks, descending_chains_);
+    }
     if (!l.object_info_blocks.empty())
-        write_chain(object_info_, l.object_info_blocks, false);
+        write_chain(object_info_, {}, l.object_info_blocks, false);
 
     if (executable_) {
         QByteArray trailer(grid, '\0');

@@ -164,7 +164,7 @@ private:
     QByteArray header_block(const library_layout& layout) const;
     QByteArray node_block(const library_layout& layout, std::size_t node) const;
     QByteArray entry_record(const library_entry& entry, const written_entry& where) const;
-    QByteArray payload_of(const library_entry& entry) const;
+    int64_t payload_size(const library_entry& entry) const;
     int64_t entry_bytes(const library_entry& entry) const;
 
     library_form form_;
