@@ -122,7 +122,9 @@ public:
     // Bytes after everything else: a trailing partial block.
     library_writer& set_trailing_bytes(QByteArray bytes);
 
-    // --- damage, applied as the file is written
+    // --- damage, applied as the file is written; entries are named by the
+    // first entry added with that name, nodes by their index in the plan
+    // (0 the root; see library_layout::nodes)
     library_writer& truncate_to(int64_t size);
     // `bytes` at the offset that `where` finds in the layout.
     library_writer& patch(std::function<int64_t(const library_layout&)> where, QByteArray bytes);
@@ -134,8 +136,9 @@ public:
     library_writer& set_node_link(int node, node_link which, int32_t link);
     // A link of node `node` to node `target`.
     library_writer& loop_node(int node, node_link which, int target);
-    // A field of the named entry's "ENT*" record, 2 or 4 bytes as the field
-    // is wide (the tag and version: the first 4 bytes of `value`'s text).
+    // A numeric field of the named entry's "ENT*" record (first block, size,
+    // time: 4 bytes; comment or name length: 2 bytes), such as a negative
+    // name length. The tag goes through set_entry_tag.
     library_writer& set_entry_field(const QString& entry, entry_field field, int64_t value);
     library_writer& set_entry_tag(const QString& entry, const QByteArray& tag);
     library_writer& set_node_tag(int node, const QByteArray& tag);
