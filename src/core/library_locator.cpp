@@ -1,6 +1,7 @@
 #include "core/library_locator.h"
 
 #include <QFile>
+#include <algorithm>
 
 #include "base/byte_view.h"
 
