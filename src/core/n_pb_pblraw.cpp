@@ -115,6 +115,31 @@ bool walk_nodes(int16_t file, int32_t root, Visit visit) {
     return false;
 }
 
+// The first entry of one node block with the name, exact and whole.
+std::optional<entry_fields> find_in_node(const QByteArray& node, encoding form,
+                                         const QString& name) {
+    std::optional<entry_fields> found;
+    scan_entries(node, form, [&](const entry_fields& entry) {
+        if (entry.name != name)
+            return false;
+        found = entry;
+        return true;
+    });
+    return found;
+}
+
+// The first entry with the name in walk order below `root`; no node block is
+// read after the one that holds it.
+std::optional<entry_fields> find_in_tree(int16_t file, int32_t root, encoding form,
+                                         const QString& name) {
+    std::optional<entry_fields> found;
+    walk_nodes(file, root, [&](const QByteArray& node) {
+        found = find_in_node(node, form, name);
+        return found.has_value();
+    });
+    return found;
+}
+
 // The one loop behind the three forms of reading a chain.
 int32_t read_chain(int16_t file, int32_t offset, QByteArray& data, std::optional<int32_t> max_bytes,
                    bool accept_short_blocks) {
@@ -286,13 +311,7 @@ int16_t n_pb_pblraw::of_findinnode(int16_t, const QByteArray& abl_node, encoding
                                    int32_t& al_size, std::optional<QDateTime>& adt_modified) const {
     if (!as_objectname)
         return 0;
-    std::optional<entry_fields> found;
-    scan_entries(abl_node, ae_encoding, [&](const entry_fields& entry) {
-        if (entry.name != *as_objectname)
-            return false;
-        found = entry;
-        return true;
-    });
+    const auto found = find_in_node(abl_node, ae_encoding, *as_objectname);
     if (!found)
         return 0;
     al_offset = found->first_block;
@@ -308,11 +327,13 @@ int16_t n_pb_pblraw::of_readnodeandfind(int16_t ai_filenum, encoding ae_encoding
                                         std::optional<QDateTime>& adt_modified) const {
     if (!as_objectname)
         return 0;
-    const bool found = walk_nodes(ai_filenum, al_nodeoffset, [&](const QByteArray& node) {
-        return of_findinnode(ai_filenum, node, ae_encoding, as_objectname, al_offset, al_size,
-                             adt_modified) == 1;
-    });
-    return found ? 1 : 0;
+    const auto found = find_in_tree(ai_filenum, al_nodeoffset, ae_encoding, *as_objectname);
+    if (!found)
+        return 0;
+    al_offset = found->first_block;
+    al_size = found->size;
+    adt_modified = of_unix2localdatetime(found->time);
+    return 1;
 }
 
 int16_t n_pb_pblraw::of_getbinarydata(const QString& as_filename,
@@ -328,15 +349,7 @@ int16_t n_pb_pblraw::of_getbinarydata(const QString& as_filename,
     const auto root = root_node_offset(ll_hdroffset, le_encoding);
     if (!root)
         return 0;
-    std::optional<entry_fields> found;
-    walk_nodes(file.number(), *root, [&](const QByteArray& node) {
-        return scan_entries(node, le_encoding, [&](const entry_fields& entry) {
-            if (entry.name != *as_objectname)
-                return false;
-            found = entry;
-            return true;
-        });
-    });
+    const auto found = find_in_tree(file.number(), *root, le_encoding, *as_objectname);
     if (!found)
         return 0;
     // The chain holds the comment first, then the object's data.
