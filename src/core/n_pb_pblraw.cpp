@@ -68,7 +68,7 @@ bool scan_entries(const QByteArray& node_bytes, encoding form, Visit visit) {
     const qsizetype fixed = 4 + 4 * w + 16;  // tag, version, link, size, time, two lengths
     const int16_t count = node.i16(20).value_or(0);
     qsizetype at = first_entry_at;
-    for (int16_t i = 1; i <= count; ++i) {
+    for (int i = 1; i <= count; ++i) {
         if (!node.has_tag(at, "ENT*") || !node.contains(at, fixed))
             break;
         const qsizetype fields = at + 4 + 4 * w;
@@ -170,7 +170,8 @@ int32_t read_chain(int16_t file, int32_t offset, QByteArray& data, std::optional
         }
         used = std::min<int64_t>(
             {used, payload_max, std::max<qsizetype>(block.size() - payload_at, 0)});
-        data.append(block.constData() + payload_at, used);
+        if (used > 0)
+            data.append(block.constData() + payload_at, used);
         offset = next;
     }
     return static_cast<int32_t>(
@@ -191,9 +192,9 @@ struct entry_kind {
 class record_index {
 public:
     explicit record_index(std::vector<s_pb_direntry>& records) : records_(records) {
-        for (std::size_t i = 0; i < records_.size(); ++i)
-            index_.insert({records_[i].s_objectname, records_[i].s_objecttype},
-                          static_cast<qsizetype>(i));
+        // From the last record back, so that the first of a name and type wins.
+        for (auto i = static_cast<qsizetype>(records_.size()) - 1; i >= 0; --i)
+            index_.insert({records_[i].s_objectname, records_[i].s_objecttype}, i);
     }
     std::optional<qsizetype> find(const QString& name, const QString& type) const {
         const auto it = index_.constFind({name, type});

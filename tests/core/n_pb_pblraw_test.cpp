@@ -609,6 +609,27 @@ TEST(n_pb_pblraw, insertorupdateentry_files_each_entry_by_its_extension) {
     EXPECT_EQ(records.size(), 3u);
 }
 
+TEST(n_pb_pblraw, the_walk_merges_into_the_first_matching_record_already_there) {
+    QTemporaryDir dir;
+    const n_pb_pblraw raw;
+    library_layout layout;
+    const QString path =
+        write(dir, "one.pbl", library_writer(library_form::ansi).add_entry({"w.win", "compiled"}),
+              &layout);
+    std::vector<s_pb_direntry> records(3);
+    for (auto& r : records) {
+        r.s_objectname = "w";
+        r.s_objecttype = "srw";
+    }
+    records[2].s_objecttype = "sru";
+    const open_file file(path);
+    raw.of_readnode(file.number, encoding::ansi, layout.root_node, records);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].l_compiledsize, 8);
+    EXPECT_EQ(records[1].l_compiledsize, 0);
+    EXPECT_EQ(records[2].l_compiledsize, 0);
+}
+
 TEST(n_pb_pblraw, readstring_reads_a_bounded_text_at_an_offset) {
     QTemporaryDir dir;
     const n_pb_pblraw raw;
