@@ -13,7 +13,6 @@
 // default button), so a test never blocks.
 
 #include <deque>
-#include <optional>
 #include <vector>
 
 #include <QFileInfo>
@@ -47,9 +46,9 @@ public:
     void answer_message(int button) { message_answers_.push_back(button); }
     void answer_open(const QString& path) { file_answers_.push_back(path); }
     void answer_save(const QString& path) { file_answers_.push_back(path); }
-    void cancel_file() { file_answers_.push_back(std::nullopt); }
+    void cancel_file() { file_answers_.push_back(QString()); }
     void answer_folder(const QString& folder) { folder_answers_.push_back(folder); }
-    void cancel_folder() { folder_answers_.push_back(std::nullopt); }
+    void cancel_folder() { folder_answers_.push_back(QString()); }
 
     int message_box(const QString& title, const QString& text, msg_icon icon, msg_buttons buttons,
                     int default_button) override {
@@ -64,49 +63,47 @@ public:
     int get_file_open_name(const file_dialog_request& request, QString& path, QStringList& files,
                            bool) override {
         file_requests.push_back({request, false});
-        const auto answer = next_file();
-        if (!answer)
+        const QString answer = next(file_answers_);
+        if (answer.isEmpty())
             return 0;
-        path = *answer;
-        files = {QFileInfo(*answer).fileName()};
+        path = answer;
+        files = {QFileInfo(answer).fileName()};
         return 1;
     }
 
     int get_file_save_name(const file_dialog_request& request, QString& path,
                            QString& file) override {
         file_requests.push_back({request, true});
-        const auto answer = next_file();
-        if (!answer)
+        const QString answer = next(file_answers_);
+        if (answer.isEmpty())
             return 0;
-        path = *answer;
-        file = QFileInfo(*answer).fileName();
+        path = answer;
+        file = QFileInfo(answer).fileName();
         return 1;
     }
 
     int get_folder(const QString& title, QString& directory) override {
         folder_titles.push_back(title);
-        if (folder_answers_.empty())
+        const QString answer = next(folder_answers_);
+        if (answer.isEmpty())
             return 0;
-        const auto answer = folder_answers_.front();
-        folder_answers_.pop_front();
-        if (!answer)
-            return 0;
-        directory = *answer;
+        directory = answer;
         return 1;
     }
 
 private:
-    std::optional<QString> next_file() {
-        if (file_answers_.empty())
-            return std::nullopt;
-        auto answer = file_answers_.front();
-        file_answers_.pop_front();
+    // The next scripted path; the empty text (a cancel) when none is left.
+    static QString next(std::deque<QString>& answers) {
+        if (answers.empty())
+            return {};
+        QString answer = answers.front();
+        answers.pop_front();
         return answer;
     }
 
     std::deque<int> message_answers_;
-    std::deque<std::optional<QString>> file_answers_;
-    std::deque<std::optional<QString>> folder_answers_;
+    std::deque<QString> file_answers_;    // an empty path cancels the dialog
+    std::deque<QString> folder_answers_;  // an empty folder cancels the dialog
 };
 
 }  // namespace tarnvik::test
