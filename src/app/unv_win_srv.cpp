@@ -17,6 +17,7 @@ namespace {
 
 const char* const normal_size_property = "tarnvik_normal_size";
 const char* const pending_size_property = "tarnvik_pending_size";
+const char* const tracked_property = "tarnvik_size_tracked";
 
 bool in_normal_state(const QWidget* window) {
     return !(window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
@@ -66,8 +67,10 @@ QSize normal_size(QWidget* window) {
 }  // namespace
 
 void unv_win_srv::track(QMdiSubWindow* sub) {
-    if (sub != nullptr && sub->findChild<normal_size_tracker*>() == nullptr)
-        new normal_size_tracker(sub);
+    if (sub == nullptr || sub->property(tracked_property).toBool())
+        return;
+    sub->setProperty(tracked_property, true);
+    new normal_size_tracker(sub);
 }
 
 int16_t unv_win_srv::of_restoresize(QWidget* aw_window) {
