@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include "app/n_appobject.h"
 #include "app/nvo_app.h"
+#include "base/text_codec.h"
 #include "runtime/dialogs.h"
 
 namespace tarnvik {
@@ -23,17 +25,21 @@ bool is_plain_name(const QString& name) {
 }  // namespace
 
 QString unv_dw_kastel_ifc::decode_result(const QByteArray& bytes) {
-    if (bytes.startsWith("\xff\xfe")) {
-        QStringDecoder decoder(QStringDecoder::Utf16LE);
-        return decoder(bytes.mid(2));
+    switch (n_appobject::encoding_of(bytes)) {
+        case text_encoding::utf16le: {
+            QStringDecoder decoder(QStringDecoder::Utf16LE);
+            return decoder(bytes.mid(2));
+        }
+        case text_encoding::utf16be: {
+            QStringDecoder decoder(QStringDecoder::Utf16BE);
+            return decoder(bytes.mid(2));
+        }
+        case text_encoding::utf8:
+            return QString::fromUtf8(bytes.mid(3));
+        case text_encoding::ansi:
+            break;
     }
-    if (bytes.startsWith("\xfe\xff")) {
-        QStringDecoder decoder(QStringDecoder::Utf16BE);
-        return decoder(bytes.mid(2));
-    }
-    if (bytes.startsWith("\xef\xbb\xbf"))
-        return QString::fromUtf8(bytes.mid(3));
-    return QString::fromLatin1(bytes);
+    return decode_ansi(bytes);
 }
 
 void unv_dw_kastel_ifc::ue_load_cfg() {

@@ -26,6 +26,7 @@ for a in "$@"; do printf '%s\n' "$a"; done > "$FAKE_LOG"
 case "$FAKE_MODE" in
   write) printf 'release 9;\r\ndatawindow(units=0)\r\n' > "$6$4.srd" ;;
   utf16) printf '\377\376r\000e\000l\000' > "$6$4.srd" ;;
+  ansi) printf '\200 and \344' > "$6$4.srd" ;;
   sleep) sleep 30 ;;
 esac
 exit 3
@@ -90,10 +91,21 @@ TEST_F(export_tool, runs_with_an_argument_list_and_reads_the_result_back) {
 }
 
 TEST_F(export_tool, result_files_are_read_in_the_encoding_their_mark_names) {
-    test::scoped_env mode("FAKE_MODE", "utf16");
-    QString syntax;
-    EXPECT_EQ(ifc().of_get_dw_source("/lib.pbl", "d_w", syntax), 1);
-    EXPECT_EQ(syntax, "rel");
+    struct Case {
+        const char* mode;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"utf16", "rel"},
+        {"ansi", QString::fromUtf8("\u20ac and \u00e4")},  // Windows-1252 without a mark
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        test::scoped_env mode("FAKE_MODE", c.mode);
+        QString syntax;
+        EXPECT_EQ(ifc().of_get_dw_source("/lib.pbl", "d_w", syntax), 1);
+        EXPECT_EQ(syntax, c.expected);
+    }
 }
 
 TEST_F(export_tool, nothing_back_is_a_failure_with_a_message) {
