@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+class QFile;
+
+namespace tarnvik {
+
+// Files opened for reading and known by number, as the run time hands them
+// out: numbers from 1 up, -1 for a failure. A number stays valid until it is
+// closed. Used from one thread at a time.
+
+enum class seek_origin { beginning, current, end };
+
+// Opens a file for reading as a byte stream. Others may read and write it
+// meanwhile. The number, or -1 when the file cannot be opened.
+int16_t file_open_read(const QString& name);
+// Moves the position; the new absolute position, or -1 when the number is not
+// open or the target lies before the start. A target past the end is allowed;
+// the next read then comes back empty.
+int64_t file_seek(int16_t file, int64_t distance, seek_origin origin = seek_origin::beginning);
+// Reads up to `max` bytes at the position into `bytes`, replacing its content.
+// The count read, or -1 at the end of the file, for a failure and for a number
+// that is not open (`bytes` is then empty).
+int64_t file_read(int16_t file, QByteArray& bytes, int64_t max);
+// Closes the file; false when the number was not open.
+bool file_close(int16_t file);
+// The length of a named file; -1 when it does not exist.
+int64_t file_length(const QString& name);
+// The open file behind a number, for readers that work on a device; null when
+// the number is not open.
+QFile* file_device(int16_t file);
+
+}  // namespace tarnvik

@@ -1,0 +1,93 @@
+#include "base/text_codec.h"
+
+#include <array>
+
+namespace tarnvik {
+
+namespace {
+
+// Windows-1252 bytes 0x80 to 0x9F; every other byte is the Unicode character
+// of the same number. The five bytes that Windows-1252 leaves undefined (0x81,
+// 0x8D, 0x8F, 0x90, 0x9D) become the C1 control characters of the same number
+// (U+0081 ...), as Windows' own conversion does, so no byte is lost and
+// encoding gives them back.
+constexpr std::array<char16_t, 32> high_table = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
+};
+
+char16_t ansi_to_unicode(unsigned char byte) {
+    if (byte >= 0x80 && byte <= 0x9F)
+        return high_table[byte - 0x80];
+    return byte;
+}
+
+char unicode_to_ansi(char16_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<char>(c);
+    for (std::size_t i = 0; i < high_table.size(); ++i) {
+        if (high_table[i] == c)
+            return static_cast<char>(0x80 + i);
+    }
+    return '?';
+}
+
+}  // namespace
+
+int char_width(encoding form) {
+    return form == encoding::utf16le ? 2 : 1;
+}
+
+QString decode_ansi(QByteArrayView bytes) {
+    QString text;
+    text.reserve(bytes.size());
+    for (const char b : bytes) {
+        if (b == 0)
+            break;
+        text.append(QChar(ansi_to_unicode(static_cast<unsigned char>(b))));
+    }
+    return text;
+}
+
+QString decode_utf16le(QByteArrayView bytes) {
+    QString text;
+    text.reserve(bytes.size() / 2);
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        if (unit == 0)
+            break;
+        text.append(QChar(unit));
+    }
+    return text;
+}
+
+QString decode_text(QByteArrayView bytes, encoding form) {
+    return form == encoding::utf16le ? decode_utf16le(bytes) : decode_ansi(bytes);
+}
+
+QByteArray encode_ansi(QStringView text) {
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar c : text)
+        bytes.append(unicode_to_ansi(c.unicode()));
+    return bytes;
+}
+
+QByteArray encode_utf16le(QStringView text) {
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        bytes.append(static_cast<char>(c.unicode() & 0xFF));
+        bytes.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+QByteArray encode_text(QStringView text, encoding form) {
+    return form == encoding::utf16le ? encode_utf16le(text) : encode_ansi(text);
+}
+
+}  // namespace tarnvik

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace tarnvik {
+
+// The run time's text primitives, with 1-based positions counted in UTF-16
+// characters. Comparisons are exact (case-sensitive).
+
+// The smallest position at or after `start` at which `search` occurs in
+// `text`; 0 when there is none, when `start` lies past the end, or when
+// `search` is empty. A start below 1 counts as 1.
+qsizetype pos(QStringView text, QStringView search, qsizetype start = 1);
+// The position of the last occurrence of `search` in `text`; 0 when none or
+// when `search` is empty.
+qsizetype last_pos(QStringView text, QStringView search);
+
+// Up to n characters from the 1-based position `start`: fewer where the text
+// ends; the empty text when `start` is below 1 or past the end, or n below 1.
+QString mid(QStringView text, qsizetype start, qsizetype n);
+// All characters from `start` to the end.
+QString mid(QStringView text, qsizetype start);
+// The first or last n characters; all of them when n is at least the length,
+// none when n is below 1.
+QString left(QStringView text, qsizetype n);
+QString right(QStringView text, qsizetype n);
+// `text` with the n characters at `start` replaced by `with`.
+QString replace(QStringView text, qsizetype start, qsizetype n, QStringView with);
+
+// Each character mapped to its upper-case form, one character for one, so
+// that positions in the copy are positions in `text` ("ß" stays "ß").
+QString upper(QStringView text);
+// The text without its leading and trailing blanks.
+QString trim(QStringView text);
+
+}  // namespace tarnvik

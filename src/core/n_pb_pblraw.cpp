@@ -1,0 +1,538 @@
+#include "core/n_pb_pblraw.h"
+
+#include <QFile>
+#include <QHash>
+#include <algorithm>
+#include <limits>
+#include <unordered_set>
+#include <utility>
+
+#include "base/byte_view.h"
+#include "base/file_access.h"
+#include "base/local_time.h"
+#include "base/text_functions.h"
+#include "core/library_locator.h"
+
+namespace tarnvik {
+
+namespace {
+
+constexpr int32_t block_size = 512;
+constexpr int32_t node_size = 3072;
+constexpr qsizetype payload_at = 10;
+constexpr int32_t payload_max = 502;
+constexpr qsizetype first_entry_at = 32;
+
+// The file number of a call that opens its own file, closed on every path.
+class scoped_file {
+public:
+    explicit scoped_file(const QString& name) : number_(file_open_read(name)) {}
+    ~scoped_file() {
+        if (number_ >= 1)
+            file_close(number_);
+    }
+    scoped_file(const scoped_file&) = delete;
+    scoped_file& operator=(const scoped_file&) = delete;
+    int16_t number() const { return number_; }
+    bool is_open() const { return number_ >= 1; }
+
+private:
+    int16_t number_;
+};
+
+// The root node block: right behind the header and the first bitmap block.
+std::optional<int32_t> root_node_offset(int32_t library_start, encoding form) {
+    const int64_t root = int64_t{library_start} + (form == encoding::utf16le ? 1536 : 1024);
+    if (root > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    return static_cast<int32_t>(root);
+}
+
+// One directory entry as the scans read it.
+struct entry_fields {
+    int32_t first_block = 0;
+    int32_t size = 0;
+    uint32_t time = 0;
+    int16_t comment_length = 0;  // a negative stored value counts as 0
+    QString name;
+};
+
+// Calls visit(entry) for the entries of one node block, in stored order, up
+// to the count at offset 20, until visit returns true. The scan ends at a
+// position that does not hold "ENT*" and at an entry whose fixed fields or
+// name do not lie wholly inside the block; nothing outside the block is read.
+template <typename Visit>
+bool scan_entries(const QByteArray& node_bytes, encoding form, Visit visit) {
+    const byte_view node = byte_view(node_bytes).slice(0, node_size);
+    const int w = char_width(form);
+    const qsizetype fixed = 4 + 4 * w + 16;  // tag, version, link, size, time, two lengths
+    const int16_t count = node.i16(20).value_or(0);
+    qsizetype at = first_entry_at;
+    for (int i = 1; i <= count; ++i) {
+        if (!node.has_tag(at, "ENT*") || !node.contains(at, fixed))
+            break;
+        const qsizetype fields = at + 4 + 4 * w;
+        entry_fields entry;
+        entry.first_block = *node.i32(fields);
+        entry.size = *node.i32(fields + 4);
+        entry.time = *node.u32(fields + 8);
+        entry.comment_length = std::max<int16_t>(*node.i16(fields + 12), 0);
+        const int16_t name_length = *node.i16(fields + 14);
+        if (name_length < 0 || !node.contains(at + fixed, name_length))
+            break;
+        entry.name = decode_text(node.slice(at + fixed, name_length).bytes(), form);
+        if (visit(entry))
+            return true;
+        at += fixed + name_length;
+    }
+    return false;
+}
+
+// Walks the node tree below `root` depth first (a node, its left subtree, its
+// right subtree) and calls visit(node bytes) for every node block that can be
+// read whole and carries "NOD*", until visit returns true. A link below 1, a
+// block that cannot be read and a block already visited end that branch.
+template <typename Visit>
+bool walk_nodes(int16_t file, int32_t root, Visit visit) {
+    std::vector<int32_t> pending{root};
+    std::unordered_set<int32_t> seen;
+    QByteArray node;
+    while (!pending.empty()) {
+        const int32_t at = pending.back();
+        pending.pop_back();
+        if (at < 1 || !seen.insert(at).second)
+            continue;
+        if (file_seek(file, at) < 1 || file_read(file, node, node_size) < node_size)
+            continue;
+        const byte_view view(node);
+        if (!view.has_tag(0, "NOD*"))
+            continue;
+        if (visit(node))
+            return true;
+        pending.push_back(*view.i32(12));  // right, taken after the whole left subtree
+        pending.push_back(*view.i32(4));   // left
+    }
+    return false;
+}
+
+// The first entry of one node block with the name, exact and whole.
+std::optional<entry_fields> find_in_node(const QByteArray& node, encoding form,
+                                         const QString& name) {
+    std::optional<entry_fields> found;
+    scan_entries(node, form, [&](const entry_fields& entry) {
+        if (entry.name != name)
+            return false;
+        found = entry;
+        return true;
+    });
+    return found;
+}
+
+// The first entry with the name in walk order below `root`; no node block is
+// read after the one that holds it.
+std::optional<entry_fields> find_in_tree(int16_t file, int32_t root, encoding form,
+                                         const QString& name) {
+    std::optional<entry_fields> found;
+    walk_nodes(file, root, [&](const QByteArray& node) {
+        found = find_in_node(node, form, name);
+        return found.has_value();
+    });
+    return found;
+}
+
+// The one loop behind the three forms of reading a chain.
+int32_t read_chain(int16_t file, int32_t offset, QByteArray& data, std::optional<int32_t> max_bytes,
+                   bool accept_short_blocks) {
+    data.clear();
+    int64_t bytes_left = max_bytes.value_or(0);
+    std::unordered_set<int32_t> seen;
+    QByteArray block;
+    while (offset >= 1 && (!max_bytes || bytes_left >= 1)) {
+        if (!seen.insert(offset).second)
+            return -1;  // the chain came back to a block it had read
+        const int64_t landed = file_seek(file, offset);
+        if (accept_short_blocks ? landed < 1 : landed != offset)
+            return -1;
+        const int64_t count = file_read(file, block, block_size);
+        if (accept_short_blocks ? count < 1 : count < block_size)
+            return -1;
+        // Fields that a short block does not hold read as 0: the chain ends there.
+        const byte_view view(block);
+        const int32_t next = view.i32(4).value_or(0);
+        int64_t used = std::max<int16_t>(view.i16(8).value_or(0), 0);
+        if (max_bytes) {
+            if (used >= bytes_left) {
+                used = bytes_left;
+                bytes_left = 0;
+            } else {
+                bytes_left -= used;
+            }
+        }
+        used = std::min<int64_t>(
+            {used, payload_max, std::max<qsizetype>(block.size() - payload_at, 0)});
+        if (used > 0)
+            data.append(block.constData() + payload_at, used);
+        offset = next;
+    }
+    return static_cast<int32_t>(
+        std::min<qsizetype>(data.size(), std::numeric_limits<int32_t>::max()));
+}
+
+// How an entry name files into the records.
+struct entry_kind {
+    QString entry_name;  // the name without a known extension
+    QString object_type;
+    bool compiled = true;
+    bool known = false;
+};
+
+// Indexes records by name and type, so that merging many entries costs no
+// pass over all records per entry. Finds the first record of a name and type
+// among those indexed, as a scan from the first record would.
+class record_index {
+public:
+    explicit record_index(std::vector<s_pb_direntry>& records) : records_(records) {
+        // From the last record back, so that the first of a name and type wins.
+        for (auto i = static_cast<qsizetype>(records_.size()) - 1; i >= 0; --i)
+            index_.insert({records_[i].s_objectname, records_[i].s_objecttype}, i);
+    }
+    std::optional<qsizetype> find(const QString& name, const QString& type) const {
+        const auto it = index_.constFind({name, type});
+        if (it == index_.constEnd())
+            return std::nullopt;
+        return *it;
+    }
+    qsizetype append(s_pb_direntry record) {
+        records_.push_back(std::move(record));
+        const qsizetype at = static_cast<qsizetype>(records_.size()) - 1;
+        const auto key = std::pair{records_.back().s_objectname, records_.back().s_objecttype};
+        if (!index_.contains(key))
+            index_.insert(key, at);
+        return at;
+    }
+    std::vector<s_pb_direntry>& records() { return records_; }
+
+private:
+    std::vector<s_pb_direntry>& records_;
+    QHash<std::pair<QString, QString>, qsizetype> index_;
+};
+
+entry_kind classify(const std::array<QString, 26>& knowntypes, const QString& name) {
+    entry_kind kind;
+    kind.entry_name = name;
+    const qsizetype dot = last_pos(name, u".");
+    if (dot < 1)
+        return kind;
+    kind.object_type = mid(name, dot + 1);
+    if (kind.object_type.size() != 3)
+        return kind;
+    const auto it = std::find(knowntypes.begin(), knowntypes.end(), kind.object_type);
+    if (it == knowntypes.end())
+        return kind;
+    const auto index = it - knowntypes.begin() + 1;  // counted from 1: odd source, even compiled
+    kind.known = true;
+    kind.entry_name = left(name, dot - 1);
+    kind.compiled = index % 2 == 0;
+    if (kind.compiled && !knowntypes[index - 2].isEmpty())
+        kind.object_type = knowntypes[index - 2];
+    return kind;
+}
+
+void fill(s_pb_direntry& record, const entry_kind& kind, const std::optional<QDateTime>& time,
+          int32_t size, int32_t offset, const QString& comment) {
+    if (kind.compiled) {
+        record.dt_compiled = time;
+        record.l_compiledsize = size;
+        record.l_compiledoffset = offset;
+    } else {
+        record.dt_modified = time;
+        record.l_sourcesize = size;
+        record.l_sourceoffset = offset;
+        record.s_comment = comment;
+    }
+}
+
+s_pb_direntry new_record(const entry_kind& kind, const QString& whole_name) {
+    s_pb_direntry record;
+    record.s_objectname = kind.entry_name.isEmpty() ? whole_name : kind.entry_name;
+    record.s_objecttype = kind.object_type;
+    return record;
+}
+
+}  // namespace
+
+n_pb_pblraw::n_pb_pblraw()
+    : is_knowntypes{"srd", "dwo", "sru", "udo", "srw", "win", "srm", "men", "sra",
+                    "apl", "srf", "fun", "srs", "str", "srp", "?",   "srj", "?",
+                    "srx", "xxy", "srq", "?",   "pra", "",    "prp", ""} {}
+
+int16_t n_pb_pblraw::of_readhdrinfo(int16_t ai_filenum, int32_t& al_liboffset,
+                                    encoding& ae_encoding) const {
+    QFile* device = file_device(ai_filenum);
+    if (!device)
+        return -1;
+    const auto location = locate_library(*device);
+    if (!location || location->offset > std::numeric_limits<int32_t>::max())
+        return -1;
+    al_liboffset = static_cast<int32_t>(location->offset);
+    ae_encoding = location->unicode ? encoding::utf16le : encoding::ansi;
+    file_seek(ai_filenum, location->offset + 8);  // behind the bytes read last
+    return 1;
+}
+
+int32_t n_pb_pblraw::of_readrawdata(const QString& as_filename, int32_t al_offset,
+                                    QByteArray& abl_data) const {
+    abl_data.clear();
+    if (al_offset < 1)
+        return 0;
+    const scoped_file file(as_filename);
+    if (!file.is_open())
+        return -1;
+    return read_chain(file.number(), al_offset, abl_data, std::nullopt, true);
+}
+
+int32_t n_pb_pblraw::of_readrawdata(int16_t ai_filenum, int32_t al_offset,
+                                    QByteArray& abl_data) const {
+    return read_chain(ai_filenum, al_offset, abl_data, std::nullopt, false);
+}
+
+int32_t n_pb_pblraw::of_readrawdata(int16_t ai_filenum, int32_t al_offset, QByteArray& abl_data,
+                                    int32_t al_maxbytes) const {
+    return read_chain(ai_filenum, al_offset, abl_data, al_maxbytes, false);
+}
+
+std::optional<QDateTime> n_pb_pblraw::of_unix2localdatetime(uint32_t aul_unixdate) const {
+    if (aul_unixdate == 0)
+        return std::nullopt;
+    return local_datetime_of_unix(aul_unixdate);
+}
+
+int16_t n_pb_pblraw::of_findinnode(int16_t, const QByteArray& abl_node, encoding ae_encoding,
+                                   const std::optional<QString>& as_objectname, int32_t& al_offset,
+                                   int32_t& al_size, std::optional<QDateTime>& adt_modified) const {
+    if (!as_objectname)
+        return 0;
+    const auto found = find_in_node(abl_node, ae_encoding, *as_objectname);
+    if (!found)
+        return 0;
+    al_offset = found->first_block;
+    al_size = found->size;
+    adt_modified = of_unix2localdatetime(found->time);
+    return 1;
+}
+
+int16_t n_pb_pblraw::of_readnodeandfind(int16_t ai_filenum, encoding ae_encoding,
+                                        int32_t al_nodeoffset,
+                                        const std::optional<QString>& as_objectname,
+                                        int32_t& al_offset, int32_t& al_size,
+                                        std::optional<QDateTime>& adt_modified) const {
+    if (!as_objectname)
+        return 0;
+    const auto found = find_in_tree(ai_filenum, al_nodeoffset, ae_encoding, *as_objectname);
+    if (!found)
+        return 0;
+    al_offset = found->first_block;
+    al_size = found->size;
+    adt_modified = of_unix2localdatetime(found->time);
+    return 1;
+}
+
+int16_t n_pb_pblraw::of_getbinarydata(const QString& as_filename,
+                                      const std::optional<QString>& as_objectname,
+                                      QByteArray& abl_data) const {
+    const scoped_file file(as_filename);
+    if (!file.is_open())
+        return -1;
+    int32_t ll_hdroffset = 0;
+    encoding le_encoding = encoding::ansi;
+    if (of_readhdrinfo(file.number(), ll_hdroffset, le_encoding) != 1 || !as_objectname)
+        return 0;
+    const auto root = root_node_offset(ll_hdroffset, le_encoding);
+    if (!root)
+        return 0;
+    const auto found = find_in_tree(file.number(), *root, le_encoding, *as_objectname);
+    if (!found)
+        return 0;
+    // The chain holds the comment first, then the object's data.
+    QByteArray payload;
+    const int32_t read = of_readrawdata(file.number(), found->first_block, payload);
+    const qsizetype comment_bytes = qsizetype{found->comment_length} * char_width(le_encoding);
+    if (read < 0 || payload.size() < comment_bytes)
+        return -1;
+    abl_data = payload.sliced(comment_bytes);
+    return 1;
+}
+
+namespace {
+
+// Merges every entry of one node block, with its comment read from the head
+// of its chain, into the indexed records.
+void parse_node_into(const n_pb_pblraw& reader, const std::array<QString, 26>& knowntypes,
+                     int16_t file, const QByteArray& node, encoding form, record_index& index) {
+    const int w = char_width(form);
+    QByteArray comment_bytes;
+    scan_entries(node, form, [&](const entry_fields& entry) {
+        QString comment;
+        if (entry.comment_length >= 1) {
+            reader.of_readrawdata(file, entry.first_block, comment_bytes,
+                                  int32_t{entry.comment_length} * w);
+            comment = decode_text(comment_bytes, form);
+        }
+        const auto time = reader.of_unix2localdatetime(entry.time);
+        if (trim(entry.name).isEmpty())
+            return false;
+        const entry_kind kind = classify(knowntypes, entry.name);
+        std::optional<qsizetype> at;
+        if (kind.known)
+            at = index.find(kind.entry_name, kind.object_type);
+        if (!at)
+            at = index.append(new_record(kind, entry.name));
+        fill(index.records()[*at], kind, time, entry.size, entry.first_block, comment);
+        return false;
+    });
+}
+
+}  // namespace
+
+void n_pb_pblraw::of_parsenode(int16_t ai_filenum, const QByteArray& abl_node, encoding ae_encoding,
+                               std::vector<s_pb_direntry>& astr_pb_direntry) const {
+    record_index index(astr_pb_direntry);
+    parse_node_into(*this, is_knowntypes, ai_filenum, abl_node, ae_encoding, index);
+}
+
+void n_pb_pblraw::of_readnode(int16_t ai_filenum, encoding ae_encoding, int32_t al_nodeoffset,
+                              std::vector<s_pb_direntry>& astr_pb_direntry) const {
+    record_index index(astr_pb_direntry);
+    walk_nodes(ai_filenum, al_nodeoffset, [&](const QByteArray& node) {
+        parse_node_into(*this, is_knowntypes, ai_filenum, node, ae_encoding, index);
+        return false;
+    });
+}
+
+int16_t n_pb_pblraw::of_insertorupdateentry(std::vector<s_pb_direntry>& astr_pb_direntry,
+                                            const std::optional<QString>& as_objectname,
+                                            const std::optional<QDateTime>& adt_datetime,
+                                            int32_t al_size, int32_t al_offset,
+                                            const QString& as_comment) const {
+    if (!as_objectname || trim(*as_objectname).isEmpty())
+        return -1;
+    const entry_kind kind = classify(is_knowntypes, *as_objectname);
+    auto found = astr_pb_direntry.end();
+    if (kind.known) {
+        found = std::find_if(astr_pb_direntry.begin(), astr_pb_direntry.end(),
+                             [&](const s_pb_direntry& record) {
+                                 return record.s_objectname == kind.entry_name &&
+                                        record.s_objecttype == kind.object_type;
+                             });
+    }
+    if (found == astr_pb_direntry.end()) {
+        astr_pb_direntry.push_back(new_record(kind, *as_objectname));
+        found = std::prev(astr_pb_direntry.end());
+    }
+    fill(*found, kind, adt_datetime, al_size, al_offset, as_comment);
+    return 1;
+}
+
+int16_t n_pb_pblraw::of_readsccinfo(int16_t ai_filenum, encoding ae_encoding,
+                                    std::vector<s_pb_direntry>& astr_pb_direntry) const {
+    const int w = char_width(ae_encoding);
+    QByteArray header;
+    if (file_seek(ai_filenum, 0) != 0 || file_read(ai_filenum, header, 1024) < 1024)
+        return 0;
+    const byte_view hdr(header);
+    if (!hdr.has_tag(0, "HDR*"))
+        return 0;
+    const int32_t ll_scc_offset = *hdr.i32(w == 1 ? 284 : 558);
+    const int32_t ll_scc_length = *hdr.i32(w == 1 ? 288 : 562);
+    if (ll_scc_offset < 1)
+        return 0;
+    QByteArray data;
+    if (of_readrawdata(ai_filenum, ll_scc_offset, data) != ll_scc_length)
+        return 1;
+    const byte_view chain(data);
+    if (!chain.has_tag(0, "SCC*"))
+        return 1;
+
+    // Only the records present now take versions; the first of a name and
+    // type wins, and a later pair for it overwrites an earlier one.
+    QHash<std::pair<QString, QString>, qsizetype> first_record;
+    for (qsizetype i = static_cast<qsizetype>(astr_pb_direntry.size()) - 1; i >= 0; --i)
+        first_record.insert({astr_pb_direntry[i].s_objectname, astr_pb_direntry[i].s_objecttype},
+                            i);
+    qsizetype ll_poss = 5;  // 1-based, behind the tag
+    const auto next_text = [&] {
+        const QString text = decode_text(chain.from(ll_poss - 1).bytes(), ae_encoding);
+        ll_poss += (text.size() + 1) * w;
+        return text;
+    };
+    while (ll_poss < ll_scc_length) {
+        QString ls_objectname = next_text();
+        const QString ls_version = next_text();
+        const qsizetype ll_dotpos = last_pos(ls_objectname, u".");
+        const QString ls_objecttype = mid(ls_objectname, ll_dotpos + 1);
+        ls_objectname = left(ls_objectname, ll_dotpos - 1);
+        const auto it = first_record.constFind({ls_objectname, ls_objecttype});
+        if (it != first_record.constEnd())
+            astr_pb_direntry[*it].s_version = ls_version;
+    }
+    return 1;
+}
+
+QString n_pb_pblraw::of_readstring(int16_t ai_filenum, int32_t al_offset, int32_t al_length,
+                                   encoding ae_encoding) const {
+    if (al_length < 1 || file_seek(ai_filenum, al_offset) < 1)
+        return {};
+    QByteArray data;
+    if (file_read(ai_filenum, data, 1024) < 1)
+        return {};
+    const int64_t bytes = ae_encoding == encoding::ansi
+                              ? std::min<int64_t>(al_length, 512)
+                              : std::min<int64_t>(2 * int64_t{al_length}, 1024);
+    return decode_text(byte_view(data).slice(0, bytes).bytes(), ae_encoding);
+}
+
+int16_t n_pb_pblraw::of_librarydirectory(const QString& as_filename,
+                                         std::vector<s_pb_direntry>& astr_pb_direntry) const {
+    astr_pb_direntry.clear();
+    const scoped_file file(as_filename);
+    if (!file.is_open())
+        return -1;
+    int32_t ll_hdroffset = 0;
+    encoding le_encoding = encoding::ansi;
+    if (of_readhdrinfo(file.number(), ll_hdroffset, le_encoding) == 1) {
+        if (const auto root = root_node_offset(ll_hdroffset, le_encoding))
+            of_readnode(file.number(), le_encoding, *root, astr_pb_direntry);
+        if (ll_hdroffset == 0)
+            of_readsccinfo(file.number(), le_encoding, astr_pb_direntry);
+    }
+    // The count is a 16-bit number; a larger directory reports its largest value.
+    return static_cast<int16_t>(
+        std::min<std::size_t>(astr_pb_direntry.size(), std::numeric_limits<int16_t>::max()));
+}
+
+int16_t n_pb_pblraw::of_libraryinfo(const QString& as_filename, encoding& ae_encoding,
+                                    std::optional<QDateTime>& adt_date, QString& as_comment) const {
+    const scoped_file file(as_filename);
+    if (!file.is_open())
+        return -1;
+    int32_t ll_hdroffset = 0;
+    if (of_readhdrinfo(file.number(), ll_hdroffset, ae_encoding) != 1)
+        return -1;
+    if (file_seek(file.number(), ll_hdroffset) != ll_hdroffset)
+        return -1;
+    QByteArray lbl_block;
+    if (file_read(file.number(), lbl_block, 1024) < 1)
+        return -1;
+    const int w = char_width(ae_encoding);
+    const byte_view header(lbl_block);
+    const auto time = header.u32(w == 1 ? 22 : 40);
+    if (!time)
+        return -1;
+    // The comment field holds at most 256 characters; a full one has no NUL
+    // and must not run on into the fields behind it.
+    adt_date = of_unix2localdatetime(*time);
+    as_comment = decode_text(header.slice(w == 1 ? 28 : 46, 256 * w).bytes(), ae_encoding);
+    return 1;
+}
+
+}  // namespace tarnvik

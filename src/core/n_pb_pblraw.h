@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "base/text_codec.h"
+#include "core/s_pb_direntry.h"
+
+namespace tarnvik {
+
+// Reads a library file directly, by file number or by name: finds where the
+// library starts and its form, collects data chains, finds one named entry
+// by walking the node tree, lists the whole directory with source and
+// compiled entries merged and their source-control versions, and reads the
+// header's time and comment. Holds no state between calls; never writes.
+//
+// The operations that take a file name open and close it within the call;
+// those that take a file number (see base/file_access.h) work on the
+// caller's open file and position it before every read. Chain and node walks
+// end at a block they have already visited, so a damaged library never makes
+// them run without end.
+class n_pb_pblraw {
+public:
+    n_pb_pblraw();
+
+    // The number of records read into astr_pb_direntry (emptied first); 0 when
+    // the file holds no library, -1 when it cannot be opened. Source-control
+    // versions are read only for a library that begins its file.
+    int16_t of_librarydirectory(const QString& as_filename,
+                                std::vector<s_pb_direntry>& astr_pb_direntry) const;
+
+    // The payload of the chain that starts at al_offset, into abl_data
+    // (emptied first): the number of bytes, or -1 when a block cannot be
+    // positioned to or read, or the chain comes back to a block already read
+    // (abl_data then keeps what came before). The named form accepts a short
+    // last block and uses only the bytes read; the handle forms demand whole
+    // 512-byte blocks; the bounded form stops after al_maxbytes bytes.
+    int32_t of_readrawdata(const QString& as_filename, int32_t al_offset,
+                           QByteArray& abl_data) const;
+    int32_t of_readrawdata(int16_t ai_filenum, int32_t al_offset, QByteArray& abl_data) const;
+    int32_t of_readrawdata(int16_t ai_filenum, int32_t al_offset, QByteArray& abl_data,
+                           int32_t al_maxbytes) const;
+
+    // Stores versions from the object-info chain that the header at file
+    // offset 0 names into the matching records. 0 when no chain is named, 1
+    // when one is (whether or not it held source-control records).
+    int16_t of_readsccinfo(int16_t ai_filenum, encoding ae_encoding,
+                           std::vector<s_pb_direntry>& astr_pb_direntry) const;
+
+    // 1 with the library start and form when the open file holds a library
+    // (see locate_library); -1, with both outputs unchanged, when it does not.
+    int16_t of_readhdrinfo(int16_t ai_filenum, int32_t& al_liboffset, encoding& ae_encoding) const;
+
+    // Merges every entry of one node block into the records.
+    void of_parsenode(int16_t ai_filenum, const QByteArray& abl_node, encoding ae_encoding,
+                      std::vector<s_pb_direntry>& astr_pb_direntry) const;
+    // The same for every node block of the tree below al_nodeoffset: a node's
+    // own entries, then its left subtree, then its right subtree.
+    void of_readnode(int16_t ai_filenum, encoding ae_encoding, int32_t al_nodeoffset,
+                     std::vector<s_pb_direntry>& astr_pb_direntry) const;
+
+    // At most al_length characters (and at most 512) stored at al_offset; the
+    // empty text when nothing can be read there.
+    QString of_readstring(int16_t ai_filenum, int32_t al_offset, int32_t al_length,
+                          encoding ae_encoding) const;
+
+    // Merges one entry (its whole stored name with extension) into the
+    // records: 1, or -1 for a missing or blank name.
+    int16_t of_insertorupdateentry(std::vector<s_pb_direntry>& astr_pb_direntry,
+                                   const std::optional<QString>& as_objectname,
+                                   const std::optional<QDateTime>& adt_datetime, int32_t al_size,
+                                   int32_t al_offset, const QString& as_comment) const;
+
+    // 1 with the library's form, header time (none for 0) and header comment;
+    // -1 otherwise, leaving adt_date and as_comment unchanged.
+    int16_t of_libraryinfo(const QString& as_filename, encoding& ae_encoding,
+                           std::optional<QDateTime>& adt_date, QString& as_comment) const;
+
+    // The local date-time of a Unix time; none for 0.
+    std::optional<QDateTime> of_unix2localdatetime(uint32_t aul_unixdate) const;
+
+    // Looks up the entry named as_objectname (exact, with its extension):
+    //  1  found; abl_data holds the entry's data, its chain's payload after
+    //     the comment;
+    //  0  the file holds no library, or no entry has that name;
+    // -1  the file cannot be opened, or the entry's chain cannot be read whole
+    //     or is shorter than its comment.
+    // abl_data changes only on 1.
+    int16_t of_getbinarydata(const QString& as_filename,
+                             const std::optional<QString>& as_objectname,
+                             QByteArray& abl_data) const;
+
+    // 1 with the entry's first data block, size and local time when one entry
+    // of the node block abl_node has the name; 0 otherwise (outputs unchanged).
+    int16_t of_findinnode(int16_t ai_filenum, const QByteArray& abl_node, encoding ae_encoding,
+                          const std::optional<QString>& as_objectname, int32_t& al_offset,
+                          int32_t& al_size, std::optional<QDateTime>& adt_modified) const;
+    // The same for the tree below al_nodeoffset, in walk order; the first
+    // match wins and no node block is read after it.
+    int16_t of_readnodeandfind(int16_t ai_filenum, encoding ae_encoding, int32_t al_nodeoffset,
+                               const std::optional<QString>& as_objectname, int32_t& al_offset,
+                               int32_t& al_size, std::optional<QDateTime>& adt_modified) const;
+
+private:
+    // Pairs of a source extension and its compiled partner's extension.
+    std::array<QString, 26> is_knowntypes;
+};
+
+}  // namespace tarnvik

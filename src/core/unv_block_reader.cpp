@@ -1,0 +1,57 @@
+#include "core/unv_block_reader.h"
+
+#include <QFileInfo>
+
+namespace tarnvik {
+
+QByteArray unv_block_reader::uf_read_block(int32_t al_offset) {
+    return read_block_at(al_offset);
+}
+
+QByteArray unv_block_reader::read_block_at(int64_t offset) {
+    if (!file_.isOpen()) {
+        file_.setFileName(is_filename);
+        if (is_filename.isEmpty() || !file_.open(QIODevice::ReadOnly))
+            return {};
+        il_filelength = QFileInfo(is_filename).size();
+    }
+    if (offset < 0 || offset > il_filelength)
+        return {};
+    // A block that cannot lie whole inside the length taken at the open is
+    // refused before reading, so a huge block size never becomes a huge buffer.
+    if (il_blocksize > static_cast<uint64_t>(il_filelength - offset))
+        return {};
+    if (!file_.seek(offset))
+        return {};
+    iblb_current.resize(il_blocksize);
+    const int64_t count = file_.read(iblb_current.data(), il_blocksize);
+    if (count != static_cast<int64_t>(il_blocksize)) {
+        iblb_current.truncate(std::max<int64_t>(count, 0));
+        return {};
+    }
+    return iblb_current;
+}
+
+int16_t unv_block_reader::uf_read_block(unv_file_block* anv_file_block) {
+    if (!anv_file_block || anv_file_block->il_offset < 0)
+        return -1;
+    anv_file_block->iblb_data = read_block_at(int64_t{anv_file_block->il_offset} * 512);
+    return anv_file_block->iblb_data.isEmpty() ? -1 : 1;
+}
+
+void unv_block_reader::uf_set_filename(const QString& as_filename) {
+    if (as_filename == is_filename)
+        return;
+    file_.close();
+    is_filename = as_filename;
+}
+
+QString unv_block_reader::uf_get_filename() const {
+    return is_filename;
+}
+
+void unv_block_reader::uf_set_blocksize(int32_t al_bocksize) {
+    il_blocksize = static_cast<uint32_t>(al_bocksize);
+}
+
+}  // namespace tarnvik

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <cstdint>
+
+#include "core/unv_file_block.h"
+
+namespace tarnvik {
+
+// Reads fixed-size blocks of one file at absolute byte offsets. The file is
+// opened at the first read (shared, read only) and stays open between reads
+// until the reader is pointed at another file or destroyed; a failed open is
+// tried again at the next read. The file's length is taken when it is opened
+// and bounds every read of that opening.
+class unv_block_reader {
+public:
+    unv_block_reader() = default;
+    unv_block_reader(const unv_block_reader&) = delete;
+    unv_block_reader& operator=(const unv_block_reader&) = delete;
+
+    // Exactly il_blocksize bytes from the 0-based offset al_offset, or empty:
+    // for an offset below 0 or past the length, a short read near the end,
+    // and a file that cannot be opened.
+    QByteArray uf_read_block(int32_t al_offset);
+    // Fills the block's iblb_data with the block that starts at its number ×
+    // 512; 1 when bytes came, -1 otherwise (and for a null block or a negative
+    // number, which leave iblb_data as it was).
+    int16_t uf_read_block(unv_file_block* anv_file_block);
+    // Another name closes the open file; the same name (exact) keeps it open.
+    void uf_set_filename(const QString& as_filename);
+    QString uf_get_filename() const;
+    // The number of bytes every later read asks for, taken unchecked.
+    void uf_set_blocksize(int32_t al_bocksize);
+
+private:
+    QByteArray read_block_at(int64_t offset);
+
+    QFile file_;
+    QString is_filename;
+    QByteArray iblb_current;
+    uint32_t il_blocksize = 512;
+    int64_t il_filelength = 0;
+};
+
+}  // namespace tarnvik

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "base/file_access.h"
+#include "support/test_files.h"
+
+namespace tarnvik {
+
+TEST(file_access, numbered_files_open_seek_read_and_close) {
+    QTemporaryDir dir;
+    const QString path = test::write_file(dir, "data.bin", "0123456789");
+    EXPECT_EQ(file_length(path), 10);
+    EXPECT_EQ(file_length(dir.filePath("missing")), -1);
+    EXPECT_EQ(file_open_read(dir.filePath("missing")), -1);
+    EXPECT_EQ(file_open_read(QString()), -1);
+
+    const int16_t first = file_open_read(path);
+    const int16_t second = file_open_read(path);
+    ASSERT_GE(first, 1);
+    ASSERT_GE(second, 1);
+    EXPECT_NE(first, second);
+
+    QByteArray bytes;
+    EXPECT_EQ(file_seek(first, 4), 4);
+    EXPECT_EQ(file_read(first, bytes, 3), 3);
+    EXPECT_EQ(bytes, "456");
+    EXPECT_EQ(file_seek(first, -2, seek_origin::current), 5);
+    EXPECT_EQ(file_read(first, bytes, 100), 5);  // fewer where the file ends
+    EXPECT_EQ(bytes, "56789");
+    EXPECT_EQ(file_read(first, bytes, 1), -1);  // at the end
+    EXPECT_TRUE(bytes.isEmpty());
+    EXPECT_EQ(file_seek(first, -1, seek_origin::end), 9);
+    EXPECT_EQ(file_seek(first, -1), -1);        // before the start
+    EXPECT_EQ(file_seek(first, 50), 50);        // past the end is allowed ...
+    EXPECT_EQ(file_read(first, bytes, 4), -1);  // ... and reads nothing
+    EXPECT_EQ(file_read(second, bytes, 2), 2);  // each number has its own position
+    EXPECT_EQ(bytes, "01");
+
+    EXPECT_TRUE(file_close(first));
+    EXPECT_FALSE(file_close(first));
+    EXPECT_EQ(file_read(first, bytes, 1), -1);
+    EXPECT_EQ(file_seek(first, 0), -1);
+    EXPECT_EQ(file_open_read(path), first);  // a closed number is handed out again
+    EXPECT_TRUE(file_close(first));
+    EXPECT_TRUE(file_close(second));
+}
+
+}  // namespace tarnvik

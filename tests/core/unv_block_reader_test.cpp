@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/unv_block_reader.h"
+#include "support/test_files.h"
+
+namespace tarnvik {
+
+namespace {
+
+// n blocks of 512 bytes, block i filled with the letter 'a' + i.
+QByteArray lettered_blocks(int n) {
+    QByteArray bytes;
+    for (int i = 0; i < n; ++i)
+        bytes += QByteArray(512, static_cast<char>('a' + i));
+    return bytes;
+}
+
+}  // namespace
+
+TEST(unv_block_reader, returns_whole_blocks_or_nothing) {
+    QTemporaryDir dir;
+    const QString path = test::write_file(dir, "three.bin", lettered_blocks(3));
+    unv_block_reader reader;
+    reader.uf_set_filename(path);
+    EXPECT_EQ(reader.uf_get_filename(), path);
+    struct Case {
+        int32_t offset;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {1024, QByteArray(512, 'c')},
+        {0, QByteArray(512, 'a')},  // a move backwards
+        {512, QByteArray(512, 'b')},
+        {256, QByteArray(256, 'a') + QByteArray(256, 'b')},
+        {1536, {}},  // the length: at the end
+        {1100, {}},  // 436 bytes left
+        {-1, {}},
+        {2000, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        EXPECT_EQ(reader.uf_read_block(c.offset), c.expected);
+    }
+
+    const QString small = test::write_file(dir, "small.bin", QByteArray(600, 'x'));
+    reader.uf_set_filename(small);
+    reader.uf_set_blocksize(1024);
+    EXPECT_TRUE(reader.uf_read_block(0).isEmpty());
+    reader.uf_set_blocksize(-1);  // taken unchecked: a huge block, never read
+    EXPECT_TRUE(reader.uf_read_block(0).isEmpty());
+}
+
+TEST(unv_block_reader, keeps_its_file_open_until_pointed_elsewhere) {
+    QTemporaryDir dir;
+    const QString first = test::write_file(dir, "first.bin", lettered_blocks(2));
+    const QString second = test::write_file(dir, "second.bin", lettered_blocks(1));
+    unv_block_reader reader;
+    reader.uf_set_filename(first);
+    ASSERT_EQ(reader.uf_read_block(0).size(), 512);
+
+    // The same name keeps the open file: it still reads after the name is gone.
+    ASSERT_TRUE(QFile::remove(first));
+    reader.uf_set_filename(first);
+    EXPECT_EQ(reader.uf_read_block(512), QByteArray(512, 'b'));
+
+    // Another name closes it; reads are bounded by the second file's length.
+    reader.uf_set_filename(second);
+    EXPECT_EQ(reader.uf_read_block(0), QByteArray(512, 'a'));
+    EXPECT_TRUE(reader.uf_read_block(512).isEmpty());
+
+    // The length taken at the open bounds reads even when the file grows.
+    QFile grow(second);
+    ASSERT_TRUE(grow.open(QIODevice::Append));
+    grow.write(QByteArray(512, 'z'));
+    grow.close();
+    EXPECT_TRUE(reader.uf_read_block(512).isEmpty());
+}
+
+TEST(unv_block_reader, a_missing_file_is_opened_once_it_exists) {
+    QTemporaryDir dir;
+    const QString later = dir.filePath("later.bin");
+    unv_block_reader reader;
+    reader.uf_set_filename(later);
+    EXPECT_TRUE(reader.uf_read_block(0).isEmpty());
+    EXPECT_TRUE(reader.uf_read_block(0).isEmpty());
+    test::write_file(dir, "later.bin", lettered_blocks(1));
+    EXPECT_EQ(reader.uf_read_block(0), QByteArray(512, 'a'));
+}
+
+TEST(unv_block_reader, block_objects_are_numbered_in_512_byte_steps) {
+    QTemporaryDir dir;
+    const QString path = test::write_file(dir, "four.bin", lettered_blocks(4));
+    unv_block_reader reader;
+    reader.uf_set_filename(path);
+
+    unv_file_block block;
+    block.il_offset = 2;
+    EXPECT_EQ(reader.uf_read_block(&block), 1);
+    EXPECT_EQ(block.iblb_data, QByteArray(512, 'c'));
+
+    // The number counts 512 bytes whatever the block size.
+    reader.uf_set_blocksize(1024);
+    block.il_offset = 1;
+    EXPECT_EQ(reader.uf_read_block(&block), 1);
+    EXPECT_EQ(block.iblb_data, QByteArray(512, 'b') + QByteArray(512, 'c'));
+
+    block.il_offset = -1;
+    EXPECT_EQ(reader.uf_read_block(&block), -1);
+    EXPECT_EQ(block.iblb_data.size(), 1024);  // left as it was
+    block.il_offset = 4;
+    EXPECT_EQ(reader.uf_read_block(&block), -1);
+    EXPECT_TRUE(block.iblb_data.isEmpty());
+    block.il_offset = std::numeric_limits<int32_t>::max();
+    EXPECT_EQ(reader.uf_read_block(&block), -1);
+    EXPECT_EQ(reader.uf_read_block(nullptr), -1);
+}
+
+}  // namespace tarnvik

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "chain_blocks.h"
+#include "core/unv_rawdata_reader.h"
+#include "support/test_files.h"
+
+namespace tarnvik {
+
+namespace {
+
+using test::block_file;
+using test::data_block;
+
+}  // namespace
+
+TEST(unv_rawdata_reader, collects_a_chain_with_a_code_for_every_damage) {
+    struct Case {
+        const char* what;
+        QByteArray file;
+        int32_t first;
+        int16_t result;
+        QByteArray payload;
+    };
+    const Case cases[] = {
+        {"one block", block_file({data_block(0, 100, 'a')}), 512, 1, QByteArray(100, 'a')},
+        {"three blocks, not ascending",
+         block_file({data_block(1536, 502, 'a'), data_block(0, 7, 'c'), data_block(1024, 0, 'b')}),
+         512, 1, QByteArray(502, 'a') + QByteArray(7, 'c')},
+        {"a middle block of used length 0",
+         block_file({data_block(1024, 3, 'a'), data_block(1536, 0, 'b'), data_block(0, 2, 'c')}),
+         512, 1, "aaacc"},
+        {"used length 600 takes the 502 bytes", block_file({data_block(0, 600, 'a')}), 512, 1,
+         QByteArray(502, 'a')},
+        {"a negative used length adds nothing", block_file({data_block(0, -5, 'a')}), 512, 1, ""},
+        {"a next link with its top bit set ends the chain",
+         block_file({data_block(static_cast<int32_t>(0x80000000u), 2, 'a')}), 512, 1, "aa"},
+        {"a block that links to itself", block_file({data_block(512, 2, 'a')}), 512, -2, "aa"},
+        {"A to B to A", block_file({data_block(1024, 2, 'a'), data_block(512, 2, 'b')}), 512, -2,
+         "aabb"},
+        {"a first block in the last 511 bytes", block_file({data_block(0, 2, 'a')}), 600, -3, ""},
+        {"a first block past the end", block_file({data_block(0, 2, 'a')}), 5000, -3, ""},
+        {"a second block that cannot be read", block_file({data_block(4096, 2, 'a')}), 512, -3,
+         "aa"},
+        {"any tag is read as a data block", block_file({data_block(0, 2, 'a', "NOD*")}), 512, 1,
+         "aa"},
+        {"a first offset of 0", block_file({}), 0, -1, ""},
+        {"a negative first offset", block_file({}), -512, -1, ""},
+    };
+    QTemporaryDir dir;
+    const unv_rawdata_reader reader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = test::write_file(dir, "chain.bin", c.file);
+        QByteArray data("kept");
+        EXPECT_EQ(reader.uf_get_data(path, c.first, data), c.result);
+        EXPECT_EQ(data, "kept" + c.payload);  // appended to what was there
+        QByteArray asc;
+        EXPECT_EQ(reader.uf_get_data_asc(path, c.first, asc), c.result);
+        EXPECT_EQ(asc, c.payload);
+        QByteArray pbugg;
+        EXPECT_EQ(reader.uf_get_data_pbugg(path, c.first, pbugg), c.first < 1 ? 1 : c.result);
+        EXPECT_EQ(pbugg, c.payload);
+    }
+    QByteArray data;
+    EXPECT_EQ(reader.uf_get_data(dir.filePath("missing"), 512, data), -3);
+}
+
+TEST(unv_rawdata_reader, a_long_loop_ends_after_each_block_once) {
+    // 2,000 blocks in a ring: every payload is read once, then -2.
+    QByteArray file(512, 'H');
+    const int n = 2000;
+    for (int i = 1; i <= n; ++i)
+        file += data_block(i < n ? (i + 1) * 512 : 512, 1, static_cast<char>('a' + i % 26));
+    QTemporaryDir dir;
+    const QString path = test::write_file(dir, "ring.bin", file);
+    QByteArray data;
+    EXPECT_EQ(unv_rawdata_reader().uf_get_data(path, 512, data), -2);
+    EXPECT_EQ(data.size(), n);
+}
+
+}  // namespace tarnvik

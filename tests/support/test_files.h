@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QTemporaryDir>
+#include <optional>
+
+namespace tarnvik::test {
+
+// The project's shared fixtures (real libraries and their exported sources)
+// at ../shared/fixtures from the source root, which CTest names in
+// TARNVIK_SOURCE_DIR (else the current folder). None when absent: the test
+// then skips.
+inline std::optional<QString> fixture_path(const QString& relative) {
+    QString root = qEnvironmentVariable("TARNVIK_SOURCE_DIR");
+    if (root.isEmpty())
+        root = QDir::currentPath();
+    const QString path = QDir(root).filePath(QStringLiteral("../shared/fixtures/") + relative);
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    return QDir::cleanPath(path);
+}
+
+// Writes `bytes` to a file named `name` in `dir` and gives its path.
+inline QString write_file(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
+}  // namespace tarnvik::test
