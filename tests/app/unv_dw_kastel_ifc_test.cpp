@@ -27,7 +27,7 @@ case "$FAKE_MODE" in
   write) printf 'release 9;\r\ndatawindow(units=0)\r\n' > "$6$4.srd" ;;
   utf16) printf '\377\376r\000e\000l\000' > "$6$4.srd" ;;
   ansi) printf '\200 and \344' > "$6$4.srd" ;;
-  sleep) sleep 30 ;;
+  sleep) exec sleep 30 ;;
 esac
 exit 3
 )";
