@@ -28,7 +28,7 @@ QFont make_font(const QString& face, int points, int weight) {
 }  // namespace
 
 QString w_lib_about::product_line() {
-    return QStringLiteral("Tarnvik - PowerBuilder Library Inspector 1.1.8a");
+    return QStringLiteral("Tarnvik - Library Inspector 1.1.8a");
 }
 
 w_lib_about::w_lib_about(QWidget* parent) : QDialog(parent) {
@@ -39,8 +39,7 @@ w_lib_about::w_lib_about(QWidget* parent) : QDialog(parent) {
     if (parent != nullptr)
         move(parent->mapToGlobal(QPoint(x_px(873), y_px(428))));
 
-    st_2 = new QLabel(QStringLiteral("Reads PBL, PBD and PKL libraries without writing to them"),
-                      this);
+    st_2 = new QLabel(QStringLiteral("For PowerBuilder developers"), this);
     st_2->setObjectName(QStringLiteral("st_2"));
     st_2->setGeometry(0, y_px(200), x_px(1157), y_px(64));
     st_2->setFont(make_font(QStringLiteral("MS Sans Serif"), 8, 400));
