@@ -18,7 +18,7 @@ public:
 
     // Walks `as_directory`. 0 after a walk, whether it ran to its end or was
     // stopped; -1 when the root does not exist or cannot be listed; 0 at once,
-    // with no event, while a walk is already running. The file specification
+    // with no event, while a walk is already running. The file pattern
     // and the file type are kept but do not filter the walk.
     int32_t of_dirlist(const QString& as_directory, const QString& as_filespec,
                        int32_t al_filetype);
