@@ -1,7 +1,7 @@
-#include <QApplication>
+#include "app/tarnvik_app.h"
 
+// The sheets register their openers with tarnvik::sheet_openers here, before
+// the application opens its frame.
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tarnvik"));
-    return 0;
+    return tarnvik::tarnvik_app::run(argc, argv);
 }

@@ -1,0 +1,117 @@
+#include "tarnvik_app.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/globals.h"
+#include "app/nvo_app.h"
+#include "app/nvo_mutex.h"
+#include "app/w_dde_client.h"
+#include "app/w_lib_frame.h"
+#include "core/unv_stringf.h"
+#include "menus/unv_mnu_srv.h"
+
+namespace tarnvik {
+
+namespace {
+
+tarnvik_app* current = nullptr;
+
+}  // namespace
+
+tarnvik_app::tarnvik_app() {
+    const QString suffix = qEnvironmentVariable("TARNVIK_INSTANCE");
+    if (!suffix.isEmpty()) {
+        is_ddeappname += QLatin1Char('-') + suffix;
+        mutex_name += QLatin1Char(' ') + suffix;
+    }
+    current = this;
+}
+
+tarnvik_app::~tarnvik_app() {
+    close();
+    gnv_mnu_srv.reset();
+    if (current == this)
+        current = nullptr;
+}
+
+tarnvik_app* tarnvik_app::instance() {
+    return current;
+}
+
+bool tarnvik_app::open(const QString& commandline) {
+    const nvo_mutex lnv_mutex;
+    if (lnv_mutex.of_isrunning(mutex_name)) {
+        w_dde_client().open(is_ddeappname, commandline);
+        return false;
+    }
+    open_services();
+    open_frame(commandline);
+    return true;
+}
+
+void tarnvik_app::open_services() {
+    gnv_app = std::make_unique<nvo_app>();
+    gnv_stringf = std::make_unique<unv_stringf>();
+    gnv_mnu_srv = std::make_unique<unv_mnu_srv>();
+}
+
+void tarnvik_app::open_frame(const QString& commandline) {
+    gw_frame = std::make_unique<w_lib_frame>();
+    gw_frame->showMaximized();
+    gw_frame->open(is_ddeappname, commandline);
+}
+
+void tarnvik_app::close() {
+    gw_frame.reset();
+    gnv_stringf.reset();
+    gnv_app.reset();
+}
+
+QString tarnvik_app::command_line(const QStringList& arguments) {
+    if (arguments.size() < 2)
+        return {};
+    QString first = arguments.at(1);
+    const QFileInfo info(first);
+    if (!first.isEmpty() && info.isRelative() && info.exists())
+        first = info.absoluteFilePath();
+    if (first.contains(QLatin1Char(' ')))
+        return QLatin1Char('"') + first + QLatin1Char('"');
+    return first;
+}
+
+int tarnvik_app::run(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarnvik"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tarnvik"));
+    tarnvik_app app;
+    if (!app.open(command_line(QApplication::arguments())))
+        return 0;
+    const int rc = QApplication::exec();
+    app.close();
+    return rc;
+}
+
+nvo_app* gnv_app() {
+    return current != nullptr ? current->gnv_app.get() : nullptr;
+}
+
+n_appobject& gn_app() {
+    Q_ASSERT(current != nullptr);
+    return current->gn_app;
+}
+
+unv_stringf* gnv_stringf() {
+    return current != nullptr ? current->gnv_stringf.get() : nullptr;
+}
+
+unv_mnu_srv* gnv_mnu_srv() {
+    return current != nullptr ? current->gnv_mnu_srv.get() : nullptr;
+}
+
+w_lib_frame* gw_frame() {
+    return current != nullptr ? current->gw_frame.get() : nullptr;
+}
+
+}  // namespace tarnvik

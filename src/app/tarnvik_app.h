@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "app/n_appobject.h"
+
+namespace tarnvik {
+
+class nvo_app;
+class unv_mnu_srv;
+class unv_stringf;
+class w_lib_frame;
+
+// The application object: the root of the process. It applies the
+// single-instance rule (a second start hands its command line to the running
+// instance and ends without a window), creates the process-wide services in
+// their order and opens the frame. It owns the globals of globals.h.
+//
+// Environment: TARNVIK_INSTANCE, when set, is added to the lock and service
+// names, so that tests run instances of their own; TARNVIK_INI names the INI
+// file (see nvo_app).
+class tarnvik_app {
+public:
+    tarnvik_app();
+    ~tarnvik_app();
+    tarnvik_app(const tarnvik_app&) = delete;
+    tarnvik_app& operator=(const tarnvik_app&) = delete;
+
+    // The application object in use, or nullptr.
+    static tarnvik_app* instance();
+
+    // The open event. A second instance hands `commandline` over and returns
+    // false; a first instance creates the services, opens the frame on it and
+    // returns true.
+    bool open(const QString& commandline);
+    // The services alone, in their order: gnv_app, gnv_stringf, gnv_mnu_srv.
+    void open_services();
+    // Opens the frame (the services must exist).
+    void open_frame(const QString& commandline);
+    // The close event: releases gnv_stringf, then gnv_app (and the frame).
+    void close();
+
+    // The process entry: a QApplication, the open event, the event loop.
+    static int run(int argc, char* argv[]);
+    // The command line the program reads from its arguments: the first one, in
+    // double quotes when it holds a blank. A relative path of an existing file
+    // is made absolute, so that a running instance finds it too.
+    static QString command_line(const QStringList& arguments);
+
+    const QString appname = QStringLiteral("tarnvik");
+    const QString toolbarframetitle = QStringLiteral("Toolbar");
+    const QString displayname = QStringLiteral("Tarnvik");
+    QString is_ddeappname = QStringLiteral("morlandtrace");
+    QString mutex_name = QStringLiteral("Tarnvik by Kvem");
+
+    std::unique_ptr<unv_mnu_srv> gnv_mnu_srv;
+    std::unique_ptr<unv_stringf> gnv_stringf;
+    std::unique_ptr<w_lib_frame> gw_frame;
+    std::unique_ptr<nvo_app> gnv_app;
+    n_appobject gn_app;
+};
+
+}  // namespace tarnvik

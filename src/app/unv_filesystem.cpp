@@ -1,0 +1,111 @@
+#include "unv_filesystem.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include "base/temp_files.h"
+#include "runtime/dialogs.h"
+
+namespace tarnvik {
+
+namespace {
+
+const QString first_filter = QStringLiteral("PB Object Sources (*.SR*),*.SR*,All Files (*.*),*.*");
+const QString repeated_filter = QStringLiteral(
+    "Text Files (*.txt),*.txt,INI Files (*.ini),*.ini,PB Resource Files (*.PBR),*.PBR,"
+    "PB Object Sources (*.SR*),*.SR*,Batch Files (*.bat),*.bat");
+
+bool is_refused(const QString& name) {
+    return name.right(4).toLower() == QStringLiteral(".pbl");
+}
+
+void show_refusal() {
+    message_box(QStringLiteral("FileWrite"), QStringLiteral("This File Suffix is not allowed"));
+}
+
+class busy_cursor {
+public:
+    busy_cursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~busy_cursor() { QApplication::restoreOverrideCursor(); }
+    busy_cursor(const busy_cursor&) = delete;
+    busy_cursor& operator=(const busy_cursor&) = delete;
+};
+
+// 1 Yes, 2 No, 3 Cancel.
+int ask_replace(const QString& title, const QString& path) {
+    return message_box(title, QStringLiteral("Do you want to replace %1?").arg(path),
+                       msg_icon::question, msg_buttons::yes_no_cancel, 2);
+}
+
+}  // namespace
+
+QString unv_filesystem::uf_make_tempfile(const QString& as_filename, const QString& as_suffix) {
+    return make_temp_copy(as_filename, QStringLiteral("QV"), as_suffix).value_or(QString());
+}
+
+bool unv_filesystem::uf_delete_file(const QString& as_filename) {
+    return QFile::remove(as_filename);
+}
+
+int16_t unv_filesystem::uf_blob_saveas(const QString& as_filename, const QString& as_pathname,
+                                       const QByteArray& albl_blob) {
+    QString path = as_pathname;
+    QString file = as_filename;
+    if (get_file_save_name(QStringLiteral("Save"), path, file, QString(), first_filter) < 1)
+        return -1;
+    if (QFileInfo::exists(path)) {
+        int answer = ask_replace(QStringLiteral("Save"), path);
+        while (answer == 2) {
+            if (get_file_save_name(QStringLiteral("Save"), path, file, QString(), repeated_filter) <
+                1)
+                return -1;
+            answer = QFileInfo::exists(path)
+                         ? ask_replace(QStringLiteral("Sundrevale Notepad"), path)
+                         : 1;
+        }
+        if (answer != 1)
+            return -1;
+    }
+    if (is_refused(path)) {
+        show_refusal();
+        return -1;
+    }
+    int16_t written = -1;
+    {
+        const busy_cursor busy;
+        written = uf_filewrite(path, albl_blob, false);
+    }
+    if (written != 1) {
+        message_box(QStringLiteral("FileWrite"),
+                    QStringLiteral("The file could not be written:\r\n%1").arg(path),
+                    msg_icon::stop_sign);
+        return -1;
+    }
+    return 1;
+}
+
+int16_t unv_filesystem::uf_filewrite(const QString& as_filename, const QByteArray& ablb_data,
+                                     bool ab_append) {
+    if (is_refused(as_filename)) {
+        show_refusal();
+        return -1;
+    }
+    QFile file(as_filename);
+    const QIODevice::OpenMode mode =
+        QIODevice::WriteOnly | (ab_append ? QIODevice::Append : QIODevice::Truncate);
+    if (!file.open(mode))
+        return -1;
+    for (qsizetype at = 0; at < ablb_data.size(); at += block_size) {
+        const QByteArray block = ablb_data.mid(at, block_size);
+        if (file.write(block) != block.size())
+            return -1;
+    }
+    return file.flush() ? 1 : -1;
+}
+
+QString unv_filesystem::uf_getfiletype(const QString& /*as_filename*/) {
+    return {};
+}
+
+}  // namespace tarnvik

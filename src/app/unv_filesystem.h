@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+namespace tarnvik {
+
+// File operations the views need: a temporary copy of a file, deletion,
+// saving bytes through a save dialog, writing bytes to a file. Nothing is
+// ever written to a name ending in ".pbl".
+class unv_filesystem {
+public:
+    // Copies `as_filename` to a new file in the temporary folder, named "QV",
+    // a unique part and `as_suffix`. Its path, or "" when no copy was made. The
+    // caller removes it with uf_delete_file after use.
+    QString uf_make_tempfile(const QString& as_filename, const QString& as_suffix);
+    // True when the file was deleted.
+    bool uf_delete_file(const QString& as_filename);
+    // Asks for a file name in a save dialog (proposing `as_filename` in
+    // `as_pathname`), asks before it replaces a file, and writes the bytes.
+    // 1 when they were written; -1 when the user cancelled, the name ends in
+    // ".pbl", or the write failed (the last two after a message).
+    int16_t uf_blob_saveas(const QString& as_filename, const QString& as_pathname,
+                           const QByteArray& albl_blob);
+    // Writes the bytes to the file, replacing or appending to it: 1, or -1 when
+    // the name ends in ".pbl" (after a message) or the write failed.
+    int16_t uf_filewrite(const QString& as_filename, const QByteArray& ablb_data, bool ab_append);
+    // The kind of a file is not told apart: always "".
+    QString uf_getfiletype(const QString& as_filename);
+
+    // Bytes per write call.
+    static constexpr qsizetype block_size = 32765;
+};
+
+}  // namespace tarnvik

@@ -1,0 +1,251 @@
+#include "w_lib_frame.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include "app/globals.h"
+#include "app/sheet_openers.h"
+#include "app/unv_dragdrop.h"
+#include "app/unv_win_srv.h"
+#include "menus/m_frame.h"
+#include "menus/unv_mnu_srv.h"
+#include "runtime/dialogs.h"
+#include "runtime/events.h"
+#include "runtime/instance_channel.h"
+#include "runtime/units.h"
+
+namespace tarnvik {
+
+namespace {
+
+const QStringList library_suffixes = {".pbl", ".pbd", ".dll", ".pkl", ".exe", ".cab", ".arm"};
+const QStringList filemon_suffixes = {".fil", ".log"};
+
+// How long a command from a second start waits while a modal window is open.
+constexpr int pending_retry_ms = 250;
+
+bool begins_like_a_library(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == "HDR*";
+}
+
+// The command line's first path: a leading quoted path whole, with its quotes,
+// else the text up to the first blank.
+QString first_path(const QString& commandparm) {
+    QString command = commandparm.trimmed();
+    if (command.startsWith(QLatin1Char('"'))) {
+        const auto close = command.indexOf(QLatin1Char('"'), 1);
+        return close > 0 ? command.left(close + 1) : command;
+    }
+    const auto blank = command.indexOf(QLatin1Char(' '));
+    return blank >= 0 ? command.left(blank) : command;
+}
+
+}  // namespace
+
+w_lib_frame::w_lib_frame(QWidget* parent)
+    : QMainWindow(parent),
+      menu_(std::make_unique<m_frame>()),
+      mdi_1_(new QMdiArea(this)),
+      inv_dragdrop_(new unv_dragdrop(this)),
+      server_(new instance_channel(this)) {
+    setObjectName(QStringLiteral("w_lib_frame"));
+    setWindowTitle(QStringLiteral("Tarnvik"));
+    setGeometry(units_to_pixels(256, unit_conversion::x_units_to_pixels),
+                units_to_pixels(132, unit_conversion::y_units_to_pixels),
+                units_to_pixels(2409, unit_conversion::x_units_to_pixels),
+                units_to_pixels(1572, unit_conversion::y_units_to_pixels));
+
+    menu_->populate(*menuBar());
+    QToolBar* toolbar = addToolBar(QStringLiteral("Toolbar"));
+    toolbar->setObjectName(QStringLiteral("toolbar"));
+    menu_->populate(*toolbar);
+    statusBar();
+
+    mdi_1_->setObjectName(QStringLiteral("mdi_1"));
+    mdi_1_->setBackground(palette().brush(QPalette::Dark));
+    setCentralWidget(mdi_1_);
+    // Follow the MDI area itself, so that the menu is right also for sheets
+    // that never report their opening or closing.
+    connect(mdi_1_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (sub != nullptr)
+            ue_sheet_opened();
+    });
+    connect(server_, &instance_channel::remoteexec, this, &w_lib_frame::remoteexec);
+}
+
+w_lib_frame::~w_lib_frame() {
+    // Sheets go before the menu whose items they may still touch.
+    const auto subs = mdi_1_->subWindowList();
+    for (QMdiSubWindow* sub : subs)
+        delete sub;
+}
+
+void w_lib_frame::open(const QString& as_ddeappname, const QString& as_commandparm) {
+    if (server_->start_server(as_ddeappname, QStringLiteral("System")) != 1)
+        message_box(QStringLiteral("TarNvik - DDE"), QStringLiteral("StartServer DDE Failed"));
+    inv_dragdrop_->begindragdrop(this, [this](const QStringList& names) { dropfiles(names); });
+    if (unv_mnu_srv* service = gnv_mnu_srv())
+        service->uf_set_frame(this);
+    const QString command = first_path(as_commandparm);
+    if (!command.isEmpty())
+        wf_openfile(command);
+    inv_scintilla_init.of_loadlibrary();
+}
+
+bool w_lib_frame::is_serving() const {
+    return server_->is_serving();
+}
+
+int16_t w_lib_frame::open_sheet(QWidget* sheet) {
+    if (sheet == nullptr)
+        return -1;
+    QMdiSubWindow* sub = mdi_1_->addSubWindow(sheet);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sheet_added(sub);
+    if (!sub->isVisible())
+        sub->show();
+    return 1;
+}
+
+void w_lib_frame::sheet_added(QMdiSubWindow* sub) {
+    unv_win_srv::track(sub);
+    connect(sub, &QObject::destroyed, this, [this] { post_event(this, "ue_sheet_closed"); });
+}
+
+QWidget* w_lib_frame::get_active_sheet() const {
+    QMdiSubWindow* sub = mdi_1_->currentSubWindow();
+    return sub != nullptr ? sub->widget() : nullptr;
+}
+
+void w_lib_frame::wf_openfile(const QString& as_filename) {
+    QString name = as_filename;
+    if (name.size() >= 2 &&
+        (name.front() == QLatin1Char('"') || name.front() == QLatin1Char('\'')) &&
+        name.back() == name.front())
+        name = name.mid(1, name.size() - 2);
+
+    const QString suffix = name.toLower().trimmed().right(4);
+    sheet_kind kind = sheet_kind::editor;
+    if (library_suffixes.contains(suffix))
+        kind = sheet_kind::library;
+    else if (filemon_suffixes.contains(suffix))
+        kind = sheet_kind::filemon;
+    else if (begins_like_a_library(name))  // a library backup (".bak") or renamed copy
+        kind = sheet_kind::library;
+
+    const QFileInfo info(name);
+    const qint64 length = info.isFile() ? info.size() : -1;
+    wf_get_windowstate();
+    if (kind == sheet_kind::editor && length > max_editor_bytes) {
+        message_box(QStringLiteral("File Open"),
+                    QStringLiteral("File is to large\r\nFile is shown in Blockdump Mode."));
+        kind = sheet_kind::blockdump;
+    }
+    sheet_openers::open(kind, *this, name);
+}
+
+void w_lib_frame::wf_opensearch(const QString& /*as_path*/) {
+    wf_get_windowstate();
+    sheet_openers::open(sheet_kind::search, *this, QString());
+}
+
+int16_t w_lib_frame::wf_newsheet() {
+    wf_get_windowstate();
+    auto* sheet = new QWidget;
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    return open_sheet(sheet);
+}
+
+int16_t w_lib_frame::wf_getsheetcount() const {
+    return static_cast<int16_t>(mdi_1_->subWindowList().size());
+}
+
+void w_lib_frame::of_closesheet() {
+    if (QWidget* sheet = get_active_sheet())
+        window_of(sheet)->close();
+}
+
+void w_lib_frame::wf_get_windowstate() {
+    if (QWidget* sheet = get_active_sheet())
+        ie_windowstate = window_state_of(sheet);
+}
+
+void w_lib_frame::wf_set_windowstate(QWidget* aw_sheet) {
+    set_window_state(aw_sheet, ie_windowstate);
+}
+
+void w_lib_frame::ue_sheet_opened() {
+    if (get_active_sheet() != nullptr)
+        menu_->mf_set_sheet_options(true);
+}
+
+void w_lib_frame::ue_sheet_closed() {
+    if (get_active_sheet() != nullptr)
+        return;
+    if (unv_mnu_srv* service = gnv_mnu_srv())
+        service->uf_change_by_subscription({});
+    menu_->mf_set_sheet_options(false);
+    menu_->mf_control_getfocus();
+}
+
+void w_lib_frame::dropfiles(const QStringList& as_filenames) {
+    for (const QString& name : as_filenames) {
+        if (QFileInfo(name).isDir())
+            message_box(QStringLiteral("Directory Dropped"), name);
+        else
+            wf_openfile(name);
+    }
+}
+
+void w_lib_frame::remoteexec(const QString& as_command) {
+    bring_forward();
+    pending_commands_.append(as_command);
+    run_pending_commands();
+}
+
+void w_lib_frame::run_pending_commands() {
+    // Nothing else runs while a modal window (a message box, the wait for the
+    // export tool) is open: the commands wait for it to close.
+    if (QApplication::activeModalWidget() != nullptr) {
+        QTimer::singleShot(pending_retry_ms, this, &w_lib_frame::run_pending_commands);
+        return;
+    }
+    while (!pending_commands_.isEmpty()) {
+        const QString command = pending_commands_.takeFirst();
+        nullable_string action = QString();
+        nullable_string path = QString();
+        nullable_string filename = QString();
+        if (inv_dde_conversion.of_parse_action(command, action, path, filename) != 1)
+            continue;
+        if (filename.value_or(QString()).isEmpty() && path.value_or(QString()).isEmpty())
+            filename = action;
+        wf_openfile(filename.value_or(QString()));
+    }
+}
+
+void w_lib_frame::bring_forward() {
+    if (isMinimized())
+        showMaximized();
+    raise();
+    activateWindow();
+}
+
+void w_lib_frame::closeEvent(QCloseEvent* event) {
+    mdi_1_->closeAllSubWindows();
+    if (!mdi_1_->subWindowList().isEmpty()) {
+        event->ignore();  // a sheet refused to close
+        return;
+    }
+    server_->stop_server();
+    event->accept();
+}
+
+}  // namespace tarnvik

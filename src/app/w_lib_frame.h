@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+
+#include "app/nv_ms_rte_init.h"
+#include "app/nv_scintilla_init.h"
+#include "app/nvo_dde_conversion.h"
+#include "runtime/window_state.h"
+
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace tarnvik {
+
+class instance_channel;
+class m_frame;
+class unv_dragdrop;
+
+// The MDI frame: the one main window, with the frame menu and its toolbar,
+// the MDI area in which every sheet opens, and the server through which a
+// second start hands its command line over. Every file, whatever way it
+// comes (File/Open, the command line, a second start, a drop), goes through
+// wf_openfile, which opens it in the sheet for its kind.
+class w_lib_frame : public QMainWindow {
+    Q_OBJECT
+public:
+    // The threshold above which a file of no known kind opens in the block dump.
+    static constexpr qint64 max_editor_bytes = 1048576;
+
+    explicit w_lib_frame(QWidget* parent = nullptr);
+    ~w_lib_frame() override;
+
+    // The open event: starts the server for `as_ddeappname` (a failure is
+    // reported and the frame runs without it), accepts dropped files, binds the
+    // menu routing service and opens the file named by `as_commandparm`.
+    void open(const QString& as_ddeappname, const QString& as_commandparm);
+
+    m_frame* menu_id() const { return menu_.get(); }
+    QMdiArea* mdi_1() const { return mdi_1_; }
+    bool is_serving() const;
+
+    // OpenSheet: shows `sheet` in a new sheet of the frame, which owns it from
+    // then on. 1, or -1 for no sheet.
+    int16_t open_sheet(QWidget* sheet);
+    // The active sheet, even while a dialog is active; nullptr when none is open.
+    QWidget* get_active_sheet() const;
+
+    // Opens a file in the sheet for its kind: a library (by suffix, or by the
+    // "HDR*" a library file begins with), a FileMon log, the block dump for
+    // another file longer than max_editor_bytes, else the editor. A name in
+    // matching quotes loses them first.
+    void wf_openfile(const QString& as_filename);
+    // Opens an object search sheet; the path is not passed on.
+    void wf_opensearch(const QString& as_path);
+    // Opens an empty sheet: 1, or -1.
+    int16_t wf_newsheet();
+    int16_t wf_getsheetcount() const;
+    void of_closesheet();
+    // The state of the active sheet becomes the one the next sheet takes.
+    void wf_get_windowstate();
+    // Shows `aw_sheet` in the state noted last.
+    void wf_set_windowstate(QWidget* aw_sheet);
+    window_state ie_windowstate = window_state::normal;
+
+    // A sheet opened: the sheet-bound items are enabled while a sheet is active.
+    Q_INVOKABLE void ue_sheet_opened();
+    // A sheet closed: when none is left, every subscribed item and the
+    // sheet-bound items are disabled and the Edit and list items follow the focus.
+    Q_INVOKABLE void ue_sheet_closed();
+
+    // Files dropped on the frame, in the order of the drop.
+    void dropfiles(const QStringList& as_filenames);
+    // An execute string from a second start.
+    void remoteexec(const QString& as_command);
+
+    nvo_dde_conversion inv_dde_conversion;
+    nv_scintilla_init inv_scintilla_init;
+    nv_ms_rte_init inv_ms_rte_init;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void bring_forward();
+    void run_pending_commands();
+    void sheet_added(QMdiSubWindow* sub);
+
+    std::unique_ptr<m_frame> menu_;
+    QMdiArea* mdi_1_;
+    unv_dragdrop* inv_dragdrop_;
+    instance_channel* server_;
+    QStringList pending_commands_;
+};
+
+}  // namespace tarnvik

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace tarnvik {
+
+// String values under a registry key of the current user, kept in a settings
+// file of the user's config folder. A key path reads
+// "HKEY_CURRENT_USER\Software\<organisation>\<application>[\<subkey>...]":
+// the organisation and the application name the file
+// (<config>/<organisation>/<application>.conf), the subkeys a group in it.
+// The config folder follows XDG_CONFIG_HOME on every call.
+
+// Reads `valuename` of `key` into `value`. 1 when the value exists; -1 when
+// the key path is not of that form or the value is missing (`value` is then
+// left unchanged).
+int16_t registry_get(const QString& key, const QString& valuename, QString& value);
+
+// Writes `value` as `valuename` of `key`. 1 on success, -1 otherwise.
+int16_t registry_set(const QString& key, const QString& valuename, const QString& value);
+
+}  // namespace tarnvik

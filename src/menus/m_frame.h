@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/menu_item.h"
+
+namespace tarnvik {
+
+class unv_mnu_srv;
+
+// The frame menu: its six drop-down menus (File, Edit, Data, Tools, Window,
+// Help) with their items, and through the items' pictures the frame's
+// toolbar. The items that only make sense with a sheet open, those that
+// follow the focused control and those the routing service subscribes are
+// switched from outside; the menu decides nothing itself.
+class m_frame : public menu_item {
+    Q_OBJECT
+public:
+    m_frame();
+
+    // Keeps the routing service that the item scripts call. 1.
+    int16_t mf_set_mnu_srv(unv_mnu_srv* anv_mnu_srv);
+    // Enables or disables Print, Close and the four window arrangement items.
+    void mf_set_sheet_options(bool a_b_flag);
+    // Has the routing service set the Edit items and Sort, Filter, Print
+    // Preview and Save As from the control that has the focus now.
+    void mf_control_getfocus();
+
+    // The item of that member name anywhere in the menu.
+    menu_item* item(const QString& name) const { return find(name); }
+
+    menu_item* m_file;
+    menu_item* m_edit;
+    menu_item* m_data;
+    menu_item* m_tools;
+    menu_item* m_window;
+    menu_item* m_help;
+    unv_mnu_srv* inv_mnu_service = nullptr;
+
+    // The filter of the File/Open dialog.
+    static const QString open_filter;
+
+private:
+    void open_file();
+    void close_sheet();
+};
+
+}  // namespace tarnvik

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+class QWidget;
+
+namespace tarnvik {
+
+class m_frame;
+class menu_item;
+class w_lib_frame;
+
+// The menu routing service (global gnv_mnu_srv) between the frame menu and
+// the sheets: keeps the table of subscribed menu items (those whose tag holds
+// "subscribe:"), each bound to the event its tag names, and enables exactly
+// those whose event the active sheet serves.
+//
+// Tag grammar: tokens separated by ";"; a token whose lower-cased text holds
+// "event:" names the event after that marker (lower-cased); another token
+// holding "subscribe:" subscribes the item.
+class unv_mnu_srv {
+public:
+    // Binds the service to the frame and its menu and builds the subscription
+    // table from the menu's tags, disabling every subscribed item. 1. A second
+    // call builds the table anew rather than adding every row again.
+    int32_t uf_set_frame(w_lib_frame* aw_frame);
+    // Records the subscribed items of `amn_item` and below, depth first.
+    void uf_init_subscriptions(menu_item* amn_item);
+    // Enables each subscribed item whose event is in `as_event` (exact
+    // comparison) and disables the others.
+    void uf_change_by_subscription(const QStringList& as_event);
+    // A control got the focus: the frame menu sets its Edit and list items.
+    int32_t ue_control_getfocus();
+
+    // The Edit items and the list items (Sort, Filter, Print Preview, Save As)
+    // for the control that has the focus. Which control kind enables which item
+    // comes with the menu routing of the Edit and Data menus; until then no
+    // control enables any of them.
+    void uf_change_edit_for_control(QWidget* ago_control, menu_item* am_cut, menu_item* am_copy,
+                                    menu_item* am_paste, menu_item* am_clear, menu_item* am_undo,
+                                    menu_item* am_redo, menu_item* am_selectall);
+    void uf_change_options_for_dw(QWidget* ago_control, menu_item* am_sort, menu_item* am_filter,
+                                  menu_item* am_printpreview, menu_item* am_saveas);
+
+    struct str_menu_subscription {
+        QPointer<menu_item> mn_item;
+        QString s_event;
+    };
+    const std::vector<str_menu_subscription>& subscriptions() const {
+        return istr_menu_subscription;
+    }
+
+private:
+    std::vector<str_menu_subscription> istr_menu_subscription;
+    QPointer<w_lib_frame> iw_frame;
+    QPointer<m_frame> im_menu;
+};
+
+}  // namespace tarnvik

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+class QObject;
+
+namespace tarnvik {
+
+// Events fired by name, as menus and windows of the run time fire them. An
+// event is a Q_INVOKABLE member (or slot) without arguments of the target's
+// class or one of its bases.
+
+// Runs event `name` on `target` now. 1 when the target has the event, whatever
+// the event does; -1 when it has none or there is no target.
+int32_t trigger_event(QObject* target, const char* name);
+
+// Queues event `name` on `target`; it runs once control returns to the event
+// loop, and not at all when the target is gone by then. 1 when the target has
+// the event, -1 otherwise.
+int32_t post_event(QObject* target, const char* name);
+
+}  // namespace tarnvik

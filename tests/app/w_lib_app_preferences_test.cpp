@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/nvo_app.h"
+#include "app/unv_dw_kastel_ifc.h"
+#include "app/w_lib_app_preferences.h"
+#include "app_environment.h"
+
+namespace tarnvik {
+
+namespace {
+
+class preferences : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tool_dir = env.path("tools");
+        QDir().mkpath(tool_dir);
+        tool = tool_dir + "/dw_kastel.exe";
+        QFile file(tool);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        temp_dir = env.path("temp");
+        QDir().mkpath(temp_dir);
+    }
+
+    QString stored(const char* key) {
+        return gnv_app()->uf_profilestring("DW_Kastel", key, "(none)");
+    }
+
+    void type(QLineEdit* edit, const QString& text) {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+
+    test::app_environment env;
+    QString tool_dir, tool, temp_dir;
+};
+
+}  // namespace
+
+TEST_F(preferences, shows_the_stored_values_when_it_opens) {
+    gnv_app()->uf_setprofilestring("DW_Kastel", "Location", "/opt/dw_kastel.exe");
+    gnv_app()->uf_setprofilestring("DW_Kastel", "TempDir", "/srv/tmp/");
+    w_lib_app_preferences window;
+    window.show();
+    EXPECT_EQ(window.windowTitle(), "General Options");
+    EXPECT_EQ(window.sle_dw_kastel->text(), "/opt/dw_kastel.exe");
+    EXPECT_EQ(window.sle_temp->text(), "/srv/tmp/");
+    EXPECT_EQ(window.st_1->text(), "DW Kastel Location:");
+}
+
+TEST_F(preferences, ok_stores_trimmed_values_and_reloads_the_tool_settings) {
+    w_lib_app_preferences window;
+    window.show();
+    type(window.sle_dw_kastel, "  " + tool + " ");
+    type(window.sle_temp, " " + temp_dir + "  ");
+    QTest::mouseClick(window.cb_2, Qt::LeftButton);
+    EXPECT_TRUE(env.dialogs.messages.empty());
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.sle_dw_kastel->text(), tool);
+    EXPECT_EQ(stored("Location"), tool);
+    EXPECT_EQ(stored("TempDir"), temp_dir);
+    EXPECT_EQ(gnv_app()->inv_dw_kastel_ifc->is_filename, tool);
+    EXPECT_EQ(gnv_app()->inv_dw_kastel_ifc->is_temp, temp_dir);
+}
+
+TEST_F(preferences, a_location_that_names_no_file_is_not_stored) {
+    gnv_app()->uf_setprofilestring("DW_Kastel", "Location", "/kept.exe");
+    w_lib_app_preferences window;
+    window.show();
+    type(window.sle_dw_kastel, tool_dir);  // a folder, not a file
+    window.sle_temp->clear();
+    QTest::mouseClick(window.cb_2, Qt::LeftButton);
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env.dialogs.messages[0].title, "Set DW Kastel Directory");
+    EXPECT_EQ(env.dialogs.messages[0].text, "Warning!\r\nNo dw_kastel.exe found!");
+    EXPECT_EQ(stored("Location"), "/kept.exe");
+    EXPECT_EQ(stored("TempDir"), "");  // empty: the system's temporary folder
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(preferences, a_missing_temp_folder_keeps_the_window_open_and_writes_nothing) {
+    w_lib_app_preferences window;
+    window.show();
+    type(window.sle_dw_kastel, "/nothing/here.exe");
+    type(window.sle_temp, env.path("no such folder"));
+    QTest::mouseClick(window.cb_2, Qt::LeftButton);
+    ASSERT_EQ(env.dialogs.messages.size(), 2u);  // the location's warning first
+    EXPECT_EQ(env.dialogs.messages[0].text, "Warning!\r\nNo dw_kastel.exe found!");
+    EXPECT_EQ(env.dialogs.messages[1].title, "Temp Directory");
+    EXPECT_EQ(env.dialogs.messages[1].text, "Warning\r\nNot a valid directory");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(QFile::exists(env.ini_path()));  // nothing written
+
+    type(window.sle_temp, temp_dir);  // corrected, then OK again
+    type(window.sle_dw_kastel, tool);
+    QTest::mouseClick(window.cb_2, Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(stored("TempDir"), temp_dir);
+    EXPECT_EQ(stored("Location"), tool);
+}
+
+TEST_F(preferences, cancel_and_escape_write_nothing) {
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Esc" : "Cancel");
+        w_lib_app_preferences window;
+        window.show();
+        type(window.sle_temp, temp_dir);
+        if (escape)
+            QTest::keyClick(&window, Qt::Key_Escape);
+        else
+            QTest::mouseClick(window.cb_3, Qt::LeftButton);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(window.result(), QDialog::Rejected);
+        EXPECT_FALSE(QFile::exists(env.ini_path()));
+    }
+}
+
+TEST_F(preferences, enter_clicks_ok) {
+    w_lib_app_preferences window;
+    window.show();
+    type(window.sle_dw_kastel, tool);
+    QTest::keyClick(window.sle_dw_kastel, Qt::Key_Return);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(stored("Location"), tool);
+}
+
+TEST_F(preferences, browse_for_the_tool) {
+    w_lib_app_preferences window;
+    window.show();
+    // No "/" in the field: the dialog starts in the program's folder.
+    env.dialogs.answer_folder(tool_dir);
+    QTest::mouseClick(window.cb_1, Qt::LeftButton);
+    EXPECT_EQ(window.sle_dw_kastel->text(), tool);
+    ASSERT_EQ(env.dialogs.folder_titles.size(), 1u);
+    EXPECT_EQ(env.dialogs.folder_titles[0], "Set DW Kastel Directory");
+
+    // A folder without the tool: a message, the field stays.
+    env.dialogs.answer_folder(temp_dir + "/");
+    QTest::mouseClick(window.cb_1, Qt::LeftButton);
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env.dialogs.messages[0].text, "No dw_kastel.exe found!");
+    EXPECT_EQ(window.sle_dw_kastel->text(), tool);
+
+    // Cancelled: nothing changes, nothing is said.
+    env.dialogs.cancel_folder();
+    QTest::mouseClick(window.cb_1, Qt::LeftButton);
+    EXPECT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(window.sle_dw_kastel->text(), tool);
+}
+
+TEST_F(preferences, browse_for_the_temp_folder_ends_it_with_a_separator) {
+    w_lib_app_preferences window;
+    window.show();
+    env.dialogs.answer_folder(temp_dir);
+    QTest::mouseClick(window.cb_4, Qt::LeftButton);
+    EXPECT_EQ(window.sle_temp->text(), temp_dir + "/");
+    env.dialogs.answer_folder("/");  // a root gets no second separator
+    QTest::mouseClick(window.cb_4, Qt::LeftButton);
+    EXPECT_EQ(window.sle_temp->text(), "/");
+    env.dialogs.answer_folder(env.path("vanished"));
+    QTest::mouseClick(window.cb_4, Qt::LeftButton);
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env.dialogs.messages[0].title, "Temp Directory");
+    EXPECT_EQ(window.sle_temp->text(), "/");
+}
+
+}  // namespace tarnvik

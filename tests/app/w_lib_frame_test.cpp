@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <Qsci/qsciscintilla.h>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/tarnvik_app.h"
+#include "app/w_lib_frame.h"
+#include "app_environment.h"
+#include "menus/m_frame.h"
+#include "menus/unv_mnu_srv.h"
+#include "recording_openers.h"
+#include "runtime/instance_channel.h"
+
+namespace tarnvik {
+
+namespace {
+
+void write_file(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Runs what the event loop would: posted events and deferred deletions.
+void settle() {
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+bool sheet_items_enabled(w_lib_frame& frame) {
+    m_frame& menu = *frame.menu_id();
+    bool all = true;
+    bool any = false;
+    for (const char* name :
+         {"m_print", "m_close", "m_tilevertical", "m_tilehorizontal", "m_layer", "m_cascade"}) {
+        all = all && menu.item(name)->enabled();
+        any = any || menu.item(name)->enabled();
+    }
+    EXPECT_EQ(all, any) << "the sheet-bound items switch together";
+    return all;
+}
+
+class frame_test : public ::testing::Test {
+protected:
+    test::app_environment env;
+    test::recording_openers openers;
+};
+
+}  // namespace
+
+TEST_F(frame_test, opens_every_file_in_the_sheet_for_its_kind) {
+    w_lib_frame& frame = env.open_frame();
+    const QString big = env.path("big.txt");
+    const QString limit = env.path("limit.txt");
+    const QString backup = env.path("app.bak");
+    const QString other_backup = env.path("notes.bak");
+    const QString big_log = env.path("big.LOG");
+    write_file(big, QByteArray(w_lib_frame::max_editor_bytes + 1, 'x'));
+    write_file(limit, QByteArray(w_lib_frame::max_editor_bytes, 'x'));
+    write_file(backup, "HDR*PowerBuilder\0\0");
+    write_file(other_backup, "plain text");
+    write_file(big_log, QByteArray(w_lib_frame::max_editor_bytes + 1, 'x'));
+    struct Case {
+        QString name;
+        QString opened;
+        bool size_box = false;
+    };
+    const Case cases[] = {
+        {"/data/App.PBL", "library /data/App.PBL"},
+        {"\"/data/my libs/app.pbl\"", "library /data/my libs/app.pbl"},
+        {"'/data/app.pbd'", "library /data/app.pbd"},
+        {"\"/data/app.pbl", "library \"/data/app.pbl"},  // no closing quote: nothing is cut
+        {"/data/app.pbl  ", "library /data/app.pbl  "},
+        {"/data/run.EXE", "library /data/run.EXE"},
+        {"/data/filemon.fil", "filemon /data/filemon.fil"},
+        {big_log, "filemon " + big_log},
+        {backup, "library " + backup},
+        {other_backup, "editor " + other_backup},
+        {limit, "editor " + limit},
+        {big, "blockdump " + big, true},
+        {"/data/missing.txt", "editor /data/missing.txt"},
+        {"pbl", "editor pbl"},
+        {"", "editor "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        openers.opened.clear();
+        env.dialogs.messages.clear();
+        frame.wf_openfile(c.name);
+        EXPECT_EQ(openers.opened, QStringList{c.opened});
+        if (c.size_box) {
+            ASSERT_EQ(env.dialogs.messages.size(), 1u);
+            EXPECT_EQ(env.dialogs.messages[0].title, "File Open");
+            EXPECT_EQ(env.dialogs.messages[0].text,
+                      "File is to large\r\nFile is shown in Blockdump Mode.");
+        } else {
+            EXPECT_TRUE(env.dialogs.messages.empty());
+        }
+    }
+    frame.wf_opensearch("/ignored");
+    EXPECT_EQ(openers.opened.last(), "search ");
+}
+
+TEST_F(frame_test, a_kind_without_an_opener_opens_nothing) {
+    w_lib_frame& frame = env.open_frame();
+    sheet_openers::set(sheet_kind::library, nullptr);
+    frame.wf_openfile("/data/app.pbl");
+    EXPECT_TRUE(openers.opened.isEmpty());
+    EXPECT_EQ(frame.wf_getsheetcount(), 0);
+}
+
+TEST_F(frame_test, new_sheets_take_the_state_of_the_active_one) {
+    w_lib_frame& frame = env.open_frame();
+    frame.wf_openfile("/data/a.pbl");
+    settle();
+    QWidget* first = frame.get_active_sheet();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(window_state_of(first), window_state::normal);
+    set_window_state(first, window_state::maximized);
+    frame.wf_openfile("/data/b.pbl");
+    settle();
+    QWidget* second = frame.get_active_sheet();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(window_state_of(second), window_state::maximized);
+
+    // With no sheet left, the state noted last still holds.
+    for (QMdiSubWindow* sub : frame.mdi_1()->subWindowList())
+        sub->close();
+    settle();
+    EXPECT_EQ(frame.wf_getsheetcount(), 0);
+    frame.wf_get_windowstate();
+    EXPECT_EQ(frame.ie_windowstate, window_state::maximized);
+    frame.wf_openfile("/data/c.pbl");
+    settle();
+    EXPECT_EQ(window_state_of(frame.get_active_sheet()), window_state::maximized);
+}
+
+TEST_F(frame_test, sheet_bound_items_follow_the_sheets_themselves) {
+    w_lib_frame& frame = env.open_frame();
+    EXPECT_FALSE(sheet_items_enabled(frame));
+    // Plain sheets report neither opening nor closing, as the search sheet.
+    frame.wf_openfile("/data/a.pbl");
+    frame.wf_openfile("/data/b.pbl");
+    settle();
+    EXPECT_TRUE(sheet_items_enabled(frame));
+    gnv_mnu_srv()->uf_change_by_subscription({"ue_reload"});
+    EXPECT_TRUE(frame.menu_id()->item("m_refresh")->enabled());
+
+    frame.mdi_1()->subWindowList().at(0)->close();
+    settle();
+    EXPECT_TRUE(sheet_items_enabled(frame));  // one is left
+
+    frame.mdi_1()->subWindowList().at(0)->close();
+    settle();
+    EXPECT_FALSE(sheet_items_enabled(frame));
+    EXPECT_FALSE(frame.menu_id()->item("m_refresh")->enabled());
+}
+
+TEST_F(frame_test, file_close_closes_the_active_sheet_and_updates_the_menu) {
+    w_lib_frame& frame = env.open_frame();
+    frame.wf_openfile("/data/a.pbl");
+    settle();
+    menu_item* close = frame.menu_id()->item("m_close");
+    ASSERT_TRUE(close->enabled());
+    close->action()->trigger();
+    settle();
+    EXPECT_EQ(frame.wf_getsheetcount(), 0);
+    EXPECT_FALSE(sheet_items_enabled(frame));
+}
+
+TEST_F(frame_test, file_open_hands_the_full_path_to_the_opener) {
+    w_lib_frame& frame = env.open_frame();
+    env.dialogs.answer_open("/data/sub/app.PBL");
+    frame.menu_id()->item("m_open")->action()->trigger();
+    EXPECT_EQ(openers.opened, QStringList{"library /data/sub/app.PBL"});
+    const auto& request = env.dialogs.file_requests.at(0).request;
+    EXPECT_EQ(request.title, "Select File");
+    EXPECT_EQ(request.extension, "PBL");
+    EXPECT_EQ(request.filter, m_frame::open_filter);
+    env.dialogs.cancel_file();
+    frame.menu_id()->item("m_open")->action()->trigger();
+    EXPECT_EQ(openers.opened.size(), 1);
+}
+
+TEST_F(frame_test, dropped_files_open_in_order_and_folders_get_a_message) {
+    w_lib_frame& frame = env.open_frame();
+    frame.resize(1000, 700);
+    // A sheet with an editor control, which would take a drop as text.
+    auto* sheet = new QWidget;
+    auto* editor = new QsciScintilla(sheet);
+    editor->resize(400, 300);
+    frame.open_sheet(sheet);
+    settle();
+    const QString folder = env.path("folder");
+    QDir().mkpath(folder);
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(folder), QUrl::fromLocalFile("/data/one.pbl"),
+                  QUrl::fromLocalFile("/data/two.pbl")});
+    QWidget* target = editor->viewport();
+    const QPoint at(20, 20);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    settle();
+
+    EXPECT_EQ(editor->text(), "");  // the editor did not take the names as text
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env.dialogs.messages[0].title, "Directory Dropped");
+    EXPECT_EQ(env.dialogs.messages[0].text, folder);
+    EXPECT_EQ(openers.opened, (QStringList{"library /data/one.pbl", "library /data/two.pbl"}));
+}
+
+TEST_F(frame_test, hand_overs_open_their_file_after_any_modal_window_closed) {
+    w_lib_frame& frame = env.open_frame();
+    frame.remoteexec("\"/data/my libs/app.pbl\"");
+    frame.remoteexec("/data/plain.pbl");
+    frame.remoteexec("");  // opens nothing
+    EXPECT_EQ(openers.opened,
+              (QStringList{"library /data/my libs/app.pbl", "library /data/plain.pbl"}));
+
+    openers.opened.clear();
+    QDialog modal(&frame);
+    modal.setModal(true);
+    modal.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &modal);
+    frame.remoteexec("/data/later.pbl");
+    settle();
+    EXPECT_TRUE(openers.opened.isEmpty());
+    modal.close();
+    const auto deadline = QDeadlineTimer(3000);
+    while (openers.opened.isEmpty() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(openers.opened, QStringList{"library /data/later.pbl"});
+}
+
+TEST_F(frame_test, the_command_line_opens_its_first_path) {
+    struct Case {
+        QString commandline;
+        QStringList opened;
+    };
+    const Case cases[] = {
+        {"\"/data/my libs/app.pbl\" second", {"library /data/my libs/app.pbl"}},
+        {"/data/app.pbl second", {"library /data/app.pbl"}},
+        {"   ", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commandline.toStdString());
+        openers.opened.clear();
+        env.open_frame(c.commandline);
+        EXPECT_EQ(openers.opened, c.opened);
+        env.app().gw_frame.reset();
+    }
+}
+
+TEST_F(frame_test, a_server_that_cannot_start_is_reported_and_the_frame_runs_on) {
+    instance_channel other;  // another instance serves the same name already
+    ASSERT_EQ(other.start_server(env.app().is_ddeappname, "System"), 1);
+    w_lib_frame& frame = env.open_frame("/data/app.pbl");
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env.dialogs.messages[0].title, "TarNvik - DDE");
+    EXPECT_EQ(env.dialogs.messages[0].text, "StartServer DDE Failed");
+    EXPECT_FALSE(frame.is_serving());
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_EQ(openers.opened, QStringList{"library /data/app.pbl"});
+}
+
+TEST(tarnvik_app, command_line_is_the_first_argument_quoted_when_it_holds_a_blank) {
+    QTemporaryDir dir;
+    const QString relative = QDir::current().relativeFilePath(dir.filePath("rel.pbl"));
+    write_file(dir.filePath("rel.pbl"), "x");
+    struct Case {
+        QStringList arguments;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{"tarnvik"}, ""},
+        {{"tarnvik", "/data/app.pbl", "ignored"}, "/data/app.pbl"},
+        {{"tarnvik", "/data/my libs/app.pbl"}, "\"/data/my libs/app.pbl\""},
+        {{"tarnvik", "missing.pbl"}, "missing.pbl"},
+        {{"tarnvik", relative}, dir.filePath("rel.pbl")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(tarnvik_app::command_line(c.arguments), c.expected);
+    }
+}
+
+}  // namespace tarnvik
