@@ -82,6 +82,12 @@ TEST(library_locator, finds_the_start_and_form_in_every_kind_of_file) {
              QByteArray(504, '\0'),
          library_location{0, false}},
     };
+    // A negative e_lfanew whose security entry would lie inside the first bytes is refused.
+    QByteArray negative = signed_exe(1536, 128);
+    negative.replace(52, 8, negative.mid(128 + 152, 8));
+    negative.replace(60, 4, QByteArray("\x9C\xFF\xFF\xFF", 4));  // -100
+    ASSERT_EQ(negative.size(), signed_exe(1536, 128).size());
+    EXPECT_FALSE(locate_bytes(negative));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto found = locate_bytes(c.file);
