@@ -1,0 +1,222 @@
+#include "core/unv_node.h"
+
+#include <array>
+
+#include "base/byte_view.h"
+#include "core/n_pb_datetime.h"
+#include "core/unv_long.h"
+
+namespace tarnvik {
+
+namespace {
+
+constexpr qsizetype first_entry = 32;
+
+// Offsets within an entry record of the given form.
+struct entry_layout {
+    qsizetype version_width;  // 4 single-byte or 8 UTF-16LE bytes at offset 4
+    qsizetype first_block;    // the fields after the version
+    qsizetype size() const { return first_block + 4; }
+    qsizetype time() const { return first_block + 8; }
+    qsizetype comment_length() const { return first_block + 12; }
+    qsizetype name_length() const { return first_block + 14; }
+    qsizetype name() const { return first_block + 16; }
+};
+
+entry_layout layout_of(encoding form) {
+    return form == encoding::ansi ? entry_layout{4, 8} : entry_layout{8, 12};
+}
+
+// The version characters as a number: decimal digits only ("0600" gives 600),
+// anything else 0.
+int16_t version_number(const QString& text) {
+    if (text.isEmpty() || text.size() > 4)
+        return 0;
+    int value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return static_cast<int16_t>(value);
+}
+
+struct kind_row {
+    const char16_t* extension;
+    const char16_t* objecttype;
+    const char16_t* filetype;
+    int32_t code;
+};
+
+constexpr char16_t pbsource[] = u"Source";
+constexpr char16_t pbpcode[] = u"PCode";
+constexpr char16_t pbdwo[] = u"DWO";
+constexpr char16_t pbsetup[] = u"Setup";
+constexpr char16_t pbexe[] = u"Objectlist";
+constexpr char16_t pbbinary[] = u"Binary";
+
+// In the order of comparison; the first equal extension decides.
+constexpr std::array<kind_row, 23> kinds{{
+    {u"sra", u"Application", pbsource, 1},
+    {u"apl", u"Application", pbpcode, 101},
+    {u"pra", u"Application", pbsetup, 2},
+    {u"srd", u"Datawindow", pbsource, 3},
+    {u"dwo", u"Datawindow", pbdwo, 103},
+    {u"exe", u"Executable", pbexe, 104},
+    {u"srf", u"Function", pbsource, 5},
+    {u"fun", u"Function", pbpcode, 105},
+    {u"srm", u"Menu", pbsource, 6},
+    {u"men", u"Menu", pbpcode, 106},
+    {u"srq", u"Query", pbsource, 7},
+    {u"?", u"Query", pbpcode, 107},
+    {u"srp", u"Pipeline", pbsource, 9},
+    {u"srj", u"Project", pbsource, 10},
+    {u"srs", u"Structure", pbsource, 11},
+    {u"str", u"Structure", pbpcode, 111},
+    {u"sru", u"Userobject", pbsource, 12},
+    {u"udo", u"Userobject", pbpcode, 112},
+    {u"srw", u"Window", pbsource, 13},
+    {u"win", u"Window", pbpcode, 113},
+    {u"srx", u"Proxy", pbsource, 0},
+    {u"xxy", u"Proxy", pbbinary, 0},
+    {u"prp", u"PRPInfo", pbsetup, 0},
+}};
+
+const kind_row* kind_of(const QString& name) {
+    // The text after the last "."; the whole name when there is none.
+    const QStringView extension = QStringView(name).mid(name.lastIndexOf(u'.') + 1);
+    for (const kind_row& row : kinds) {
+        if (extension == QStringView(row.extension))
+            return &row;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void unv_node::uf_reset() {
+    for (int32_t i = 0; i < ii_cnt; ++i)
+        iblb_node[static_cast<std::size_t>(i)].clear();
+    ii_cnt = 0;
+    ii_actual_node = 0;
+}
+
+void unv_node::uf_add_block(const QByteArray& ablb_block) {
+    if (ii_actual_node < 1)
+        return;
+    iblb_node[static_cast<std::size_t>(ii_actual_node - 1)].append(ablb_block);
+}
+
+void unv_node::uf_first_block(const QByteArray& albl_block) {
+    ++ii_actual_node;
+    ++ii_cnt;
+    const auto index = static_cast<std::size_t>(ii_actual_node - 1);
+    if (index < iblb_node.size())
+        iblb_node[index] = albl_block;
+    else
+        iblb_node.push_back(albl_block);
+}
+
+QByteArray unv_node::uf_node(int32_t ai_index) const {
+    if (ai_index < 1 || ai_index > ii_cnt)
+        return {};
+    return iblb_node[static_cast<std::size_t>(ai_index - 1)];
+}
+
+int16_t unv_node::uf_parse(std::vector<s_libentry>& astr_libentry) const {
+    return parse_rows(astr_libentry, encoding::ansi);
+}
+
+int32_t unv_node::uf_parse_xref(std::vector<s_xref_libentry>& astr_xref_libentry) const {
+    return parse_owners(astr_xref_libentry, encoding::ansi);
+}
+
+int16_t unv_node::parse_rows(std::vector<s_libentry>& astr_libentry, encoding form) const {
+    const entry_layout at = layout_of(form);
+    unv_long lnv_long;
+    const n_pb_datetime lnv_pb_datetime;
+    std::size_t row = 0;
+    for (int32_t i = 0; i < ii_cnt; ++i) {
+        const QByteArray& node_bytes = iblb_node[static_cast<std::size_t>(i)];
+        const byte_view node(node_bytes);
+        qsizetype pos = first_entry;
+        while (node.has_tag(pos, "ENT*")) {
+            if (row == astr_libentry.size())
+                astr_libentry.emplace_back();
+            s_libentry& entry = astr_libentry[row++];
+
+            const QString ls_pbversion =
+                decode_text(node.slice(pos + 4, at.version_width).bytes(), form);
+            // Fields cut by the end of the node read as 0.
+            const int32_t ll_offset =
+                lnv_long.uf_set_reverse_from_blob(node_bytes, pos + at.first_block + 1);
+            const QString ls_offset = lnv_long.uf_get_hexstring();
+            const int32_t ll_size = node.i32(pos + at.size()).value_or(0);
+            const uint32_t ll_time = node.u32(pos + at.time()).value_or(0);
+            const int16_t li_comment_len = node.i16(pos + at.comment_length()).value_or(0);
+            const int16_t li_name_len = node.i16(pos + at.name_length()).value_or(0);
+            const qsizetype name_at = pos + at.name();
+            const QString ls_name =
+                li_name_len > 0 ? decode_text(node.slice(name_at, li_name_len).bytes(), form)
+                                : QString();
+
+            uf_get_objecttypeinfo(ls_name, entry.s_objecttype, entry.s_filetype);
+            entry.s_objectname = ls_name;
+            entry.i_libversion = version_number(ls_pbversion);
+            entry.dt_node = lnv_pb_datetime.of_unix2localdatetime(ll_time);
+            entry.ul_offset = ll_offset;
+            entry.s_offset = ls_offset;
+            entry.l_size = ll_size;
+            entry.i_comment_len = li_comment_len;
+
+            // A name length below 1 would keep the scan in place or move it
+            // backwards; one past the node's bytes leaves nothing to read.
+            if (li_name_len < 1 || !node.contains(name_at, li_name_len))
+                break;
+            pos = name_at + li_name_len;
+        }
+    }
+    return 1;
+}
+
+int32_t unv_node::parse_owners(std::vector<s_xref_libentry>& astr_xref_libentry,
+                               encoding form) const {
+    const entry_layout at = layout_of(form);
+    for (int32_t i = 0; i < ii_cnt; ++i) {
+        const byte_view node(iblb_node[static_cast<std::size_t>(i)]);
+        qsizetype pos = first_entry;
+        while (node.has_tag(pos, "ENT*")) {
+            const int32_t offset = node.i32(pos + at.first_block).value_or(0);
+            // The whole 16-bit length, as the object list reads it; the scan
+            // moves forward by at least one record header either way.
+            const uint16_t name_len = node.u16(pos + at.name_length()).value_or(0);
+            const qsizetype name_at = pos + at.name();
+
+            s_xref_libentry owner;
+            owner.i_objectid = static_cast<int32_t>(astr_xref_libentry.size() + 1);
+            owner.s_objectname = decode_text(node.slice(name_at, name_len).bytes(), form);
+            // An offset below 1 names no block: an entry without data must not
+            // take over the block at the start of the file.
+            owner.l_first_block = offset < 1 ? 0 : offset / 512 + 1;
+            astr_xref_libentry.push_back(std::move(owner));
+
+            pos = name_at + name_len;
+        }
+    }
+    return ii_cnt + 1;
+}
+
+int32_t unv_node::uf_get_objecttype(const QString& as_objectname) const {
+    const kind_row* row = kind_of(as_objectname);
+    return row ? row->code : 0;
+}
+
+int32_t unv_node::uf_get_objecttypeinfo(const QString& as_objectname, QString& as_objecttype,
+                                        QString& as_filetype) const {
+    const kind_row* row = kind_of(as_objectname);
+    as_objecttype = QString::fromUtf16(row ? row->objecttype : pbbinary);
+    as_filetype = QString::fromUtf16(row ? row->filetype : pbbinary);
+    return 0;
+}
+
+}  // namespace tarnvik
