@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "core/unv_library.h"
+#include "core/unv_node.h"
+#include "core/unv_node_w.h"
+#include "support/library_writer/library_payloads.h"
+#include "support/library_writer/library_writer.h"
+#include "support/test_files.h"
+
+namespace tarnvik {
+
+namespace {
+
+library_writer small_library(library_form form) {
+    library_writer writer(form);
+    writer.add_entry({"w_main.srw", source_data(form, "forward\r\n"), "Main", 1330716950});
+    return writer;
+}
+
+// Entries a to d in a tree R(a) with left A(b) (left B(c)) and right C(d).
+library_writer tree_library(library_form form) {
+    library_writer writer(form);
+    for (const char* name : {"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"})
+        writer.add_entry({name, source_data(form, "x"), "", 1330716950});
+    writer.set_node_plan({{{0}, 1, 3}, {{1}, 2, -1}, {{2}, -1, -1}, {{3}, -1, -1}});
+    return writer;
+}
+
+std::vector<QString> names(const std::vector<s_libentry>& rows) {
+    std::vector<QString> result;
+    for (const auto& row : rows)
+        result.push_back(row.s_objectname);
+    return result;
+}
+
+}  // namespace
+
+TEST(unv_library, locates_the_library_and_its_form) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        QByteArray file;
+        int16_t result;
+        int32_t offset;
+        bool unicode;
+    };
+    const auto exe = [](library_form form) {
+        return small_library(form).set_executable(pe_stub(2000)).build();
+    };
+    const Case cases[] = {
+        {"ansi library", small_library(library_form::ansi).build(), 1, 0, false},
+        {"unicode library", small_library(library_form::unicode).build(), 1, 0, true},
+        {"appended ansi", exe(library_form::ansi), 1, 2000, false},
+        {"appended unicode", exe(library_form::unicode), 1, 2000, true},
+        {"trailer pointing past the end",
+         small_library(library_form::ansi)
+             .set_executable(pe_stub(2000))
+             .patch_i32([](const library_layout& l) { return l.trailer + 4; }, 1 << 30)
+             .build(),
+         -1, 0, false},
+        {"text file", QByteArray(2000, 'x'), -1, 0, false},
+        {"empty file", QByteArray(), -1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = test::write_file(dir, "lib.pbl", c.file);
+        unv_library library;
+        EXPECT_EQ(library.uf_set_filename(path), c.result);
+        EXPECT_EQ(library.uf_get_filename(), path);
+        EXPECT_EQ(library.file_is_valid(), c.result == 1);
+        if (c.result == 1) {
+            EXPECT_EQ(library.lib_offset(), c.offset);
+            EXPECT_EQ(library.uf_isunicode(), c.unicode);
+        }
+    }
+    unv_library library;
+    EXPECT_EQ(library.uf_set_filename(QString()), -1);
+    EXPECT_EQ(library.uf_set_filename(dir.filePath("missing.pbl")), -1);
+}
+
+TEST(unv_library, a_failed_location_clears_validity_and_keeps_the_form) {
+    QTemporaryDir dir;
+    unv_library library;
+    ASSERT_EQ(library.uf_set_filename(test::write_file(
+                  dir, "u.pbl", small_library(library_form::unicode).build())),
+              1);
+    EXPECT_TRUE(library.uf_isunicode());
+    EXPECT_EQ(library.uf_set_filename(test::write_file(dir, "short.pbl", QByteArray(100, 'x'))),
+              -1);
+    EXPECT_FALSE(library.file_is_valid());
+    EXPECT_TRUE(library.uf_isunicode());
+}
+
+TEST(unv_library, the_node_parser_follows_the_form) {
+    QTemporaryDir dir;
+    unv_library library;
+    EXPECT_EQ(library.node_parser(), nullptr);
+    library.uf_set_filename(
+        test::write_file(dir, "u.pbl", small_library(library_form::unicode).build()));
+    EXPECT_EQ(library.uf_reset_node(), 1);
+    const unv_node* first = library.node_parser();
+    EXPECT_NE(dynamic_cast<const unv_node_w*>(first), nullptr);
+    library.uf_set_filename(
+        test::write_file(dir, "a.pbl", small_library(library_form::ansi).build()));
+    library.uf_reset_node();
+    ASSERT_NE(library.node_parser(), nullptr);
+    EXPECT_EQ(dynamic_cast<const unv_node_w*>(library.node_parser()), nullptr);
+}
+
+TEST(unv_library, counts_its_instances) {
+    const int32_t before = unv_library::instance_count();
+    {
+        unv_library first;
+        {
+            unv_library second;
+            EXPECT_EQ(unv_library::instance_count(), before + 2);
+        }
+        EXPECT_EQ(unv_library::instance_count(), before + 1);
+    }
+    EXPECT_EQ(unv_library::instance_count(), before);
+}
+
+TEST(unv_library, walks_the_node_tree_in_pre_order_in_both_forms) {
+    QTemporaryDir dir;
+    for (const auto form : {library_form::ansi, library_form::unicode}) {
+        SCOPED_TRACE(form == library_form::ansi ? "ansi" : "unicode");
+        for (const bool appended : {false, true}) {
+            SCOPED_TRACE(appended ? "appended" : "at the start");
+            library_writer writer = tree_library(form);
+            if (appended)
+                writer.set_executable(pe_stub(1000));
+            const QString path = test::write_file(dir, "tree.pbl", writer.build());
+            unv_library library;
+            ASSERT_EQ(library.uf_set_filename(path), 1);
+            std::vector<s_libentry> dump;
+            ASSERT_EQ(library.uf_load_library_dump_fast(dump), 1);
+            const std::vector<QString> order{"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"};
+            EXPECT_EQ(names(dump), order);
+            for (const auto& row : dump)
+                EXPECT_EQ(row.s_filename, path);
+            EXPECT_EQ(names(library.libentries()), order);
+
+            std::vector<s_libentry> directory;
+            ASSERT_EQ(library.uf_librarydirectory(directory), 1);
+            EXPECT_EQ(names(directory), order);
+            for (const auto& row : directory)
+                EXPECT_TRUE(row.s_filename.isEmpty());
+        }
+    }
+}
+
+TEST(unv_library, a_damaged_tree_gives_what_can_be_read_and_ends) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        std::function<void(library_writer&)> damage;
+        std::vector<QString> names;
+    };
+    const Case cases[] = {
+        {"sound", [](library_writer&) {}, {"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"}},
+        {"a left link back to the root",
+         [](library_writer& w) { w.loop_node(2, node_link::left, 0); },
+         {"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"}},
+        {"a node that links to itself on both sides",
+         [](library_writer& w) {
+             w.loop_node(3, node_link::left, 3).loop_node(3, node_link::right, 3);
+         },
+         {"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"}},
+        {"a left child that is not a node block",
+         [](library_writer& w) { w.set_node_tag(1, "XXX*"); },
+         {"n_r.sru", "n_c.sru"}},
+        {"a link past the end of the file",
+         [](library_writer& w) { w.set_node_link(0, node_link::left, 1 << 30); },
+         {"n_r.sru", "n_c.sru"}},
+        {"a link of 2^31 and more reads negative",
+         [](library_writer& w) { w.set_node_link(0, node_link::right, -512); },
+         {"n_r.sru", "n_a.sru", "n_b.sru"}},
+        {"a root that is not a node block", [](library_writer& w) { w.set_node_tag(0, "NOD "); },
+         {}},
+    };
+    for (const auto form : {library_form::ansi, library_form::unicode}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            library_writer writer = tree_library(form);
+            c.damage(writer);
+            const QString path = test::write_file(dir, "tree.pbl", writer.build());
+            unv_library library;
+            ASSERT_EQ(library.uf_set_filename(path), 1);
+            std::vector<s_libentry> dump{s_libentry{}};
+            EXPECT_EQ(library.uf_load_library_dump_fast(dump), 1);
+            EXPECT_EQ(names(dump), c.names);
+            EXPECT_EQ(library.uf_load_library_xnod(), 1);
+            EXPECT_EQ(library.xnod_blocks().size(), std::max<std::size_t>(c.names.size(), 0));
+        }
+    }
+}
+
+TEST(unv_library, a_walk_that_finds_no_library_leaves_everything_as_it_was) {
+    QTemporaryDir dir;
+    const QString path = test::write_file(dir, "a.pbl", tree_library(library_form::ansi).build());
+    unv_library library;
+    ASSERT_EQ(library.uf_set_filename(path), 1);
+    std::vector<s_libentry> dump;
+    ASSERT_EQ(library.uf_load_library_dump_fast(dump), 1);
+    const unv_node* parser = library.node_parser();
+
+    test::write_file(dir, "a.pbl", QByteArray(4096, 'x'));
+    std::vector<s_libentry> target{s_libentry{}};
+    target[0].s_objectname = "kept";
+    EXPECT_EQ(library.uf_load_library_dump_fast(target), -1);
+    EXPECT_EQ(library.uf_librarydirectory(target), -1);
+    ASSERT_EQ(target.size(), 1u);
+    EXPECT_EQ(target[0].s_objectname, "kept");
+    EXPECT_EQ(library.libentries().size(), 4u);
+    EXPECT_EQ(library.node_parser(), parser);
+}
+
+TEST(unv_library, a_library_without_entries_empties_the_target) {
+    QTemporaryDir dir;
+    const QString path = test::write_file(dir, "e.pbl", library_writer(library_form::ansi).build());
+    unv_library library;
+    ASSERT_EQ(library.uf_set_filename(path), 1);
+    std::vector<s_libentry> target{s_libentry{}};
+    EXPECT_EQ(library.uf_load_library_dump_fast(target), 1);
+    EXPECT_TRUE(target.empty());
+}
+
+TEST(unv_library, lists_node_blocks_with_their_header_and_names) {
+    QTemporaryDir dir;
+    const QString long_name = QString(60, 'x') + ".sru";  // longer than 43 characters
+    for (const auto form : {library_form::ansi, library_form::unicode}) {
+        SCOPED_TRACE(form == library_form::ansi ? "ansi" : "unicode");
+        library_writer writer = tree_library(form);
+        writer.add_entry({long_name, source_data(form, "x")});
+        writer.add_entry({"a_first.sru", source_data(form, "x")});
+        writer.set_node_plan({{{0, 4, 5}, 1, 3}, {{1}, 2, -1}, {{2}, -1, -1}, {{3}, -1, -1}});
+        writer.set_executable(pe_stub(1024));
+        library_layout layout;
+        const QString path = test::write_file(dir, "n.pbl", writer.build(&layout));
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        ASSERT_EQ(library.uf_load_library_xnod(), 1);
+        const auto& rows = library.xnod_blocks();
+        ASSERT_EQ(rows.size(), 4u);
+        // Pre-order: R, A, B, C.
+        const std::size_t order[] = {0, 1, 2, 3};
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const written_node& node = layout.nodes[order[i]];
+            EXPECT_EQ(rows[i].l_nodeoffset, node.offset);
+            EXPECT_EQ(rows[i].c_blocktype, "NOD*");
+            EXPECT_EQ(rows[i].l_offset_left, node.left);
+            EXPECT_EQ(rows[i].l_offset_parent, node.parent);
+            EXPECT_EQ(rows[i].l_offset_right, node.right);
+            EXPECT_EQ(rows[i].i_ent_count, static_cast<int16_t>(node.entries.size()));
+        }
+        EXPECT_EQ(rows[0].l_nodeoffset,
+                  1024 + (form == library_form::unicode ? 1536 : 1024));
+        EXPECT_EQ(rows[0].s_first_object, "a_first.sru");
+        EXPECT_EQ(rows[0].s_last_object, long_name);  // whole, not cut at 43 characters
+        EXPECT_EQ(rows[1].s_first_object, "n_a.sru");
+        EXPECT_EQ(rows[1].s_last_object, "n_a.sru");
+
+        std::vector<s_xnod_block> copy;
+        EXPECT_EQ(library.uf_get_xnod_data(&copy), 1);
+        EXPECT_EQ(copy.size(), 4u);
+        EXPECT_EQ(library.uf_get_xnod_data(nullptr), 1);
+    }
+}
+
+TEST(unv_library, a_failed_node_listing_is_empty) {
+    QTemporaryDir dir;
+    unv_library library;
+    ASSERT_EQ(library.uf_set_filename(
+                  test::write_file(dir, "a.pbl", tree_library(library_form::ansi).build())),
+              1);
+    ASSERT_EQ(library.uf_load_library_xnod(), 1);
+    ASSERT_FALSE(library.xnod_blocks().empty());
+    library.uf_set_filename(QString());
+    EXPECT_EQ(library.uf_load_library_xnod(), -1);
+    EXPECT_TRUE(library.xnod_blocks().empty());
+    std::vector<s_xnod_block> list{s_xnod_block{}};
+    library.uf_get_xnod_data(&list);
+    EXPECT_TRUE(list.empty());
+}
+
+TEST(unv_library, reads_the_object_info_chain_named_by_the_header) {
+    QTemporaryDir dir;
+    const QByteArray records = checkout_records(
+        {{"a.pbl", "w_main", "anna", 'o'}, {"a.pbl", QString(1200, 'n'), "bob", 'r'}});
+    ASSERT_GT(records.size(), 2 * 502);  // three blocks
+    // Sets the link of the chain's block `block` to `target`'s offset, or to
+    // the raw value when target is below 0.
+    const auto relink = [](int block, int target, int32_t raw = 0) {
+        return [=](QByteArray& file, const library_layout& l) {
+            const auto at = static_cast<qsizetype>(l.object_info_blocks[block] + 4);
+            const auto value =
+                target >= 0 ? static_cast<int32_t>(l.object_info_blocks[target]) : raw;
+            for (int i = 0; i < 4; ++i)
+                file[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        };
+    };
+    struct Case {
+        const char* what;
+        library_form form;
+        bool chain;
+        std::function<void(QByteArray&, const library_layout&)> damage;
+        int16_t result;
+        qsizetype appended;
+    };
+    const auto none = [](QByteArray&, const library_layout&) {};
+    const Case cases[] = {
+        {"ansi", library_form::ansi, true, none, 1, records.size()},
+        {"unicode", library_form::unicode, true, none, 1, records.size()},
+        {"no chain", library_form::ansi, false, none, -1, 0},
+        {"no chain, unicode", library_form::unicode, false, none, -1, 0},
+        {"the second block links back to the first", library_form::ansi, true, relink(1, 0), -2,
+         2 * 502},
+        {"a link past the end", library_form::unicode, true, relink(0, -1, 1 << 30), -3, 502},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        library_writer writer = small_library(c.form);
+        if (c.chain)
+            writer.set_object_info(records);
+        library_layout layout;
+        QByteArray file = writer.build(&layout);
+        c.damage(file, layout);
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(test::write_file(dir, "i.pbl", file)), 1);
+        QByteArray data("kept");
+        EXPECT_EQ(library.uf_load_blocks_of_object_info(data), c.result);
+        EXPECT_TRUE(data.startsWith("kept"));
+        EXPECT_EQ(data.size(), 4 + c.appended);
+        if (c.result == 1) {
+            EXPECT_EQ(data.mid(4), records);
+        }
+    }
+}
+
+TEST(unv_library, the_object_info_header_must_be_read_whole) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        library_form form;
+        qsizetype size;
+    };
+    const Case cases[] = {
+        {"300 bytes, ansi", library_form::ansi, 300},
+        {"300 bytes, unicode", library_form::unicode, 300},
+        {"800 bytes, unicode", library_form::unicode, 800},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray whole =
+            small_library(c.form).set_object_info(checkout_records({{"a", "b", "c", 'o'}})).build();
+        unv_library library;
+        // Located as the whole library, then cut short.
+        const QString path = test::write_file(dir, "i.pbl", whole);
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        test::write_file(dir, "i.pbl", whole.left(c.size));
+        QByteArray data;
+        EXPECT_EQ(library.uf_load_blocks_of_object_info(data), -1);
+        EXPECT_TRUE(data.isEmpty());
+    }
+}
+
+TEST(unv_library, reads_the_header_comment_in_either_form) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        QByteArray file;
+        QString comment;
+    };
+    const auto with_comment = [](library_form form, const QString& comment) {
+        return small_library(form).set_library_comment(comment);
+    };
+    const QString full(256, 'c');
+    const Case cases[] = {
+        {"ansi", with_comment(library_form::ansi, "Sample library").build(), "Sample library"},
+        {"unicode", with_comment(library_form::unicode, QStringLiteral("Bibliothèque")).build(),
+         QStringLiteral("Bibliothèque")},
+        {"empty", with_comment(library_form::ansi, "").build(), ""},
+        {"a full field stops at its end", with_comment(library_form::unicode, full).build(), full},
+        {"appended to an executable",
+         with_comment(library_form::ansi, "Inside").set_executable(pe_stub(1500)).build(),
+         "Inside"},
+        {"not a library", QByteArray(2048, 'x'), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = test::write_file(dir, "c.pbl", c.file);
+        EXPECT_EQ(unv_library().uf_get_pblcomment(path), c.comment);
+    }
+    EXPECT_EQ(unv_library().uf_get_pblcomment(dir.filePath("missing.pbl")), "");
+}
+
+}  // namespace tarnvik
