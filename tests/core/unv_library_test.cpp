@@ -397,3 +397,154 @@ TEST(unv_library, reads_the_header_comment_in_either_form) {
 }
 
 }  // namespace tarnvik
+
+namespace tarnvik {
+
+namespace {
+
+int32_t block_number(int64_t offset) {
+    return static_cast<int32_t>(offset / 512 + 1);
+}
+
+}  // namespace
+
+TEST(unv_library, cross_references_every_whole_block) {
+    QTemporaryDir dir;
+    for (const auto form : {library_form::ansi, library_form::unicode}) {
+        SCOPED_TRACE(form == library_form::ansi ? "ansi" : "unicode");
+        library_writer writer = tree_library(form);
+        // A chain long enough to cross the walk's reads of the file.
+        writer.add_entry({"d_big.srd", QByteArray(2000 * 502, 'd')});
+        writer.set_node_plan({{{0, 4}, 1, 3}, {{1}, 2, -1}, {{2}, -1, -1}, {{3}, -1, -1}});
+        writer.set_trailing_bytes(QByteArray(100, 't'));  // no record for a partial block
+        library_layout layout;
+        const QString path = test::write_file(dir, "x.pbl", writer.build(&layout));
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        ASSERT_EQ(library.uf_load_library_xref(), 1);
+        const auto& blocks = library.xref_blocks();
+        ASSERT_EQ(static_cast<int64_t>(blocks.size()), layout.file_size / 512);
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            ASSERT_EQ(blocks[i].l_blockid, static_cast<int32_t>(i + 1));
+
+        const bool unicode = form == library_form::unicode;
+        const auto& owners = library.xref_libentries();
+        ASSERT_GE(owners.size(), 3u);
+        EXPECT_EQ(owners[0].s_objectname, "HDR*");
+        EXPECT_EQ(owners[0].l_first_block, 1);
+        EXPECT_EQ(owners[1].s_objectname, "FRE*");
+        EXPECT_EQ(owners[1].l_first_block, unicode ? 3 : 2);
+        EXPECT_EQ(owners[2].s_objectname, "NOD*");
+        for (std::size_t i = 0; i < owners.size(); ++i)
+            EXPECT_EQ(owners[i].i_objectid, static_cast<int32_t>(i + 1));
+
+        EXPECT_EQ(blocks[0].c_blocktype, "HDR*");
+        EXPECT_EQ(blocks[0].i_object_idx, 1);
+        if (unicode) {
+            // The header's second block carries no tag and no owner.
+            EXPECT_EQ(blocks[1].c_blocktype, "");
+            EXPECT_EQ(blocks[1].i_object_idx, 0);
+            EXPECT_EQ(blocks[1].i_seq, 0);
+        }
+        // The root node and its five continuation blocks.
+        const int32_t root = block_number(layout.root_node);
+        EXPECT_EQ(blocks[root - 1].c_blocktype, "NOD*");
+        EXPECT_EQ(blocks[root - 1].i_object_idx, 3);
+        EXPECT_EQ(blocks[root - 1].l_next_block, block_number(layout.nodes[0].left));
+        EXPECT_EQ(blocks[root - 1].l_next_block2, block_number(layout.nodes[0].right));
+        EXPECT_EQ(blocks[root - 1].l_parent_block, 0);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(blocks[root - 1 + k].i_seq, k + 1);
+        for (int k = 1; k < 6; ++k) {
+            EXPECT_EQ(blocks[root - 1 + k].c_blocktype, "");
+            EXPECT_EQ(blocks[root - 1 + k].i_object_idx, 0);
+        }
+        const int32_t left = block_number(layout.nodes[1].offset);
+        EXPECT_EQ(blocks[left - 1].l_parent_block, root);
+
+        // A data chain links block to block; its last link is 0.
+        const auto& chain = layout.entries[4].blocks;
+        for (std::size_t k = 0; k + 1 < chain.size(); ++k) {
+            const auto& b = blocks[block_number(chain[k]) - 1];
+            EXPECT_EQ(b.c_blocktype, "DAT*");
+            EXPECT_EQ(b.l_next_block, block_number(chain[k + 1]));
+        }
+        EXPECT_EQ(blocks[block_number(chain.back()) - 1].l_next_block, 0);
+
+        // One owner per entry after the tag owners, named with its extension.
+        std::vector<QString> entry_owners;
+        for (std::size_t i = 3; i < owners.size(); ++i)
+            entry_owners.push_back(owners[i].s_objectname);
+        EXPECT_EQ(entry_owners.size(), 5u);
+        EXPECT_NE(std::find(entry_owners.begin(), entry_owners.end(), "d_big.srd"),
+                  entry_owners.end());
+
+        std::vector<s_xref_block> block_list;
+        std::vector<s_xref_libentry> owner_list;
+        EXPECT_EQ(library.uf_get_xref_data(nullptr, &owner_list), 1);
+        EXPECT_TRUE(block_list.empty());
+        EXPECT_EQ(owner_list.size(), owners.size());
+        EXPECT_EQ(library.uf_get_xref_data(&block_list, nullptr), 1);
+        EXPECT_EQ(block_list.size(), blocks.size());
+    }
+}
+
+TEST(unv_library, cross_references_an_executable_from_its_first_byte) {
+    QTemporaryDir dir;
+    library_layout layout;
+    const QString path = test::write_file(
+        dir, "x.exe", small_library(library_form::ansi).set_executable(pe_stub(2048)).build(&layout));
+    unv_library library;
+    ASSERT_EQ(library.uf_set_filename(path), 1);
+    ASSERT_EQ(library.uf_load_library_xref(), 1);
+    const auto& blocks = library.xref_blocks();
+    ASSERT_EQ(static_cast<int64_t>(blocks.size()), layout.file_size / 512);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(blocks[k].c_blocktype, "");
+    EXPECT_EQ(blocks[4].c_blocktype, "HDR*");
+    const auto& trailer = blocks.back();
+    EXPECT_EQ(trailer.c_blocktype, "TRL*");
+    EXPECT_EQ(trailer.l_next_block2, 5);
+    const auto& owners = library.xref_libentries();
+    EXPECT_EQ(owners[static_cast<std::size_t>(trailer.i_object_idx) - 1].s_objectname, "TRL*");
+}
+
+TEST(unv_library, cross_reference_links_and_owner_lookup) {
+    QTemporaryDir dir;
+    // A left link of FF FF FF FF is kept as -1; a right link becomes a block.
+    library_writer writer = tree_library(library_form::ansi);
+    writer.set_node_link(0, node_link::left, -1);
+    library_layout layout;
+    const QString path = test::write_file(dir, "x.pbl", writer.build(&layout));
+    unv_library library;
+    ASSERT_EQ(library.uf_set_filename(path), 1);
+    ASSERT_EQ(library.uf_load_library_xref(), 1);
+    const auto& root = library.xref_blocks()[block_number(layout.root_node) - 1];
+    EXPECT_EQ(root.l_next_block, -1);
+    EXPECT_EQ(root.l_next_block2, block_number(layout.nodes[0].right));
+
+    // A tag met again keeps its owner and that owner's first block.
+    const auto owners_before = library.xref_libentries().size();
+    EXPECT_EQ(library.uf_add_xref_object("FRE*", 999), 2);
+    EXPECT_EQ(library.xref_libentries()[1].l_first_block, 2);
+    EXPECT_EQ(library.uf_add_xref_object("XYZ*", 7), static_cast<int32_t>(owners_before + 1));
+    EXPECT_EQ(library.xref_libentries().back().l_first_block, 7);
+}
+
+TEST(unv_library, a_failed_cross_reference_is_empty) {
+    QTemporaryDir dir;
+    unv_library library;
+    ASSERT_EQ(library.uf_set_filename(
+                  test::write_file(dir, "x.pbl", tree_library(library_form::ansi).build())),
+              1);
+    ASSERT_EQ(library.uf_load_library_xref(), 1);
+    test::write_file(dir, "x.pbl", QByteArray(4096, 'x'));
+    EXPECT_EQ(library.uf_load_library_xref(), -1);
+    EXPECT_TRUE(library.xref_blocks().empty());
+    EXPECT_TRUE(library.xref_libentries().empty());
+    EXPECT_EQ(library.uf_get_xref_info(1, 1), "");
+    library.uf_set_filename(QString());
+    EXPECT_EQ(library.uf_load_library_xref(), -1);
+}
+
+}  // namespace tarnvik
