@@ -79,7 +79,8 @@ TEST(unv_node, parses_an_entry_in_both_forms) {
         EXPECT_EQ(row.s_filetype, "PCode");
         EXPECT_EQ(row.i_libversion, 600);
         EXPECT_EQ(row.ul_offset, first_block);
-        EXPECT_EQ(row.s_offset, QStringLiteral("%1").arg(first_block, 8, 16, QLatin1Char('0')).toUpper());
+        EXPECT_EQ(row.s_offset,
+                  QStringLiteral("%1").arg(first_block, 8, 16, QLatin1Char('0')).toUpper());
         EXPECT_EQ(row.l_size, layout.entries[0].payload_size);
         EXPECT_EQ(row.i_comment_len, 9);
         ASSERT_TRUE(row.dt_node.has_value());
@@ -173,7 +174,7 @@ TEST(unv_node, reads_odd_field_values) {
         writer.set_entry_field("b.srw", entry_field::first_block, 0x80000400u);
         const auto rows = parse(writer);
         ASSERT_EQ(rows.size(), 2u);
-        EXPECT_EQ(rows[0].i_libversion, 0);  // blanks are no number
+        EXPECT_EQ(rows[0].i_libversion, 0);         // blanks are no number
         EXPECT_FALSE(rows[0].dt_node.has_value());  // a time of 0
         EXPECT_EQ(rows[1].ul_offset, static_cast<int32_t>(0x80000400u));
         EXPECT_EQ(rows[1].s_offset, "80000400");
@@ -258,7 +259,7 @@ TEST(unv_node, maps_extensions_to_kinds_and_file_types) {
         {"x.srx", "Proxy", "Source", 0},
         {"x.xxy", "Proxy", "Binary", 0},
         {"a.prp", "PRPInfo", "Setup", 0},
-        {"w_main.SRW", "Binary", "Binary", 0},  // letter case counts
+        {"w_main.SRW", "Binary", "Binary", 0},   // letter case counts
         {"a.b.srd", "Datawindow", "Source", 3},  // the last "." decides
         {"srw", "Window", "Source", 13},         // no "." : the whole name
         {"readme", "Binary", "Binary", 0},
