@@ -13,6 +13,8 @@
 #include "core/library_locator.h"
 #include "core/n_pb_pblraw.h"
 #include "core/unv_block_reader.h"
+#include "core/unv_entity.h"
+#include "core/unv_entity_w.h"
 #include "core/unv_long.h"
 #include "core/unv_node.h"
 #include "core/unv_node_w.h"
@@ -175,6 +177,10 @@ int16_t unv_library::walk_objects(std::vector<s_libentry>& astr_rows) {
         uf_load_node(file.number(), static_cast<int32_t>(root));
     astr_rows.clear();
     inv_node->uf_parse(astr_rows);
+    if (ib_unicode)
+        unv_entity_w().uf_parse_entry_information(file.number(), astr_rows);
+    else
+        unv_entity().uf_parse_entry_information(file.number(), astr_rows);
     return 1;
 }
 
@@ -309,6 +315,8 @@ int16_t unv_library::uf_load_library_xref() {
     }
 
     inv_node->uf_parse_xref(istr_xref_libentry);
+    // Owner chains follow links only, so the single-byte reader serves both forms.
+    unv_entity().uf_build_xref_information(istr_xref_libentry, istr_xref_block);
     return 1;
 }
 
