@@ -55,7 +55,9 @@ constexpr std::array<std::pair<int16_t, const char*>, 18> version_names{{
 
 }  // namespace
 
-unv_pbversion::unv_pbversion() : ids_systemclass(uf_import(uf_read_table())) {
+unv_pbversion::unv_pbversion()
+    : ids_systemclass(uf_import(uf_read_table(
+          QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString()))) {
     index_rows();
 }
 
@@ -64,12 +66,11 @@ unv_pbversion::unv_pbversion(const QByteArray& ablb_table)
     index_rows();
 }
 
-QByteArray unv_pbversion::uf_read_table(QString* as_source) {
+QByteArray unv_pbversion::uf_read_table(const QString& as_directory, QString* as_source) {
     // A table beside the program takes the place of the built-in one, so that
     // a user can add versions without a new build.
-    if (QCoreApplication::instance()) {
-        const QString path = QDir(QCoreApplication::applicationDirPath())
-                                 .filePath(QString::fromLatin1(is_tablename));
+    if (!as_directory.isEmpty()) {
+        const QString path = QDir(as_directory).filePath(QString::fromLatin1(is_tablename));
         if (QFileInfo(path).isFile()) {
             if (as_source)
                 *as_source = path;
