@@ -18,11 +18,13 @@
 #include "core/unv_long.h"
 #include "core/unv_node.h"
 #include "core/unv_node_w.h"
+#include "core/unv_pbtypes.h"
 #include "core/unv_rawdata_reader.h"
 
 namespace tarnvik {
 
 int32_t unv_library::si_instance_cnt = 0;
+std::unique_ptr<unv_pbtypes> unv_library::inv_pbtypes;
 std::unique_ptr<unv_long> unv_library::inv_long;
 
 namespace {
@@ -88,6 +90,58 @@ void walk_nodes(int16_t filenum, int32_t root, Visit&& visit) {
     }
 }
 
+// The source and compiled extensions of a directory kind; the compiled one is
+// empty for kinds that have no compiled form.
+struct directory_kind {
+    libdirtype type;
+    const char* source;
+    const char* compiled;
+};
+constexpr directory_kind directory_kinds[] = {
+    {libdirtype::DirApplication, "sra", "apl"}, {libdirtype::DirDataWindow, "srd", "dwo"},
+    {libdirtype::DirFunction, "srf", "fun"},    {libdirtype::DirMenu, "srm", "men"},
+    {libdirtype::DirPipeline, "srp", ""},       {libdirtype::DirProject, "srj", ""},
+    {libdirtype::DirQuery, "srq", ""},          {libdirtype::DirStructure, "srs", "str"},
+    {libdirtype::DirUserObject, "sru", "udo"},  {libdirtype::DirWindow, "srw", "win"},
+};
+
+// The directory text of one kind from an object list: one line per object,
+// its source entry or, where the library holds no source of that name, its
+// compiled entry.
+QString directory_text(const std::vector<s_libentry>& rows, libdirtype type) {
+    const directory_kind* kind = nullptr;
+    for (const auto& k : directory_kinds) {
+        if (k.type == type)
+            kind = &k;
+    }
+    if (!kind)
+        return QString();
+    const QString source = QLatin1String(".") + QLatin1String(kind->source);
+    const QString compiled =
+        *kind->compiled ? QLatin1String(".") + QLatin1String(kind->compiled) : QString();
+    std::unordered_set<QString> sources;
+    for (const auto& row : rows) {
+        if (row.s_objectname.endsWith(source))
+            sources.insert(row.s_objectname.chopped(source.size()));
+    }
+    QString text;
+    for (const auto& row : rows) {
+        QString name;
+        if (row.s_objectname.endsWith(source))
+            name = row.s_objectname.chopped(source.size());
+        else if (!compiled.isEmpty() && row.s_objectname.endsWith(compiled) &&
+                 !sources.count(row.s_objectname.chopped(compiled.size())))
+            name = row.s_objectname.chopped(compiled.size());
+        if (name.isEmpty())
+            continue;
+        text += name + QLatin1Char('\t');
+        if (row.dt_node)
+            text += row.dt_node->toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        text += QLatin1Char('\t') + row.s_comment + QLatin1Char('\n');
+    }
+    return text;
+}
+
 // A name stored at `pos` of a node block, up to its zero character or the end
 // of the block; empty for a position outside the block.
 QString node_name(const byte_view& node, int32_t pos, encoding form) {
@@ -98,6 +152,7 @@ QString node_name(const byte_view& node, int32_t pos, encoding form) {
 
 unv_library::unv_library() {
     if (si_instance_cnt == 0) {
+        inv_pbtypes = std::make_unique<unv_pbtypes>();
         inv_long = std::make_unique<unv_long>();
     }
     ++si_instance_cnt;
@@ -106,6 +161,7 @@ unv_library::unv_library() {
 unv_library::~unv_library() {
     --si_instance_cnt;
     if (si_instance_cnt == 0) {
+        inv_pbtypes.reset();
         inv_long.reset();
     }
 }
@@ -428,6 +484,55 @@ int16_t unv_library::uf_load_blocks_of_object_info(QByteArray& abl_rawdata) cons
         return -1;
     const int32_t chain = *byte_view(header).i32(ib_unicode ? 558 : 284);
     return unv_rawdata_reader().uf_get_data(is_filename, chain, abl_rawdata);
+}
+
+// --- object list by kind
+
+int16_t unv_library::separate_object_list(std::vector<s_libentry>& astr_rows) const {
+    unv_library lnv_library;
+    if (lnv_library.uf_set_filename(is_filename) != 1)
+        return -1;
+    return lnv_library.uf_librarydirectory(astr_rows);
+}
+
+QString unv_library::uf_library_directory(int16_t ai_libdirtype) const {
+    std::vector<s_libentry> rows;
+    if (separate_object_list(rows) != 1)
+        return QString();
+    return directory_text(rows, static_cast<libdirtype>(ai_libdirtype));
+}
+
+int16_t unv_library::uf_populate_objects(std::vector<s_libdir_object>& astr_objects,
+                                         std::vector<int16_t>& ai_mismatched_kinds) const {
+    astr_objects.clear();
+    ai_mismatched_kinds.clear();
+    std::vector<s_libentry> rows;
+    if (separate_object_list(rows) != 1)
+        return -1;
+    const int16_t li_j = inv_pbtypes->uf_type_cnt();
+    for (int16_t li_i = 1; li_i <= li_j; ++li_i) {
+        const auto type = inv_pbtypes->uf_get_libdirtype(li_i);
+        if (!type)
+            continue;
+        const QString ls_entries = directory_text(rows, *type);
+        const auto ll_count = ls_entries.count(QLatin1Char('\n'));
+        if (ll_count == 0)
+            continue;
+        // Lines 1 to the count, each with exactly its three fields; a comment
+        // that holds a tab or a line break spoils its line.
+        qsizetype ll_inserted = 0;
+        const QStringList lines = ls_entries.split(QLatin1Char('\n'));
+        for (qsizetype line = 0; line < ll_count; ++line) {
+            const QStringList fields = lines[line].split(QLatin1Char('\t'));
+            if (fields.size() != 3)
+                continue;
+            astr_objects.push_back({li_i, fields[0], fields[1], fields[2]});
+            ++ll_inserted;
+        }
+        if (ll_inserted != ll_count)
+            ai_mismatched_kinds.push_back(li_i);
+    }
+    return ai_mismatched_kinds.empty() ? 1 : -1;
 }
 
 // --- header comment

@@ -155,6 +155,9 @@ private:
     // The node walk and entry information behind the object list, into rows;
     // -1 when the file holds no library or does not open.
     int16_t walk_objects(std::vector<s_libentry>& astr_rows);
+    // The object list of the file on a library object of its own, so that
+    // this object's products stay as they are; -1 as walk_objects.
+    int16_t separate_object_list(std::vector<s_libentry>& astr_rows) const;
 
     QString is_filename;
     QString is_libname;  // unused; kept with the object's data

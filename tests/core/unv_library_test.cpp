@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <functional>
 
 #include "core/unv_library.h"
 #include "core/unv_node.h"
 #include "core/unv_node_w.h"
+#include "core/unv_pbtypes.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
+#include "support/scoped_time_zone.h"
 #include "support/test_files.h"
 
 namespace tarnvik {
@@ -545,6 +548,100 @@ TEST(unv_library, a_failed_cross_reference_is_empty) {
     EXPECT_EQ(library.uf_get_xref_info(1, 1), "");
     library.uf_set_filename(QString());
     EXPECT_EQ(library.uf_load_library_xref(), -1);
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST(unv_library, shares_one_object_type_table_while_any_object_lives) {
+    if (unv_library::instance_count() != 0)
+        GTEST_SKIP() << "another library object is alive";
+    EXPECT_EQ(unv_library::shared_pbtypes(), nullptr);
+    auto first = std::make_unique<unv_library>();
+    const unv_pbtypes* table = unv_library::shared_pbtypes();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->uf_type_cnt(), 10);
+    auto second = std::make_unique<unv_library>();
+    first.reset();
+    EXPECT_EQ(unv_library::shared_pbtypes(), table);
+    second.reset();
+    EXPECT_EQ(unv_library::shared_pbtypes(), nullptr);
+    unv_library third;
+    EXPECT_NE(unv_library::shared_pbtypes(), nullptr);
+}
+
+TEST(unv_library, lists_objects_kind_by_kind) {
+    const test::scoped_time_zone utc("UTC0");
+    QTemporaryDir dir;
+    library_writer writer(library_form::ansi);
+    const uint32_t time = 1330716950;  // 2012-03-02 19:35:50 UTC
+    writer.add_entry({"w_main.srw", source_data(library_form::ansi, "x"), "Main window", time});
+    writer.add_entry({"w_main.win", compiled_class_data(114, 16469, time, time), "", time});
+    writer.add_entry({"d_list.srd", source_data(library_form::ansi, "x"), "", time});
+    writer.add_entry({"n_only.udo", compiled_class_data(114, 16506, time, time), "", time});
+    writer.add_entry({"w_other.srw", source_data(library_form::ansi, "x"), "", 0});
+    const QString path = test::write_file(dir, "k.pbl", writer.build());
+    unv_library library;
+    ASSERT_EQ(library.uf_set_filename(path), 1);
+
+    EXPECT_EQ(library.uf_library_directory(static_cast<int16_t>(libdirtype::DirWindow)),
+              "w_main\t2012-03-02 19:35:50\tMain window\nw_other\t\t\n");
+    EXPECT_EQ(library.uf_library_directory(static_cast<int16_t>(libdirtype::DirUserObject)),
+              "n_only\t2012-03-02 19:35:50\t\n");  // a compiled entry without source
+    EXPECT_EQ(library.uf_library_directory(static_cast<int16_t>(libdirtype::DirMenu)), "");
+
+    std::vector<s_libdir_object> objects{{1, "old", "", ""}};
+    std::vector<int16_t> mismatched{3};
+    EXPECT_EQ(library.uf_populate_objects(objects, mismatched), 1);
+    EXPECT_TRUE(mismatched.empty());
+    std::vector<std::pair<int16_t, QString>> listed;
+    for (const auto& o : objects)
+        listed.emplace_back(o.type, o.s_objectname);
+    // Kinds in the order of the object type table: DataWindow 2, UserObject 7, Window 8.
+    const std::vector<std::pair<int16_t, QString>> expected{
+        {2, "d_list"}, {7, "n_only"}, {8, "w_main"}, {8, "w_other"}};
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(objects[2].s_comment, "Main window");
+    EXPECT_EQ(objects[2].s_modified, "2012-03-02 19:35:50");
+    // The object list of the walks stays as it was.
+    EXPECT_TRUE(library.libentries().empty());
+}
+
+TEST(unv_library, reports_kinds_whose_lines_do_not_all_import) {
+    QTemporaryDir dir;
+    library_writer writer(library_form::unicode);
+    writer.add_entry({"w_a.srw", source_data(library_form::unicode, "x"), "two\r\nlines"});
+    writer.add_entry({"w_b.srw", source_data(library_form::unicode, "x"), "one line"});
+    writer.add_entry({"d_c.srd", source_data(library_form::unicode, "x"), "a\ttab"});
+    writer.add_entry({"n_d.sru", source_data(library_form::unicode, "x"), "fine"});
+    unv_library library;
+    ASSERT_EQ(library.uf_set_filename(test::write_file(dir, "m.pbl", writer.build())), 1);
+    std::vector<s_libdir_object> objects;
+    std::vector<int16_t> mismatched;
+    EXPECT_EQ(library.uf_populate_objects(objects, mismatched), -1);
+    EXPECT_EQ(mismatched, (std::vector<int16_t>{2, 8}));
+    std::vector<QString> names;
+    for (const auto& o : objects)
+        names.push_back(o.s_objectname);
+    // The first line of the broken comment still imports; its rest does not.
+    EXPECT_EQ(names, (std::vector<QString>{"n_d", "w_a", "w_b"}));
+}
+
+TEST(unv_library, lists_no_objects_of_a_file_without_library) {
+    QTemporaryDir dir;
+    unv_library library;
+    library.uf_set_filename(test::write_file(dir, "x.pbl", QByteArray(3000, 'x')));
+    std::vector<s_libdir_object> objects{{1, "old", "", ""}};
+    std::vector<int16_t> mismatched;
+    EXPECT_EQ(library.uf_populate_objects(objects, mismatched), -1);
+    EXPECT_TRUE(objects.empty());
+    EXPECT_EQ(library.uf_library_directory(10), "");
+
+    library.uf_set_filename(test::write_file(dir, "e.pbl", library_writer().build()));
+    objects = {{1, "old", "", ""}};
+    EXPECT_EQ(library.uf_populate_objects(objects, mismatched), 1);
+    EXPECT_TRUE(objects.empty());
 }
 
 }  // namespace tarnvik
