@@ -394,6 +394,11 @@ QString unv_library::uf_get_xref_info(int32_t al_block, int32_t ai_size) const {
     int64_t b = al_block;
     for (int32_t i = 0; i < ai_size; ++i, ++b) {
         if (b > blocks) {
+            // Every block past the end says so, up to as many as a 16-bit
+            // count could ask for: a range far past the end is no reason to
+            // build a text of gigabytes.
+            if (b - blocks > std::numeric_limits<int16_t>::max())
+                break;
             append(QStringLiteral("read over EOF?"));
             continue;
         }

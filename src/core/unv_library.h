@@ -88,8 +88,8 @@ public:
     // The names of the owners of ai_size blocks from al_block on, in block
     // order and joined by "; ": a name is left out while it equals the name
     // appended last, blocks without owner add nothing, and every block past
-    // the last one adds "read over EOF?". Empty for a first block outside the
-    // cross-reference or a count below 1.
+    // the last one adds "read over EOF?" (at most 32,767 times). Empty for a
+    // first block outside the cross-reference or a count below 1.
     QString uf_get_xref_info(int32_t al_block, int32_t ai_size) const;
 
     // --- node listing
