@@ -309,6 +309,10 @@ TEST(unv_library, names_the_owners_of_a_block_range) {
         SCOPED_TRACE(std::to_string(c.first) + "+" + std::to_string(c.count));
         EXPECT_EQ(library.uf_get_xref_info(c.first, c.count), c.owners);
     }
+    // A range far past the end names the end at most 32,767 times.
+    const QString far = library.uf_get_xref_info(last, 1 << 30);
+    EXPECT_TRUE(far.startsWith("c.sru; read over EOF?"));
+    EXPECT_EQ(far.count("read over EOF?"), 32767);
 }
 
 }  // namespace tarnvik

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "base/file_access.h"
 #include "core/unv_library.h"
 #include "core/unv_node.h"
 #include "core/unv_node_w.h"
@@ -181,6 +182,8 @@ TEST(unv_library, a_damaged_tree_gives_what_can_be_read_and_ends) {
          [](library_writer& w) { w.set_node_link(0, node_link::right, -512); },
          {"n_r.sru", "n_a.sru", "n_b.sru"}},
         {"a root that is not a node block", [](library_writer& w) { w.set_node_tag(0, "NOD "); },
+         {}},
+        {"a file that ends inside the root node", [](library_writer& w) { w.truncate_to(2500); },
          {}},
     };
     for (const auto form : {library_form::ansi, library_form::unicode}) {
@@ -642,6 +645,44 @@ TEST(unv_library, lists_no_objects_of_a_file_without_library) {
     objects = {{1, "old", "", ""}};
     EXPECT_EQ(library.uf_populate_objects(objects, mismatched), 1);
     EXPECT_TRUE(objects.empty());
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST(unv_library, the_older_location_works_on_an_open_file) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        QByteArray file;
+        int16_t result;
+        int32_t offset;  // 77 when left as the caller put it
+    };
+    const QByteArray exe =
+        small_library(library_form::ansi).set_executable(pe_stub(2048)).build();
+    QByteArray late_start = exe;
+    // The trailer names a start from which fewer than 512 bytes remain.
+    const auto start = static_cast<int32_t>(late_start.size() - 100);
+    for (int i = 0; i < 4; ++i)
+        late_start[late_start.size() - 512 + 4 + i] = static_cast<char>((start >> (8 * i)) & 0xFF);
+    const Case cases[] = {
+        {"library at the start", small_library(library_form::unicode).build(), 1, 77},
+        {"appended library", exe, 1, 2048},
+        {"trailer naming a start too near the end", late_start, -1, start},
+        {"text", QByteArray(4096, 't'), -1, 77},
+        {"shorter than a block", QByteArray("HDR*"), -1, 77},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = test::write_file(dir, "o.exe", c.file);
+        const int16_t file = file_open_read(path);
+        ASSERT_GE(file, 1);
+        int32_t offset = 77;
+        EXPECT_EQ(unv_library().uf_load_lib_offset_obsolete(file, offset), c.result);
+        EXPECT_EQ(offset, c.offset);
+        file_close(file);
+    }
 }
 
 }  // namespace tarnvik
