@@ -1,6 +1,7 @@
 #include "core/unv_entity.h"
 
-#include <memory>
+#include <QFile>
+#include <algorithm>
 
 #include "base/byte_view.h"
 #include "base/file_access.h"
@@ -45,19 +46,36 @@ QString unv_entity::getblobstring(const QByteArray& abl_data, int32_t al_offset,
 void unv_entity::uf_parse_entry_information(int16_t ai_filenum,
                                             std::vector<s_libentry>& astr_libentry) const {
     const n_pb_datetime lnv_pb_datetime;
+    // One 512-byte block per row, all over the file: a map of the file reads
+    // them without a system call each. Without one the file is read.
+    QFile* device = file_device(ai_filenum);
+    const int64_t file_size = device ? device->size() : 0;
+    uchar* map = device && file_size > 0 ? device->map(0, file_size) : nullptr;
+
     QByteArray lbl_file;
     for (s_libentry& entry : astr_libentry) {
         entry.i_blocks = 0;
         // A row whose block cannot be read gives up here; an offset of 2^31
         // or more reads negative and names no place in the file.
-        if (entry.ul_offset <= 0 || file_seek(ai_filenum, entry.ul_offset) < 0)
+        if (entry.ul_offset <= 0)
             continue;
-        if (file_read(ai_filenum, lbl_file, block_size) < 1 ||
-            !byte_view(lbl_file).has_tag(0, "DAT*"))
+        if (map) {
+            if (entry.ul_offset >= file_size)
+                continue;
+            lbl_file = QByteArray::fromRawData(reinterpret_cast<const char*>(map) + entry.ul_offset,
+                                               std::min(block_size, file_size - entry.ul_offset));
+        } else if (file_seek(ai_filenum, entry.ul_offset) < 0 ||
+                   file_read(ai_filenum, lbl_file, block_size) < 1) {
+            continue;
+        }
+        if (!byte_view(lbl_file).has_tag(0, "DAT*"))
             continue;
         parse_first_block(lbl_file, entry, lnv_pb_datetime);
         entry.i_blocks = 1;
     }
+    lbl_file.clear();
+    if (map)
+        device->unmap(map);
 }
 
 void unv_entity::parse_first_block(const QByteArray& block, s_libentry& entry,
