@@ -1,7 +1,7 @@
 #include "core/unv_entity.h"
 
+#include <unistd.h>
 #include <QFile>
-#include <algorithm>
 
 #include "base/byte_view.h"
 #include "base/file_access.h"
@@ -46,11 +46,13 @@ QString unv_entity::getblobstring(const QByteArray& abl_data, int32_t al_offset,
 void unv_entity::uf_parse_entry_information(int16_t ai_filenum,
                                             std::vector<s_libentry>& astr_libentry) const {
     const n_pb_datetime lnv_pb_datetime;
-    // One 512-byte block per row, all over the file: a map of the file reads
-    // them without a system call each. Without one the file is read.
+    // One 512-byte block per row, all over the file: positioned reads of the
+    // open file's descriptor take one system call a row and leave the file's
+    // own buffer alone. (A map of the file would be faster, but another
+    // program that shortens the library meanwhile would end this one.)
     QFile* device = file_device(ai_filenum);
-    const int64_t file_size = device ? device->size() : 0;
-    uchar* map = device && file_size > 0 ? device->map(0, file_size) : nullptr;
+    const int descriptor = device ? device->handle() : -1;
+    char buffer[block_size];
 
     QByteArray lbl_file;
     for (s_libentry& entry : astr_libentry) {
@@ -59,11 +61,11 @@ void unv_entity::uf_parse_entry_information(int16_t ai_filenum,
         // or more reads negative and names no place in the file.
         if (entry.ul_offset <= 0)
             continue;
-        if (map) {
-            if (entry.ul_offset >= file_size)
+        if (descriptor >= 0) {
+            const ssize_t count = ::pread(descriptor, buffer, block_size, entry.ul_offset);
+            if (count < 1)
                 continue;
-            lbl_file = QByteArray::fromRawData(reinterpret_cast<const char*>(map) + entry.ul_offset,
-                                               std::min(block_size, file_size - entry.ul_offset));
+            lbl_file = QByteArray::fromRawData(buffer, static_cast<qsizetype>(count));
         } else if (file_seek(ai_filenum, entry.ul_offset) < 0 ||
                    file_read(ai_filenum, lbl_file, block_size) < 1) {
             continue;
@@ -73,9 +75,6 @@ void unv_entity::uf_parse_entry_information(int16_t ai_filenum,
         parse_first_block(lbl_file, entry, lnv_pb_datetime);
         entry.i_blocks = 1;
     }
-    lbl_file.clear();
-    if (map)
-        device->unmap(map);
 }
 
 void unv_entity::parse_first_block(const QByteArray& block, s_libentry& entry,
