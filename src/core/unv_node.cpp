@@ -30,17 +30,22 @@ entry_layout layout_of(encoding form) {
 }
 
 // The version characters as a number: decimal digits only ("0600" gives 600),
-// anything else 0.
-int16_t version_number(const QString& text) {
-    if (text.isEmpty() || text.size() > 4)
-        return 0;
+// anything else 0. The text ends at the first zero character; digits are the
+// same code units in both forms, so no text is built.
+int16_t version_number(const byte_view& field, encoding form) {
+    const qsizetype width = form == encoding::ansi ? 1 : 2;
     int value = 0;
-    for (const QChar c : text) {
+    qsizetype digits = 0;
+    for (qsizetype at = 0; at + width <= field.size(); at += width) {
+        const uint16_t c = width == 1 ? field.u8(at).value_or(0) : field.u16(at).value_or(0);
+        if (c == 0)
+            break;
         if (c < u'0' || c > u'9')
             return 0;
-        value = value * 10 + (c.unicode() - u'0');
+        value = value * 10 + (c - u'0');
+        ++digits;
     }
-    return static_cast<int16_t>(value);
+    return digits == 0 ? 0 : static_cast<int16_t>(value);
 }
 
 struct kind_row {
@@ -158,8 +163,6 @@ int16_t unv_node::parse_rows(std::vector<s_libentry>& astr_libentry, encoding fo
                 astr_libentry.emplace_back();
             s_libentry& entry = astr_libentry[row++];
 
-            const QString ls_pbversion =
-                decode_text(node.slice(pos + 4, at.version_width).bytes(), form);
             // Fields cut by the end of the node read as 0.
             const int32_t ll_offset =
                 lnv_long.uf_set_reverse_from_blob(node_bytes, pos + at.first_block + 1);
@@ -175,7 +178,7 @@ int16_t unv_node::parse_rows(std::vector<s_libentry>& astr_libentry, encoding fo
 
             uf_get_objecttypeinfo(ls_name, entry.s_objecttype, entry.s_filetype);
             entry.s_objectname = ls_name;
-            entry.i_libversion = version_number(ls_pbversion);
+            entry.i_libversion = version_number(node.slice(pos + 4, at.version_width), form);
             entry.dt_node = lnv_pb_datetime.of_unix2localdatetime(ll_time);
             entry.ul_offset = ll_offset;
             entry.s_offset = ls_offset;
