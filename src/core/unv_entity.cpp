@@ -1,6 +1,7 @@
 #include "core/unv_entity.h"
 
-#include <memory>
+#include <unistd.h>
+#include <QFile>
 
 #include "base/byte_view.h"
 #include "base/file_access.h"
@@ -45,15 +46,31 @@ QString unv_entity::getblobstring(const QByteArray& abl_data, int32_t al_offset,
 void unv_entity::uf_parse_entry_information(int16_t ai_filenum,
                                             std::vector<s_libentry>& astr_libentry) const {
     const n_pb_datetime lnv_pb_datetime;
+    // One 512-byte block per row, all over the file: positioned reads of the
+    // open file's descriptor take one system call a row and leave the file's
+    // own buffer alone. (A map of the file would be faster, but another
+    // program that shortens the library meanwhile would end this one.)
+    QFile* device = file_device(ai_filenum);
+    const int descriptor = device ? device->handle() : -1;
+    char buffer[block_size];
+
     QByteArray lbl_file;
     for (s_libentry& entry : astr_libentry) {
         entry.i_blocks = 0;
         // A row whose block cannot be read gives up here; an offset of 2^31
         // or more reads negative and names no place in the file.
-        if (entry.ul_offset <= 0 || file_seek(ai_filenum, entry.ul_offset) < 0)
+        if (entry.ul_offset <= 0)
             continue;
-        if (file_read(ai_filenum, lbl_file, block_size) < 1 ||
-            !byte_view(lbl_file).has_tag(0, "DAT*"))
+        if (descriptor >= 0) {
+            const ssize_t count = ::pread(descriptor, buffer, block_size, entry.ul_offset);
+            if (count < 1)
+                continue;
+            lbl_file = QByteArray::fromRawData(buffer, static_cast<qsizetype>(count));
+        } else if (file_seek(ai_filenum, entry.ul_offset) < 0 ||
+                   file_read(ai_filenum, lbl_file, block_size) < 1) {
+            continue;
+        }
+        if (!byte_view(lbl_file).has_tag(0, "DAT*"))
             continue;
         parse_first_block(lbl_file, entry, lnv_pb_datetime);
         entry.i_blocks = 1;

@@ -12,6 +12,8 @@
 
 namespace tarnvik {
 
+class n_pb_datetime;
+
 // Completes the object list rows of an ANSI library from each entry's first
 // data block: version, system class, modification and regeneration times,
 // comment and block count. Also stamps the owners of the cross-reference onto
@@ -62,7 +64,7 @@ public:
 protected:
     // Fills one row from its first block; `block` holds the bytes read.
     void parse_first_block(const QByteArray& block, s_libentry& entry,
-                           const class n_pb_datetime& datetime) const;
+                           const n_pb_datetime& datetime) const;
 
     int32_t il_charsize = 1;  // bytes per character of the library's text
 

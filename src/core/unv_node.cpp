@@ -1,6 +1,8 @@
 #include "core/unv_node.h"
 
-#include <array>
+#include <QHash>
+#include <QString>
+#include <vector>
 
 #include "base/byte_view.h"
 #include "core/n_pb_datetime.h"
@@ -28,57 +30,84 @@ entry_layout layout_of(encoding form) {
 }
 
 // The version characters as a number: decimal digits only ("0600" gives 600),
-// anything else 0.
-int16_t version_number(const QString& text) {
-    if (text.isEmpty() || text.size() > 4)
-        return 0;
+// anything else 0. The text ends at the first zero character; digits are the
+// same code units in both forms, so no text is built.
+int16_t version_number(const byte_view& field, encoding form) {
+    const qsizetype width = form == encoding::ansi ? 1 : 2;
     int value = 0;
-    for (const QChar c : text) {
+    qsizetype digits = 0;
+    for (qsizetype at = 0; at + width <= field.size(); at += width) {
+        const uint16_t c = width == 1 ? field.u8(at).value_or(0) : field.u16(at).value_or(0);
+        if (c == 0)
+            break;
         if (c < u'0' || c > u'9')
             return 0;
-        value = value * 10 + (c.unicode() - u'0');
+        value = value * 10 + (c - u'0');
+        ++digits;
     }
-    return static_cast<int16_t>(value);
+    return digits == 0 ? 0 : static_cast<int16_t>(value);
 }
 
 struct kind_row {
-    const char16_t* extension;
-    const char16_t* objecttype;
-    const char16_t* filetype;
+    QString extension;
+    QString objecttype;
+    QString filetype;
     int32_t code;
 };
 
-constexpr char16_t pbsource[] = u"Source";
-constexpr char16_t pbpcode[] = u"PCode";
-constexpr char16_t pbdwo[] = u"DWO";
-constexpr char16_t pbsetup[] = u"Setup";
-constexpr char16_t pbexe[] = u"Objectlist";
-constexpr char16_t pbbinary[] = u"Binary";
+// In the order of comparison; the first equal extension decides. Built once,
+// so that every row shares the texts instead of making its own.
+const std::vector<kind_row>& kinds() {
+    static const QString pbsource = QStringLiteral("Source");
+    static const QString pbpcode = QStringLiteral("PCode");
+    static const QString pbdwo = QStringLiteral("DWO");
+    static const QString pbsetup = QStringLiteral("Setup");
+    static const QString pbexe = QStringLiteral("Objectlist");
+    static const QString pbbinary = QStringLiteral("Binary");
+    static const std::vector<kind_row> rows{
+        {"sra", "Application", pbsource, 1},
+        {"apl", "Application", pbpcode, 101},
+        {"pra", "Application", pbsetup, 2},
+        {"srd", "Datawindow", pbsource, 3},
+        {"dwo", "Datawindow", pbdwo, 103},
+        {"exe", "Executable", pbexe, 104},
+        {"srf", "Function", pbsource, 5},
+        {"fun", "Function", pbpcode, 105},
+        {"srm", "Menu", pbsource, 6},
+        {"men", "Menu", pbpcode, 106},
+        {"srq", "Query", pbsource, 7},
+        {"?", "Query", pbpcode, 107},
+        {"srp", "Pipeline", pbsource, 9},
+        {"srj", "Project", pbsource, 10},
+        {"srs", "Structure", pbsource, 11},
+        {"str", "Structure", pbpcode, 111},
+        {"sru", "Userobject", pbsource, 12},
+        {"udo", "Userobject", pbpcode, 112},
+        {"srw", "Window", pbsource, 13},
+        {"win", "Window", pbpcode, 113},
+        {"srx", "Proxy", pbsource, 0},
+        {"xxy", "Proxy", pbbinary, 0},
+        {"prp", "PRPInfo", pbsetup, 0},
+        // Any other extension.
+        {QString(), pbbinary, pbbinary, 0},
+    };
+    return rows;
+}
 
-// In the order of comparison; the first equal extension decides.
-constexpr std::array<kind_row, 23> kinds{{
-    {u"sra", u"Application", pbsource, 1}, {u"apl", u"Application", pbpcode, 101},
-    {u"pra", u"Application", pbsetup, 2},  {u"srd", u"Datawindow", pbsource, 3},
-    {u"dwo", u"Datawindow", pbdwo, 103},   {u"exe", u"Executable", pbexe, 104},
-    {u"srf", u"Function", pbsource, 5},    {u"fun", u"Function", pbpcode, 105},
-    {u"srm", u"Menu", pbsource, 6},        {u"men", u"Menu", pbpcode, 106},
-    {u"srq", u"Query", pbsource, 7},       {u"?", u"Query", pbpcode, 107},
-    {u"srp", u"Pipeline", pbsource, 9},    {u"srj", u"Project", pbsource, 10},
-    {u"srs", u"Structure", pbsource, 11},  {u"str", u"Structure", pbpcode, 111},
-    {u"sru", u"Userobject", pbsource, 12}, {u"udo", u"Userobject", pbpcode, 112},
-    {u"srw", u"Window", pbsource, 13},     {u"win", u"Window", pbpcode, 113},
-    {u"srx", u"Proxy", pbsource, 0},       {u"xxy", u"Proxy", pbbinary, 0},
-    {u"prp", u"PRPInfo", pbsetup, 0},
-}};
-
-const kind_row* kind_of(const QString& name) {
+const kind_row& kind_of(const QString& name) {
+    const std::vector<kind_row>& rows = kinds();
+    // The extensions are distinct, so a lookup finds the row that a search
+    // in table order would.
+    static const QHash<QStringView, std::size_t> by_extension = [&rows] {
+        QHash<QStringView, std::size_t> index;
+        for (std::size_t i = 0; i + 1 < rows.size(); ++i)
+            index.insert(QStringView(rows[i].extension), i);
+        return index;
+    }();
     // The text after the last "."; the whole name when there is none.
     const QStringView extension = QStringView(name).mid(name.lastIndexOf(u'.') + 1);
-    for (const kind_row& row : kinds) {
-        if (extension == QStringView(row.extension))
-            return &row;
-    }
-    return nullptr;
+    const auto it = by_extension.constFind(extension);
+    return it == by_extension.constEnd() ? rows.back() : rows[it.value()];
 }
 
 }  // namespace
@@ -134,8 +163,6 @@ int16_t unv_node::parse_rows(std::vector<s_libentry>& astr_libentry, encoding fo
                 astr_libentry.emplace_back();
             s_libentry& entry = astr_libentry[row++];
 
-            const QString ls_pbversion =
-                decode_text(node.slice(pos + 4, at.version_width).bytes(), form);
             // Fields cut by the end of the node read as 0.
             const int32_t ll_offset =
                 lnv_long.uf_set_reverse_from_blob(node_bytes, pos + at.first_block + 1);
@@ -151,7 +178,7 @@ int16_t unv_node::parse_rows(std::vector<s_libentry>& astr_libentry, encoding fo
 
             uf_get_objecttypeinfo(ls_name, entry.s_objecttype, entry.s_filetype);
             entry.s_objectname = ls_name;
-            entry.i_libversion = version_number(ls_pbversion);
+            entry.i_libversion = version_number(node.slice(pos + 4, at.version_width), form);
             entry.dt_node = lnv_pb_datetime.of_unix2localdatetime(ll_time);
             entry.ul_offset = ll_offset;
             entry.s_offset = ls_offset;
@@ -196,15 +223,14 @@ int32_t unv_node::parse_owners(std::vector<s_xref_libentry>& astr_xref_libentry,
 }
 
 int32_t unv_node::uf_get_objecttype(const QString& as_objectname) const {
-    const kind_row* row = kind_of(as_objectname);
-    return row ? row->code : 0;
+    return kind_of(as_objectname).code;
 }
 
 int32_t unv_node::uf_get_objecttypeinfo(const QString& as_objectname, QString& as_objecttype,
                                         QString& as_filetype) const {
-    const kind_row* row = kind_of(as_objectname);
-    as_objecttype = QString::fromUtf16(row ? row->objecttype : pbbinary);
-    as_filetype = QString::fromUtf16(row ? row->filetype : pbbinary);
+    const kind_row& row = kind_of(as_objectname);
+    as_objecttype = row.objecttype;
+    as_filetype = row.filetype;
     return 0;
 }
 

@@ -334,4 +334,31 @@ TEST(unv_entity, keeps_the_owner_the_scan_gave_a_block_no_chain_reaches) {
     EXPECT_EQ(blocks[2].i_object_idx, 0);
 }
 
+TEST(unv_entity, owner_indexes_pass_the_16_bit_range) {
+    // 40,000 owners, each with a chain of one block.
+    constexpr int32_t count = 40000;
+    std::vector<s_xref_libentry> owners(count);
+    std::vector<s_xref_block> blocks(count);
+    for (int32_t i = 0; i < count; ++i) {
+        owners[static_cast<std::size_t>(i)].i_objectid = i + 1;
+        owners[static_cast<std::size_t>(i)].l_first_block = count - i;
+    }
+    unv_entity(test_table()).uf_build_xref_information(owners, blocks);
+    EXPECT_EQ(blocks.front().i_object_idx, count);
+    EXPECT_EQ(blocks.back().i_object_idx, 1);
+    EXPECT_EQ(blocks[32767].i_object_idx, count - 32767);
+}
+
+TEST(unv_entity, a_file_number_that_is_not_open_reads_no_row) {
+    std::vector<s_libentry> rows(2);
+    rows[0].ul_offset = 512;
+    rows[0].s_filetype = "PCode";
+    rows[0].i_blocks = 5;
+    rows[1].ul_offset = 0;
+    unv_entity(test_table()).uf_parse_entry_information(9999, rows);
+    EXPECT_EQ(rows[0].i_blocks, 0);
+    EXPECT_TRUE(rows[0].s_pbversion.isEmpty());
+    EXPECT_EQ(rows[1].i_blocks, 0);
+}
+
 }  // namespace tarnvik
