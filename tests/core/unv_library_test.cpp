@@ -82,6 +82,14 @@ TEST(unv_library, locates_the_library_and_its_form) {
     unv_library library;
     EXPECT_EQ(library.uf_set_filename(QString()), -1);
     EXPECT_EQ(library.uf_set_filename(dir.filePath("missing.pbl")), -1);
+    EXPECT_EQ(library.uf_set_filename(dir.path()), -1);  // a folder
+    EXPECT_EQ(library.uf_load_library_xref(), -1);
+    EXPECT_EQ(library.uf_load_library_xnod(), -1);
+    std::vector<s_libentry> rows;
+    EXPECT_EQ(library.uf_load_library_dump_fast(rows), -1);
+    QByteArray info;
+    EXPECT_EQ(library.uf_load_blocks_of_object_info(info), -1);
+    EXPECT_EQ(library.uf_get_pblcomment(dir.path()), "");
 }
 
 TEST(unv_library, a_failed_location_clears_validity_and_keeps_the_form) {
