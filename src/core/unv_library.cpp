@@ -308,6 +308,7 @@ int16_t unv_library::uf_load_library_xref() {
     constexpr int64_t chunk_blocks = 2048;  // 1 MiB per read
     QByteArray chunk(static_cast<qsizetype>(chunk_blocks * block_size), Qt::Uninitialized);
     tag last_tag = tag::none;
+    int64_t buffered = 0;  // blocks in the current node's buffer
     int16_t l_i_seq = 0;
     int32_t ll_block_cnt = 0;
     while (ll_block_cnt < whole_blocks) {
@@ -321,13 +322,18 @@ int16_t unv_library::uf_load_library_xref() {
             const char* p = chunk.constData() + at;
             ++ll_block_cnt;
             const tag t = tag_of(p);
-            // A node's buffer holds its "NOD*" block and every block after it
-            // up to and including the next one with another known tag.
+            // A node's buffer holds its "NOD*" block and the blocks after it
+            // up to and including the next one with another known tag, but
+            // no more than a node block and one block beyond: entries never
+            // reach further, and a damaged file with a long untagged run
+            // behind a node must not be copied into memory whole.
             if (t == tag::nod) {
                 inv_node->uf_first_block(QByteArray(p, block_size));
+                buffered = 1;
                 l_i_seq = 0;
-            } else if (last_tag == tag::nod) {
+            } else if (last_tag == tag::nod && buffered < node_size / block_size + 1) {
                 inv_node->uf_add_block(QByteArray(p, block_size));
+                ++buffered;
             }
             if (t != tag::none)
                 last_tag = t;

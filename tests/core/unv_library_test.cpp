@@ -503,6 +503,27 @@ TEST(unv_library, cross_references_every_whole_block) {
     }
 }
 
+TEST(unv_library, a_node_buffer_ends_one_block_past_its_node) {
+    QTemporaryDir dir;
+    // Free blocks behind the root node carry no tag: the sequence counts on
+    // through them, but the root's buffer takes only its own six blocks and
+    // the one block after them.
+    for (const auto form : {library_form::ansi, library_form::unicode}) {
+        library_writer writer = small_library(form);
+        writer.set_free_blocks(20);
+        library_layout layout;
+        const QString path = test::write_file(dir, "f.pbl", writer.build(&layout));
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        ASSERT_EQ(library.uf_load_library_xref(), 1);
+        const int32_t root = block_number(layout.root_node);
+        EXPECT_EQ(library.xref_blocks()[root - 1 + 25].i_seq, 26);
+        ASSERT_NE(library.node_parser(), nullptr);
+        EXPECT_EQ(library.node_parser()->uf_node(1).size(), 7 * 512);
+        EXPECT_EQ(library.xref_libentries().back().s_objectname, "w_main.srw");
+    }
+}
+
 TEST(unv_library, cross_references_an_executable_from_its_first_byte) {
     QTemporaryDir dir;
     library_layout layout;
