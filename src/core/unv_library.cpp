@@ -65,12 +65,18 @@ QByteArray read_node_block(int16_t filenum, int32_t offset) {
 // Visits the node tree below `root` in pre-order (a node, its left subtree,
 // its right subtree), calling visit(offset, block) for every block that reads
 // whole and begins with "NOD*". Links below 1 end a branch, and a block read
-// once in this walk is not read again, so a looped tree ends.
+// once in this walk is not read again, so a looped tree ends. No more node
+// blocks are visited than the file has room for side by side, so that a
+// damaged file whose links overlap its nodes cannot make the walk read, and
+// the parser keep, many times the file.
 template <typename Visit>
 void walk_nodes(int16_t filenum, int32_t root, Visit&& visit) {
+    const QFile* device = file_device(filenum);
+    const int64_t room = device ? device->size() / node_size : 0;
+    int64_t visited = 0;
     std::vector<int32_t> pending{root};
     std::unordered_set<int32_t> seen;
-    while (!pending.empty()) {
+    while (!pending.empty() && visited < room) {
         const int32_t at = pending.back();
         pending.pop_back();
         if (at < 0 || !seen.insert(at).second)
@@ -79,6 +85,7 @@ void walk_nodes(int16_t filenum, int32_t root, Visit&& visit) {
         const byte_view node(block);
         if (!node.has_tag(0, "NOD*"))
             continue;
+        ++visited;
         visit(at, block);
         const int32_t left = *node.i32(4);
         const int32_t right = *node.i32(12);

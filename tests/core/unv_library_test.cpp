@@ -211,6 +211,35 @@ TEST(unv_library, a_damaged_tree_gives_what_can_be_read_and_ends) {
     }
 }
 
+TEST(unv_library, overlapping_node_blocks_are_read_no_more_than_the_file_holds) {
+    QTemporaryDir dir;
+    // Sixty free blocks behind the root turned into node blocks that each
+    // link to the next one, 512 bytes on: every read overlaps five others.
+    library_writer writer = small_library(library_form::ansi);
+    writer.set_free_blocks(60);
+    library_layout layout;
+    QByteArray file = writer.build(&layout);
+    const auto put32 = [&](int64_t at, int64_t value) {
+        for (int i = 0; i < 4; ++i)
+            file[static_cast<qsizetype>(at + i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put32(layout.root_node + 4, layout.free_blocks.front());
+    for (std::size_t i = 0; i < layout.free_blocks.size(); ++i) {
+        file.replace(static_cast<qsizetype>(layout.free_blocks[i]), 4, "NOD*");
+        if (i + 1 < layout.free_blocks.size())
+            put32(layout.free_blocks[i] + 4, layout.free_blocks[i + 1]);
+    }
+    unv_library library;
+    ASSERT_EQ(library.uf_set_filename(test::write_file(dir, "o.pbl", file)), 1);
+    ASSERT_EQ(library.uf_load_library_xnod(), 1);
+    EXPECT_LE(static_cast<int64_t>(library.xnod_blocks().size()), file.size() / 3072);
+    EXPECT_GE(library.xnod_blocks().size(), 2u);
+    std::vector<s_libentry> rows;
+    EXPECT_EQ(library.uf_load_library_dump_fast(rows), 1);
+    EXPECT_LE(static_cast<int64_t>(library.node_parser()->uf_node_count()), file.size() / 3072);
+    EXPECT_EQ(names(rows), std::vector<QString>{"w_main.srw"});
+}
+
 TEST(unv_library, a_walk_that_finds_no_library_leaves_everything_as_it_was) {
     QTemporaryDir dir;
     const QString path = test::write_file(dir, "a.pbl", tree_library(library_form::ansi).build());
