@@ -239,6 +239,41 @@ TEST(unv_library_fixtures, owned_blocks_are_the_blocks_in_use) {
     }
 }
 
+TEST(unv_library_fixtures, every_node_block_is_listed_with_names_of_its_entries) {
+    for (const char* name : {"test_app.pbl", "webservice_sendmail.pbl", "webservice_echo.pbl",
+                             "pfewnsrv.pbl", "pbsoapclient170.pbd"}) {
+        SCOPED_TRACE(name);
+        const auto path = test::fixture_path(QStringLiteral("libraries/") + name);
+        if (!path)
+            GTEST_SKIP() << "the shared fixtures are absent";
+        QFile file(*path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        std::set<int64_t> node_offsets;
+        for (int64_t at = 0; at + 512 <= bytes.size(); at += 512) {
+            if (bytes.mid(at, 4) == "NOD*")
+                node_offsets.insert(at);
+        }
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(*path), 1);
+        ASSERT_EQ(library.uf_load_library_xnod(), 1);
+        std::vector<s_libentry> rows;
+        ASSERT_EQ(library.uf_load_library_dump_fast(rows), 1);
+        std::set<QString> entries;
+        for (const auto& row : rows)
+            entries.insert(row.s_objectname);
+        std::set<int64_t> listed;
+        for (const s_xnod_block& node : library.xnod_blocks()) {
+            listed.insert(node.l_nodeoffset);
+            EXPECT_TRUE(entries.count(node.s_first_object)) << node.s_first_object.toStdString();
+            EXPECT_TRUE(entries.count(node.s_last_object)) << node.s_last_object.toStdString();
+            EXPECT_GE(node.i_ent_count, 1);
+        }
+        EXPECT_EQ(listed, node_offsets);
+        EXPECT_EQ(library.xnod_blocks().front().l_offset_parent, 0);
+    }
+}
+
 TEST(unv_library_fixtures, owned_blocks_are_the_blocks_in_use_in_written_libraries) {
     QTemporaryDir dir;
     struct Case {
