@@ -20,7 +20,7 @@ constexpr std::size_t most_kept = 1 << 16;
 
 struct offset_memory {
     bool zone_set = false;
-    std::string zone;                            // the TZ the offsets were found under
+    std::string zone;                             // the TZ the offsets were found under
     std::unordered_map<int64_t, int> by_quarter;  // offset of each quarter kept
 };
 

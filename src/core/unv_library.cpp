@@ -351,29 +351,29 @@ int16_t unv_library::uf_load_library_xref() {
                 record.i_seq = ++l_i_seq;
             const QString* name = nullptr;
             switch (t) {
-            case tag::dat:
-                record.c_blocktype = dat;
-                record.l_next_block = block_of(p + 4);
-                break;
-            case tag::fre:
-                name = &fre;
-                record.l_next_block = block_of(p + 4);
-                break;
-            case tag::nod:
-                name = &nod;
-                record.l_next_block = block_of(p + 4);
-                record.l_parent_block = block_of(p + 8);
-                record.l_next_block2 = block_of(p + 12);
-                break;
-            case tag::trl:
-                name = &trl;
-                record.l_next_block2 = block_of(p + 4);
-                break;
-            case tag::hdr:
-                name = &hdr;
-                break;
-            case tag::none:
-                break;
+                case tag::dat:
+                    record.c_blocktype = dat;
+                    record.l_next_block = block_of(p + 4);
+                    break;
+                case tag::fre:
+                    name = &fre;
+                    record.l_next_block = block_of(p + 4);
+                    break;
+                case tag::nod:
+                    name = &nod;
+                    record.l_next_block = block_of(p + 4);
+                    record.l_parent_block = block_of(p + 8);
+                    record.l_next_block2 = block_of(p + 12);
+                    break;
+                case tag::trl:
+                    name = &trl;
+                    record.l_next_block2 = block_of(p + 4);
+                    break;
+                case tag::hdr:
+                    name = &hdr;
+                    break;
+                case tag::none:
+                    break;
             }
             if (name) {
                 record.c_blocktype = *name;

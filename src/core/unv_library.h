@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/s_libentry.h"
 #include "core/s_libdir_object.h"
+#include "core/s_libentry.h"
 #include "core/s_xnod_block.h"
 #include "core/s_xref_block.h"
 #include "core/s_xref_libentry.h"

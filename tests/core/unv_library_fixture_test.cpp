@@ -26,8 +26,8 @@ const char* const unicode_libraries[] = {"webservice_sendmail.pbl", "webservice_
                                          "pfewnsrv.pbl"};
 
 const QHash<QString, QString> kind_of_source = {
-    {"sra", "Application"}, {"srd", "Datawindow"}, {"srf", "Function"},  {"srm", "Menu"},
-    {"srq", "Query"},       {"srp", "Pipeline"},   {"srj", "Project"},   {"srs", "Structure"},
+    {"sra", "Application"}, {"srd", "Datawindow"}, {"srf", "Function"}, {"srm", "Menu"},
+    {"srq", "Query"},       {"srp", "Pipeline"},   {"srj", "Project"},  {"srs", "Structure"},
     {"sru", "Userobject"},  {"srw", "Window"},     {"srx", "Proxy"},
 };
 const QHash<QString, QString> compiled_of_source = {
@@ -77,7 +77,8 @@ std::vector<bool> bitmap_in_use(const QByteArray& file, int64_t start, bool unic
     while (at > 0 && at + 512 <= file.size() && seen.insert(at).second &&
            file.mid(at, 4) == "FRE*") {
         for (int64_t i = 0; i < (512 - 8) * 8; ++i) {
-            const auto byte = static_cast<unsigned char>(file.at(static_cast<qsizetype>(at + 8 + i / 8)));
+            const auto byte =
+                static_cast<unsigned char>(file.at(static_cast<qsizetype>(at + 8 + i / 8)));
             if ((byte & (0x80 >> (i % 8))) == 0)
                 continue;
             const int64_t offset = start + (base + i) * 512;
@@ -114,8 +115,9 @@ void expect_owners_match_bitmap(const QString& path) {
         const bool continuation = b.c_blocktype.isEmpty() && b.i_seq >= 2 && b.i_seq <= 6;
         const bool second = library.uf_isunicode() && b.l_blockid == header_second;
         const bool accounted = b.i_object_idx > 0 || continuation || second;
-        ASSERT_EQ(accounted, in_use[i]) << "block " << b.l_blockid << " " << b.c_blocktype.toStdString()
-                                        << " owner " << b.i_object_idx;
+        ASSERT_EQ(accounted, in_use[i])
+            << "block " << b.l_blockid << " " << b.c_blocktype.toStdString() << " owner "
+            << b.i_object_idx;
     }
 }
 
@@ -331,8 +333,8 @@ TEST(unv_library, names_the_owners_of_a_block_range) {
         {block(0), 1, "a.sru"},
         {block(0), 6, "a.sru; b.sru; c.sru"},
         {1, 2, "HDR*; FRE*"},
-        {root, 6, "NOD*"},                           // a node block and its continuation
-        {root + 1, 6, "a.sru"},                      // no separator before the first name
+        {root, 6, "NOD*"},       // a node block and its continuation
+        {root + 1, 6, "a.sru"},  // no separator before the first name
         {last, 3, "c.sru; read over EOF?; read over EOF?"},
         {last + 1, 3, ""},
         {0, 3, ""},

@@ -23,8 +23,8 @@ TEST(unv_library_info, tells_source_control_data_by_its_tag) {
         int16_t type;
     };
     const Case cases[] = {
-        {std::nullopt, 0},        {QByteArray(), 0},         {QByteArray("SCC"), 0},
-        {QByteArray("SCC*"), 1},  {QByteArray("SCC*x"), 1},  {QByteArray("scc*x"), 0},
+        {std::nullopt, 0},        {QByteArray(), 0},        {QByteArray("SCC"), 0},
+        {QByteArray("SCC*"), 1},  {QByteArray("SCC*x"), 1}, {QByteArray("scc*x"), 0},
         {QByteArray("xSCC*"), 0},
     };
     for (const auto& c : cases) {
@@ -48,14 +48,18 @@ TEST(unv_library_info, splits_check_out_records_until_an_empty_object_name) {
          bytes("\0w_main\0anna\0o", 14),
          {{"", "w_main", "anna", "o"}}},
         {"a zero byte where an object name begins ends the parse",
-         bytes("a.pbl\0w_a\0u\0o" "b.pbl\0\0w_b\0u\0o", 27),
+         bytes("a.pbl\0w_a\0u\0o"
+               "b.pbl\0\0w_b\0u\0o",
+               27),
          {{"a.pbl", "w_a", "u", "o"}}},
         {"a state byte of zero is the empty text", bytes("a\0b\0c\0\0", 7), {{"a", "b", "c", ""}}},
         {"a record cut after its object name", bytes("a\0b", 3), {{"a", "b", "", ""}}},
         {"two records back to back",
          checkout_records({{"x.pbl", "w_one", "ann", 'o'}, {"y.pbl", "d_two", "bob", 'r'}}),
          {{"x.pbl", "w_one", "ann", "o"}, {"y.pbl", "d_two", "bob", "r"}}},
-        {"Windows-1252 texts", bytes("\xe9.pbl\0w_\x80\0u\0o", 14), {{QStringLiteral("é.pbl"), QStringLiteral("w_€"), "u", "o"}}},
+        {"Windows-1252 texts",
+         bytes("\xe9.pbl\0w_\x80\0u\0o", 14),
+         {{QStringLiteral("é.pbl"), QStringLiteral("w_€"), "u", "o"}}},
     };
     // The check-out form is single-byte text in both library forms.
     const unv_library_info ansi;
@@ -90,7 +94,11 @@ TEST(unv_library_info, appends_after_existing_elements_and_refuses_null_data) {
     EXPECT_EQ(parser.uf_parse_scc(std::nullopt, pairs), -1);
     EXPECT_EQ(unv_library_info_w().uf_parse_scc(std::nullopt, pairs), -1);
     ASSERT_EQ(pairs.size(), 1u);
-    EXPECT_EQ(parser.uf_parse_scc(bytes("SCC*A\0" "1\0", 8), pairs), 1);
+    EXPECT_EQ(parser.uf_parse_scc(bytes("SCC*A\0"
+                                        "1\0",
+                                        8),
+                                  pairs),
+              1);
     ASSERT_EQ(pairs.size(), 2u);
     EXPECT_EQ(pairs[1].s_objectname, "A");
 }
@@ -105,15 +113,37 @@ TEST(unv_library_info, reads_source_control_pairs_in_the_library_form) {
     const Case cases[] = {
         {"tag only", false, "SCC*", {}},
         {"tag only, Unicode", true, "SCC*", {}},
-        {"one pair", false, bytes("SCC*A\0" "1\0", 8), {{"A", "1"}}},
-        {"one more zero byte: still one pair", false, bytes("SCC*A\0" "1\0\0", 9), {{"A", "1"}}},
-        {"two more zero bytes: an empty pair", false, bytes("SCC*A\0" "1\0\0\0", 10),
+        {"one pair",
+         false,
+         bytes("SCC*A\0"
+               "1\0",
+               8),
+         {{"A", "1"}}},
+        {"one more zero byte: still one pair",
+         false,
+         bytes("SCC*A\0"
+               "1\0\0",
+               9),
+         {{"A", "1"}}},
+        {"two more zero bytes: an empty pair",
+         false,
+         bytes("SCC*A\0"
+               "1\0\0\0",
+               10),
          {{"A", "1"}, {"", ""}}},
-        {"a version without its zero byte", false, bytes("SCC*A\0" "12", 8), {{"A", "12"}}},
-        {"Unicode pairs", true,
-         scc_records(library_form::unicode, {{"w_main.srw", "1.2"}, {QStringLiteral("d_é.srd"), "7"}}),
+        {"a version without its zero byte",
+         false,
+         bytes("SCC*A\0"
+               "12",
+               8),
+         {{"A", "12"}}},
+        {"Unicode pairs",
+         true,
+         scc_records(library_form::unicode,
+                     {{"w_main.srw", "1.2"}, {QStringLiteral("d_é.srd"), "7"}}),
          {{"w_main.srw", "1.2"}, {QStringLiteral("d_é.srd"), "7"}}},
-        {"ANSI pairs written by the library writer", false,
+        {"ANSI pairs written by the library writer",
+         false,
          scc_records(library_form::ansi, {{"w_main.srw", "1.2"}, {"n_x.sru", ""}}),
          {{"w_main.srw", "1.2"}, {"n_x.sru", ""}}},
         {"Unicode text cut in an odd byte", true, bytes("SCC*A\0B", 7), {{"A", ""}}},
@@ -142,10 +172,10 @@ TEST(unv_library_info, finds_a_character_from_a_position) {
         int32_t pos;
     };
     const Case cases[] = {
-        {QChar('b'), 1, 2},  {QChar('b'), 3, 5},       {QChar('b'), 5, 5},  // the last byte only
-        {QChar('b'), 6, -1},                                                  // past the end
-        {QChar(u'\0'), 1, 3},                                                 // the zero byte
-        {QChar('x'), 1, -1}, {std::nullopt, 1, -1},     {QChar('b'), std::nullopt, -1},
+        {QChar('b'), 1, 2},   {QChar('b'), 3, 5},    {QChar('b'), 5, 5},  // the last byte only
+        {QChar('b'), 6, -1},                                              // past the end
+        {QChar(u'\0'), 1, 3},                                             // the zero byte
+        {QChar('x'), 1, -1},  {std::nullopt, 1, -1}, {QChar('b'), std::nullopt, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pos);

@@ -95,8 +95,8 @@ TEST(unv_library, locates_the_library_and_its_form) {
 TEST(unv_library, a_failed_location_clears_validity_and_keeps_the_form) {
     QTemporaryDir dir;
     unv_library library;
-    ASSERT_EQ(library.uf_set_filename(test::write_file(
-                  dir, "u.pbl", small_library(library_form::unicode).build())),
+    ASSERT_EQ(library.uf_set_filename(
+                  test::write_file(dir, "u.pbl", small_library(library_form::unicode).build())),
               1);
     EXPECT_TRUE(library.uf_isunicode());
     EXPECT_EQ(library.uf_set_filename(test::write_file(dir, "short.pbl", QByteArray(100, 'x'))),
@@ -189,9 +189,11 @@ TEST(unv_library, a_damaged_tree_gives_what_can_be_read_and_ends) {
         {"a link of 2^31 and more reads negative",
          [](library_writer& w) { w.set_node_link(0, node_link::right, -512); },
          {"n_r.sru", "n_a.sru", "n_b.sru"}},
-        {"a root that is not a node block", [](library_writer& w) { w.set_node_tag(0, "NOD "); },
+        {"a root that is not a node block",
+         [](library_writer& w) { w.set_node_tag(0, "NOD "); },
          {}},
-        {"a file that ends inside the root node", [](library_writer& w) { w.truncate_to(2500); },
+        {"a file that ends inside the root node",
+         [](library_writer& w) { w.truncate_to(2500); },
          {}},
     };
     for (const auto form : {library_form::ansi, library_form::unicode}) {
@@ -298,8 +300,7 @@ TEST(unv_library, lists_node_blocks_with_their_header_and_names) {
             EXPECT_EQ(rows[i].l_offset_right, node.right);
             EXPECT_EQ(rows[i].i_ent_count, static_cast<int16_t>(node.entries.size()));
         }
-        EXPECT_EQ(rows[0].l_nodeoffset,
-                  1024 + (form == library_form::unicode ? 1536 : 1024));
+        EXPECT_EQ(rows[0].l_nodeoffset, 1024 + (form == library_form::unicode ? 1536 : 1024));
         EXPECT_EQ(rows[0].s_first_object, "a_first.sru");
         EXPECT_EQ(rows[0].s_last_object, long_name);  // whole, not cut at 43 characters
         EXPECT_EQ(rows[1].s_first_object, "n_a.sru");
@@ -557,7 +558,8 @@ TEST(unv_library, cross_references_an_executable_from_its_first_byte) {
     QTemporaryDir dir;
     library_layout layout;
     const QString path = test::write_file(
-        dir, "x.exe", small_library(library_form::ansi).set_executable(pe_stub(2048)).build(&layout));
+        dir, "x.exe",
+        small_library(library_form::ansi).set_executable(pe_stub(2048)).build(&layout));
     unv_library library;
     ASSERT_EQ(library.uf_set_filename(path), 1);
     ASSERT_EQ(library.uf_load_library_xref(), 1);
@@ -717,8 +719,7 @@ TEST(unv_library, the_older_location_works_on_an_open_file) {
         int16_t result;
         int32_t offset;  // 77 when left as the caller put it
     };
-    const QByteArray exe =
-        small_library(library_form::ansi).set_executable(pe_stub(2048)).build();
+    const QByteArray exe = small_library(library_form::ansi).set_executable(pe_stub(2048)).build();
     QByteArray late_start = exe;
     // The trailer names a start from which fewer than 512 bytes remain.
     const auto start = static_cast<int32_t>(late_start.size() - 100);
