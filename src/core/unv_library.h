@@ -33,7 +33,7 @@ class unv_pbtypes;
 class unv_library {
 public:
     unv_library();
-    ~unv_library();
+    virtual ~unv_library();
     unv_library(const unv_library&) = delete;
     unv_library& operator=(const unv_library&) = delete;
 

@@ -122,11 +122,13 @@ TEST(unv_library, the_node_parser_follows_the_form) {
 }
 
 TEST(unv_library, counts_its_instances) {
+    // The object search holds a descendant that adds nothing; it counts too.
+    struct search_library : unv_library {};
     const int32_t before = unv_library::instance_count();
     {
         unv_library first;
         {
-            unv_library second;
+            std::unique_ptr<unv_library> second = std::make_unique<search_library>();
             EXPECT_EQ(unv_library::instance_count(), before + 2);
         }
         EXPECT_EQ(unv_library::instance_count(), before + 1);
