@@ -47,3 +47,28 @@ TEST(local_time, the_repeated_autumn_hour_keeps_both_instants_apart) {
 }
 
 }  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST(local_time, kept_offsets_follow_changes_of_offset_and_of_zone) {
+    // A change at an odd second, so that it falls inside a quarter of an hour.
+    const char* odd_change = "CET-1CEST,M3.5.0/2:07:31,M10.5.0/3:00:17";
+    const int64_t spring = 1711846051;  // 2024-03-31 00:07:31 UTC: the change
+    const int64_t autumn = 1729990817;  // 2024-10-27 01:00:17 UTC: the change back
+    for (int round = 0; round < 2; ++round) {
+        for (const char* zone : {odd_change, test::central_europe, "UTC0"}) {
+            SCOPED_TRACE(zone);
+            const test::scoped_time_zone tz(zone);
+            for (const int64_t change : {spring, autumn}) {
+                for (int64_t t = change - 1000; t <= change + 1000; t += 7) {
+                    const QDateTime direct = QDateTime::fromSecsSinceEpoch(t, Qt::LocalTime);
+                    const QDateTime local = local_datetime_of_unix(t);
+                    ASSERT_EQ(local.offsetFromUtc(), direct.offsetFromUtc()) << t;
+                    ASSERT_EQ(local.toSecsSinceEpoch(), t);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace tarnvik

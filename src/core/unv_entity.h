@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "core/s_libentry.h"
+#include "core/s_xref_block.h"
+#include "core/s_xref_libentry.h"
+#include "core/unv_pbversion.h"
+
+namespace tarnvik {
+
+class n_pb_datetime;
+
+// Completes the object list rows of an ANSI library from each entry's first
+// data block: version, system class, modification and regeneration times,
+// comment and block count. Also stamps the owners of the cross-reference onto
+// the blocks of their chains.
+//
+// The first data block: "DAT*", the next block's offset (32-bit), the bytes
+// used (16-bit), then from offset 10 the comment and the object's data. A
+// compiled class keeps its version code at offset 10, its system class id at
+// 14 (42 for version code 79) and its two times at 22 and 26; a compiled
+// DataWindow its header text such as "PDW1250" at 10.
+class unv_entity {
+public:
+    // Makes sure the process's version names and system class table exist,
+    // and uses them.
+    unv_entity();
+    // Uses the given version names and system classes, which must outlive the
+    // reader.
+    explicit unv_entity(const unv_pbversion& anv_pbversion);
+    virtual ~unv_entity() = default;
+
+    // For every owner, in ascending order of index, writes its index into the
+    // block rows of the chain that starts at its first block and follows
+    // l_next_block: a block reached by several chains ends with the highest
+    // index. A chain ends at block number 0, at a number outside the block
+    // rows and where it comes back to a block it has passed. Adds no rows.
+    // Returns 1.
+    int32_t uf_build_xref_information(std::vector<s_xref_libentry>& astr_xref_libentry,
+                                      std::vector<s_xref_block>& astr_xref_block) const;
+
+    // Reads the first data block of every row with a first block offset from
+    // the open file ai_filenum (see base/file_access.h) and fills the row's
+    // version, system class, times, comment and i_blocks (1). A row whose
+    // offset is 0, cannot be read or does not hold "DAT*" gets i_blocks 0 and
+    // keeps its other fields. Fields beyond the bytes read count as absent.
+    // Adds or removes no rows.
+    void uf_parse_entry_information(int16_t ai_filenum,
+                                    std::vector<s_libentry>& astr_libentry) const;
+
+    // The text of al_len characters at the 1-based byte position al_offset,
+    // cut at the end of the bytes and at the first NUL character.
+    virtual QString getblobstring(const QByteArray& abl_data, int32_t al_offset,
+                                  int32_t al_len) const;
+
+    // The version names and system class table of the process, loaded at
+    // first use.
+    static const unv_pbversion& snv_pbversion();
+
+protected:
+    // Fills one row from its first block; `block` holds the bytes read.
+    void parse_first_block(const QByteArray& block, s_libentry& entry,
+                           const n_pb_datetime& datetime) const;
+
+    int32_t il_charsize = 1;  // bytes per character of the library's text
+
+private:
+    const unv_pbversion* pbversion_;
+};
+
+}  // namespace tarnvik

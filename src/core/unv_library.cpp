@@ -1,0 +1,567 @@
+#include "core/unv_library.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <unordered_set>
+
+#include "base/byte_order.h"
+#include "base/byte_view.h"
+#include "base/file_access.h"
+#include "base/text_codec.h"
+#include "core/library_locator.h"
+#include "core/n_pb_pblraw.h"
+#include "core/unv_block_reader.h"
+#include "core/unv_entity.h"
+#include "core/unv_entity_w.h"
+#include "core/unv_long.h"
+#include "core/unv_node.h"
+#include "core/unv_node_w.h"
+#include "core/unv_pbtypes.h"
+#include "core/unv_rawdata_reader.h"
+
+namespace tarnvik {
+
+int32_t unv_library::si_instance_cnt = 0;
+std::unique_ptr<unv_pbtypes> unv_library::inv_pbtypes;
+std::unique_ptr<unv_long> unv_library::inv_long;
+
+namespace {
+
+constexpr int64_t block_size = 512;
+constexpr int64_t node_size = 3072;
+constexpr int32_t ansi_root = 1024;
+constexpr int32_t unicode_root = 1536;
+
+// The file number of a call that opens its own file, closed on every path.
+class scoped_file {
+public:
+    explicit scoped_file(const QString& name) : number_(file_open_read(name)) {}
+    ~scoped_file() {
+        if (number_ >= 1)
+            file_close(number_);
+    }
+    scoped_file(const scoped_file&) = delete;
+    scoped_file& operator=(const scoped_file&) = delete;
+    int16_t number() const { return number_; }
+    bool is_open() const { return number_ >= 1; }
+
+private:
+    int16_t number_;
+};
+
+// The node block at `offset` of the open file: all 3,072 bytes, or empty when
+// the file cannot be positioned there or ends before the block does.
+QByteArray read_node_block(int16_t filenum, int32_t offset) {
+    if (file_seek(filenum, offset) != offset)
+        return {};
+    QByteArray block;
+    if (file_read(filenum, block, node_size) != node_size)
+        return {};
+    return block;
+}
+
+// Visits the node tree below `root` in pre-order (a node, its left subtree,
+// its right subtree), calling visit(offset, block) for every block that reads
+// whole and begins with "NOD*". Links below 1 end a branch, and a block read
+// once in this walk is not read again, so a looped tree ends. No more node
+// blocks are visited than the file has room for side by side, so that a
+// damaged file whose links overlap its nodes cannot make the walk read, and
+// the parser keep, many times the file.
+template <typename Visit>
+void walk_nodes(int16_t filenum, int32_t root, Visit&& visit) {
+    const QFile* device = file_device(filenum);
+    const int64_t room = device ? device->size() / node_size : 0;
+    int64_t visited = 0;
+    std::vector<int32_t> pending{root};
+    std::unordered_set<int32_t> seen;
+    while (!pending.empty() && visited < room) {
+        const int32_t at = pending.back();
+        pending.pop_back();
+        if (at < 0 || !seen.insert(at).second)
+            continue;
+        const QByteArray block = read_node_block(filenum, at);
+        const byte_view node(block);
+        if (!node.has_tag(0, "NOD*"))
+            continue;
+        ++visited;
+        visit(at, block);
+        const int32_t left = *node.i32(4);
+        const int32_t right = *node.i32(12);
+        // The right subtree waits below the left one on the stack.
+        if (right > 0)
+            pending.push_back(right);
+        if (left > 0)
+            pending.push_back(left);
+    }
+}
+
+// The source and compiled extensions of a directory kind; the compiled one is
+// empty for kinds that have no compiled form.
+struct directory_kind {
+    libdirtype type;
+    const char* source;
+    const char* compiled;
+};
+constexpr directory_kind directory_kinds[] = {
+    {libdirtype::DirApplication, "sra", "apl"}, {libdirtype::DirDataWindow, "srd", "dwo"},
+    {libdirtype::DirFunction, "srf", "fun"},    {libdirtype::DirMenu, "srm", "men"},
+    {libdirtype::DirPipeline, "srp", ""},       {libdirtype::DirProject, "srj", ""},
+    {libdirtype::DirQuery, "srq", ""},          {libdirtype::DirStructure, "srs", "str"},
+    {libdirtype::DirUserObject, "sru", "udo"},  {libdirtype::DirWindow, "srw", "win"},
+};
+
+// The directory text of one kind from an object list: one line per object,
+// its source entry or, where the library holds no source of that name, its
+// compiled entry.
+QString directory_text(const std::vector<s_libentry>& rows, libdirtype type) {
+    const directory_kind* kind = nullptr;
+    for (const auto& k : directory_kinds) {
+        if (k.type == type)
+            kind = &k;
+    }
+    if (!kind)
+        return QString();
+    const QString source = QLatin1String(".") + QLatin1String(kind->source);
+    const QString compiled =
+        *kind->compiled ? QLatin1String(".") + QLatin1String(kind->compiled) : QString();
+    std::unordered_set<QString> sources;
+    for (const auto& row : rows) {
+        if (row.s_objectname.endsWith(source))
+            sources.insert(row.s_objectname.chopped(source.size()));
+    }
+    QString text;
+    for (const auto& row : rows) {
+        QString name;
+        if (row.s_objectname.endsWith(source))
+            name = row.s_objectname.chopped(source.size());
+        else if (!compiled.isEmpty() && row.s_objectname.endsWith(compiled) &&
+                 !sources.count(row.s_objectname.chopped(compiled.size())))
+            name = row.s_objectname.chopped(compiled.size());
+        if (name.isEmpty())
+            continue;
+        text += name + QLatin1Char('\t');
+        if (row.dt_node)
+            text += row.dt_node->toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        text += QLatin1Char('\t') + row.s_comment + QLatin1Char('\n');
+    }
+    return text;
+}
+
+// A name stored at `pos` of a node block, up to its zero character or the end
+// of the block; empty for a position outside the block.
+QString node_name(const byte_view& node, int32_t pos, encoding form) {
+    return decode_text(node.from(pos).bytes(), form);
+}
+
+}  // namespace
+
+unv_library::unv_library() {
+    if (si_instance_cnt == 0) {
+        inv_pbtypes = std::make_unique<unv_pbtypes>();
+        inv_long = std::make_unique<unv_long>();
+    }
+    ++si_instance_cnt;
+}
+
+unv_library::~unv_library() {
+    --si_instance_cnt;
+    if (si_instance_cnt == 0) {
+        inv_pbtypes.reset();
+        inv_long.reset();
+    }
+}
+
+int16_t unv_library::uf_set_filename(const QString& as_filename) {
+    is_filename = as_filename;
+    return uf_load_lib_info() ? 1 : -1;
+}
+
+bool unv_library::uf_load_lib_info() {
+    ib_fileisvalid = false;
+    if (is_filename.isEmpty())
+        return false;
+    const auto location = locate_library(is_filename);
+    // A start the 32-bit fields cannot hold lies past anything they can link to.
+    if (!location || location->offset > std::numeric_limits<int32_t>::max())
+        return false;
+    il_lib_offset = static_cast<int32_t>(location->offset);
+    ib_unicode = location->unicode;
+    ib_fileisvalid = true;
+    return true;
+}
+
+int16_t unv_library::uf_reset_node() {
+    if (ib_unicode)
+        inv_node = std::make_unique<unv_node_w>();
+    else
+        inv_node = std::make_unique<unv_node>();
+    return 1;
+}
+
+int16_t unv_library::uf_load_lib_offset_obsolete(int16_t a_i_filenum,
+                                                 int32_t& a_l_lib_offset) const {
+    QByteArray block;
+    if (file_seek(a_i_filenum, 0) != 0 || file_read(a_i_filenum, block, block_size) < block_size)
+        return -1;
+    if (byte_view(block).has_tag(0, "HDR*"))
+        return 1;
+    if (file_seek(a_i_filenum, -block_size, seek_origin::end) < 0 ||
+        file_read(a_i_filenum, block, block_size) < block_size)
+        return -1;
+    const byte_view trailer(block);
+    if (!trailer.has_tag(0, "TRL*"))
+        return -1;
+    a_l_lib_offset = *trailer.i32(4);
+    if (file_seek(a_i_filenum, a_l_lib_offset) != a_l_lib_offset)
+        return -1;
+    return file_read(a_i_filenum, block, block_size) >= block_size ? 1 : -1;
+}
+
+// --- object list
+
+void unv_library::uf_load_node(int16_t ai_filenum, int32_t al_offset) {
+    if (!inv_node)
+        uf_reset_node();
+    walk_nodes(ai_filenum, al_offset,
+               [&](int32_t, const QByteArray& block) { inv_node->uf_first_block(block); });
+}
+
+int16_t unv_library::walk_objects(std::vector<s_libentry>& astr_rows) {
+    if (!uf_load_lib_info())
+        return -1;
+    const scoped_file file(is_filename);
+    if (!file.is_open())
+        return -1;
+    uf_reset_node();
+    const int64_t root = int64_t{il_lib_offset} + (ib_unicode ? unicode_root : ansi_root);
+    if (root <= std::numeric_limits<int32_t>::max())
+        uf_load_node(file.number(), static_cast<int32_t>(root));
+    astr_rows.clear();
+    inv_node->uf_parse(astr_rows);
+    if (ib_unicode)
+        unv_entity_w().uf_parse_entry_information(file.number(), astr_rows);
+    else
+        unv_entity().uf_parse_entry_information(file.number(), astr_rows);
+    return 1;
+}
+
+int16_t unv_library::uf_load_library_dump_fast(std::vector<s_libentry>& astr_dump) {
+    std::vector<s_libentry> rows;
+    if (walk_objects(rows) != 1)
+        return -1;
+    for (auto& row : rows)
+        row.s_filename = is_filename;
+    istr_libentry = std::move(rows);
+    astr_dump = istr_libentry;
+    return 1;
+}
+
+int16_t unv_library::uf_librarydirectory(std::vector<s_libentry>& astr_directory) {
+    std::vector<s_libentry> rows;
+    if (walk_objects(rows) != 1)
+        return -1;
+    istr_libentry = std::move(rows);
+    astr_directory = istr_libentry;
+    return 1;
+}
+
+// --- block cross-reference
+
+int16_t unv_library::uf_load_library_xref() {
+    istr_xref_libentry.clear();
+    istr_xref_block.clear();
+    if (is_filename.isEmpty())
+        return -1;
+    QFile file(is_filename);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    if (!uf_load_lib_info())
+        return -1;
+    uf_reset_node();
+
+    static const QString hdr = QStringLiteral("HDR*");
+    static const QString fre = QStringLiteral("FRE*");
+    static const QString nod = QStringLiteral("NOD*");
+    static const QString dat = QStringLiteral("DAT*");
+    static const QString trl = QStringLiteral("TRL*");
+    enum class tag { none, hdr, fre, nod, dat, trl };
+    const auto tag_of = [](const char* p) {
+        if (std::memcmp(p, "DAT*", 4) == 0)
+            return tag::dat;
+        if (std::memcmp(p, "NOD*", 4) == 0)
+            return tag::nod;
+        if (std::memcmp(p, "FRE*", 4) == 0)
+            return tag::fre;
+        if (std::memcmp(p, "HDR*", 4) == 0)
+            return tag::hdr;
+        if (std::memcmp(p, "TRL*", 4) == 0)
+            return tag::trl;
+        return tag::none;
+    };
+    // A link is a file offset; a positive one becomes the number of the block
+    // that holds it, others are kept as they are.
+    const auto block_of = [](const char* p) {
+        const auto value = static_cast<int32_t>(load_le32(p));
+        return value > 0 ? value / static_cast<int32_t>(block_size) + 1 : value;
+    };
+
+    // Whole blocks only; block numbers are 32-bit, which covers 1 TiB.
+    const int64_t whole_blocks =
+        std::min<int64_t>(file.size() / block_size, std::numeric_limits<int32_t>::max());
+    istr_xref_block.reserve(static_cast<std::size_t>(whole_blocks));
+
+    constexpr int64_t chunk_blocks = 2048;  // 1 MiB per read
+    QByteArray chunk(static_cast<qsizetype>(chunk_blocks * block_size), Qt::Uninitialized);
+    tag last_tag = tag::none;
+    int64_t buffered = 0;  // blocks in the current node's buffer
+    int16_t l_i_seq = 0;
+    int32_t ll_block_cnt = 0;
+    while (ll_block_cnt < whole_blocks) {
+        const int64_t want = std::min(chunk_blocks, whole_blocks - ll_block_cnt) * block_size;
+        if (!file.seek(int64_t{ll_block_cnt} * block_size))
+            break;
+        const int64_t got = file.read(chunk.data(), want);
+        if (got < block_size)
+            break;
+        for (int64_t at = 0; at + block_size <= got; at += block_size) {
+            const char* p = chunk.constData() + at;
+            ++ll_block_cnt;
+            const tag t = tag_of(p);
+            // A node's buffer holds its "NOD*" block and the blocks after it
+            // up to and including the next one with another known tag, but
+            // no more than a node block and one block beyond: entries never
+            // reach further, and a damaged file with a long untagged run
+            // behind a node must not be copied into memory whole.
+            if (t == tag::nod) {
+                inv_node->uf_first_block(QByteArray(p, block_size));
+                buffered = 1;
+                l_i_seq = 0;
+            } else if (last_tag == tag::nod && buffered < node_size / block_size + 1) {
+                inv_node->uf_add_block(QByteArray(p, block_size));
+                ++buffered;
+            }
+            if (t != tag::none)
+                last_tag = t;
+
+            s_xref_block record;
+            record.l_blockid = ll_block_cnt;
+            if (last_tag == tag::nod && l_i_seq < std::numeric_limits<int16_t>::max())
+                record.i_seq = ++l_i_seq;
+            const QString* name = nullptr;
+            switch (t) {
+                case tag::dat:
+                    record.c_blocktype = dat;
+                    record.l_next_block = block_of(p + 4);
+                    break;
+                case tag::fre:
+                    name = &fre;
+                    record.l_next_block = block_of(p + 4);
+                    break;
+                case tag::nod:
+                    name = &nod;
+                    record.l_next_block = block_of(p + 4);
+                    record.l_parent_block = block_of(p + 8);
+                    record.l_next_block2 = block_of(p + 12);
+                    break;
+                case tag::trl:
+                    name = &trl;
+                    record.l_next_block2 = block_of(p + 4);
+                    break;
+                case tag::hdr:
+                    name = &hdr;
+                    break;
+                case tag::none:
+                    break;
+            }
+            if (name) {
+                record.c_blocktype = *name;
+                record.i_object_idx = uf_add_xref_object(*name, ll_block_cnt);
+            }
+            istr_xref_block.push_back(std::move(record));
+        }
+    }
+
+    inv_node->uf_parse_xref(istr_xref_libentry);
+    // Owner chains follow links only, so the single-byte reader serves both forms.
+    unv_entity().uf_build_xref_information(istr_xref_libentry, istr_xref_block);
+    return 1;
+}
+
+// --- owners of a block range
+
+QString unv_library::uf_get_xref_info(int32_t al_block, int32_t ai_size) const {
+    const auto blocks = static_cast<int64_t>(istr_xref_block.size());
+    const auto owners = static_cast<int64_t>(istr_xref_libentry.size());
+    QString result;
+    if (al_block < 1 || al_block > blocks)
+        return result;
+    // The separator stands only between names, not before the first one.
+    const auto append = [&](const QString& name) {
+        if (!result.isEmpty())
+            result += QStringLiteral("; ");
+        result += name;
+    };
+    QString last_name;
+    int64_t b = al_block;
+    for (int32_t i = 0; i < ai_size; ++i, ++b) {
+        if (b > blocks) {
+            // Every block past the end says so, up to as many as a 16-bit
+            // count could ask for: a range far past the end is no reason to
+            // build a text of gigabytes.
+            if (b - blocks > std::numeric_limits<int16_t>::max())
+                break;
+            append(QStringLiteral("read over EOF?"));
+            continue;
+        }
+        const int64_t j = istr_xref_block[static_cast<std::size_t>(b - 1)].i_object_idx;
+        if (j < 1 || j > owners)
+            continue;
+        const QString& name = istr_xref_libentry[static_cast<std::size_t>(j - 1)].s_objectname;
+        if (name != last_name) {
+            append(name);
+            last_name = name;
+        }
+    }
+    return result;
+}
+
+int16_t unv_library::uf_get_xref_data(std::vector<s_xref_block>* adw_xref_block,
+                                      std::vector<s_xref_libentry>* adw_xref_libentry) const {
+    if (adw_xref_block)
+        *adw_xref_block = istr_xref_block;
+    if (adw_xref_libentry)
+        *adw_xref_libentry = istr_xref_libentry;
+    return 1;
+}
+
+int32_t unv_library::uf_add_xref_object(const QString& as_blocktype, int32_t al_block) {
+    for (std::size_t i = 0; i < istr_xref_libentry.size(); ++i) {
+        if (istr_xref_libentry[i].s_objectname == as_blocktype)
+            return static_cast<int32_t>(i + 1);
+    }
+    const auto id = static_cast<int32_t>(istr_xref_libentry.size() + 1);
+    istr_xref_libentry.push_back({id, as_blocktype, al_block});
+    return id;
+}
+
+// --- node listing
+
+int16_t unv_library::uf_load_library_xnod() {
+    istr_xnod_block.clear();
+    if (is_filename.isEmpty())
+        return -1;
+    const scoped_file file(is_filename);
+    if (!file.is_open())
+        return -1;
+    if (!uf_load_lib_info())
+        return -1;
+    uf_reset_node();
+    const int64_t root = int64_t{il_lib_offset} + (ib_unicode ? unicode_root : ansi_root);
+    if (root <= std::numeric_limits<int32_t>::max())
+        uf_read_nodx(file.number(), static_cast<int32_t>(root));
+    return 1;
+}
+
+void unv_library::uf_read_nodx(int16_t ai_filenum, int32_t al_offset) {
+    const encoding form = ib_unicode ? encoding::utf16le : encoding::ansi;
+    walk_nodes(ai_filenum, al_offset, [&](int32_t offset, const QByteArray& block) {
+        const byte_view node(block);
+        s_xnod_block record;
+        record.l_nodeoffset = offset;
+        record.c_blocktype = decode_ansi(node.slice(0, 4).bytes());
+        record.i_space_left = *node.i16(16);
+        record.i_ent_count = *node.i16(20);
+        record.i_pos_last_object = *node.i16(18);
+        record.i_pos_first_object = *node.i16(22);
+        record.l_offset_left = *node.i32(4);
+        record.l_offset_parent = *node.i32(8);
+        record.l_offset_right = *node.i32(12);
+        record.s_last_object = node_name(node, record.i_pos_last_object, form);
+        record.s_first_object = node_name(node, record.i_pos_first_object, form);
+        istr_xnod_block.push_back(std::move(record));
+    });
+}
+
+int16_t unv_library::uf_get_xnod_data(std::vector<s_xnod_block>* adw_xnod_block) const {
+    if (adw_xnod_block)
+        *adw_xnod_block = istr_xnod_block;
+    return 1;
+}
+
+// --- object-info chain
+
+int16_t unv_library::uf_load_blocks_of_object_info(QByteArray& abl_rawdata) const {
+    unv_block_reader lnv_reader;
+    lnv_reader.uf_set_filename(is_filename);
+    const int32_t header_size = ib_unicode ? 1024 : 512;
+    lnv_reader.uf_set_blocksize(header_size);
+    const QByteArray header = lnv_reader.uf_read_block(0);
+    if (header.size() < header_size)
+        return -1;
+    const int32_t chain = *byte_view(header).i32(ib_unicode ? 558 : 284);
+    return unv_rawdata_reader().uf_get_data(is_filename, chain, abl_rawdata);
+}
+
+// --- object list by kind
+
+int16_t unv_library::separate_object_list(std::vector<s_libentry>& astr_rows) const {
+    unv_library lnv_library;
+    if (lnv_library.uf_set_filename(is_filename) != 1)
+        return -1;
+    return lnv_library.uf_librarydirectory(astr_rows);
+}
+
+QString unv_library::uf_library_directory(int16_t ai_libdirtype) const {
+    std::vector<s_libentry> rows;
+    if (separate_object_list(rows) != 1)
+        return QString();
+    return directory_text(rows, static_cast<libdirtype>(ai_libdirtype));
+}
+
+int16_t unv_library::uf_populate_objects(std::vector<s_libdir_object>& astr_objects,
+                                         std::vector<int16_t>& ai_mismatched_kinds) const {
+    astr_objects.clear();
+    ai_mismatched_kinds.clear();
+    std::vector<s_libentry> rows;
+    if (separate_object_list(rows) != 1)
+        return -1;
+    const int16_t li_j = inv_pbtypes->uf_type_cnt();
+    for (int16_t li_i = 1; li_i <= li_j; ++li_i) {
+        const auto type = inv_pbtypes->uf_get_libdirtype(li_i);
+        if (!type)
+            continue;
+        const QString ls_entries = directory_text(rows, *type);
+        const auto ll_count = ls_entries.count(QLatin1Char('\n'));
+        if (ll_count == 0)
+            continue;
+        // Lines 1 to the count, each with exactly its three fields; a comment
+        // that holds a tab or a line break spoils its line.
+        qsizetype ll_inserted = 0;
+        const QStringList lines = ls_entries.split(QLatin1Char('\n'));
+        for (qsizetype line = 0; line < ll_count; ++line) {
+            const QStringList fields = lines[line].split(QLatin1Char('\t'));
+            if (fields.size() != 3)
+                continue;
+            astr_objects.push_back({li_i, fields[0], fields[1], fields[2]});
+            ++ll_inserted;
+        }
+        if (ll_inserted != ll_count)
+            ai_mismatched_kinds.push_back(li_i);
+    }
+    return ai_mismatched_kinds.empty() ? 1 : -1;
+}
+
+// --- header comment
+
+QString unv_library::uf_get_pblcomment(const QString& as_pbl) const {
+    encoding form = encoding::ansi;
+    std::optional<QDateTime> date;
+    QString comment;
+    if (n_pb_pblraw().of_libraryinfo(as_pbl, form, date, comment) != 1)
+        return QString();
+    return comment;
+}
+
+}  // namespace tarnvik

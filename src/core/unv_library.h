@@ -1,0 +1,178 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/s_libdir_object.h"
+#include "core/s_libentry.h"
+#include "core/s_xnod_block.h"
+#include "core/s_xref_block.h"
+#include "core/s_xref_libentry.h"
+
+namespace tarnvik {
+
+class unv_long;
+class unv_node;
+class unv_pbtypes;
+
+// One file that may hold a PowerBuilder library (PBL, PBD, PKL, or an
+// executable or DLL with a library appended) and what the analyses made of
+// it: the object list, the block cross-reference and the node listing.
+//
+// The object keeps no file open between calls: every operation opens the file
+// by name, read only and shared, and closes it before it returns. Each walk
+// locates the library again, so it sees the file as it is at that moment.
+// Walks over node trees and chains read each block at most once; a damaged
+// library gives what can be read, never a hang.
+//
+// All library objects share one object type table and one value object; the
+// first object created makes them, the last one destroyed frees them.
+class unv_library {
+public:
+    unv_library();
+    virtual ~unv_library();
+    unv_library(const unv_library&) = delete;
+    unv_library& operator=(const unv_library&) = delete;
+
+    // --- file, location and form
+    QString uf_get_filename() const { return is_filename; }
+    // Takes the name (also when it holds no library) and locates the library:
+    // 1 when one was found, -1 otherwise.
+    int16_t uf_set_filename(const QString& as_filename);
+    bool uf_isunicode() const { return ib_unicode; }
+    // Finds the library's start and form; a start counts only when "HDR*" is
+    // read there. Sets the start and form only when a library is found.
+    bool uf_load_lib_info();
+    // A new, empty node parser of the current form. Always 1.
+    int16_t uf_reset_node();
+    // The older location on a file the caller has opened (see
+    // base/file_access.h): 1 with the start in a_l_lib_offset when "HDR*"
+    // begins the file (the start then unchanged) or a "TRL*" block ends it
+    // and 512 bytes can be read at the start it names; -1 otherwise.
+    int16_t uf_load_lib_offset_obsolete(int16_t a_i_filenum, int32_t& a_l_lib_offset) const;
+
+    // --- object list by node walk
+    // Every entry of the library, node by node in pre-order (a node, its left
+    // subtree, its right subtree), completed from each entry's first data
+    // block. 1: astr_dump is replaced (empty for a library without entries);
+    // -1 when the file holds no library or cannot be opened: astr_dump, the
+    // object list and the node parser are left as they were. The list view's
+    // form sets every row's file name to the name given to uf_set_filename;
+    // the object search's form leaves it empty.
+    int16_t uf_load_library_dump_fast(std::vector<s_libentry>& astr_dump);
+    int16_t uf_librarydirectory(std::vector<s_libentry>& astr_directory);
+    // Hands the node block at al_offset of the open file and every node block
+    // below it to the node parser, in pre-order. A block that cannot be read
+    // whole or is not "NOD*" ends its branch; links below 1 are not followed;
+    // a block already read in this call is not read again.
+    void uf_load_node(int16_t ai_filenum, int32_t al_offset);
+
+    // --- block cross-reference
+    // One record per whole 512-byte block of the file, counted from 1 at file
+    // offset 0, with its tag, place in its node, links (as block numbers) and
+    // owner; the owners are the tags "HDR*", "FRE*", "NOD*" and "TRL*" in the
+    // order they occur, then the library's entries, each stamped along its
+    // chain of data blocks. Both arrays are emptied first. 1 when the walk
+    // ran, -1 for an empty name, a file that does not open or no library.
+    int16_t uf_load_library_xref();
+    // The index of the owner named as_blocktype, appended with al_block as
+    // its first block when there is none yet.
+    int32_t uf_add_xref_object(const QString& as_blocktype, int32_t al_block);
+    // Copies the block records and the owners into the arrays given; a null
+    // pointer is skipped. Always 1.
+    int16_t uf_get_xref_data(std::vector<s_xref_block>* adw_xref_block,
+                             std::vector<s_xref_libentry>* adw_xref_libentry) const;
+    // The names of the owners of ai_size blocks from al_block on, in block
+    // order and joined by "; ": a name is left out while it equals the name
+    // appended last, blocks without owner add nothing, and every block past
+    // the last one adds "read over EOF?" (at most 32,767 times). Empty for a
+    // first block outside the cross-reference or a count below 1.
+    QString uf_get_xref_info(int32_t al_block, int32_t ai_size) const;
+
+    // --- node listing
+    // One record per node block, in pre-order from the root; emptied first.
+    // 1 when the walk ran, -1 for an empty name, a file that does not open or
+    // no library.
+    int16_t uf_load_library_xnod();
+    // Appends the records of the node block at al_offset of the open file and
+    // of every node block below it, in pre-order; like uf_load_node, each
+    // block is read at most once per call.
+    void uf_read_nodx(int16_t ai_filenum, int32_t al_offset);
+    // Copies the node listing into the array given; nothing for a null
+    // pointer. Always 1.
+    int16_t uf_get_xnod_data(std::vector<s_xnod_block>* adw_xnod_block) const;
+
+    // --- object-info chain
+    // Appends the payload of the object-info chain that the header at file
+    // offset 0 names (a PBL's check-out or source-control records):
+    //  1  the chain was read to its end;
+    // -1  the header cannot be read whole, or names no chain;
+    // -2  the chain comes back to a block it read (what came before stays);
+    // -3  a block of the chain cannot be read whole (likewise).
+    int16_t uf_load_blocks_of_object_info(QByteArray& abl_rawdata) const;
+
+    // --- object list by kind, and the header comment
+    // The library's objects kind after kind, in the order of the object type
+    // table, each row marked with the table row of its kind, from the
+    // directory text of each kind (see uf_library_directory). A line that does
+    // not hold exactly name, date and comment (a comment with a tab or a line
+    // break) is not imported; the kinds where that happens are listed in
+    // ai_mismatched_kinds. Both arrays are replaced.
+    // 1 when every line was imported; -1 when a kind's lines were not all
+    // imported, or the file holds no library (no rows then).
+    int16_t uf_populate_objects(std::vector<s_libdir_object>& astr_objects,
+                                std::vector<int16_t>& ai_mismatched_kinds) const;
+    // The directory text of one kind (its libdirtype, 1 to 10): one line per
+    // object of that kind, "name<TAB>modified<TAB>comment<LF>", the name
+    // without extension, the time as "yyyy-MM-dd hh:mm:ss" (empty for none).
+    // An object is its source entry, or its compiled entry where the library
+    // holds no source of that name (a PBD). Empty when the file holds no
+    // library or no object of the kind.
+    QString uf_library_directory(int16_t ai_libdirtype) const;
+    // The comment in the header of the library held in the named file, read
+    // in the library's form and ended by its zero character or the field's
+    // 256 characters; "" when the file does not open or holds no library.
+    QString uf_get_pblcomment(const QString& as_pbl) const;
+
+    // --- products of the last walks
+    const std::vector<s_libentry>& libentries() const { return istr_libentry; }
+    const std::vector<s_xref_block>& xref_blocks() const { return istr_xref_block; }
+    const std::vector<s_xref_libentry>& xref_libentries() const { return istr_xref_libentry; }
+    const std::vector<s_xnod_block>& xnod_blocks() const { return istr_xnod_block; }
+    const unv_node* node_parser() const { return inv_node.get(); }
+    int32_t lib_offset() const { return il_lib_offset; }
+    bool file_is_valid() const { return ib_fileisvalid; }
+
+    // The shared part: the number of library objects alive and the object
+    // type table they share (null while none is alive).
+    static int32_t instance_count() { return si_instance_cnt; }
+    static const unv_pbtypes* shared_pbtypes() { return inv_pbtypes.get(); }
+
+private:
+    // The node walk and entry information behind the object list, into rows;
+    // -1 when the file holds no library or does not open.
+    int16_t walk_objects(std::vector<s_libentry>& astr_rows);
+    // The object list of the file on a library object of its own, so that
+    // this object's products stay as they are; -1 as walk_objects.
+    int16_t separate_object_list(std::vector<s_libentry>& astr_rows) const;
+
+    QString is_filename;
+    QString is_libname;  // unused; kept with the object's data
+    std::vector<s_libentry> istr_libentry;
+    std::unique_ptr<unv_node> inv_node;
+    std::vector<s_xref_block> istr_xref_block;
+    std::vector<s_xref_libentry> istr_xref_libentry;
+    std::vector<s_xnod_block> istr_xnod_block;
+    int32_t il_lib_offset = 0;
+    bool ib_unicode = false;
+    bool ib_fileisvalid = false;
+
+    static int32_t si_instance_cnt;
+    static std::unique_ptr<unv_pbtypes> inv_pbtypes;
+    static std::unique_ptr<unv_long> inv_long;
+};
+
+}  // namespace tarnvik

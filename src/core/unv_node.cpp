@@ -1,0 +1,237 @@
+#include "core/unv_node.h"
+
+#include <QHash>
+#include <QString>
+#include <vector>
+
+#include "base/byte_view.h"
+#include "core/n_pb_datetime.h"
+#include "core/unv_long.h"
+
+namespace tarnvik {
+
+namespace {
+
+constexpr qsizetype first_entry = 32;
+
+// Offsets within an entry record of the given form.
+struct entry_layout {
+    qsizetype version_width;  // 4 single-byte or 8 UTF-16LE bytes at offset 4
+    qsizetype first_block;    // the fields after the version
+    qsizetype size() const { return first_block + 4; }
+    qsizetype time() const { return first_block + 8; }
+    qsizetype comment_length() const { return first_block + 12; }
+    qsizetype name_length() const { return first_block + 14; }
+    qsizetype name() const { return first_block + 16; }
+};
+
+entry_layout layout_of(encoding form) {
+    return form == encoding::ansi ? entry_layout{4, 8} : entry_layout{8, 12};
+}
+
+// The version characters as a number: decimal digits only ("0600" gives 600),
+// anything else 0. The text ends at the first zero character; digits are the
+// same code units in both forms, so no text is built.
+int16_t version_number(const byte_view& field, encoding form) {
+    const qsizetype width = form == encoding::ansi ? 1 : 2;
+    int value = 0;
+    qsizetype digits = 0;
+    for (qsizetype at = 0; at + width <= field.size(); at += width) {
+        const uint16_t c = width == 1 ? field.u8(at).value_or(0) : field.u16(at).value_or(0);
+        if (c == 0)
+            break;
+        if (c < u'0' || c > u'9')
+            return 0;
+        value = value * 10 + (c - u'0');
+        ++digits;
+    }
+    return digits == 0 ? 0 : static_cast<int16_t>(value);
+}
+
+struct kind_row {
+    QString extension;
+    QString objecttype;
+    QString filetype;
+    int32_t code;
+};
+
+// In the order of comparison; the first equal extension decides. Built once,
+// so that every row shares the texts instead of making its own.
+const std::vector<kind_row>& kinds() {
+    static const QString pbsource = QStringLiteral("Source");
+    static const QString pbpcode = QStringLiteral("PCode");
+    static const QString pbdwo = QStringLiteral("DWO");
+    static const QString pbsetup = QStringLiteral("Setup");
+    static const QString pbexe = QStringLiteral("Objectlist");
+    static const QString pbbinary = QStringLiteral("Binary");
+    static const std::vector<kind_row> rows{
+        {"sra", "Application", pbsource, 1},
+        {"apl", "Application", pbpcode, 101},
+        {"pra", "Application", pbsetup, 2},
+        {"srd", "Datawindow", pbsource, 3},
+        {"dwo", "Datawindow", pbdwo, 103},
+        {"exe", "Executable", pbexe, 104},
+        {"srf", "Function", pbsource, 5},
+        {"fun", "Function", pbpcode, 105},
+        {"srm", "Menu", pbsource, 6},
+        {"men", "Menu", pbpcode, 106},
+        {"srq", "Query", pbsource, 7},
+        {"?", "Query", pbpcode, 107},
+        {"srp", "Pipeline", pbsource, 9},
+        {"srj", "Project", pbsource, 10},
+        {"srs", "Structure", pbsource, 11},
+        {"str", "Structure", pbpcode, 111},
+        {"sru", "Userobject", pbsource, 12},
+        {"udo", "Userobject", pbpcode, 112},
+        {"srw", "Window", pbsource, 13},
+        {"win", "Window", pbpcode, 113},
+        {"srx", "Proxy", pbsource, 0},
+        {"xxy", "Proxy", pbbinary, 0},
+        {"prp", "PRPInfo", pbsetup, 0},
+        // Any other extension.
+        {QString(), pbbinary, pbbinary, 0},
+    };
+    return rows;
+}
+
+const kind_row& kind_of(const QString& name) {
+    const std::vector<kind_row>& rows = kinds();
+    // The extensions are distinct, so a lookup finds the row that a search
+    // in table order would.
+    static const QHash<QStringView, std::size_t> by_extension = [&rows] {
+        QHash<QStringView, std::size_t> index;
+        for (std::size_t i = 0; i + 1 < rows.size(); ++i)
+            index.insert(QStringView(rows[i].extension), i);
+        return index;
+    }();
+    // The text after the last "."; the whole name when there is none.
+    const QStringView extension = QStringView(name).mid(name.lastIndexOf(u'.') + 1);
+    const auto it = by_extension.constFind(extension);
+    return it == by_extension.constEnd() ? rows.back() : rows[it.value()];
+}
+
+}  // namespace
+
+void unv_node::uf_reset() {
+    for (int32_t i = 0; i < ii_cnt; ++i)
+        iblb_node[static_cast<std::size_t>(i)].clear();
+    ii_cnt = 0;
+    ii_actual_node = 0;
+}
+
+void unv_node::uf_add_block(const QByteArray& ablb_block) {
+    if (ii_actual_node < 1)
+        return;
+    iblb_node[static_cast<std::size_t>(ii_actual_node - 1)].append(ablb_block);
+}
+
+void unv_node::uf_first_block(const QByteArray& albl_block) {
+    ++ii_actual_node;
+    ++ii_cnt;
+    const auto index = static_cast<std::size_t>(ii_actual_node - 1);
+    if (index < iblb_node.size())
+        iblb_node[index] = albl_block;
+    else
+        iblb_node.push_back(albl_block);
+}
+
+QByteArray unv_node::uf_node(int32_t ai_index) const {
+    if (ai_index < 1 || ai_index > ii_cnt)
+        return {};
+    return iblb_node[static_cast<std::size_t>(ai_index - 1)];
+}
+
+int16_t unv_node::uf_parse(std::vector<s_libentry>& astr_libentry) const {
+    return parse_rows(astr_libentry, encoding::ansi);
+}
+
+int32_t unv_node::uf_parse_xref(std::vector<s_xref_libentry>& astr_xref_libentry) const {
+    return parse_owners(astr_xref_libentry, encoding::ansi);
+}
+
+int16_t unv_node::parse_rows(std::vector<s_libentry>& astr_libentry, encoding form) const {
+    const entry_layout at = layout_of(form);
+    unv_long lnv_long;
+    const n_pb_datetime lnv_pb_datetime;
+    std::size_t row = 0;
+    for (int32_t i = 0; i < ii_cnt; ++i) {
+        const QByteArray& node_bytes = iblb_node[static_cast<std::size_t>(i)];
+        const byte_view node(node_bytes);
+        qsizetype pos = first_entry;
+        while (node.has_tag(pos, "ENT*")) {
+            if (row == astr_libentry.size())
+                astr_libentry.emplace_back();
+            s_libentry& entry = astr_libentry[row++];
+
+            // Fields cut by the end of the node read as 0.
+            const int32_t ll_offset =
+                lnv_long.uf_set_reverse_from_blob(node_bytes, pos + at.first_block + 1);
+            const QString ls_offset = lnv_long.uf_get_hexstring();
+            const int32_t ll_size = node.i32(pos + at.size()).value_or(0);
+            const uint32_t ll_time = node.u32(pos + at.time()).value_or(0);
+            const int16_t li_comment_len = node.i16(pos + at.comment_length()).value_or(0);
+            const int16_t li_name_len = node.i16(pos + at.name_length()).value_or(0);
+            const qsizetype name_at = pos + at.name();
+            const QString ls_name =
+                li_name_len > 0 ? decode_text(node.slice(name_at, li_name_len).bytes(), form)
+                                : QString();
+
+            uf_get_objecttypeinfo(ls_name, entry.s_objecttype, entry.s_filetype);
+            entry.s_objectname = ls_name;
+            entry.i_libversion = version_number(node.slice(pos + 4, at.version_width), form);
+            entry.dt_node = lnv_pb_datetime.of_unix2localdatetime(ll_time);
+            entry.ul_offset = ll_offset;
+            entry.s_offset = ls_offset;
+            entry.l_size = ll_size;
+            entry.i_comment_len = li_comment_len;
+
+            // A name length below 1 would keep the scan in place or move it
+            // backwards; one past the node's bytes leaves nothing to read.
+            if (li_name_len < 1 || !node.contains(name_at, li_name_len))
+                break;
+            pos = name_at + li_name_len;
+        }
+    }
+    return 1;
+}
+
+int32_t unv_node::parse_owners(std::vector<s_xref_libentry>& astr_xref_libentry,
+                               encoding form) const {
+    const entry_layout at = layout_of(form);
+    for (int32_t i = 0; i < ii_cnt; ++i) {
+        const byte_view node(iblb_node[static_cast<std::size_t>(i)]);
+        qsizetype pos = first_entry;
+        while (node.has_tag(pos, "ENT*")) {
+            const int32_t offset = node.i32(pos + at.first_block).value_or(0);
+            // The whole 16-bit length, as the object list reads it; the scan
+            // moves forward by at least one record header either way.
+            const uint16_t name_len = node.u16(pos + at.name_length()).value_or(0);
+            const qsizetype name_at = pos + at.name();
+
+            s_xref_libentry owner;
+            owner.i_objectid = static_cast<int32_t>(astr_xref_libentry.size() + 1);
+            owner.s_objectname = decode_text(node.slice(name_at, name_len).bytes(), form);
+            // An offset below 1 names no block: an entry without data must not
+            // take over the block at the start of the file.
+            owner.l_first_block = offset < 1 ? 0 : offset / 512 + 1;
+            astr_xref_libentry.push_back(std::move(owner));
+
+            pos = name_at + name_len;
+        }
+    }
+    return ii_cnt + 1;
+}
+
+int32_t unv_node::uf_get_objecttype(const QString& as_objectname) const {
+    return kind_of(as_objectname).code;
+}
+
+int32_t unv_node::uf_get_objecttypeinfo(const QString& as_objectname, QString& as_objecttype,
+                                        QString& as_filetype) const {
+    const kind_row& row = kind_of(as_objectname);
+    as_objecttype = row.objecttype;
+    as_filetype = row.filetype;
+    return 0;
+}
+
+}  // namespace tarnvik

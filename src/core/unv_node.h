@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "base/text_codec.h"
+#include "core/s_libentry.h"
+#include "core/s_xref_libentry.h"
+
+namespace tarnvik {
+
+// Collects the node blocks of one walk over an ANSI library and turns their
+// "ENT*" records into object list rows or cross-reference owners. It reads no
+// file: the walk hands it the blocks. Also maps an entry name's extension to
+// the object kind and file type texts the object list shows.
+//
+// Node block: "NOD*", left, parent and right links (32-bit), free bytes, the
+// offsets of the last and first names, the entry count, 8 unused bytes, then
+// from offset 32 the entries one after another. An ANSI entry: "ENT*", four
+// version characters, first data block, size and time (32-bit), comment
+// length and name length (16-bit), then the zero-terminated name.
+class unv_node {
+public:
+    unv_node() = default;
+    virtual ~unv_node() = default;
+
+    // Forgets all collected nodes.
+    void uf_reset();
+    // Appends bytes to the node started last; nothing before the first node.
+    void uf_add_block(const QByteArray& ablb_block);
+    // Starts a new node with these bytes.
+    void uf_first_block(const QByteArray& albl_block);
+
+    // Appends one owner per entry of every collected node after the rows the
+    // array holds, each with its own 1-based index and the block number of its
+    // first data block (offset / 512 + 1; 0 for an offset below 1). Returns the
+    // number of nodes plus 1.
+    virtual int32_t uf_parse_xref(std::vector<s_xref_libentry>& astr_xref_libentry) const;
+    // Writes one row per entry of every collected node, in node order and the
+    // stored order within a node, from the array's first row on: the array
+    // grows as needed and rows past the last one written stay as they were.
+    // Fills the name, kind and file type, comment length, node time, size,
+    // first block offset and version number. A node's scan ends at the first
+    // position that does not hold "ENT*", and after an entry whose name length
+    // is below 1 or whose name runs past the node's bytes. Returns 1.
+    virtual int16_t uf_parse(std::vector<s_libentry>& astr_libentry) const;
+
+    // The numeric kind code of the name's extension (sources 1-13, compiled
+    // forms 101-113, 0 for anything else).
+    int32_t uf_get_objecttype(const QString& as_objectname) const;
+    // Sets the kind and file type texts of the name's extension (the text after
+    // the last ".", or the whole name when it has none; letter case counts).
+    // Always returns 0.
+    int32_t uf_get_objecttypeinfo(const QString& as_objectname, QString& as_objecttype,
+                                  QString& as_filetype) const;
+
+    // The number of nodes collected and the bytes of node i (1-based; empty
+    // outside 1 to the count).
+    int32_t uf_node_count() const { return ii_cnt; }
+    QByteArray uf_node(int32_t ai_index) const;
+
+protected:
+    int16_t parse_rows(std::vector<s_libentry>& astr_libentry, encoding form) const;
+    int32_t parse_owners(std::vector<s_xref_libentry>& astr_xref_libentry, encoding form) const;
+
+    std::vector<QByteArray> iblb_node;
+    // Both counters are 32 bits wide so that no number of nodes wraps them.
+    int32_t ii_cnt = 0;
+    int32_t ii_actual_node = 0;
+};
+
+}  // namespace tarnvik

@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+#include "base/file_access.h"
+#include "core/unv_entity.h"
+#include "core/unv_entity_w.h"
+#include "core/unv_node.h"
+#include "core/unv_node_w.h"
+#include "node_blocks.h"
+#include "support/library_writer/library_payloads.h"
+#include "support/scoped_time_zone.h"
+#include "support/test_files.h"
+
+namespace tarnvik {
+
+namespace {
+
+constexpr uint32_t modified_time = 1330716950;     // 2012-03-02 19:35:50 UTC
+constexpr uint32_t regenerated_time = 1330720000;  // 2012-03-02 20:26:40 UTC
+constexpr uint32_t time_in_2100 = 4102444800u;     // 2100-01-01 00:00:00 UTC
+
+const char* form_name(library_form form) {
+    return form == library_form::unicode ? "unicode" : "ansi";
+}
+
+// A small table, so that the tests do not depend on the shipped one.
+const unv_pbversion& test_table() {
+    static const unv_pbversion table(
+        "79,0,wrong_offset\r\n79,16480,window\r\n333,16513,application\r\n"
+        "333,16517,window\r\n");
+    return table;
+}
+
+// The object list rows of the writer's library after the node parser and the
+// entry information reader, with each row's s_pbversion and s_systemclass
+// preset to "old" to show what the reader leaves.
+std::vector<s_libentry> read_rows(const library_writer& writer) {
+    QTemporaryDir dir;
+    library_layout layout;
+    const QByteArray file = writer.build(&layout);
+    const QString path = test::write_file(dir, "lib.pbl", file);
+
+    std::unique_ptr<unv_node> parser;
+    std::unique_ptr<unv_entity> entity;
+    if (writer.form() == library_form::unicode) {
+        parser = std::make_unique<unv_node_w>();
+        entity = std::make_unique<unv_entity_w>(test_table());
+    } else {
+        parser = std::make_unique<unv_node>();
+        entity = std::make_unique<unv_entity>(test_table());
+    }
+    for (const QByteArray& block : test::node_blocks(file, layout))
+        parser->uf_first_block(block);
+    std::vector<s_libentry> rows;
+    parser->uf_parse(rows);
+    for (s_libentry& row : rows) {
+        row.s_pbversion = "old";
+        row.s_systemclass = "old";
+    }
+    const int16_t number = file_open_read(path);
+    EXPECT_GE(number, 1);
+    entity->uf_parse_entry_information(number, rows);
+    file_close(number);
+    return rows;
+}
+
+const s_libentry& row_named(const std::vector<s_libentry>& rows, const QString& name) {
+    for (const s_libentry& row : rows) {
+        if (row.s_objectname == name)
+            return row;
+    }
+    ADD_FAILURE() << "no row " << name.toStdString();
+    static const s_libentry none;
+    return none;
+}
+
+std::optional<QDateTime> utc(uint32_t seconds) {
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+}
+
+}  // namespace
+
+TEST(unv_entity, reads_compiled_classes) {
+    const test::scoped_time_zone zone("UTC0");
+    for (const library_form form : {library_form::ansi, library_form::unicode}) {
+        SCOPED_TRACE(form_name(form));
+        library_writer writer(form);
+        // A long chain still counts one block: only the first is read.
+        writer.add_entry(
+            {"a_app.apl", compiled_class_data(333, 16513, modified_time, regenerated_time, 3000)});
+        writer.add_entry({"w_old.win", compiled_class_data(79, 16480, 0, 0)});
+        writer.add_entry({"w_unknown.win", compiled_class_data(333, 16699, 0, time_in_2100)});
+        writer.add_entry({"w_future.win", compiled_class_data(334, 16517, 0, 0)});
+        writer.add_entry(
+            {"w_v4.win", compiled_class_data(333, 16517, modified_time, 0), "", 0, "0400"});
+        const auto rows = read_rows(writer);
+
+        const s_libentry& app = row_named(rows, "a_app.apl");
+        EXPECT_EQ(app.s_pbversion, "PB 12.5");
+        EXPECT_EQ(app.s_systemclass, "application");
+        EXPECT_EQ(app.dt_modified, utc(modified_time));
+        EXPECT_EQ(app.dt_regenerate, utc(regenerated_time));
+        EXPECT_EQ(app.i_blocks, 1);
+
+        // Version code 79 keeps its class id at offset 42.
+        const s_libentry& old = row_named(rows, "w_old.win");
+        EXPECT_EQ(old.s_pbversion, "PB 5.0");
+        EXPECT_EQ(old.s_systemclass, "window");
+        EXPECT_FALSE(old.dt_modified.has_value());  // a time of 0
+
+        // An unknown pair empties the class; a time in 2100 converts.
+        const s_libentry& unknown = row_named(rows, "w_unknown.win");
+        EXPECT_EQ(unknown.s_systemclass, "");
+        EXPECT_EQ(unknown.dt_regenerate, utc(time_in_2100));
+        EXPECT_EQ(unknown.dt_regenerate->date(), QDate(2100, 1, 1));
+
+        EXPECT_EQ(row_named(rows, "w_future.win").s_pbversion, "PB ??");
+
+        // Library version 400 has no times.
+        const s_libentry& v4 = row_named(rows, "w_v4.win");
+        EXPECT_EQ(v4.s_systemclass, "window");
+        EXPECT_FALSE(v4.dt_modified.has_value());
+        EXPECT_FALSE(v4.dt_regenerate.has_value());
+    }
+}
+
+TEST(unv_entity, reads_datawindow_versions) {
+    struct Case {
+        QString name;
+        QByteArray data;  // in the ANSI form; sources are written in the library's form
+        QString release;  // for a source: the text after "release "
+        QString comment;
+        QString version;  // the library version
+        QString expected;
+    };
+    const Case cases[] = {
+        {"d_a.dwo", compiled_datawindow_data("PDW1250"), {}, {}, "0600", "PB 12.5"},
+        {"d_b.dwo", compiled_datawindow_data("PDW0900"), {}, {}, "0600", "PB 9.0"},
+        {"d_c.dwo", compiled_datawindow_data("PDWxx5x"), {}, {}, "0600", "PB 0.5"},
+        {"d_d.srd", {}, "12.5", {}, "0600", "PB 12.5"},
+        {"d_e.srd", {}, "9", {}, "0600", "PB 9.0"},
+        {"d_f.srd", {}, "12.5", "A comment", "0600", "PB 12.5"},
+        {"d_g.srd", {}, "12.50", {}, "0600", "old"},  // no ";" in the five characters
+        {"d_h.srd", {}, "10", {}, "0400", "PB 10.0"},
+        // Other library versions read the release at the same place.
+        {"d_i.srd", {}, "11.5", {}, "0300", "PB 11.5"},
+        {"d_j.srd", {}, "11.5", "Note", "0300", "PB 11.5"},
+    };
+    for (const library_form form : {library_form::ansi, library_form::unicode}) {
+        library_writer writer(form);
+        for (const Case& c : cases) {
+            const QByteArray data =
+                c.release.isEmpty() ? c.data : datawindow_source_data(form, c.release, "x");
+            writer.add_entry({c.name, data, c.comment, 0, c.version});
+        }
+        const auto rows = read_rows(writer);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(form_name(form)) + ": " + c.name.toStdString());
+            const s_libentry& row = row_named(rows, c.name);
+            EXPECT_EQ(row.s_pbversion, c.expected);
+            EXPECT_EQ(row.s_systemclass, "old");
+            EXPECT_FALSE(row.dt_modified.has_value());
+            EXPECT_EQ(row.i_blocks, 1);
+        }
+    }
+}
+
+TEST(unv_entity, reads_comments_by_library_version) {
+    struct Case {
+        QString version;
+        QString comment;
+        QString expected;
+    };
+    const QString long_comment(400, u'c');  // longer than a Unicode first block holds
+    const Case cases[] = {
+        {"0600", "Main window", "Main window"},
+        {"0400", "Main window", "Main window"},
+        {"0300", "Main window", ""},  // no comment position in other versions
+        {"0600", "", ""},
+        {"0600", long_comment, long_comment},
+    };
+    for (const library_form form : {library_form::ansi, library_form::unicode}) {
+        library_writer writer(form);
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            writer.add_entry({QStringLiteral("w_%1.srw").arg(i), source_data(form, "forward"),
+                              cases[i].comment, 0, cases[i].version});
+        const auto rows = read_rows(writer);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(std::string(form_name(form)) + ": " + std::to_string(i));
+            const s_libentry& row = row_named(rows, QStringLiteral("w_%1.srw").arg(i));
+            const QString expected =
+                form == library_form::unicode ? c.expected.left(251) : c.expected;
+            EXPECT_EQ(row.s_comment, expected);
+            EXPECT_EQ(row.s_pbversion, "old");  // a window source names no version
+            EXPECT_EQ(row.i_blocks, 1);
+        }
+    }
+}
+
+TEST(unv_entity, gives_up_rows_whose_first_block_cannot_be_read) {
+    struct Case {
+        const char* what;
+        std::function<void(library_writer&)> damage;
+    };
+    const QString name = "w_b.win";
+    const Case cases[] = {
+        {"no data block",
+         [&](library_writer& w) { w.set_entry_field(name, entry_field::first_block, 0); }},
+        {"a block without the tag",
+         [&](library_writer& w) {
+             w.patch([](const library_layout& l) { return l.entries[1].blocks[0]; }, "XXX*");
+         }},
+        {"an offset past the end",
+         [&](library_writer& w) { w.set_entry_field(name, entry_field::first_block, 0x10000000); }},
+        {"an offset of 2^31 or more",
+         [&](library_writer& w) {
+             w.set_entry_field(name, entry_field::first_block, 0xFFFFFE00u);
+         }},
+    };
+    for (const library_form form : {library_form::ansi, library_form::unicode}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(form_name(form)) + ": " + c.what);
+            library_writer writer(form);
+            writer.add_entry({"w_a.win", compiled_class_data(333, 16517, modified_time, 0)});
+            writer.add_entry({name, compiled_class_data(333, 16517, modified_time, 0), "Note"});
+            writer.add_entry({"w_c.win", compiled_class_data(333, 16517, modified_time, 0)});
+            c.damage(writer);
+            const auto rows = read_rows(writer);
+            ASSERT_EQ(rows.size(), 3u);
+            const s_libentry& damaged = row_named(rows, name);
+            EXPECT_EQ(damaged.i_blocks, 0);
+            EXPECT_EQ(damaged.s_pbversion, "old");
+            EXPECT_EQ(damaged.s_systemclass, "old");
+            EXPECT_TRUE(damaged.s_comment.isEmpty());
+            EXPECT_FALSE(damaged.dt_modified.has_value());
+            // The rows around it are read as usual.
+            EXPECT_EQ(row_named(rows, "w_a.win").s_systemclass, "window");
+            EXPECT_EQ(row_named(rows, "w_c.win").s_systemclass, "window");
+        }
+    }
+}
+
+TEST(unv_entity, reads_no_field_past_a_short_last_block) {
+    const test::scoped_time_zone zone("UTC0");
+    // The file ends 24 bytes into the entry's only block: the version code and
+    // class id are there, the times are not.
+    library_writer writer(library_form::ansi);
+    writer.add_entry({"w_a.win", compiled_class_data(333, 16517, modified_time, modified_time)});
+    library_layout layout = writer.layout();
+    writer.truncate_to(layout.entries[0].blocks.back() + 24);
+    const auto rows = read_rows(writer);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].i_blocks, 1);
+    EXPECT_EQ(rows[0].s_pbversion, "PB 12.5");
+    EXPECT_EQ(rows[0].s_systemclass, "window");
+    EXPECT_FALSE(rows[0].dt_modified.has_value());
+    EXPECT_FALSE(rows[0].dt_regenerate.has_value());
+}
+
+TEST(unv_entity, getblobstring_cuts_at_the_end_and_at_nul) {
+    struct Case {
+        QByteArray bytes;
+        int32_t offset, len;
+        QString ansi, unicode;
+    };
+    const Case cases[] = {
+        {QByteArray("a\0b\0c\0", 6), 1, 2, "a", "ab"},
+        {QByteArray("a\0b\0c\0", 6), 3, 5, "b", "bc"},  // cut at the end
+        {QByteArray("abc"), 4, 2, "", ""},              // start past the end
+        {QByteArray("ab\0\0cd", 6), 1, 3, "ab", "\u6261"},
+        {QByteArray("abc"), 0, 2, "", ""},
+    };
+    const unv_entity ansi(test_table());
+    const unv_entity_w unicode(test_table());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString() + " @" + std::to_string(c.offset));
+        EXPECT_EQ(ansi.getblobstring(c.bytes, c.offset, c.len), c.ansi);
+        EXPECT_EQ(unicode.getblobstring(c.bytes, c.offset, c.len), c.unicode);
+    }
+}
+
+TEST(unv_entity, stamps_owners_along_their_chains) {
+    struct Case {
+        const char* what;
+        std::vector<int32_t> first_blocks;  // per owner, from index 1
+        std::vector<int32_t> next;          // l_next_block per block row, from block 1
+        std::vector<int32_t> owners;        // the i_object_idx expected per block row
+    };
+    const Case cases[] = {
+        {"a chain of two blocks",
+         {0, 0, 0, 0, 7},
+         {0, 0, 0, 0, 0, 0, 9, 0, 0, 0},
+         {0, 0, 0, 0, 0, 0, 5, 0, 5, 0}},
+        {"chains that meet end with the higher owner", {1, 3}, {2, 4, 2, 0}, {1, 2, 2, 2}},
+        {"a chain that loops ends", {1}, {2, 3, 1}, {1, 1, 1}},
+        {"a link of -1 ends the chain", {1}, {-1, 0}, {1, 0}},
+        {"a link past the rows adds none", {1}, {9, 0}, {1, 0}},
+        {"a first block past the rows", {5, 1}, {0, 0}, {2, 0}},
+        {"a first block of 0 or below changes nothing", {0, -3}, {0}, {0}},
+    };
+    const unv_entity entity(test_table());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<s_xref_libentry> owners(c.first_blocks.size());
+        for (std::size_t i = 0; i < owners.size(); ++i) {
+            owners[i].i_objectid = static_cast<int32_t>(i + 1);
+            owners[i].l_first_block = c.first_blocks[i];
+        }
+        std::vector<s_xref_block> blocks(c.next.size());
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            blocks[i].l_blockid = static_cast<int32_t>(i + 1);
+            blocks[i].l_next_block = c.next[i];
+        }
+        EXPECT_EQ(entity.uf_build_xref_information(owners, blocks), 1);
+        ASSERT_EQ(blocks.size(), c.owners.size());
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            EXPECT_EQ(blocks[i].i_object_idx, c.owners[i]) << "block " << i + 1;
+    }
+}
+
+TEST(unv_entity, keeps_the_owner_the_scan_gave_a_block_no_chain_reaches) {
+    std::vector<s_xref_libentry> owners(2);
+    owners[0].l_first_block = 1;
+    owners[1].l_first_block = 0;
+    std::vector<s_xref_block> blocks(3);
+    blocks[1].i_object_idx = 7;  // a tag owner from the block scan
+    unv_entity(test_table()).uf_build_xref_information(owners, blocks);
+    EXPECT_EQ(blocks[0].i_object_idx, 1);
+    EXPECT_EQ(blocks[1].i_object_idx, 7);
+    EXPECT_EQ(blocks[2].i_object_idx, 0);
+}
+
+TEST(unv_entity, owner_indexes_pass_the_16_bit_range) {
+    // 40,000 owners, each with a chain of one block.
+    constexpr int32_t count = 40000;
+    std::vector<s_xref_libentry> owners(count);
+    std::vector<s_xref_block> blocks(count);
+    for (int32_t i = 0; i < count; ++i) {
+        owners[static_cast<std::size_t>(i)].i_objectid = i + 1;
+        owners[static_cast<std::size_t>(i)].l_first_block = count - i;
+    }
+    unv_entity(test_table()).uf_build_xref_information(owners, blocks);
+    EXPECT_EQ(blocks.front().i_object_idx, count);
+    EXPECT_EQ(blocks.back().i_object_idx, 1);
+    EXPECT_EQ(blocks[32767].i_object_idx, count - 32767);
+}
+
+TEST(unv_entity, a_file_number_that_is_not_open_reads_no_row) {
+    std::vector<s_libentry> rows(2);
+    rows[0].ul_offset = 512;
+    rows[0].s_filetype = "PCode";
+    rows[0].i_blocks = 5;
+    rows[1].ul_offset = 0;
+    unv_entity(test_table()).uf_parse_entry_information(9999, rows);
+    EXPECT_EQ(rows[0].i_blocks, 0);
+    EXPECT_TRUE(rows[0].s_pbversion.isEmpty());
+    EXPECT_EQ(rows[1].i_blocks, 0);
+}
+
+}  // namespace tarnvik

@@ -1,0 +1,749 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <functional>
+
+#include "base/file_access.h"
+#include "core/unv_library.h"
+#include "core/unv_node.h"
+#include "core/unv_node_w.h"
+#include "core/unv_pbtypes.h"
+#include "support/library_writer/library_payloads.h"
+#include "support/library_writer/library_writer.h"
+#include "support/scoped_time_zone.h"
+#include "support/test_files.h"
+
+namespace tarnvik {
+
+namespace {
+
+library_writer small_library(library_form form) {
+    library_writer writer(form);
+    writer.add_entry({"w_main.srw", source_data(form, "forward\r\n"), "Main", 1330716950});
+    return writer;
+}
+
+// Entries a to d in a tree R(a) with left A(b) (left B(c)) and right C(d).
+library_writer tree_library(library_form form) {
+    library_writer writer(form);
+    for (const char* name : {"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"})
+        writer.add_entry({name, source_data(form, "x"), "", 1330716950});
+    writer.set_node_plan({{{0}, 1, 3}, {{1}, 2, -1}, {{2}, -1, -1}, {{3}, -1, -1}});
+    return writer;
+}
+
+std::vector<QString> names(const std::vector<s_libentry>& rows) {
+    std::vector<QString> result;
+    for (const auto& row : rows)
+        result.push_back(row.s_objectname);
+    return result;
+}
+
+}  // namespace
+
+TEST(unv_library, locates_the_library_and_its_form) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        QByteArray file;
+        int16_t result;
+        int32_t offset;
+        bool unicode;
+    };
+    const auto exe = [](library_form form) {
+        return small_library(form).set_executable(pe_stub(2000)).build();
+    };
+    const Case cases[] = {
+        {"ansi library", small_library(library_form::ansi).build(), 1, 0, false},
+        {"unicode library", small_library(library_form::unicode).build(), 1, 0, true},
+        {"appended ansi", exe(library_form::ansi), 1, 2000, false},
+        {"appended unicode", exe(library_form::unicode), 1, 2000, true},
+        {"trailer pointing past the end",
+         small_library(library_form::ansi)
+             .set_executable(pe_stub(2000))
+             .patch_i32([](const library_layout& l) { return l.trailer + 4; }, 1 << 30)
+             .build(),
+         -1, 0, false},
+        {"text file", QByteArray(2000, 'x'), -1, 0, false},
+        {"empty file", QByteArray(), -1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = test::write_file(dir, "lib.pbl", c.file);
+        unv_library library;
+        EXPECT_EQ(library.uf_set_filename(path), c.result);
+        EXPECT_EQ(library.uf_get_filename(), path);
+        EXPECT_EQ(library.file_is_valid(), c.result == 1);
+        if (c.result == 1) {
+            EXPECT_EQ(library.lib_offset(), c.offset);
+            EXPECT_EQ(library.uf_isunicode(), c.unicode);
+        }
+    }
+    unv_library library;
+    EXPECT_EQ(library.uf_set_filename(QString()), -1);
+    EXPECT_EQ(library.uf_set_filename(dir.filePath("missing.pbl")), -1);
+    EXPECT_EQ(library.uf_set_filename(dir.path()), -1);  // a folder
+    EXPECT_EQ(library.uf_load_library_xref(), -1);
+    EXPECT_EQ(library.uf_load_library_xnod(), -1);
+    std::vector<s_libentry> rows;
+    EXPECT_EQ(library.uf_load_library_dump_fast(rows), -1);
+    QByteArray info;
+    EXPECT_EQ(library.uf_load_blocks_of_object_info(info), -1);
+    EXPECT_EQ(library.uf_get_pblcomment(dir.path()), "");
+}
+
+TEST(unv_library, a_failed_location_clears_validity_and_keeps_the_form) {
+    QTemporaryDir dir;
+    unv_library library;
+    ASSERT_EQ(library.uf_set_filename(
+                  test::write_file(dir, "u.pbl", small_library(library_form::unicode).build())),
+              1);
+    EXPECT_TRUE(library.uf_isunicode());
+    EXPECT_EQ(library.uf_set_filename(test::write_file(dir, "short.pbl", QByteArray(100, 'x'))),
+              -1);
+    EXPECT_FALSE(library.file_is_valid());
+    EXPECT_TRUE(library.uf_isunicode());
+}
+
+TEST(unv_library, the_node_parser_follows_the_form) {
+    QTemporaryDir dir;
+    unv_library library;
+    EXPECT_EQ(library.node_parser(), nullptr);
+    library.uf_set_filename(
+        test::write_file(dir, "u.pbl", small_library(library_form::unicode).build()));
+    EXPECT_EQ(library.uf_reset_node(), 1);
+    const unv_node* first = library.node_parser();
+    EXPECT_NE(dynamic_cast<const unv_node_w*>(first), nullptr);
+    library.uf_set_filename(
+        test::write_file(dir, "a.pbl", small_library(library_form::ansi).build()));
+    library.uf_reset_node();
+    ASSERT_NE(library.node_parser(), nullptr);
+    EXPECT_EQ(dynamic_cast<const unv_node_w*>(library.node_parser()), nullptr);
+}
+
+TEST(unv_library, counts_its_instances) {
+    // The object search holds a descendant that adds nothing; it counts too.
+    struct search_library : unv_library {};
+    const int32_t before = unv_library::instance_count();
+    {
+        unv_library first;
+        {
+            std::unique_ptr<unv_library> second = std::make_unique<search_library>();
+            EXPECT_EQ(unv_library::instance_count(), before + 2);
+        }
+        EXPECT_EQ(unv_library::instance_count(), before + 1);
+    }
+    EXPECT_EQ(unv_library::instance_count(), before);
+}
+
+TEST(unv_library, walks_the_node_tree_in_pre_order_in_both_forms) {
+    QTemporaryDir dir;
+    for (const auto form : {library_form::ansi, library_form::unicode}) {
+        SCOPED_TRACE(form == library_form::ansi ? "ansi" : "unicode");
+        for (const bool appended : {false, true}) {
+            SCOPED_TRACE(appended ? "appended" : "at the start");
+            library_writer writer = tree_library(form);
+            if (appended)
+                writer.set_executable(pe_stub(1000));
+            const QString path = test::write_file(dir, "tree.pbl", writer.build());
+            unv_library library;
+            ASSERT_EQ(library.uf_set_filename(path), 1);
+            std::vector<s_libentry> dump;
+            ASSERT_EQ(library.uf_load_library_dump_fast(dump), 1);
+            const std::vector<QString> order{"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"};
+            EXPECT_EQ(names(dump), order);
+            for (const auto& row : dump)
+                EXPECT_EQ(row.s_filename, path);
+            EXPECT_EQ(names(library.libentries()), order);
+
+            std::vector<s_libentry> directory;
+            ASSERT_EQ(library.uf_librarydirectory(directory), 1);
+            EXPECT_EQ(names(directory), order);
+            for (const auto& row : directory)
+                EXPECT_TRUE(row.s_filename.isEmpty());
+        }
+    }
+}
+
+TEST(unv_library, a_damaged_tree_gives_what_can_be_read_and_ends) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        std::function<void(library_writer&)> damage;
+        std::vector<QString> names;
+    };
+    const Case cases[] = {
+        {"sound", [](library_writer&) {}, {"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"}},
+        {"a left link back to the root",
+         [](library_writer& w) { w.loop_node(2, node_link::left, 0); },
+         {"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"}},
+        {"a node that links to itself on both sides",
+         [](library_writer& w) {
+             w.loop_node(3, node_link::left, 3).loop_node(3, node_link::right, 3);
+         },
+         {"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"}},
+        {"a left child that is not a node block",
+         [](library_writer& w) { w.set_node_tag(1, "XXX*"); },
+         {"n_r.sru", "n_c.sru"}},
+        {"a link past the end of the file",
+         [](library_writer& w) { w.set_node_link(0, node_link::left, 1 << 30); },
+         {"n_r.sru", "n_c.sru"}},
+        {"a link of 2^31 and more reads negative",
+         [](library_writer& w) { w.set_node_link(0, node_link::right, -512); },
+         {"n_r.sru", "n_a.sru", "n_b.sru"}},
+        {"a root that is not a node block",
+         [](library_writer& w) { w.set_node_tag(0, "NOD "); },
+         {}},
+        {"a file that ends inside the root node",
+         [](library_writer& w) { w.truncate_to(2500); },
+         {}},
+    };
+    for (const auto form : {library_form::ansi, library_form::unicode}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            library_writer writer = tree_library(form);
+            c.damage(writer);
+            const QString path = test::write_file(dir, "tree.pbl", writer.build());
+            unv_library library;
+            ASSERT_EQ(library.uf_set_filename(path), 1);
+            std::vector<s_libentry> dump{s_libentry{}};
+            EXPECT_EQ(library.uf_load_library_dump_fast(dump), 1);
+            EXPECT_EQ(names(dump), c.names);
+            EXPECT_EQ(library.uf_load_library_xnod(), 1);
+            EXPECT_EQ(library.xnod_blocks().size(), std::max<std::size_t>(c.names.size(), 0));
+        }
+    }
+}
+
+TEST(unv_library, overlapping_node_blocks_are_read_no_more_than_the_file_holds) {
+    QTemporaryDir dir;
+    // Sixty free blocks behind the root turned into node blocks that each
+    // link to the next one, 512 bytes on: every read overlaps five others.
+    library_writer writer = small_library(library_form::ansi);
+    writer.set_free_blocks(60);
+    library_layout layout;
+    QByteArray file = writer.build(&layout);
+    const auto put32 = [&](int64_t at, int64_t value) {
+        for (int i = 0; i < 4; ++i)
+            file[static_cast<qsizetype>(at + i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put32(layout.root_node + 4, layout.free_blocks.front());
+    for (std::size_t i = 0; i < layout.free_blocks.size(); ++i) {
+        file.replace(static_cast<qsizetype>(layout.free_blocks[i]), 4, "NOD*");
+        if (i + 1 < layout.free_blocks.size())
+            put32(layout.free_blocks[i] + 4, layout.free_blocks[i + 1]);
+    }
+    unv_library library;
+    ASSERT_EQ(library.uf_set_filename(test::write_file(dir, "o.pbl", file)), 1);
+    ASSERT_EQ(library.uf_load_library_xnod(), 1);
+    EXPECT_LE(static_cast<int64_t>(library.xnod_blocks().size()), file.size() / 3072);
+    EXPECT_GE(library.xnod_blocks().size(), 2u);
+    std::vector<s_libentry> rows;
+    EXPECT_EQ(library.uf_load_library_dump_fast(rows), 1);
+    EXPECT_LE(static_cast<int64_t>(library.node_parser()->uf_node_count()), file.size() / 3072);
+    EXPECT_EQ(names(rows), std::vector<QString>{"w_main.srw"});
+}
+
+TEST(unv_library, a_walk_that_finds_no_library_leaves_everything_as_it_was) {
+    QTemporaryDir dir;
+    const QString path = test::write_file(dir, "a.pbl", tree_library(library_form::ansi).build());
+    unv_library library;
+    ASSERT_EQ(library.uf_set_filename(path), 1);
+    std::vector<s_libentry> dump;
+    ASSERT_EQ(library.uf_load_library_dump_fast(dump), 1);
+    const unv_node* parser = library.node_parser();
+
+    test::write_file(dir, "a.pbl", QByteArray(4096, 'x'));
+    std::vector<s_libentry> target{s_libentry{}};
+    target[0].s_objectname = "kept";
+    EXPECT_EQ(library.uf_load_library_dump_fast(target), -1);
+    EXPECT_EQ(library.uf_librarydirectory(target), -1);
+    ASSERT_EQ(target.size(), 1u);
+    EXPECT_EQ(target[0].s_objectname, "kept");
+    EXPECT_EQ(library.libentries().size(), 4u);
+    EXPECT_EQ(library.node_parser(), parser);
+}
+
+TEST(unv_library, a_library_without_entries_empties_the_target) {
+    QTemporaryDir dir;
+    const QString path = test::write_file(dir, "e.pbl", library_writer(library_form::ansi).build());
+    unv_library library;
+    ASSERT_EQ(library.uf_set_filename(path), 1);
+    std::vector<s_libentry> target{s_libentry{}};
+    EXPECT_EQ(library.uf_load_library_dump_fast(target), 1);
+    EXPECT_TRUE(target.empty());
+}
+
+TEST(unv_library, lists_node_blocks_with_their_header_and_names) {
+    QTemporaryDir dir;
+    const QString long_name = QString(60, 'x') + ".sru";  // longer than 43 characters
+    for (const auto form : {library_form::ansi, library_form::unicode}) {
+        SCOPED_TRACE(form == library_form::ansi ? "ansi" : "unicode");
+        library_writer writer = tree_library(form);
+        writer.add_entry({long_name, source_data(form, "x")});
+        writer.add_entry({"a_first.sru", source_data(form, "x")});
+        writer.set_node_plan({{{0, 4, 5}, 1, 3}, {{1}, 2, -1}, {{2}, -1, -1}, {{3}, -1, -1}});
+        writer.set_executable(pe_stub(1024));
+        library_layout layout;
+        const QString path = test::write_file(dir, "n.pbl", writer.build(&layout));
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        ASSERT_EQ(library.uf_load_library_xnod(), 1);
+        const auto& rows = library.xnod_blocks();
+        ASSERT_EQ(rows.size(), 4u);
+        // Pre-order: R, A, B, C.
+        const std::size_t order[] = {0, 1, 2, 3};
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const written_node& node = layout.nodes[order[i]];
+            EXPECT_EQ(rows[i].l_nodeoffset, node.offset);
+            EXPECT_EQ(rows[i].c_blocktype, "NOD*");
+            EXPECT_EQ(rows[i].l_offset_left, node.left);
+            EXPECT_EQ(rows[i].l_offset_parent, node.parent);
+            EXPECT_EQ(rows[i].l_offset_right, node.right);
+            EXPECT_EQ(rows[i].i_ent_count, static_cast<int16_t>(node.entries.size()));
+        }
+        EXPECT_EQ(rows[0].l_nodeoffset, 1024 + (form == library_form::unicode ? 1536 : 1024));
+        EXPECT_EQ(rows[0].s_first_object, "a_first.sru");
+        EXPECT_EQ(rows[0].s_last_object, long_name);  // whole, not cut at 43 characters
+        EXPECT_EQ(rows[1].s_first_object, "n_a.sru");
+        EXPECT_EQ(rows[1].s_last_object, "n_a.sru");
+
+        std::vector<s_xnod_block> copy;
+        EXPECT_EQ(library.uf_get_xnod_data(&copy), 1);
+        EXPECT_EQ(copy.size(), 4u);
+        EXPECT_EQ(library.uf_get_xnod_data(nullptr), 1);
+    }
+}
+
+TEST(unv_library, a_failed_node_listing_is_empty) {
+    QTemporaryDir dir;
+    unv_library library;
+    ASSERT_EQ(library.uf_set_filename(
+                  test::write_file(dir, "a.pbl", tree_library(library_form::ansi).build())),
+              1);
+    ASSERT_EQ(library.uf_load_library_xnod(), 1);
+    ASSERT_FALSE(library.xnod_blocks().empty());
+    library.uf_set_filename(QString());
+    EXPECT_EQ(library.uf_load_library_xnod(), -1);
+    EXPECT_TRUE(library.xnod_blocks().empty());
+    std::vector<s_xnod_block> list{s_xnod_block{}};
+    library.uf_get_xnod_data(&list);
+    EXPECT_TRUE(list.empty());
+}
+
+TEST(unv_library, reads_the_object_info_chain_named_by_the_header) {
+    QTemporaryDir dir;
+    const QByteArray records = checkout_records(
+        {{"a.pbl", "w_main", "anna", 'o'}, {"a.pbl", QString(1200, 'n'), "bob", 'r'}});
+    ASSERT_GT(records.size(), 2 * 502);  // three blocks
+    // Sets the link of the chain's block `block` to `target`'s offset, or to
+    // the raw value when target is below 0.
+    const auto relink = [](int block, int target, int32_t raw = 0) {
+        return [=](QByteArray& file, const library_layout& l) {
+            const auto at = static_cast<qsizetype>(l.object_info_blocks[block] + 4);
+            const auto value =
+                target >= 0 ? static_cast<int32_t>(l.object_info_blocks[target]) : raw;
+            for (int i = 0; i < 4; ++i)
+                file[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        };
+    };
+    struct Case {
+        const char* what;
+        library_form form;
+        bool chain;
+        std::function<void(QByteArray&, const library_layout&)> damage;
+        int16_t result;
+        qsizetype appended;
+    };
+    const auto none = [](QByteArray&, const library_layout&) {};
+    const Case cases[] = {
+        {"ansi", library_form::ansi, true, none, 1, records.size()},
+        {"unicode", library_form::unicode, true, none, 1, records.size()},
+        {"no chain", library_form::ansi, false, none, -1, 0},
+        {"no chain, unicode", library_form::unicode, false, none, -1, 0},
+        {"the second block links back to the first", library_form::ansi, true, relink(1, 0), -2,
+         2 * 502},
+        {"a link past the end", library_form::unicode, true, relink(0, -1, 1 << 30), -3, 502},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        library_writer writer = small_library(c.form);
+        if (c.chain)
+            writer.set_object_info(records);
+        library_layout layout;
+        QByteArray file = writer.build(&layout);
+        c.damage(file, layout);
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(test::write_file(dir, "i.pbl", file)), 1);
+        QByteArray data("kept");
+        EXPECT_EQ(library.uf_load_blocks_of_object_info(data), c.result);
+        EXPECT_TRUE(data.startsWith("kept"));
+        EXPECT_EQ(data.size(), 4 + c.appended);
+        if (c.result == 1) {
+            EXPECT_EQ(data.mid(4), records);
+        }
+    }
+}
+
+TEST(unv_library, the_object_info_header_must_be_read_whole) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        library_form form;
+        qsizetype size;
+    };
+    const Case cases[] = {
+        {"300 bytes, ansi", library_form::ansi, 300},
+        {"300 bytes, unicode", library_form::unicode, 300},
+        {"800 bytes, unicode", library_form::unicode, 800},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray whole =
+            small_library(c.form).set_object_info(checkout_records({{"a", "b", "c", 'o'}})).build();
+        unv_library library;
+        // Located as the whole library, then cut short.
+        const QString path = test::write_file(dir, "i.pbl", whole);
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        test::write_file(dir, "i.pbl", whole.left(c.size));
+        QByteArray data;
+        EXPECT_EQ(library.uf_load_blocks_of_object_info(data), -1);
+        EXPECT_TRUE(data.isEmpty());
+    }
+}
+
+TEST(unv_library, reads_the_header_comment_in_either_form) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        QByteArray file;
+        QString comment;
+    };
+    const auto with_comment = [](library_form form, const QString& comment) {
+        return small_library(form).set_library_comment(comment);
+    };
+    const QString full(256, 'c');
+    const Case cases[] = {
+        {"ansi", with_comment(library_form::ansi, "Sample library").build(), "Sample library"},
+        {"unicode", with_comment(library_form::unicode, QStringLiteral("Bibliothèque")).build(),
+         QStringLiteral("Bibliothèque")},
+        {"empty", with_comment(library_form::ansi, "").build(), ""},
+        {"a full field stops at its end", with_comment(library_form::unicode, full).build(), full},
+        {"appended to an executable",
+         with_comment(library_form::ansi, "Inside").set_executable(pe_stub(1500)).build(),
+         "Inside"},
+        {"not a library", QByteArray(2048, 'x'), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = test::write_file(dir, "c.pbl", c.file);
+        EXPECT_EQ(unv_library().uf_get_pblcomment(path), c.comment);
+    }
+    EXPECT_EQ(unv_library().uf_get_pblcomment(dir.filePath("missing.pbl")), "");
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+namespace {
+
+int32_t block_number(int64_t offset) {
+    return static_cast<int32_t>(offset / 512 + 1);
+}
+
+}  // namespace
+
+TEST(unv_library, cross_references_every_whole_block) {
+    QTemporaryDir dir;
+    for (const auto form : {library_form::ansi, library_form::unicode}) {
+        SCOPED_TRACE(form == library_form::ansi ? "ansi" : "unicode");
+        library_writer writer = tree_library(form);
+        // A chain long enough to cross the walk's reads of the file.
+        writer.add_entry({"d_big.srd", QByteArray(2000 * 502, 'd')});
+        writer.set_node_plan({{{0, 4}, 1, 3}, {{1}, 2, -1}, {{2}, -1, -1}, {{3}, -1, -1}});
+        writer.set_trailing_bytes(QByteArray(100, 't'));  // no record for a partial block
+        library_layout layout;
+        const QString path = test::write_file(dir, "x.pbl", writer.build(&layout));
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        ASSERT_EQ(library.uf_load_library_xref(), 1);
+        const auto& blocks = library.xref_blocks();
+        ASSERT_EQ(static_cast<int64_t>(blocks.size()), layout.file_size / 512);
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            ASSERT_EQ(blocks[i].l_blockid, static_cast<int32_t>(i + 1));
+
+        const bool unicode = form == library_form::unicode;
+        const auto& owners = library.xref_libentries();
+        ASSERT_GE(owners.size(), 3u);
+        EXPECT_EQ(owners[0].s_objectname, "HDR*");
+        EXPECT_EQ(owners[0].l_first_block, 1);
+        EXPECT_EQ(owners[1].s_objectname, "FRE*");
+        EXPECT_EQ(owners[1].l_first_block, unicode ? 3 : 2);
+        EXPECT_EQ(owners[2].s_objectname, "NOD*");
+        for (std::size_t i = 0; i < owners.size(); ++i)
+            EXPECT_EQ(owners[i].i_objectid, static_cast<int32_t>(i + 1));
+
+        EXPECT_EQ(blocks[0].c_blocktype, "HDR*");
+        EXPECT_EQ(blocks[0].i_object_idx, 1);
+        if (unicode) {
+            // The header's second block carries no tag and no owner.
+            EXPECT_EQ(blocks[1].c_blocktype, "");
+            EXPECT_EQ(blocks[1].i_object_idx, 0);
+            EXPECT_EQ(blocks[1].i_seq, 0);
+        }
+        // The root node and its five continuation blocks.
+        const int32_t root = block_number(layout.root_node);
+        EXPECT_EQ(blocks[root - 1].c_blocktype, "NOD*");
+        EXPECT_EQ(blocks[root - 1].i_object_idx, 3);
+        EXPECT_EQ(blocks[root - 1].l_next_block, block_number(layout.nodes[0].left));
+        EXPECT_EQ(blocks[root - 1].l_next_block2, block_number(layout.nodes[0].right));
+        EXPECT_EQ(blocks[root - 1].l_parent_block, 0);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(blocks[root - 1 + k].i_seq, k + 1);
+        for (int k = 1; k < 6; ++k) {
+            EXPECT_EQ(blocks[root - 1 + k].c_blocktype, "");
+            EXPECT_EQ(blocks[root - 1 + k].i_object_idx, 0);
+        }
+        const int32_t left = block_number(layout.nodes[1].offset);
+        EXPECT_EQ(blocks[left - 1].l_parent_block, root);
+
+        // A data chain links block to block; its last link is 0.
+        const auto& chain = layout.entries[4].blocks;
+        for (std::size_t k = 0; k + 1 < chain.size(); ++k) {
+            const auto& b = blocks[block_number(chain[k]) - 1];
+            EXPECT_EQ(b.c_blocktype, "DAT*");
+            EXPECT_EQ(b.l_next_block, block_number(chain[k + 1]));
+        }
+        EXPECT_EQ(blocks[block_number(chain.back()) - 1].l_next_block, 0);
+
+        // One owner per entry after the tag owners, named with its extension.
+        std::vector<QString> entry_owners;
+        for (std::size_t i = 3; i < owners.size(); ++i)
+            entry_owners.push_back(owners[i].s_objectname);
+        EXPECT_EQ(entry_owners.size(), 5u);
+        EXPECT_NE(std::find(entry_owners.begin(), entry_owners.end(), "d_big.srd"),
+                  entry_owners.end());
+
+        std::vector<s_xref_block> block_list;
+        std::vector<s_xref_libentry> owner_list;
+        EXPECT_EQ(library.uf_get_xref_data(nullptr, &owner_list), 1);
+        EXPECT_TRUE(block_list.empty());
+        EXPECT_EQ(owner_list.size(), owners.size());
+        EXPECT_EQ(library.uf_get_xref_data(&block_list, nullptr), 1);
+        EXPECT_EQ(block_list.size(), blocks.size());
+    }
+}
+
+TEST(unv_library, a_node_buffer_ends_one_block_past_its_node) {
+    QTemporaryDir dir;
+    // Free blocks behind the root node carry no tag: the sequence counts on
+    // through them, but the root's buffer takes only its own six blocks and
+    // the one block after them.
+    for (const auto form : {library_form::ansi, library_form::unicode}) {
+        library_writer writer = small_library(form);
+        writer.set_free_blocks(20);
+        library_layout layout;
+        const QString path = test::write_file(dir, "f.pbl", writer.build(&layout));
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        ASSERT_EQ(library.uf_load_library_xref(), 1);
+        const int32_t root = block_number(layout.root_node);
+        EXPECT_EQ(library.xref_blocks()[root - 1 + 25].i_seq, 26);
+        ASSERT_NE(library.node_parser(), nullptr);
+        EXPECT_EQ(library.node_parser()->uf_node(1).size(), 7 * 512);
+        EXPECT_EQ(library.xref_libentries().back().s_objectname, "w_main.srw");
+    }
+}
+
+TEST(unv_library, cross_references_an_executable_from_its_first_byte) {
+    QTemporaryDir dir;
+    library_layout layout;
+    const QString path = test::write_file(
+        dir, "x.exe",
+        small_library(library_form::ansi).set_executable(pe_stub(2048)).build(&layout));
+    unv_library library;
+    ASSERT_EQ(library.uf_set_filename(path), 1);
+    ASSERT_EQ(library.uf_load_library_xref(), 1);
+    const auto& blocks = library.xref_blocks();
+    ASSERT_EQ(static_cast<int64_t>(blocks.size()), layout.file_size / 512);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(blocks[k].c_blocktype, "");
+    EXPECT_EQ(blocks[4].c_blocktype, "HDR*");
+    const auto& trailer = blocks.back();
+    EXPECT_EQ(trailer.c_blocktype, "TRL*");
+    EXPECT_EQ(trailer.l_next_block2, 5);
+    const auto& owners = library.xref_libentries();
+    EXPECT_EQ(owners[static_cast<std::size_t>(trailer.i_object_idx) - 1].s_objectname, "TRL*");
+}
+
+TEST(unv_library, cross_reference_links_and_owner_lookup) {
+    QTemporaryDir dir;
+    // A left link of FF FF FF FF is kept as -1; a right link becomes a block.
+    library_writer writer = tree_library(library_form::ansi);
+    writer.set_node_link(0, node_link::left, -1);
+    library_layout layout;
+    const QString path = test::write_file(dir, "x.pbl", writer.build(&layout));
+    unv_library library;
+    ASSERT_EQ(library.uf_set_filename(path), 1);
+    ASSERT_EQ(library.uf_load_library_xref(), 1);
+    const auto& root = library.xref_blocks()[block_number(layout.root_node) - 1];
+    EXPECT_EQ(root.l_next_block, -1);
+    EXPECT_EQ(root.l_next_block2, block_number(layout.nodes[0].right));
+
+    // A tag met again keeps its owner and that owner's first block.
+    const auto owners_before = library.xref_libentries().size();
+    EXPECT_EQ(library.uf_add_xref_object("FRE*", 999), 2);
+    EXPECT_EQ(library.xref_libentries()[1].l_first_block, 2);
+    EXPECT_EQ(library.uf_add_xref_object("XYZ*", 7), static_cast<int32_t>(owners_before + 1));
+    EXPECT_EQ(library.xref_libentries().back().l_first_block, 7);
+}
+
+TEST(unv_library, a_failed_cross_reference_is_empty) {
+    QTemporaryDir dir;
+    unv_library library;
+    ASSERT_EQ(library.uf_set_filename(
+                  test::write_file(dir, "x.pbl", tree_library(library_form::ansi).build())),
+              1);
+    ASSERT_EQ(library.uf_load_library_xref(), 1);
+    test::write_file(dir, "x.pbl", QByteArray(4096, 'x'));
+    EXPECT_EQ(library.uf_load_library_xref(), -1);
+    EXPECT_TRUE(library.xref_blocks().empty());
+    EXPECT_TRUE(library.xref_libentries().empty());
+    EXPECT_EQ(library.uf_get_xref_info(1, 1), "");
+    library.uf_set_filename(QString());
+    EXPECT_EQ(library.uf_load_library_xref(), -1);
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST(unv_library, shares_one_object_type_table_while_any_object_lives) {
+    if (unv_library::instance_count() != 0)
+        GTEST_SKIP() << "another library object is alive";
+    EXPECT_EQ(unv_library::shared_pbtypes(), nullptr);
+    auto first = std::make_unique<unv_library>();
+    const unv_pbtypes* table = unv_library::shared_pbtypes();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->uf_type_cnt(), 10);
+    auto second = std::make_unique<unv_library>();
+    first.reset();
+    EXPECT_EQ(unv_library::shared_pbtypes(), table);
+    second.reset();
+    EXPECT_EQ(unv_library::shared_pbtypes(), nullptr);
+    unv_library third;
+    EXPECT_NE(unv_library::shared_pbtypes(), nullptr);
+}
+
+TEST(unv_library, lists_objects_kind_by_kind) {
+    const test::scoped_time_zone utc("UTC0");
+    QTemporaryDir dir;
+    library_writer writer(library_form::ansi);
+    const uint32_t time = 1330716950;  // 2012-03-02 19:35:50 UTC
+    writer.add_entry({"w_main.srw", source_data(library_form::ansi, "x"), "Main window", time});
+    writer.add_entry({"w_main.win", compiled_class_data(114, 16469, time, time), "", time});
+    writer.add_entry({"d_list.srd", source_data(library_form::ansi, "x"), "", time});
+    writer.add_entry({"n_only.udo", compiled_class_data(114, 16506, time, time), "", time});
+    writer.add_entry({"w_other.srw", source_data(library_form::ansi, "x"), "", 0});
+    const QString path = test::write_file(dir, "k.pbl", writer.build());
+    unv_library library;
+    ASSERT_EQ(library.uf_set_filename(path), 1);
+
+    EXPECT_EQ(library.uf_library_directory(static_cast<int16_t>(libdirtype::DirWindow)),
+              "w_main\t2012-03-02 19:35:50\tMain window\nw_other\t\t\n");
+    EXPECT_EQ(library.uf_library_directory(static_cast<int16_t>(libdirtype::DirUserObject)),
+              "n_only\t2012-03-02 19:35:50\t\n");  // a compiled entry without source
+    EXPECT_EQ(library.uf_library_directory(static_cast<int16_t>(libdirtype::DirMenu)), "");
+
+    std::vector<s_libdir_object> objects{{1, "old", "", ""}};
+    std::vector<int16_t> mismatched{3};
+    EXPECT_EQ(library.uf_populate_objects(objects, mismatched), 1);
+    EXPECT_TRUE(mismatched.empty());
+    std::vector<std::pair<int16_t, QString>> listed;
+    for (const auto& o : objects)
+        listed.emplace_back(o.type, o.s_objectname);
+    // Kinds in the order of the object type table: DataWindow 2, UserObject 7, Window 8.
+    const std::vector<std::pair<int16_t, QString>> expected{
+        {2, "d_list"}, {7, "n_only"}, {8, "w_main"}, {8, "w_other"}};
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(objects[2].s_comment, "Main window");
+    EXPECT_EQ(objects[2].s_modified, "2012-03-02 19:35:50");
+    // The object list of the walks stays as it was.
+    EXPECT_TRUE(library.libentries().empty());
+}
+
+TEST(unv_library, reports_kinds_whose_lines_do_not_all_import) {
+    QTemporaryDir dir;
+    library_writer writer(library_form::unicode);
+    writer.add_entry({"w_a.srw", source_data(library_form::unicode, "x"), "two\r\nlines"});
+    writer.add_entry({"w_b.srw", source_data(library_form::unicode, "x"), "one line"});
+    writer.add_entry({"d_c.srd", source_data(library_form::unicode, "x"), "a\ttab"});
+    writer.add_entry({"n_d.sru", source_data(library_form::unicode, "x"), "fine"});
+    unv_library library;
+    ASSERT_EQ(library.uf_set_filename(test::write_file(dir, "m.pbl", writer.build())), 1);
+    std::vector<s_libdir_object> objects;
+    std::vector<int16_t> mismatched;
+    EXPECT_EQ(library.uf_populate_objects(objects, mismatched), -1);
+    EXPECT_EQ(mismatched, (std::vector<int16_t>{2, 8}));
+    std::vector<QString> names;
+    for (const auto& o : objects)
+        names.push_back(o.s_objectname);
+    // The first line of the broken comment still imports; its rest does not.
+    EXPECT_EQ(names, (std::vector<QString>{"n_d", "w_a", "w_b"}));
+}
+
+TEST(unv_library, lists_no_objects_of_a_file_without_library) {
+    QTemporaryDir dir;
+    unv_library library;
+    library.uf_set_filename(test::write_file(dir, "x.pbl", QByteArray(3000, 'x')));
+    std::vector<s_libdir_object> objects{{1, "old", "", ""}};
+    std::vector<int16_t> mismatched;
+    EXPECT_EQ(library.uf_populate_objects(objects, mismatched), -1);
+    EXPECT_TRUE(objects.empty());
+    EXPECT_EQ(library.uf_library_directory(10), "");
+
+    library.uf_set_filename(test::write_file(dir, "e.pbl", library_writer().build()));
+    objects = {{1, "old", "", ""}};
+    EXPECT_EQ(library.uf_populate_objects(objects, mismatched), 1);
+    EXPECT_TRUE(objects.empty());
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST(unv_library, the_older_location_works_on_an_open_file) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        QByteArray file;
+        int16_t result;
+        int32_t offset;  // 77 when left as the caller put it
+    };
+    const QByteArray exe = small_library(library_form::ansi).set_executable(pe_stub(2048)).build();
+    QByteArray late_start = exe;
+    // The trailer names a start from which fewer than 512 bytes remain.
+    const auto start = static_cast<int32_t>(late_start.size() - 100);
+    for (int i = 0; i < 4; ++i)
+        late_start[late_start.size() - 512 + 4 + i] = static_cast<char>((start >> (8 * i)) & 0xFF);
+    const Case cases[] = {
+        {"library at the start", small_library(library_form::unicode).build(), 1, 77},
+        {"appended library", exe, 1, 2048},
+        {"trailer naming a start too near the end", late_start, -1, start},
+        {"text", QByteArray(4096, 't'), -1, 77},
+        {"shorter than a block", QByteArray("HDR*"), -1, 77},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = test::write_file(dir, "o.exe", c.file);
+        const int16_t file = file_open_read(path);
+        ASSERT_GE(file, 1);
+        int32_t offset = 77;
+        EXPECT_EQ(unv_library().uf_load_lib_offset_obsolete(file, offset), c.result);
+        EXPECT_EQ(offset, c.offset);
+        file_close(file);
+    }
+}
+
+}  // namespace tarnvik

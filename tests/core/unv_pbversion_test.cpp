@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/unv_pbversion.h"
+#include "support/test_files.h"
+
+namespace tarnvik {
+
+TEST(unv_pbversion, names_version_codes) {
+    struct Case {
+        std::optional<int16_t> code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {333, "PB 12.5"}, {325, "PB 12.0"},  {323, "PB 12.0b"}, {256, "PB 10.5b"},
+        {283, "PB 10.5"}, {315, "PB 11.0E"}, {319, "PB 11.B5"}, {175, "PK 1.X"},
+        {17, "PB 3.0"},   {79, "PB 5.0"},    {114, "PB 6.5"},   {0, "PB ??"},
+        {334, "PB ??"},   {324, "PB ??"},    {335, "PB ??"},    {-1, "PB ??"},
+        {{}, "PB ??"},
+    };
+    const unv_pbversion versions(QByteArray{});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code ? *c.code : -9999);
+        EXPECT_EQ(versions.of_getpbversion(c.code), c.text);
+    }
+}
+
+TEST(unv_pbversion, finds_the_first_row_of_a_pair) {
+    // A duplicate pair keeps its first row; malformed lines are skipped; the
+    // last line may end without a line break.
+    const unv_pbversion versions(
+        "21,16453,powerobject\r\n333,16517,window\r\n333,16517,second\r\n"
+        "bad line\r\n333,x,nothing\r\n1,2,3,4\r\n\r\n333,16522,datawindow");
+    EXPECT_EQ(versions.ds_systemclass().size(), 4u);
+    struct Case {
+        int32_t code, id;
+        int16_t result;
+        const char* name;
+    };
+    const Case cases[] = {
+        {333, 16517, 1, "window"}, {21, 16453, 1, "powerobject"}, {333, 16522, 1, "datawindow"},
+        {333, 16699, -1, ""},      {325, 16517, -1, ""},          {16517, 333, -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + "," + std::to_string(c.id));
+        QString name = "previous";  // overwritten in both outcomes
+        EXPECT_EQ(versions.of_getsystemclass(c.code, c.id, name), c.result);
+        EXPECT_EQ(name, c.name);
+    }
+
+    QString name = "previous";
+    EXPECT_EQ(unv_pbversion(QByteArray{}).of_getsystemclass(21, 16453, name), -1);
+    EXPECT_EQ(name, "");
+}
+
+TEST(unv_pbversion, loads_the_built_in_table_unless_one_lies_in_the_directory) {
+    const QString beside = QDir(QCoreApplication::applicationDirPath())
+                               .filePath(QString::fromLatin1(unv_pbversion::is_tablename));
+    ASSERT_FALSE(QFile::exists(beside)) << "a table beside the test program";
+
+    QString source;
+    const QByteArray text =
+        unv_pbversion::uf_read_table(QCoreApplication::applicationDirPath(), &source);
+    EXPECT_EQ(source, ":/pb_systemclasses.csv");
+    const unv_pbversion built_in;
+    const auto& rows = built_in.ds_systemclass();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front().vmid, 21);
+    EXPECT_EQ(rows.front().systemclass, "powerobject");
+    EXPECT_EQ(rows.back().vmid, 335);
+    // Every line ends in CR LF and was imported; codes ascend, then ids.
+    EXPECT_TRUE(text.endsWith("\r\n"));
+    EXPECT_EQ(text.count("\r\n"), static_cast<qsizetype>(rows.size()));
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        EXPECT_LT(std::pair(rows[i - 1].vmid, rows[i - 1].classid),
+                  std::pair(rows[i].vmid, rows[i].classid));
+    QString name;
+    EXPECT_EQ(built_in.of_getsystemclass(333, 16517, name), 1);
+    EXPECT_EQ(name, "window");
+    EXPECT_EQ(built_in.of_getsystemclass(21, 16454, name), 1);
+    EXPECT_EQ(name, "function_object");
+    EXPECT_EQ(built_in.of_getsystemclass(335, 16511, name), 1);
+    EXPECT_EQ(name, "nonvisualobject");
+
+    QTemporaryDir program_dir;
+    test::write_file(program_dir, unv_pbversion::is_tablename, "333,16517,own_window\r\n");
+    const unv_pbversion overridden(unv_pbversion::uf_read_table(program_dir.path(), &source));
+    EXPECT_EQ(source, program_dir.filePath(unv_pbversion::is_tablename));
+    EXPECT_EQ(overridden.ds_systemclass().size(), 1u);
+    EXPECT_EQ(overridden.of_getsystemclass(333, 16517, name), 1);
+    EXPECT_EQ(name, "own_window");
+}
+
+}  // namespace tarnvik
