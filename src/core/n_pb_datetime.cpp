@@ -74,19 +74,7 @@ void n_pb_datetime::of_get_checked_timezoneinformation(s_time_zone_information& 
 std::optional<QDateTime> n_pb_datetime::of_unix2localdatetime(uint32_t aul_unixdate) const {
     if (aul_unixdate == 0)
         return std::nullopt;
-    // A day whose first and last second have the same offset has no change
-    // of offset within it: zones change at most twice a year.
-    const int64_t day = aul_unixdate / seconds_per_day;
-    auto it = day_offsets_.constFind(day);
-    if (it == day_offsets_.constEnd()) {
-        const int32_t first = local_datetime_of_unix(day * seconds_per_day).offsetFromUtc();
-        const int32_t last =
-            local_datetime_of_unix((day + 1) * seconds_per_day - 1).offsetFromUtc();
-        it = day_offsets_.insert(day, first == last ? first : mixed_day_);
-    }
-    if (it.value() == mixed_day_)
-        return local_datetime_of_unix(aul_unixdate);
-    return QDateTime::fromSecsSinceEpoch(aul_unixdate, Qt::OffsetFromUTC, it.value());
+    return local_datetime_of_unix(aul_unixdate);
 }
 
 std::optional<QDateTime> n_pb_datetime::of_unix2localdatetime_workaround(

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QHash>
 #include <cstdint>
 #include <optional>
 
@@ -44,11 +43,6 @@ private:
 
     s_time_zone_information istr_tzi;
     int32_t il_tz_id = 0;
-    // The offset from UTC in force through each UTC day seen so far, or
-    // mixed_day_ for a day in which it changes: asking the system's zone for
-    // every time of a large library costs more than the rest of its reading.
-    static constexpr int32_t mixed_day_ = INT32_MIN;
-    mutable QHash<int64_t, int32_t> day_offsets_;
 };
 
 }  // namespace tarnvik

@@ -58,8 +58,7 @@ TEST(n_pb_datetime, unix_times_take_the_offset_of_their_own_instant) {
         {86400, {{1970, 1, 2}, {1, 0}}},
         {4102444800u, {{2100, 1, 1}, {1, 0}}},
         {4294967295u, {{2106, 2, 7}, {7, 28, 15}}},
-        // The day summer time begins: the converter remembers the offsets of
-        // the days it has seen, and this day has two.
+        // The day summer time begins, on both sides of the change.
         {1711882800, {{2024, 3, 31}, {13, 0}}},
         {1711846799, {{2024, 3, 31}, {1, 59, 59}}},
         {1711846800, {{2024, 3, 31}, {3, 0}}},
