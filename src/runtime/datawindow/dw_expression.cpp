@@ -289,6 +289,15 @@ private:
             auto n = make(node::like);
             n->args.push_back(std::move(left));
             n->args.push_back(std::move(right));
+            // "like 'a!_b' escape '!'": the character after the escape stands for itself.
+            if (is_keyword("escape")) {
+                if (!advance())
+                    return nullptr;
+                auto escape = parse_additive();
+                if (!escape)
+                    return nullptr;
+                n->args.push_back(std::move(escape));
+            }
             if (!not_like)
                 return n;
             auto negated = make(node::not_);
@@ -627,7 +636,15 @@ struct evaluator {
             const auto* ps = std::get_if<QString>(&p);
             if (!vs || !ps)
                 return fail(QStringLiteral("Type mismatch: like compares strings"));
-            return dw_like(*vs, *ps);
+            QChar escape;
+            if (n.args.size() > 2) {
+                const dw_value e = eval(*n.args[2]);
+                const auto* es = std::get_if<QString>(&e);
+                if (!es || es->size() != 1)
+                    return fail(QStringLiteral("The escape of like must be one character"));
+                escape = es->front();
+            }
+            return dw_like(*vs, *ps, escape);
         }
         case node::binary:
             return binary(n);
@@ -1193,13 +1210,25 @@ bool dw_expression::reads_describe() const {
     return describes;
 }
 
-bool dw_like(const QString& value, const QString& pattern) {
+bool dw_like(const QString& value, const QString& pattern, QChar escape) {
     // Wildcard match with backtracking to the last %: linear in practice.
     const QChar* s = value.constData();
     const QChar* p = pattern.constData();
     const qsizetype sn = value.size(), pn = pattern.size();
     qsizetype si = 0, pi = 0, star = -1, mark = 0;
     while (si < sn) {
+        if (!escape.isNull() && pi + 1 < pn && p[pi] == escape) {
+            if (p[pi + 1] == s[si]) {
+                si += 1;
+                pi += 2;
+                continue;
+            }
+            if (star < 0)
+                return false;
+            pi = star + 1;
+            si = ++mark;
+            continue;
+        }
         if (pi < pn && (p[pi] == u'_' || (p[pi] != u'%' && p[pi] == s[si]))) {
             ++si;
             ++pi;

@@ -41,7 +41,8 @@ public:
 // The expression language of the list component: literals (numbers, "text"
 // or 'text' with ~ escapes, true/false), column and computed-field names,
 // #n column numbers, + - * / ^ and unary -, = <> < > <= >=, and/or/not, like
-// (% any run, _ one character, letter case counts), and the functions if,
+// (% any run, _ one character, letter case counts; "escape 'c'" after the
+// pattern), and the functions if,
 // mod, abs, int, round, truncate, getrow, currentrow, rowcount, isnull,
 // isnumber, len, left, right, mid, pos, upper, lower, trim, lefttrim,
 // righttrim, fill, space, string, number, long, integer, real, date,
@@ -90,7 +91,8 @@ private:
 };
 
 // True when `value` matches the `like` pattern: % any run, _ one character,
-// the whole text, letter case counting.
-bool dw_like(const QString& value, const QString& pattern);
+// the whole text, letter case counting. A character after `escape` (when
+// given) stands for itself, so that "%" and "_" can be matched literally.
+bool dw_like(const QString& value, const QString& pattern, QChar escape = QChar());
 
 }  // namespace tarnvik

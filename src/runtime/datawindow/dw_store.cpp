@@ -25,6 +25,34 @@ bool truthy(const dw_value& v) {
     return false;
 }
 
+// Sort entries are separated by commas; a comma inside parentheses or
+// quotes belongs to an expression ("if(a > 1, a, b) D").
+QStringList split_sort_entries(const QString& text) {
+    QStringList entries;
+    QString current;
+    int depth = 0;
+    QChar quote;
+    for (const QChar c : text) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')' && depth > 0) {
+            --depth;
+        } else if (c == u',' && depth == 0) {
+            entries << current;
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    entries << current;
+    return entries;
+}
+
 }  // namespace
 
 // ---- dw_rows ----
@@ -604,7 +632,7 @@ int32_t dw_store::SetSort(const std::optional<QString>& criteria) {
         text = *criteria;
     }
     std::vector<sort_key> keys;
-    const QStringList entries = text.split(u',');
+    const QStringList entries = split_sort_entries(text);
     for (const QString& raw : entries) {
         const QString entry = raw.trimmed();
         if (entry.isEmpty()) {

@@ -66,6 +66,9 @@ TEST(dw_expression, evaluates_operators_functions_and_columns) {
         {"name like 'win%'", "0"},
         {"name like 'W_ndow_'", "1"},
         {"name not like '%1'", "0"},
+        {"'w_main' like 'w!_%' escape '!'", "1"},         // an escaped _ matches only itself
+        {"'wxmain' like 'w!_%' escape '!'", "0"},
+        {"'100%' like '%!%' escape '!'", "1"},
         {"match(name, '^Win[a-z]+[0-9]$')", "1"},
         {"int(7.9) + abs(-2) + round(2.456, 2) * 100", "255"},
     };

@@ -210,6 +210,7 @@ TEST(dw_store, sort_criteria_are_kept_and_reported_with_direction_letters) {
         {"NULL", -1, "size D"},                     // the stored "NULL" is no column
         {"name A, nosuch D", -1, "size D"},
         {"upper(name) A", 1, "upper(name) A"},      // an expression
+        {"if(size > 1, size, 0) D, name", 1, "if(size > 1, size, 0) D, name A"},  // commas inside it
         {"", 1, "?"},                               // no criteria
     };
     for (const auto& c : cases) {
