@@ -1,5 +1,6 @@
 #include "dw_store.h"
 
+#include "dw_format.h"
 #include "dw_rows.h"
 #include "dw_store_context.h"
 #include "resources.h"
@@ -954,6 +955,38 @@ dw_value dw_store::object_value(const QString& name, int32_t row) {
     dw_store_context ctx(*this, rows_->primary);
     const auto v = ctx.named_value(row, name);
     return v ? *v : dw_value();
+}
+
+QString dw_store::display_text(const QString& object, int32_t row) {
+    const dw_object* obj = def_.object(object);
+    if (!obj)
+        return {};
+    if (obj->kind == u"text" || obj->kind == u"button")
+        return property_value(object, QStringLiteral("text"), row);
+    if (obj->kind != u"column" && obj->kind != u"compute")
+        return {};
+    const dw_value value = object_value(object, row);
+    if (obj->kind == u"column") {
+        const int column = def_.column_of_object(*obj);
+        const QString* values = obj->properties.find(u"values");
+        if (!values && column >= 0)
+            values = def_.columns[column].properties.find(u"values");
+        const auto flag = [obj](QStringView name) {
+            return obj->properties.value(name).compare(u"yes", Qt::CaseInsensitive) == 0;
+        };
+        bool uses_code_table = flag(u"edit.codetable") || flag(u"editmask.codetable");
+        for (const auto& a : obj->properties.attrs())
+            if (a.name.startsWith(u"ddlb.", Qt::CaseInsensitive) ||
+                a.name.startsWith(u"radiobuttons.", Qt::CaseInsensitive))
+                uses_code_table = true;
+        if (values && uses_code_table && !dw_is_null(value)) {
+            const QString data = dw_value_text(value);
+            for (const auto& e : dw_parse_code_table(*values))
+                if (e.data == data)
+                    return e.display;
+        }
+    }
+    return dw_format_value(value, property_value(object, QStringLiteral("format"), row));
 }
 
 // ---- edit commit ----

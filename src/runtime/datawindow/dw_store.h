@@ -177,6 +177,10 @@ public:
     QString property_value(const QString& object, const QString& property, int32_t row);
     // The value of a column or a computed field for a row.
     dw_value object_value(const QString& name, int32_t row);
+    // The text an object shows for a row: a column's or computed field's
+    // value through its code table (display value of the stored one) and its
+    // display format; a text object's text.
+    QString display_text(const QString& object, int32_t row);
 
     // ---- import and export ----
 
