@@ -34,18 +34,21 @@ const std::vector<entry_record>& entries() {
         std::vector<entry_record> out;
         out.reserve(row_count);
         const QString prefixes[] = {"w_", "u_", "f_", "m_", "d_", "n_", "s_", "uo_"};
-        const QString kinds[] = {"Window", "UserObject", "Function", "Menu", "DataWindow", "Structure"};
+        const QString kinds[] = {"Window", "UserObject", "Function",
+                                 "Menu",   "DataWindow", "Structure"};
         const QDateTime base(QDate(2020, 1, 1), QTime(0, 0));
         for (int i = 0; i < row_count; ++i) {
             const uint32_t r = rng();
-            const QString name = prefixes[r % 8] + QString::number(rng() % 1'000'000) + QStringLiteral("_object");
+            const QString name =
+                prefixes[r % 8] + QString::number(rng() % 1'000'000) + QStringLiteral("_object");
             const uint32_t offset = 512u * (rng() % 4'000'000u);
-            out.push_back({"PB12", kinds[r % 6].toLower(), QString::number(1 + r % 10), kinds[r % 6], name,
-                           int16_t(r % 40), (r % 5) ? QString() : QStringLiteral("a comment"),
-                           base.addSecs(rng() % 100'000'000), base.addSecs(rng() % 100'000'000),
-                           base.addSecs(rng() % 100'000'000), int16_t(1 + r % 30), int32_t(rng() % 200'000),
-                           offset, QString::number(offset, 16).toUpper().rightJustified(8, u'0'), 12,
-                           QStringLiteral("/work/libraries/sample.pbl")});
+            out.push_back(
+                {"PB12", kinds[r % 6].toLower(), QString::number(1 + r % 10), kinds[r % 6], name,
+                 int16_t(r % 40), (r % 5) ? QString() : QStringLiteral("a comment"),
+                 base.addSecs(rng() % 100'000'000), base.addSecs(rng() % 100'000'000),
+                 base.addSecs(rng() % 100'000'000), int16_t(1 + r % 30), int32_t(rng() % 200'000),
+                 offset, QString::number(offset, 16).toUpper().rightJustified(8, u'0'), 12,
+                 QStringLiteral("/work/libraries/sample.pbl")});
         }
         return out;
     }();
@@ -56,20 +59,25 @@ const std::vector<entry_record>& entries() {
 void apply_grid_look(dw_store& store) {
     const QString tab = QStringLiteral("\t"), dq = QStringLiteral("\"");
     store.Modify(
-        "create compute(band=header expression=\"~\"none~\" \"border=\"0\" color=\"33554432\" x=\"9\" "
+        "create compute(band=header expression=\"~\"none~\" \"border=\"0\" color=\"33554432\" "
+        "x=\"9\" "
         "y=\"108\" height=\"56\" width=\"288\" format=\"[GENERAL]\" html.valueishtml=\"0\"  "
-        "name=currentcolumnname visible=\"1\"  font.face=\"Arial\" font.height=\"-8\" font.weight=\"400\" "
+        "name=currentcolumnname visible=\"1\"  font.face=\"Arial\" font.height=\"-8\" "
+        "font.weight=\"400\" "
         "font.family=\"2\" font.pitch=\"2\" font.charset=\"0\" background.mode=\"1\" "
         "background.color=\"553648127\" )");
     for (const auto& o : store.definition().objects) {
         if (o.kind != u"column" || o.band() != u"detail")
             continue;
         const QString c = o.name();
-        store.Modify(c + ".Background.Mode='0' " + c + ".Background.Color='0" + tab + "if ( currentcolumnname = " +
-                     dq + c + dq + " or GetRow() = CurrentRow(),if (Mod(GetRow(),2)=1,13158600,15790320)," +
+        store.Modify(c + ".Background.Mode='0' " + c + ".Background.Color='0" + tab +
+                     "if ( currentcolumnname = " + dq + c + dq +
+                     " or GetRow() = CurrentRow(),if (Mod(GetRow(),2)=1,13158600,15790320)," +
                      "if (Mod(GetRow(),2)=1,14211288,16777215))' " + c + ".Border='0" + tab +
-                     "if ( currentcolumnname = " + dq + c + dq + " and GetRow() = CurrentRow(),5,0)' ");
-        store.Modify(c + "_t.Font.Weight='400" + tab + "if( currentcolumnname  = " + dq + c + dq + " , 700,400)'");
+                     "if ( currentcolumnname = " + dq + c + dq +
+                     " and GetRow() = CurrentRow(),5,0)' ");
+        store.Modify(c + "_t.Font.Weight='400" + tab + "if( currentcolumnname  = " + dq + c + dq +
+                     " , 700,400)'");
     }
     store.Modify("DataWindow.Detail.Color='0" + tab +
                  "if(GetRow() = CurrentRow(),if (Mod(GetRow(),2)=1,13158600,15790320),"
@@ -128,7 +136,8 @@ void BM_find(benchmark::State& state) {
     loaded_list list;
     const int32_t last = list.store.RowCount();
     for (auto _ : state)  // no row matches: the whole list is searched
-        benchmark::DoNotOptimize(list.store.Find(QStringLiteral("objectname = 'no_such_object' and size > 0"), 1, last));
+        benchmark::DoNotOptimize(
+            list.store.Find(QStringLiteral("objectname = 'no_such_object' and size > 0"), 1, last));
 }
 
 BENCHMARK(BM_assign)->Unit(benchmark::kMillisecond);

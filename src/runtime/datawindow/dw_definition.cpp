@@ -18,10 +18,10 @@ bool is_band_kind(const QString& kind) {
 
 bool is_object_kind(const QString& kind) {
     static const QStringList kinds = {
-        QStringLiteral("column"),         QStringLiteral("text"),    QStringLiteral("compute"),
-        QStringLiteral("rectangle"),      QStringLiteral("button"),  QStringLiteral("line"),
-        QStringLiteral("ellipse"),        QStringLiteral("bitmap"),  QStringLiteral("groupbox"),
-        QStringLiteral("roundrectangle"), QStringLiteral("report"),  QStringLiteral("graph"),
+        QStringLiteral("column"),         QStringLiteral("text"),   QStringLiteral("compute"),
+        QStringLiteral("rectangle"),      QStringLiteral("button"), QStringLiteral("line"),
+        QStringLiteral("ellipse"),        QStringLiteral("bitmap"), QStringLiteral("groupbox"),
+        QStringLiteral("roundrectangle"), QStringLiteral("report"), QStringLiteral("graph"),
     };
     return kinds.contains(kind, Qt::CaseInsensitive);
 }
@@ -131,8 +131,8 @@ std::optional<dw_definition> dw_definition::parse(QStringView syntax, QString* e
                 }
                 const auto type = dw_column_type::parse(col.type_text);
                 if (col.name.isEmpty()) {
-                    fail(error, QStringLiteral("Table column %1 has no name")
-                                    .arg(def.columns.size() + 1));
+                    fail(error,
+                         QStringLiteral("Table column %1 has no name").arg(def.columns.size() + 1));
                     return std::nullopt;
                 }
                 if (!type) {

@@ -10,9 +10,9 @@ namespace tarnvik {
 struct dw_expression::node {
     enum kind_t { literal, column, name, negate, not_, binary, and_, or_, like, call };
     kind_t kind = literal;
-    dw_value value;    // literal
-    int col = -1;      // column
-    QString text;      // name, function name (lower case), operator
+    dw_value value;  // literal
+    int col = -1;    // column
+    QString text;    // name, function name (lower case), operator
     std::vector<std::unique_ptr<node>> args;
 };
 
@@ -55,9 +55,8 @@ public:
             }
             if (pos_ < s_.size() && (s_[pos_] == u'e' || s_[pos_] == u'E') &&
                 pos_ + 1 < s_.size() &&
-                (s_[pos_ + 1].isDigit() ||
-                 ((s_[pos_ + 1] == u'+' || s_[pos_ + 1] == u'-') && pos_ + 2 < s_.size() &&
-                  s_[pos_ + 2].isDigit()))) {
+                (s_[pos_ + 1].isDigit() || ((s_[pos_ + 1] == u'+' || s_[pos_ + 1] == u'-') &&
+                                            pos_ + 2 < s_.size() && s_[pos_ + 2].isDigit()))) {
                 integral = false;
                 pos_ += 2;
                 while (pos_ < s_.size() && s_[pos_].isDigit())
@@ -109,39 +108,50 @@ public:
         }
         ++pos_;
         switch (c.unicode()) {
-        case u'(': t.kind = token::lparen; return t;
-        case u')': t.kind = token::rparen; return t;
-        case u',': t.kind = token::comma; return t;
-        case u'+': case u'-': case u'*': case u'/': case u'^': case u'=':
-            t.kind = token::op;
-            t.text = c;
-            return t;
-        case u'<':
-            t.kind = token::op;
-            if (pos_ < s_.size() && (s_[pos_] == u'>' || s_[pos_] == u'=')) {
-                t.text = s_.mid(pos_ - 1, 2);
-                ++pos_;
-            } else
-                t.text = QStringLiteral("<");
-            return t;
-        case u'>':
-            t.kind = token::op;
-            if (pos_ < s_.size() && s_[pos_] == u'=') {
-                t.text = QStringLiteral(">=");
-                ++pos_;
-            } else
-                t.text = QStringLiteral(">");
-            return t;
-        case u'!':
-            if (pos_ < s_.size() && s_[pos_] == u'=') {
-                ++pos_;
-                t.kind = token::op;
-                t.text = QStringLiteral("<>");
+            case u'(':
+                t.kind = token::lparen;
                 return t;
-            }
-            break;
-        default:
-            break;
+            case u')':
+                t.kind = token::rparen;
+                return t;
+            case u',':
+                t.kind = token::comma;
+                return t;
+            case u'+':
+            case u'-':
+            case u'*':
+            case u'/':
+            case u'^':
+            case u'=':
+                t.kind = token::op;
+                t.text = c;
+                return t;
+            case u'<':
+                t.kind = token::op;
+                if (pos_ < s_.size() && (s_[pos_] == u'>' || s_[pos_] == u'=')) {
+                    t.text = s_.mid(pos_ - 1, 2);
+                    ++pos_;
+                } else
+                    t.text = QStringLiteral("<");
+                return t;
+            case u'>':
+                t.kind = token::op;
+                if (pos_ < s_.size() && s_[pos_] == u'=') {
+                    t.text = QStringLiteral(">=");
+                    ++pos_;
+                } else
+                    t.text = QStringLiteral(">");
+                return t;
+            case u'!':
+                if (pos_ < s_.size() && s_[pos_] == u'=') {
+                    ++pos_;
+                    t.kind = token::op;
+                    t.text = QStringLiteral("<>");
+                    return t;
+                }
+                break;
+            default:
+                break;
         }
         error = QStringLiteral("Unexpected character \"%1\" at position %2").arg(c).arg(t.pos + 1);
         return std::nullopt;
@@ -166,7 +176,9 @@ public:
         if (!root)
             return fail(error);
         if (tok_.kind != token::end) {
-            error_ = QStringLiteral("Unexpected \"%1\" at position %2").arg(tok_text()).arg(tok_.pos + 1);
+            error_ = QStringLiteral("Unexpected \"%1\" at position %2")
+                         .arg(tok_text())
+                         .arg(tok_.pos + 1);
             return fail(error);
         }
         return root;
@@ -180,11 +192,16 @@ private:
 
     QString tok_text() const {
         switch (tok_.kind) {
-        case token::end: return QStringLiteral("end of expression");
-        case token::lparen: return QStringLiteral("(");
-        case token::rparen: return QStringLiteral(")");
-        case token::comma: return QStringLiteral(",");
-        default: return tok_.text;
+            case token::end:
+                return QStringLiteral("end of expression");
+            case token::lparen:
+                return QStringLiteral("(");
+            case token::rparen:
+                return QStringLiteral(")");
+            case token::comma:
+                return QStringLiteral(",");
+            default:
+                return tok_.text;
         }
     }
 
@@ -197,7 +214,8 @@ private:
     }
 
     bool is_keyword(const char* kw) const {
-        return tok_.kind == token::ident && tok_.text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
+        return tok_.kind == token::ident &&
+               tok_.text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
     }
 
     static std::unique_ptr<node> make(node::kind_t k, QString text = {}) {
@@ -277,7 +295,8 @@ private:
                 if (!advance())
                     return nullptr;
                 if (!is_keyword("like")) {
-                    error_ = QStringLiteral("Expected \"like\" after \"not\" at position %1").arg(tok_.pos + 1);
+                    error_ = QStringLiteral("Expected \"like\" after \"not\" at position %1")
+                                 .arg(tok_.pos + 1);
                     return nullptr;
                 }
             }
@@ -382,59 +401,61 @@ private:
             ~depth_guard() { --d; }
         } guard{depth_};
         switch (tok_.kind) {
-        case token::number: {
-            auto n = make(node::literal);
-            if (tok_.integral)
-                n->value = static_cast<int64_t>(tok_.number_value);
-            else
-                n->value = tok_.number_value;
-            return advance() ? std::move(n) : nullptr;
-        }
-        case token::string: {
-            auto n = make(node::literal);
-            n->value = tok_.text;
-            return advance() ? std::move(n) : nullptr;
-        }
-        case token::lparen: {
-            if (!advance())
-                return nullptr;
-            auto inner = parse_or();
-            if (!inner)
-                return nullptr;
-            if (tok_.kind != token::rparen) {
-                error_ = QStringLiteral("Expected \")\" at position %1").arg(tok_.pos + 1);
-                return nullptr;
-            }
-            return advance() ? std::move(inner) : nullptr;
-        }
-        case token::ident: {
-            const QString name = tok_.text;
-            const qsizetype at = tok_.pos;
-            if (!advance())
-                return nullptr;
-            if (tok_.kind == token::lparen)
-                return parse_call(name.toLower(), at);
-            if (name.compare(u"true", Qt::CaseInsensitive) == 0 ||
-                name.compare(u"false", Qt::CaseInsensitive) == 0) {
+            case token::number: {
                 auto n = make(node::literal);
-                n->value = name.compare(u"true", Qt::CaseInsensitive) == 0;
-                return n;
+                if (tok_.integral)
+                    n->value = static_cast<int64_t>(tok_.number_value);
+                else
+                    n->value = tok_.number_value;
+                return advance() ? std::move(n) : nullptr;
             }
-            const int col = columns_ ? columns_(name) : -1;
-            if (col >= 0) {
-                auto n = make(node::column, name);
-                n->col = col;
-                return n;
+            case token::string: {
+                auto n = make(node::literal);
+                n->value = tok_.text;
+                return advance() ? std::move(n) : nullptr;
             }
-            if (name.startsWith(u'#')) {
-                error_ = QStringLiteral("No column \"%1\"").arg(name);
+            case token::lparen: {
+                if (!advance())
+                    return nullptr;
+                auto inner = parse_or();
+                if (!inner)
+                    return nullptr;
+                if (tok_.kind != token::rparen) {
+                    error_ = QStringLiteral("Expected \")\" at position %1").arg(tok_.pos + 1);
+                    return nullptr;
+                }
+                return advance() ? std::move(inner) : nullptr;
+            }
+            case token::ident: {
+                const QString name = tok_.text;
+                const qsizetype at = tok_.pos;
+                if (!advance())
+                    return nullptr;
+                if (tok_.kind == token::lparen)
+                    return parse_call(name.toLower(), at);
+                if (name.compare(u"true", Qt::CaseInsensitive) == 0 ||
+                    name.compare(u"false", Qt::CaseInsensitive) == 0) {
+                    auto n = make(node::literal);
+                    n->value = name.compare(u"true", Qt::CaseInsensitive) == 0;
+                    return n;
+                }
+                const int col = columns_ ? columns_(name) : -1;
+                if (col >= 0) {
+                    auto n = make(node::column, name);
+                    n->col = col;
+                    return n;
+                }
+                if (name.startsWith(u'#')) {
+                    error_ = QStringLiteral("No column \"%1\"").arg(name);
+                    return nullptr;
+                }
+                return make(node::name, name);
+            }
+            default:
+                error_ = QStringLiteral("Unexpected \"%1\" at position %2")
+                             .arg(tok_text())
+                             .arg(tok_.pos + 1);
                 return nullptr;
-            }
-            return make(node::name, name);
-        }
-        default:
-            error_ = QStringLiteral("Unexpected \"%1\" at position %2").arg(tok_text()).arg(tok_.pos + 1);
-            return nullptr;
         }
     }
 
@@ -484,19 +505,19 @@ struct function_info {
 };
 
 const function_info functions[] = {
-    {"if", 3, 3},        {"mod", 2, 2},       {"abs", 1, 1},        {"int", 1, 1},
-    {"round", 1, 2},     {"truncate", 1, 2},  {"getrow", 0, 0},     {"currentrow", 0, 0},
-    {"rowcount", 0, 0},  {"isnull", 1, 1},    {"isnumber", 1, 1},   {"len", 1, 1},
-    {"left", 2, 2},      {"right", 2, 2},     {"mid", 2, 3},        {"pos", 2, 3},
-    {"upper", 1, 1},     {"lower", 1, 1},     {"trim", 1, 1},       {"lefttrim", 1, 1},
-    {"righttrim", 1, 1}, {"fill", 2, 2},      {"space", 1, 1},      {"string", 1, 2},
-    {"number", 1, 1},    {"long", 1, 1},      {"integer", 1, 1},    {"real", 1, 1},
-    {"dec", 1, 1},       {"double", 1, 1},    {"date", 1, 3},       {"datetime", 1, 2},
-    {"time", 1, 3},      {"year", 1, 1},      {"month", 1, 1},      {"day", 1, 1},
-    {"hour", 1, 1},      {"minute", 1, 1},    {"second", 1, 1},     {"today", 0, 0},
-    {"now", 0, 0},       {"match", 2, 2},     {"rgb", 3, 3},        {"page", 0, 0},
-    {"pagecount", 0, 0}, {"describe", 1, 1},  {"max", 2, 2},        {"min", 2, 2},
-    {"sign", 1, 1},      {"sqrt", 1, 1},      {"asc", 1, 1},        {"char", 1, 1},
+    {"if", 3, 3},        {"mod", 2, 2},      {"abs", 1, 1},      {"int", 1, 1},
+    {"round", 1, 2},     {"truncate", 1, 2}, {"getrow", 0, 0},   {"currentrow", 0, 0},
+    {"rowcount", 0, 0},  {"isnull", 1, 1},   {"isnumber", 1, 1}, {"len", 1, 1},
+    {"left", 2, 2},      {"right", 2, 2},    {"mid", 2, 3},      {"pos", 2, 3},
+    {"upper", 1, 1},     {"lower", 1, 1},    {"trim", 1, 1},     {"lefttrim", 1, 1},
+    {"righttrim", 1, 1}, {"fill", 2, 2},     {"space", 1, 1},    {"string", 1, 2},
+    {"number", 1, 1},    {"long", 1, 1},     {"integer", 1, 1},  {"real", 1, 1},
+    {"dec", 1, 1},       {"double", 1, 1},   {"date", 1, 3},     {"datetime", 1, 2},
+    {"time", 1, 3},      {"year", 1, 1},     {"month", 1, 1},    {"day", 1, 1},
+    {"hour", 1, 1},      {"minute", 1, 1},   {"second", 1, 1},   {"today", 0, 0},
+    {"now", 0, 0},       {"match", 2, 2},    {"rgb", 3, 3},      {"page", 0, 0},
+    {"pagecount", 0, 0}, {"describe", 1, 1}, {"max", 2, 2},      {"min", 2, 2},
+    {"sign", 1, 1},      {"sqrt", 1, 1},     {"asc", 1, 1},      {"char", 1, 1},
     {"replace", 4, 4},   {"case", 1, 1},
 };
 
@@ -515,7 +536,9 @@ bool parser::check_arity(const node& n, qsizetype at) {
     }
     const int count = int(n.args.size());
     if (count < f->min_args || count > f->max_args) {
-        error_ = QStringLiteral("Wrong number of arguments for %1 at position %2").arg(n.text).arg(at + 1);
+        error_ = QStringLiteral("Wrong number of arguments for %1 at position %2")
+                     .arg(n.text)
+                     .arg(at + 1);
         return false;
     }
     return true;
@@ -579,77 +602,78 @@ struct evaluator {
         if (!error.isEmpty())
             return {};
         switch (n.kind) {
-        case node::literal:
-            return n.value;
-        case node::column:
-            return ctx.column_value(row, n.col);
-        case node::name: {
-            auto v = ctx.named_value(row, n.text);
-            if (!v)
-                return fail(QStringLiteral("Unknown name \"%1\"").arg(n.text));
-            return *v;
-        }
-        case node::negate: {
-            const dw_value v = eval(*n.args[0]);
-            if (dw_is_null(v))
-                return {};
-            if (const auto* i = std::get_if<int64_t>(&v))
-                return -*i;
-            if (const auto* d = std::get_if<double>(&v))
-                return -*d;
-            return fail(QStringLiteral("Type mismatch: minus sign before a value that is no number"));
-        }
-        case node::not_: {
-            const dw_value v = eval(*n.args[0]);
-            if (dw_is_null(v))
-                return {};
-            return !truthy(v);
-        }
-        case node::and_: {
-            const dw_value a = eval(*n.args[0]);
-            if (!dw_is_null(a) && !truthy(a))
-                return false;
-            const dw_value b = eval(*n.args[1]);
-            if (!dw_is_null(b) && !truthy(b))
-                return false;
-            if (dw_is_null(a) || dw_is_null(b))
-                return {};
-            return true;
-        }
-        case node::or_: {
-            const dw_value a = eval(*n.args[0]);
-            if (truthy(a))
-                return true;
-            const dw_value b = eval(*n.args[1]);
-            if (truthy(b))
-                return true;
-            if (dw_is_null(a) || dw_is_null(b))
-                return {};
-            return false;
-        }
-        case node::like: {
-            const dw_value v = eval(*n.args[0]);
-            const dw_value p = eval(*n.args[1]);
-            if (dw_is_null(v) || dw_is_null(p))
-                return {};
-            const auto* vs = std::get_if<QString>(&v);
-            const auto* ps = std::get_if<QString>(&p);
-            if (!vs || !ps)
-                return fail(QStringLiteral("Type mismatch: like compares strings"));
-            QChar escape;
-            if (n.args.size() > 2) {
-                const dw_value e = eval(*n.args[2]);
-                const auto* es = std::get_if<QString>(&e);
-                if (!es || es->size() != 1)
-                    return fail(QStringLiteral("The escape of like must be one character"));
-                escape = es->front();
+            case node::literal:
+                return n.value;
+            case node::column:
+                return ctx.column_value(row, n.col);
+            case node::name: {
+                auto v = ctx.named_value(row, n.text);
+                if (!v)
+                    return fail(QStringLiteral("Unknown name \"%1\"").arg(n.text));
+                return *v;
             }
-            return dw_like(*vs, *ps, escape);
-        }
-        case node::binary:
-            return binary(n);
-        case node::call:
-            return call(n);
+            case node::negate: {
+                const dw_value v = eval(*n.args[0]);
+                if (dw_is_null(v))
+                    return {};
+                if (const auto* i = std::get_if<int64_t>(&v))
+                    return -*i;
+                if (const auto* d = std::get_if<double>(&v))
+                    return -*d;
+                return fail(
+                    QStringLiteral("Type mismatch: minus sign before a value that is no number"));
+            }
+            case node::not_: {
+                const dw_value v = eval(*n.args[0]);
+                if (dw_is_null(v))
+                    return {};
+                return !truthy(v);
+            }
+            case node::and_: {
+                const dw_value a = eval(*n.args[0]);
+                if (!dw_is_null(a) && !truthy(a))
+                    return false;
+                const dw_value b = eval(*n.args[1]);
+                if (!dw_is_null(b) && !truthy(b))
+                    return false;
+                if (dw_is_null(a) || dw_is_null(b))
+                    return {};
+                return true;
+            }
+            case node::or_: {
+                const dw_value a = eval(*n.args[0]);
+                if (truthy(a))
+                    return true;
+                const dw_value b = eval(*n.args[1]);
+                if (truthy(b))
+                    return true;
+                if (dw_is_null(a) || dw_is_null(b))
+                    return {};
+                return false;
+            }
+            case node::like: {
+                const dw_value v = eval(*n.args[0]);
+                const dw_value p = eval(*n.args[1]);
+                if (dw_is_null(v) || dw_is_null(p))
+                    return {};
+                const auto* vs = std::get_if<QString>(&v);
+                const auto* ps = std::get_if<QString>(&p);
+                if (!vs || !ps)
+                    return fail(QStringLiteral("Type mismatch: like compares strings"));
+                QChar escape;
+                if (n.args.size() > 2) {
+                    const dw_value e = eval(*n.args[2]);
+                    const auto* es = std::get_if<QString>(&e);
+                    if (!es || es->size() != 1)
+                        return fail(QStringLiteral("The escape of like must be one character"));
+                    escape = es->front();
+                }
+                return dw_like(*vs, *ps, escape);
+            }
+            case node::binary:
+                return binary(n);
+            case node::call:
+                return call(n);
         }
         return {};
     }
@@ -670,7 +694,8 @@ struct evaluator {
                 if (sa && sb)
                     return *sa + *sb;
                 if (sa || sb)
-                    return fail(QStringLiteral("Type mismatch: + of a string and a value that is no string"));
+                    return fail(QStringLiteral(
+                        "Type mismatch: + of a string and a value that is no string"));
             }
             const auto x = as_number(a);
             const auto y = as_number(b);
@@ -679,24 +704,24 @@ struct evaluator {
             const auto* ia = std::get_if<int64_t>(&a);
             const auto* ib = std::get_if<int64_t>(&b);
             switch (c.unicode()) {
-            case u'+':
-                if (ia && ib)
-                    return *ia + *ib;
-                return *x + *y;
-            case u'-':
-                if (ia && ib)
-                    return *ia - *ib;
-                return *x - *y;
-            case u'*':
-                if (ia && ib && std::fabs(*x * *y) < 9e15)
-                    return *ia * *ib;
-                return *x * *y;
-            case u'/':
-                if (*y == 0)
-                    return fail(QStringLiteral("Division by zero"));
-                return number_result(*x / *y);
-            default:
-                return number_result(std::pow(*x, *y));
+                case u'+':
+                    if (ia && ib)
+                        return *ia + *ib;
+                    return *x + *y;
+                case u'-':
+                    if (ia && ib)
+                        return *ia - *ib;
+                    return *x - *y;
+                case u'*':
+                    if (ia && ib && std::fabs(*x * *y) < 9e15)
+                        return *ia * *ib;
+                    return *x * *y;
+                case u'/':
+                    if (*y == 0)
+                        return fail(QStringLiteral("Division by zero"));
+                    return number_result(*x / *y);
+                default:
+                    return number_result(std::pow(*x, *y));
             }
         }
         // Comparison.
@@ -722,7 +747,8 @@ struct evaluator {
             const QDateTime p = as_dt(a), q = as_dt(b);
             cmp = p < q ? -1 : (q < p ? 1 : 0);
         } else {
-            return fail(QStringLiteral("Type mismatch: \"%1\" compares values of different types").arg(op));
+            return fail(
+                QStringLiteral("Type mismatch: \"%1\" compares values of different types").arg(op));
         }
         if (op == u"=")
             return cmp == 0;
@@ -830,7 +856,8 @@ dw_value evaluator::call(const node& n) {
         if (!x || !d)
             return {};
         const double scale = std::pow(10.0, *d);
-        const double v = f == u"round" ? std::round(*x * scale) / scale : std::trunc(*x * scale) / scale;
+        const double v =
+            f == u"round" ? std::round(*x * scale) / scale : std::trunc(*x * scale) / scale;
         return number_result(v);
     }
     if (f == u"isnumber") {
@@ -988,9 +1015,11 @@ dw_value evaluator::call(const node& n) {
             const auto t = dw_coerce(a[1], dw_type::time);
             if (!d || !t || dw_is_null(*d))
                 return {};
-            return QDateTime(std::get<QDate>(*d), dw_is_null(*t) ? QTime(0, 0) : std::get<QTime>(*t));
+            return QDateTime(std::get<QDate>(*d),
+                             dw_is_null(*t) ? QTime(0, 0) : std::get<QTime>(*t));
         }
-        const dw_type type = f == u"date" ? dw_type::date : (f == u"time" ? dw_type::time : dw_type::datetime);
+        const dw_type type =
+            f == u"date" ? dw_type::date : (f == u"time" ? dw_type::time : dw_type::datetime);
         const auto v = dw_coerce(a[0], type);
         return v ? *v : dw_value();
     }
@@ -1006,7 +1035,8 @@ dw_value evaluator::call(const node& n) {
         if (!t || dw_is_null(*t))
             return {};
         const QTime time = std::get<QTime>(*t);
-        return int64_t(f == u"hour" ? time.hour() : (f == u"minute" ? time.minute() : time.second()));
+        return int64_t(f == u"hour" ? time.hour()
+                                    : (f == u"minute" ? time.minute() : time.second()));
     }
     if (f == u"today")
         return QDate::currentDate();
@@ -1037,11 +1067,16 @@ enum class stype { any, string, number, boolean, date, datetime, time };
 
 stype column_stype(const dw_column_type& t) {
     switch (t.type) {
-    case dw_type::string: return stype::string;
-    case dw_type::date: return stype::date;
-    case dw_type::datetime: return stype::datetime;
-    case dw_type::time: return stype::time;
-    default: return stype::number;
+        case dw_type::string:
+            return stype::string;
+        case dw_type::date:
+            return stype::date;
+        case dw_type::datetime:
+            return stype::datetime;
+        case dw_type::time:
+            return stype::time;
+        default:
+            return stype::number;
     }
 }
 
@@ -1053,82 +1088,91 @@ struct type_checker {
         if (!error.isEmpty())
             return stype::any;
         switch (n.kind) {
-        case node::literal:
-            if (std::holds_alternative<QString>(n.value))
-                return stype::string;
-            if (std::holds_alternative<bool>(n.value))
-                return stype::boolean;
-            return stype::number;
-        case node::column:
-            return n.col < int(columns.size()) ? column_stype(columns[n.col]) : stype::any;
-        case node::name:
-            return stype::any;
-        case node::negate: {
-            const stype t = check(*n.args[0]);
-            if (t != stype::any && t != stype::number)
-                error = QStringLiteral("Type mismatch: minus sign before a value that is no number");
-            return stype::number;
-        }
-        case node::not_:
-        case node::and_:
-        case node::or_:
-            for (const auto& a : n.args)
-                check(*a);
-            return stype::boolean;
-        case node::like:
-            for (const auto& a : n.args) {
-                const stype t = check(*a);
-                if (t != stype::any && t != stype::string)
-                    error = QStringLiteral("Type mismatch: like compares strings");
-            }
-            return stype::boolean;
-        case node::binary: {
-            const stype a = check(*n.args[0]);
-            const stype b = check(*n.args[1]);
-            const QString& op = n.text;
-            if (op == u"+" && (a == stype::string || b == stype::string)) {
-                if (a != stype::any && b != stype::any && a != b)
-                    error = QStringLiteral("Type mismatch: + of a string and a value that is no string");
-                return stype::string;
-            }
-            if (op.size() == 1 && QStringLiteral("+-*/^").contains(op[0])) {
-                for (const stype t : {a, b})
-                    if (t != stype::any && t != stype::number)
-                        error = QStringLiteral("Type mismatch: \"%1\" needs numbers").arg(op);
+            case node::literal:
+                if (std::holds_alternative<QString>(n.value))
+                    return stype::string;
+                if (std::holds_alternative<bool>(n.value))
+                    return stype::boolean;
+                return stype::number;
+            case node::column:
+                return n.col < int(columns.size()) ? column_stype(columns[n.col]) : stype::any;
+            case node::name:
+                return stype::any;
+            case node::negate: {
+                const stype t = check(*n.args[0]);
+                if (t != stype::any && t != stype::number)
+                    error = QStringLiteral(
+                        "Type mismatch: minus sign before a value that is no number");
                 return stype::number;
             }
-            const auto dateish = [](stype t) { return t == stype::date || t == stype::datetime; };
-            if (a != stype::any && b != stype::any && a != b && !(dateish(a) && dateish(b)) &&
-                !((a == stype::boolean && b == stype::number) || (a == stype::number && b == stype::boolean)))
-                error = QStringLiteral("Type mismatch: \"%1\" compares values of different types").arg(op);
-            return stype::boolean;
-        }
-        case node::call: {
-            std::vector<stype> args;
-            for (const auto& a : n.args)
-                args.push_back(check(*a));
-            const QString& f = n.text;
-            if (f == u"if")
-                return args[1] == args[2] ? args[1] : stype::any;
-            static const QStringList string_args = {"len", "left", "right", "mid", "pos", "upper", "lower",
-                                                    "trim", "lefttrim", "righttrim", "match", "describe", "fill"};
-            if (string_args.contains(f) && !args.empty() && args[0] != stype::any && args[0] != stype::string)
-                error = QStringLiteral("Type mismatch: %1 expects a string").arg(f);
-            static const QStringList string_result = {"left", "right", "mid", "upper", "lower", "trim", "lefttrim",
-                                                      "righttrim", "fill", "space", "string", "describe",
-                                                      "replace", "char"};
-            if (string_result.contains(f))
-                return stype::string;
-            if (f == u"isnull" || f == u"isnumber" || f == u"match")
+            case node::not_:
+            case node::and_:
+            case node::or_:
+                for (const auto& a : n.args)
+                    check(*a);
                 return stype::boolean;
-            if (f == u"date" || f == u"today")
-                return stype::date;
-            if (f == u"datetime")
-                return stype::datetime;
-            if (f == u"time" || f == u"now")
-                return stype::time;
-            return stype::number;
-        }
+            case node::like:
+                for (const auto& a : n.args) {
+                    const stype t = check(*a);
+                    if (t != stype::any && t != stype::string)
+                        error = QStringLiteral("Type mismatch: like compares strings");
+                }
+                return stype::boolean;
+            case node::binary: {
+                const stype a = check(*n.args[0]);
+                const stype b = check(*n.args[1]);
+                const QString& op = n.text;
+                if (op == u"+" && (a == stype::string || b == stype::string)) {
+                    if (a != stype::any && b != stype::any && a != b)
+                        error = QStringLiteral(
+                            "Type mismatch: + of a string and a value that is no string");
+                    return stype::string;
+                }
+                if (op.size() == 1 && QStringLiteral("+-*/^").contains(op[0])) {
+                    for (const stype t : {a, b})
+                        if (t != stype::any && t != stype::number)
+                            error = QStringLiteral("Type mismatch: \"%1\" needs numbers").arg(op);
+                    return stype::number;
+                }
+                const auto dateish = [](stype t) {
+                    return t == stype::date || t == stype::datetime;
+                };
+                if (a != stype::any && b != stype::any && a != b && !(dateish(a) && dateish(b)) &&
+                    !((a == stype::boolean && b == stype::number) ||
+                      (a == stype::number && b == stype::boolean)))
+                    error =
+                        QStringLiteral("Type mismatch: \"%1\" compares values of different types")
+                            .arg(op);
+                return stype::boolean;
+            }
+            case node::call: {
+                std::vector<stype> args;
+                for (const auto& a : n.args)
+                    args.push_back(check(*a));
+                const QString& f = n.text;
+                if (f == u"if")
+                    return args[1] == args[2] ? args[1] : stype::any;
+                static const QStringList string_args = {
+                    "len",  "left",     "right",     "mid",   "pos",      "upper", "lower",
+                    "trim", "lefttrim", "righttrim", "match", "describe", "fill"};
+                if (string_args.contains(f) && !args.empty() && args[0] != stype::any &&
+                    args[0] != stype::string)
+                    error = QStringLiteral("Type mismatch: %1 expects a string").arg(f);
+                static const QStringList string_result = {
+                    "left",      "right", "mid",   "upper",  "lower",    "trim",    "lefttrim",
+                    "righttrim", "fill",  "space", "string", "describe", "replace", "char"};
+                if (string_result.contains(f))
+                    return stype::string;
+                if (f == u"isnull" || f == u"isnumber" || f == u"match")
+                    return stype::boolean;
+                if (f == u"date" || f == u"today")
+                    return stype::date;
+                if (f == u"datetime")
+                    return stype::datetime;
+                if (f == u"time" || f == u"now")
+                    return stype::time;
+                return stype::number;
+            }
         }
         return stype::any;
     }
@@ -1145,8 +1189,8 @@ void collect_names(const node& n, QStringList& names, bool& describes) {
 
 }  // namespace
 
-std::optional<dw_expression> dw_expression::parse(const QString& text, const column_resolver& columns,
-                                                  QString* error) {
+std::optional<dw_expression> dw_expression::parse(const QString& text,
+                                                  const column_resolver& columns, QString* error) {
     parser p(text, columns);
     QString why;
     auto root = p.parse(why);

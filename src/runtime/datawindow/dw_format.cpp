@@ -94,7 +94,8 @@ QString format_number(double value, const QString& picture) {
         out += u'.' + fp;
     if (out.isEmpty())
         out = QStringLiteral("0");
-    const bool minus = value < 0 && !negative_section && out.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool minus =
+        value < 0 && !negative_section && out.contains(QRegularExpression(QStringLiteral("[1-9]")));
     return (minus ? QStringLiteral("-") : QString()) + prefix + out + suffix;
 }
 

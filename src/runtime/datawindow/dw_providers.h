@@ -13,11 +13,11 @@ class dw_store;
 
 // The save formats of SaveAs.
 enum class dw_save_type {
-    text,       // tab-separated, headers optional
-    csv,        // comma-separated, headers optional
-    html,       // an HTML table
-    pdf,        // pages as printed (drawn by the view's report)
-    report,     // this program's report file: definition and rows (.psr)
+    text,    // tab-separated, headers optional
+    csv,     // comma-separated, headers optional
+    html,    // an HTML table
+    pdf,     // pages as printed (drawn by the view's report)
+    report,  // this program's report file: definition and rows (.psr)
 };
 
 struct dw_save_request {
@@ -36,7 +36,10 @@ public:
     // `path` in lower case ("datawindow.horizontalscrollposition",
     // "datawindow.firstrowonpage", "datawindow.processing", "datawindow.zoom",
     // "evaluate('page()',12)" ...).
-    virtual std::optional<QString> describe(const QString& path) { (void)path; return std::nullopt; }
+    virtual std::optional<QString> describe(const QString& path) {
+        (void)path;
+        return std::nullopt;
+    }
     // An assignment of Modify ("datawindow.zoom", "100"): "" when done, an
     // error text when refused, nullopt to let the model store it.
     virtual std::optional<QString> modify(const QString& path, const QString& value) {

@@ -65,7 +65,8 @@ void dw_rows::renumber() {
     for (auto* l : lists)
         for (auto& r : *l)
             all.push_back(r.get());
-    std::stable_sort(all.begin(), all.end(), [](const dw_row* a, const dw_row* b) { return a->key < b->key; });
+    std::stable_sort(all.begin(), all.end(),
+                     [](const dw_row* a, const dw_row* b) { return a->key < b->key; });
     int64_t k = 0;
     for (dw_row* r : all)
         r->key = (k += gap);
@@ -150,8 +151,8 @@ QString dw_store_context::describe(const QString& request) {
     return store_.Describe(request);
 }
 
-std::optional<dw_value> dw_store_context::call(const QString& name, const std::vector<dw_value>& args,
-                                               int32_t row) {
+std::optional<dw_value> dw_store_context::call(const QString& name,
+                                               const std::vector<dw_value>& args, int32_t row) {
     if (store_.view_)
         return store_.view_->call(name, args, row);
     return std::nullopt;
@@ -256,14 +257,16 @@ int dw_store::resolve_column(const QString& name) const {
     return def_.column_index(name);
 }
 
-std::shared_ptr<const dw_expression> dw_store::cached_expression(const QString& text, QString* error) {
+std::shared_ptr<const dw_expression> dw_store::cached_expression(const QString& text,
+                                                                 QString* error) {
     if (auto it = expressions_.constFind(text); it != expressions_.constEnd()) {
         if (!*it && error)
             *error = QStringLiteral("Expression is not valid: %1").arg(text);
         return *it;
     }
     QString why;
-    auto parsed = dw_expression::parse(text, [this](const QString& n) { return resolve_column(n); }, &why);
+    auto parsed = dw_expression::parse(
+        text, [this](const QString& n) { return resolve_column(n); }, &why);
     std::shared_ptr<const dw_expression> e;
     if (parsed)
         e = std::make_shared<const dw_expression>(std::move(*parsed));
@@ -357,9 +360,12 @@ int32_t dw_store::DeleteRow(int32_t row) {
 
 dw_row_list* dw_store::buffer_rows(dw_buffer buffer) const {
     switch (buffer) {
-    case dw_buffer::primary: return &rows_->primary;
-    case dw_buffer::filter: return &rows_->filtered;
-    case dw_buffer::deleted: return &rows_->deleted;
+        case dw_buffer::primary:
+            return &rows_->primary;
+        case dw_buffer::filter:
+            return &rows_->filtered;
+        case dw_buffer::deleted:
+            return &rows_->deleted;
     }
     return nullptr;
 }
@@ -385,8 +391,8 @@ bool dw_store::columns_agree(const dw_store& other) const {
     return true;
 }
 
-int32_t dw_store::RowsCopy(int32_t first, int32_t last, dw_buffer from, dw_store& target, int32_t before,
-                           dw_buffer to) {
+int32_t dw_store::RowsCopy(int32_t first, int32_t last, dw_buffer from, dw_store& target,
+                           int32_t before, dw_buffer to) {
     const dw_row_list& source = *buffer_rows(from);
     if (first < 1 || last < first || size_t(first) > source.size() || before < 1)
         return -1;
@@ -406,7 +412,8 @@ int32_t dw_store::RowsCopy(int32_t first, int32_t last, dw_buffer from, dw_store
     const int32_t count = int32_t(copies.size());
     if (to == dw_buffer::primary) {
         for (size_t i = 0; i < copies.size(); ++i)
-            copies[i]->key = t.key_before(at + i), dest.insert(dest.begin() + (at + i), std::move(copies[i]));
+            copies[i]->key = t.key_before(at + i),
+            dest.insert(dest.begin() + (at + i), std::move(copies[i]));
         target.notify_inserted(int32_t(at + 1), count);
     } else {
         for (size_t i = 0; i < copies.size(); ++i) {
@@ -414,13 +421,15 @@ int32_t dw_store::RowsCopy(int32_t first, int32_t last, dw_buffer from, dw_store
             dest.insert(dest.begin() + (at + i), std::move(copies[i]));
         }
         if (to == dw_buffer::filter)
-            std::stable_sort(dest.begin(), dest.end(), [](const auto& a, const auto& b) { return a->key < b->key; });
+            std::stable_sort(dest.begin(), dest.end(),
+                             [](const auto& a, const auto& b) { return a->key < b->key; });
         target.notify_rows_reset();
     }
     return 1;
 }
 
-std::optional<std::vector<dw_value>> dw_store::typed_row(std::vector<dw_value> values, int first_column) const {
+std::optional<std::vector<dw_value>> dw_store::typed_row(std::vector<dw_value> values,
+                                                         int first_column) const {
     const size_t n = def_.columns.size();
     std::vector<dw_value> row(n);
     for (size_t i = 0; i < values.size() && size_t(first_column) + i < n; ++i) {
@@ -538,7 +547,8 @@ std::vector<dw_value> dw_store::column_values(const QString& column, int32_t fir
     return out;
 }
 
-int32_t dw_store::set_column_values(const QString& column, int32_t first, const std::vector<dw_value>& values) {
+int32_t dw_store::set_column_values(const QString& column, int32_t first,
+                                    const std::vector<dw_value>& values) {
     const int c = column_number(column);
     auto& primary = rows_->primary;
     if (c < 1 || first < 1 || size_t(first) > primary.size() + 1)
@@ -568,8 +578,9 @@ int32_t dw_store::set_column_values(const QString& column, int32_t first, const 
     return 1;
 }
 
-std::vector<std::vector<dw_value>> dw_store::data_block(int32_t first_row, int first_column, int32_t last_row,
-                                                        int last_column, dw_buffer buffer) const {
+std::vector<std::vector<dw_value>> dw_store::data_block(int32_t first_row, int first_column,
+                                                        int32_t last_row, int last_column,
+                                                        dw_buffer buffer) const {
     std::vector<std::vector<dw_value>> out;
     const dw_row_list& rows = *buffer_rows(buffer);
     first_row = std::max(first_row, 1);
@@ -578,7 +589,8 @@ std::vector<std::vector<dw_value>> dw_store::data_block(int32_t first_row, int f
     last_column = std::min<int>(last_column, int(def_.columns.size()));
     for (int32_t r = first_row; r <= last_row; ++r) {
         const auto& values = rows[r - 1]->values;
-        out.emplace_back(values.begin() + (first_column - 1), values.begin() + std::max(first_column - 1, last_column));
+        out.emplace_back(values.begin() + (first_column - 1),
+                         values.begin() + std::max(first_column - 1, last_column));
     }
     return out;
 }
@@ -646,7 +658,8 @@ int32_t dw_store::SetSort(const std::optional<QString>& criteria) {
         const qsizetype blank = entry.lastIndexOf(u' ');
         if (blank > 0) {
             const QString dir = entry.mid(blank + 1);
-            if (dir.compare(u"a", Qt::CaseInsensitive) == 0 || dir.compare(u"asc", Qt::CaseInsensitive) == 0) {
+            if (dir.compare(u"a", Qt::CaseInsensitive) == 0 ||
+                dir.compare(u"asc", Qt::CaseInsensitive) == 0) {
                 name = entry.left(blank).trimmed();
             } else if (dir.compare(u"d", Qt::CaseInsensitive) == 0 ||
                        dir.compare(u"desc", Qt::CaseInsensitive) == 0) {
@@ -722,8 +735,8 @@ int32_t dw_store::Sort() {
                 if (s)
                     p.folded[i] = s->toCaseFolded();
             }
-        } else if (k.column >= 0 && (type == dw_type::long_ || type == dw_type::ulong || type == dw_type::number ||
-                                     type == dw_type::decimal)) {
+        } else if (k.column >= 0 && (type == dw_type::long_ || type == dw_type::ulong ||
+                                     type == dw_type::number || type == dw_type::decimal)) {
             p.kind = prepared::number;
             p.numbers.resize(n);
             for (size_t i = 0; i < n; ++i) {
@@ -789,7 +802,8 @@ QString dw_store::check_filter(const QString& expression) const {
     if (expression.trimmed().isEmpty())
         return {};
     QString why;
-    auto expr = dw_expression::parse(expression, [this](const QString& n) { return resolve_column(n); }, &why);
+    auto expr = dw_expression::parse(
+        expression, [this](const QString& n) { return resolve_column(n); }, &why);
     if (!expr)
         return why;
     const QStringList free = expr->free_names();
@@ -1025,7 +1039,8 @@ int32_t dw_store::ShareData(dw_store& target) {
         return -1;
     target.ShareDataOff();
     auto& old_users = target.rows_->users;
-    old_users.erase(std::remove(old_users.begin(), old_users.end(), QPointer<dw_store>(&target)), old_users.end());
+    old_users.erase(std::remove(old_users.begin(), old_users.end(), QPointer<dw_store>(&target)),
+                    old_users.end());
     target.rows_ = rows_;
     rows_->users.push_back(&target);
     target.current_row_ = std::min(target.current_row_, RowCount());

@@ -265,7 +265,8 @@ private:
     std::vector<std::unique_ptr<dw_row>>* buffer_rows(dw_buffer buffer) const;
     dw_row* row_at(int32_t row, dw_buffer buffer) const;
     bool columns_agree(const dw_store& other) const;
-    std::optional<std::vector<dw_value>> typed_row(std::vector<dw_value> values, int first_column) const;
+    std::optional<std::vector<dw_value>> typed_row(std::vector<dw_value> values,
+                                                   int first_column) const;
     const QString* raw_property(const QString& object, const QString& property) const;
     QString describe_one(const QString& path);
     QString modify_assign(const QString& path, const QString& value);

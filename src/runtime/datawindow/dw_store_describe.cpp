@@ -86,8 +86,9 @@ QString edit_style(const dw_object& obj) {
 }
 
 const QSet<QString>& object_kinds() {
-    static const QSet<QString> kinds = {"column", "text",     "compute", "rectangle", "button", "line",
-                                        "ellipse", "bitmap", "groupbox", "roundrectangle"};
+    static const QSet<QString> kinds = {"column",   "text",          "compute", "rectangle",
+                                        "button",   "line",          "ellipse", "bitmap",
+                                        "groupbox", "roundrectangle"};
     return kinds;
 }
 
@@ -296,7 +297,8 @@ QString dw_store::Modify(const QString& command) {
         while (pos < text.size() && is_blank(text[pos]))
             ++pos;
         if (word.isEmpty() || pos >= text.size() || text[pos] != u'=') {
-            result = error_at(start, QStringLiteral("expected \"name.property=value\" at \"%1\"").arg(word));
+            result = error_at(
+                start, QStringLiteral("expected \"name.property=value\" at \"%1\"").arg(word));
             break;
         }
         ++pos;
@@ -353,7 +355,8 @@ QString dw_store::modify_assign(const QString& path, const QString& value) {
         if (lprop == u"table.sort")
             return SetSort(value) == 1 ? QString() : QStringLiteral("Sort criteria are not valid");
         if (lprop == u"table.filter")
-            return SetFilter(value) == 1 ? QString() : QStringLiteral("Filter expression is not valid");
+            return SetFilter(value) == 1 ? QString()
+                                         : QStringLiteral("Filter expression is not valid");
         if (lprop == u"syntax" || lprop == u"data" || lprop == u"objects")
             return QStringLiteral("\"%1\" cannot be set").arg(path);
         if (lprop == u"zoom" || lprop == u"print.preview.zoom") {

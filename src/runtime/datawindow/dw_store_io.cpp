@@ -93,16 +93,26 @@ QString html_escape(const QString& s) {
 QString report_field(const dw_value& v) {
     if (dw_is_null(v))
         return QStringLiteral("\\N");
-    QString s = std::holds_alternative<double>(v) ? QString::number(std::get<double>(v), 'g', 17) : dw_value_text(v);
+    QString s = std::holds_alternative<double>(v) ? QString::number(std::get<double>(v), 'g', 17)
+                                                  : dw_value_text(v);
     QString out;
     out.reserve(s.size());
     for (const QChar c : s) {
         switch (c.unicode()) {
-        case u'\\': out += QStringLiteral("\\\\"); break;
-        case u'\t': out += QStringLiteral("\\t"); break;
-        case u'\r': out += QStringLiteral("\\r"); break;
-        case u'\n': out += QStringLiteral("\\n"); break;
-        default: out += c;
+            case u'\\':
+                out += QStringLiteral("\\\\");
+                break;
+            case u'\t':
+                out += QStringLiteral("\\t");
+                break;
+            case u'\r':
+                out += QStringLiteral("\\r");
+                break;
+            case u'\n':
+                out += QStringLiteral("\\n");
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -119,11 +129,20 @@ std::optional<QString> report_unescape(const QString& s) {
         if (++i >= s.size())
             return std::nullopt;
         switch (s[i].unicode()) {
-        case u'\\': out += u'\\'; break;
-        case u't': out += u'\t'; break;
-        case u'r': out += u'\r'; break;
-        case u'n': out += u'\n'; break;
-        default: return std::nullopt;
+            case u'\\':
+                out += u'\\';
+                break;
+            case u't':
+                out += u'\t';
+                break;
+            case u'r':
+                out += u'\r';
+                break;
+            case u'n':
+                out += u'\n';
+                break;
+            default:
+                return std::nullopt;
         }
     }
     return out;
@@ -143,24 +162,28 @@ QString decode_file_text(const QByteArray& bytes) {
 
 }  // namespace
 
-int32_t dw_store::ImportString(const QString& text, int32_t first_row, int32_t last_row, int first_column,
-                               int last_column, int dw_column) {
-    return ImportString(dw_import_format::text, text, first_row, last_row, first_column, last_column, dw_column);
+int32_t dw_store::ImportString(const QString& text, int32_t first_row, int32_t last_row,
+                               int first_column, int last_column, int dw_column) {
+    return ImportString(dw_import_format::text, text, first_row, last_row, first_column,
+                        last_column, dw_column);
 }
 
-int32_t dw_store::ImportString(dw_import_format format, const QString& text, int32_t first_row, int32_t last_row,
-                               int first_column, int last_column, int dw_column) {
+int32_t dw_store::ImportString(dw_import_format format, const QString& text, int32_t first_row,
+                               int32_t last_row, int first_column, int last_column, int dw_column) {
     const int ncols = int(def_.columns.size());
     if (ncols == 0 || dw_column < 1 || dw_column > ncols || first_row < 1 || first_column < 1 ||
-        (last_row != -1 && last_row < first_row) || (last_column != -1 && last_column < first_column))
+        (last_row != -1 && last_row < first_row) ||
+        (last_column != -1 && last_column < first_column))
         return -3;
     const int available = ncols - dw_column + 1;
     if (last_column != -1 && last_column - first_column + 1 > available)
         return -3;
-    const std::vector<QStringList> records = format == dw_import_format::csv ? split_csv(text) : split_text(text);
+    const std::vector<QStringList> records =
+        format == dw_import_format::csv ? split_csv(text) : split_text(text);
     if (records.empty() || size_t(first_row) > records.size())
         return -1;
-    const size_t last = last_row == -1 ? records.size() : std::min<size_t>(size_t(last_row), records.size());
+    const size_t last =
+        last_row == -1 ? records.size() : std::min<size_t>(size_t(last_row), records.size());
     const int take = last_column == -1 ? available : last_column - first_column + 1;
     dw_row_list fresh;
     fresh.reserve(last - first_row + 1);
@@ -193,8 +216,8 @@ int32_t dw_store::ImportString(dw_import_format format, const QString& text, int
     return count;
 }
 
-int32_t dw_store::ImportFile(const QString& path, int32_t first_row, int32_t last_row, int first_column,
-                             int last_column, int dw_column) {
+int32_t dw_store::ImportFile(const QString& path, int32_t first_row, int32_t last_row,
+                             int first_column, int last_column, int dw_column) {
     dw_import_format format;
     if (path.endsWith(u".txt", Qt::CaseInsensitive))
         format = dw_import_format::text;
@@ -208,8 +231,8 @@ int32_t dw_store::ImportFile(const QString& path, int32_t first_row, int32_t las
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return -7;
-    return ImportString(format, decode_file_text(bytes), first_row, last_row, first_column, last_column,
-                        dw_column);
+    return ImportString(format, decode_file_text(bytes), first_row, last_row, first_column,
+                        last_column, dw_column);
 }
 
 QString dw_store::data_text() const {
@@ -231,58 +254,60 @@ QString dw_store::data_text() const {
 QByteArray dw_store::export_bytes(dw_save_type type, bool headers) {
     QString out;
     switch (type) {
-    case dw_save_type::text:
-    case dw_save_type::csv: {
-        const bool csv = type == dw_save_type::csv;
-        const QChar sep = csv ? u',' : u'\t';
-        const auto field = [csv](const QString& s) { return csv ? csv_field(s) : s; };
-        if (headers) {
-            QStringList names;
-            for (const auto& c : def_.columns)
-                names << field(c.name);
-            out += names.join(sep) + QStringLiteral("\r\n");
+        case dw_save_type::text:
+        case dw_save_type::csv: {
+            const bool csv = type == dw_save_type::csv;
+            const QChar sep = csv ? u',' : u'\t';
+            const auto field = [csv](const QString& s) { return csv ? csv_field(s) : s; };
+            if (headers) {
+                QStringList names;
+                for (const auto& c : def_.columns)
+                    names << field(c.name);
+                out += names.join(sep) + QStringLiteral("\r\n");
+            }
+            for (const auto& r : rows_->primary) {
+                QStringList fields;
+                for (const auto& v : r->values)
+                    fields << field(dw_value_text(v));
+                out += fields.join(sep) + QStringLiteral("\r\n");
+            }
+            break;
         }
-        for (const auto& r : rows_->primary) {
-            QStringList fields;
-            for (const auto& v : r->values)
-                fields << field(dw_value_text(v));
-            out += fields.join(sep) + QStringLiteral("\r\n");
-        }
-        break;
-    }
-    case dw_save_type::html: {
-        out += QStringLiteral("<table>\r\n<tr>");
-        for (const auto& c : def_.columns) {
-            // The header text of a column ("name_t") when the definition has one.
-            const dw_object* header = def_.object(c.name + QStringLiteral("_t"));
-            const QString title = header ? header->properties.value(u"text").trimmed() : c.name;
-            out += QStringLiteral("<th>") + html_escape(title.isEmpty() ? c.name : title) + QStringLiteral("</th>");
-        }
-        out += QStringLiteral("</tr>\r\n");
-        for (const auto& r : rows_->primary) {
-            out += QStringLiteral("<tr>");
-            for (const auto& v : r->values)
-                out += QStringLiteral("<td>") + html_escape(dw_value_text(v)) + QStringLiteral("</td>");
+        case dw_save_type::html: {
+            out += QStringLiteral("<table>\r\n<tr>");
+            for (const auto& c : def_.columns) {
+                // The header text of a column ("name_t") when the definition has one.
+                const dw_object* header = def_.object(c.name + QStringLiteral("_t"));
+                const QString title = header ? header->properties.value(u"text").trimmed() : c.name;
+                out += QStringLiteral("<th>") + html_escape(title.isEmpty() ? c.name : title) +
+                       QStringLiteral("</th>");
+            }
             out += QStringLiteral("</tr>\r\n");
+            for (const auto& r : rows_->primary) {
+                out += QStringLiteral("<tr>");
+                for (const auto& v : r->values)
+                    out += QStringLiteral("<td>") + html_escape(dw_value_text(v)) +
+                           QStringLiteral("</td>");
+                out += QStringLiteral("</tr>\r\n");
+            }
+            out += QStringLiteral("</table>\r\n");
+            break;
         }
-        out += QStringLiteral("</table>\r\n");
-        break;
-    }
-    case dw_save_type::report: {
-        const QString syntax = def_.syntax();
-        out += QString::fromLatin1(report_magic) + u'\n';
-        out += QStringLiteral("syntax %1\n").arg(syntax.size()) + syntax + u'\n';
-        out += QStringLiteral("rows %1\n").arg(rows_->primary.size());
-        for (const auto& r : rows_->primary) {
-            QStringList fields;
-            for (const auto& v : r->values)
-                fields << report_field(v);
-            out += fields.join(u'\t') + u'\n';
+        case dw_save_type::report: {
+            const QString syntax = def_.syntax();
+            out += QString::fromLatin1(report_magic) + u'\n';
+            out += QStringLiteral("syntax %1\n").arg(syntax.size()) + syntax + u'\n';
+            out += QStringLiteral("rows %1\n").arg(rows_->primary.size());
+            for (const auto& r : rows_->primary) {
+                QStringList fields;
+                for (const auto& v : r->values)
+                    fields << report_field(v);
+                out += fields.join(u'\t') + u'\n';
+            }
+            break;
         }
-        break;
-    }
-    case dw_save_type::pdf:
-        return {};
+        case dw_save_type::pdf:
+            return {};
     }
     return out.toUtf8();
 }

@@ -43,15 +43,30 @@ std::optional<QString> read_quoted(QStringView text, qsizetype& pos, QString* er
             const QChar e = text[pos + 1];
             pos += 2;
             switch (e.unicode()) {
-            case u'"': value += u'"'; break;
-            case u'\'': value += u'\''; break;
-            case u't': case u'T': value += u'\t'; break;
-            case u'r': case u'R': value += u'\r'; break;
-            case u'n': case u'N': value += u'\n'; break;
-            case u'~': value += u'~'; break;
-            default:
-                value += u'~';
-                value += e;
+                case u'"':
+                    value += u'"';
+                    break;
+                case u'\'':
+                    value += u'\'';
+                    break;
+                case u't':
+                case u'T':
+                    value += u'\t';
+                    break;
+                case u'r':
+                case u'R':
+                    value += u'\r';
+                    break;
+                case u'n':
+                case u'N':
+                    value += u'\n';
+                    break;
+                case u'~':
+                    value += u'~';
+                    break;
+                default:
+                    value += u'~';
+                    value += e;
             }
             continue;
         }
@@ -263,12 +278,23 @@ QString dw_syntax::quote(const QString& value) {
     out += u'"';
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case u'"': out += QStringLiteral("~\""); break;
-        case u'~': out += QStringLiteral("~~"); break;
-        case u'\t': out += QStringLiteral("~t"); break;
-        case u'\r': out += QStringLiteral("~r"); break;
-        case u'\n': out += QStringLiteral("~n"); break;
-        default: out += c;
+            case u'"':
+                out += QStringLiteral("~\"");
+                break;
+            case u'~':
+                out += QStringLiteral("~~");
+                break;
+            case u'\t':
+                out += QStringLiteral("~t");
+                break;
+            case u'\r':
+                out += QStringLiteral("~r");
+                break;
+            case u'\n':
+                out += QStringLiteral("~n");
+                break;
+            default:
+                out += c;
         }
     }
     out += u'"';

@@ -69,7 +69,8 @@ std::optional<QTime> parse_time(const QString& s) {
             return t;
     }
     // "hh:mm:ss.ffffff" and "hh:mm:ss:ffffff": fractions of any length.
-    static const QRegularExpression fraction(QStringLiteral(R"(^(\d{1,2}):(\d{2}):(\d{2})[.:](\d+)$)"));
+    static const QRegularExpression fraction(
+        QStringLiteral(R"(^(\d{1,2}):(\d{2}):(\d{2})[.:](\d+)$)"));
     if (const auto m = fraction.match(s); m.hasMatch()) {
         const int ms = m.captured(4).left(3).leftJustified(3, u'0').toInt();
         const QTime t(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), ms);
@@ -121,7 +122,9 @@ QString dw_value_text(const dw_value& v) {
         QString operator()(const QString& s) const { return s; }
         QString operator()(int64_t i) const { return QString::number(i); }
         QString operator()(double d) const { return number_text(d); }
-        QString operator()(const QDate& d) const { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+        QString operator()(const QDate& d) const {
+            return d.toString(QStringLiteral("yyyy-MM-dd"));
+        }
         QString operator()(const QDateTime& dt) const {
             return dt.date().toString(QStringLiteral("yyyy-MM-dd")) + u' ' + time_text(dt.time());
         }
@@ -138,44 +141,44 @@ std::optional<dw_value> dw_value_from_text(const QString& text, dw_type type) {
     if (t.isEmpty())
         return dw_value();
     switch (type) {
-    case dw_type::long_:
-    case dw_type::ulong: {
-        bool ok = false;
-        qint64 i = t.toLongLong(&ok);
-        if (!ok) {
-            // A whole number written with a fraction ("12.0") still fits.
-            const auto d = parse_number(t);
-            if (!d || *d != std::floor(*d) || std::fabs(*d) > 9e18)
+        case dw_type::long_:
+        case dw_type::ulong: {
+            bool ok = false;
+            qint64 i = t.toLongLong(&ok);
+            if (!ok) {
+                // A whole number written with a fraction ("12.0") still fits.
+                const auto d = parse_number(t);
+                if (!d || *d != std::floor(*d) || std::fabs(*d) > 9e18)
+                    return std::nullopt;
+                i = static_cast<qint64>(*d);
+            }
+            if (type == dw_type::ulong && (i < 0 || i > std::numeric_limits<uint32_t>::max()))
                 return std::nullopt;
-            i = static_cast<qint64>(*d);
+            return dw_value(static_cast<int64_t>(i));
         }
-        if (type == dw_type::ulong && (i < 0 || i > std::numeric_limits<uint32_t>::max()))
+        case dw_type::number:
+        case dw_type::decimal:
+            if (const auto d = parse_number(t))
+                return dw_value(*d);
             return std::nullopt;
-        return dw_value(static_cast<int64_t>(i));
-    }
-    case dw_type::number:
-    case dw_type::decimal:
-        if (const auto d = parse_number(t))
-            return dw_value(*d);
-        return std::nullopt;
-    case dw_type::date:
-        if (const auto d = parse_date(t))
-            return dw_value(*d);
-        if (const auto dt = parse_datetime(t))
-            return dw_value(dt->date());
-        return std::nullopt;
-    case dw_type::datetime:
-        if (const auto dt = parse_datetime(t))
-            return dw_value(*dt);
-        return std::nullopt;
-    case dw_type::time:
-        if (const auto tm = parse_time(t))
-            return dw_value(*tm);
-        if (const auto dt = parse_datetime(t))
-            return dw_value(dt->time());
-        return std::nullopt;
-    case dw_type::string:
-        break;
+        case dw_type::date:
+            if (const auto d = parse_date(t))
+                return dw_value(*d);
+            if (const auto dt = parse_datetime(t))
+                return dw_value(dt->date());
+            return std::nullopt;
+        case dw_type::datetime:
+            if (const auto dt = parse_datetime(t))
+                return dw_value(*dt);
+            return std::nullopt;
+        case dw_type::time:
+            if (const auto tm = parse_time(t))
+                return dw_value(*tm);
+            if (const auto dt = parse_datetime(t))
+                return dw_value(dt->time());
+            return std::nullopt;
+        case dw_type::string:
+            break;
     }
     return std::nullopt;
 }
@@ -184,61 +187,62 @@ std::optional<dw_value> dw_coerce(const dw_value& v, dw_type type) {
     if (dw_is_null(v))
         return v;
     switch (type) {
-    case dw_type::string:
-        if (std::holds_alternative<QString>(v))
-            return v;
-        return dw_value(dw_value_text(v));
-    case dw_type::long_:
-    case dw_type::ulong: {
-        std::optional<int64_t> i;
-        if (const auto* p = std::get_if<int64_t>(&v))
-            i = *p;
-        else if (const auto* d = std::get_if<double>(&v)) {
-            if (std::isfinite(*d) && std::fabs(*d) < 9e18)
-                i = static_cast<int64_t>(std::llround(*d));
-        } else if (const auto* b = std::get_if<bool>(&v))
-            i = *b ? 1 : 0;
-        else if (const auto* s = std::get_if<QString>(&v))
-            return dw_value_from_text(*s, type);
-        if (!i || (type == dw_type::ulong && (*i < 0 || *i > std::numeric_limits<uint32_t>::max())))
+        case dw_type::string:
+            if (std::holds_alternative<QString>(v))
+                return v;
+            return dw_value(dw_value_text(v));
+        case dw_type::long_:
+        case dw_type::ulong: {
+            std::optional<int64_t> i;
+            if (const auto* p = std::get_if<int64_t>(&v))
+                i = *p;
+            else if (const auto* d = std::get_if<double>(&v)) {
+                if (std::isfinite(*d) && std::fabs(*d) < 9e18)
+                    i = static_cast<int64_t>(std::llround(*d));
+            } else if (const auto* b = std::get_if<bool>(&v))
+                i = *b ? 1 : 0;
+            else if (const auto* s = std::get_if<QString>(&v))
+                return dw_value_from_text(*s, type);
+            if (!i ||
+                (type == dw_type::ulong && (*i < 0 || *i > std::numeric_limits<uint32_t>::max())))
+                return std::nullopt;
+            return dw_value(*i);
+        }
+        case dw_type::number:
+        case dw_type::decimal:
+            if (const auto* p = std::get_if<int64_t>(&v))
+                return dw_value(static_cast<double>(*p));
+            if (std::holds_alternative<double>(v))
+                return v;
+            if (const auto* b = std::get_if<bool>(&v))
+                return dw_value(*b ? 1.0 : 0.0);
+            if (const auto* s = std::get_if<QString>(&v))
+                return dw_value_from_text(*s, type);
             return std::nullopt;
-        return dw_value(*i);
-    }
-    case dw_type::number:
-    case dw_type::decimal:
-        if (const auto* p = std::get_if<int64_t>(&v))
-            return dw_value(static_cast<double>(*p));
-        if (std::holds_alternative<double>(v))
-            return v;
-        if (const auto* b = std::get_if<bool>(&v))
-            return dw_value(*b ? 1.0 : 0.0);
-        if (const auto* s = std::get_if<QString>(&v))
-            return dw_value_from_text(*s, type);
-        return std::nullopt;
-    case dw_type::date:
-        if (std::holds_alternative<QDate>(v))
-            return v;
-        if (const auto* dt = std::get_if<QDateTime>(&v))
-            return dw_value(dt->date());
-        if (const auto* s = std::get_if<QString>(&v))
-            return dw_value_from_text(*s, type);
-        return std::nullopt;
-    case dw_type::datetime:
-        if (std::holds_alternative<QDateTime>(v))
-            return v;
-        if (const auto* d = std::get_if<QDate>(&v))
-            return dw_value(QDateTime(*d, QTime(0, 0)));
-        if (const auto* s = std::get_if<QString>(&v))
-            return dw_value_from_text(*s, type);
-        return std::nullopt;
-    case dw_type::time:
-        if (std::holds_alternative<QTime>(v))
-            return v;
-        if (const auto* dt = std::get_if<QDateTime>(&v))
-            return dw_value(dt->time());
-        if (const auto* s = std::get_if<QString>(&v))
-            return dw_value_from_text(*s, type);
-        return std::nullopt;
+        case dw_type::date:
+            if (std::holds_alternative<QDate>(v))
+                return v;
+            if (const auto* dt = std::get_if<QDateTime>(&v))
+                return dw_value(dt->date());
+            if (const auto* s = std::get_if<QString>(&v))
+                return dw_value_from_text(*s, type);
+            return std::nullopt;
+        case dw_type::datetime:
+            if (std::holds_alternative<QDateTime>(v))
+                return v;
+            if (const auto* d = std::get_if<QDate>(&v))
+                return dw_value(QDateTime(*d, QTime(0, 0)));
+            if (const auto* s = std::get_if<QString>(&v))
+                return dw_value_from_text(*s, type);
+            return std::nullopt;
+        case dw_type::time:
+            if (std::holds_alternative<QTime>(v))
+                return v;
+            if (const auto* dt = std::get_if<QDateTime>(&v))
+                return dw_value(dt->time());
+            if (const auto* s = std::get_if<QString>(&v))
+                return dw_value_from_text(*s, type);
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -262,26 +266,26 @@ int dw_compare(const dw_value& a, const dw_value& b) {
         return three_way(kind_rank(a), kind_rank(b));
     }
     switch (a.index()) {
-    case 1: {
-        const auto& x = std::get<QString>(a);
-        const auto& y = std::get<QString>(b);
-        const int c = x.compare(y, Qt::CaseInsensitive);
-        return c != 0 ? c : x.compare(y, Qt::CaseSensitive);
-    }
-    case 2:
-        return three_way(std::get<int64_t>(a), std::get<int64_t>(b));
-    case 3:
-        return three_way(std::get<double>(a), std::get<double>(b));
-    case 4:
-        return three_way(std::get<QDate>(a), std::get<QDate>(b));
-    case 5:
-        return three_way(std::get<QDateTime>(a), std::get<QDateTime>(b));
-    case 6:
-        return three_way(std::get<QTime>(a), std::get<QTime>(b));
-    case 7:
-        return three_way(std::get<bool>(a), std::get<bool>(b));
-    default:
-        return 0;
+        case 1: {
+            const auto& x = std::get<QString>(a);
+            const auto& y = std::get<QString>(b);
+            const int c = x.compare(y, Qt::CaseInsensitive);
+            return c != 0 ? c : x.compare(y, Qt::CaseSensitive);
+        }
+        case 2:
+            return three_way(std::get<int64_t>(a), std::get<int64_t>(b));
+        case 3:
+            return three_way(std::get<double>(a), std::get<double>(b));
+        case 4:
+            return three_way(std::get<QDate>(a), std::get<QDate>(b));
+        case 5:
+            return three_way(std::get<QDateTime>(a), std::get<QDateTime>(b));
+        case 6:
+            return three_way(std::get<QTime>(a), std::get<QTime>(b));
+        case 7:
+            return three_way(std::get<bool>(a), std::get<bool>(b));
+        default:
+            return 0;
     }
 }
 

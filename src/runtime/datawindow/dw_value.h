@@ -14,7 +14,8 @@ namespace tarnvik {
 // null. Columns of the list definition hold QString (char(n)), int64_t (long,
 // ulong), double (number, decimal), QDate, QDateTime or QTime; bool appears
 // only as the result of a comparison in an expression.
-using dw_value = std::variant<std::monostate, QString, int64_t, double, QDate, QDateTime, QTime, bool>;
+using dw_value =
+    std::variant<std::monostate, QString, int64_t, double, QDate, QDateTime, QTime, bool>;
 
 // The column types of the definition syntax.
 enum class dw_type { string, long_, ulong, number, decimal, date, datetime, time };

@@ -17,8 +17,9 @@ struct one_row_list {
     dw_store store;
     one_row_list() {
         EXPECT_EQ(store.Create(test::small_list_syntax()), 1);
-        store.assign_rows({{QString("Window1"), int64_t(120), QDateTime(QDate(2024, 3, 1), QTime(10, 30)),
-                            QString("1"), int64_t(7)}});
+        store.assign_rows(
+            {{QString("Window1"), int64_t(120), QDateTime(QDate(2024, 3, 1), QTime(10, 30)),
+              QString("1"), int64_t(7)}});
     }
     QString eval(const QString& expr, QString* error = nullptr) {
         return dw_value_text(store.Evaluate(expr, 1, error));
@@ -39,10 +40,10 @@ TEST(dw_expression, evaluates_operators_functions_and_columns) {
         {"2 ^ 10", "1024"},
         {"-size + 20", "-100"},
         {"mod(7, 3)", "1"},
-        {"Mod(GetRow(),2)=1", "1"},                       // row 1 is odd
+        {"Mod(GetRow(),2)=1", "1"},  // row 1 is odd
         {"size * 2", "240"},
-        {"double_size + 1", "241"},                       // a computed field
-        {"#2 + 1", "121"},                                // a column by number
+        {"double_size + 1", "241"},  // a computed field
+        {"#2 + 1", "121"},           // a column by number
         {"name + \"!\"", "Window1!"},
         {"'it~'s'", "it's"},
         {"upper(name) + lower('AB')", "WINDOW1ab"},
@@ -54,19 +55,19 @@ TEST(dw_expression, evaluates_operators_functions_and_columns) {
         {"string(1234567)", "1234567"},
         {"string(changed, 'yyyy-mm-dd hh:mm')", "2024-03-01 10:30"},
         {"long('42') + integer('8')", "50"},
-        {"long('not a number')", "0"},                    // as the run time's Long: not a number is 0
+        {"long('not a number')", "0"},  // as the run time's Long: not a number is 0
         {"if(size > 100, 'big', 'small')", "big"},
         {"if(isnull(hidden), 1, 0)", "0"},
         {"year(changed) * 100 + month(changed)", "202403"},
         {"rgb(255, 255, 255)", "16777215"},
         {"rgb(200, 200, 200)", "13158600"},
         {"name = 'Window1' and not size < 100", "1"},
-        {"name = 'window1'", "0"},                        // = on texts: letter case counts
+        {"name = 'window1'", "0"},  // = on texts: letter case counts
         {"name like 'Win%'", "1"},
         {"name like 'win%'", "0"},
         {"name like 'W_ndow_'", "1"},
         {"name not like '%1'", "0"},
-        {"'w_main' like 'w!_%' escape '!'", "1"},         // an escaped _ matches only itself
+        {"'w_main' like 'w!_%' escape '!'", "1"},  // an escaped _ matches only itself
         {"'wxmain' like 'w!_%' escape '!'", "0"},
         {"'100%' like '%!%' escape '!'", "1"},
         {"match(name, '^Win[a-z]+[0-9]$')", "1"},
@@ -97,14 +98,14 @@ TEST(dw_expression, null_values_propagate_without_error) {
 TEST(dw_expression, errors_come_back_as_text) {
     one_row_list list;
     const QString cases[] = {
-        "1 +",                    // syntax
-        "name > 5",               // a text compared with a number
-        "size like 'a%'",         // like on a number
-        "name - 1",               // arithmetic on a text
-        "nosuchcolumn + 1",       // unknown name
-        "nosuchfunction(1)",      // unknown function
-        "left('a')",              // wrong argument count
-        "1 / 0",                  // division by zero
+        "1 +",                // syntax
+        "name > 5",           // a text compared with a number
+        "size like 'a%'",     // like on a number
+        "name - 1",           // arithmetic on a text
+        "nosuchcolumn + 1",   // unknown name
+        "nosuchfunction(1)",  // unknown function
+        "left('a')",          // wrong argument count
+        "1 / 0",              // division by zero
         "'unterminated",
         "(1 + 2",
     };
@@ -125,9 +126,9 @@ TEST(dw_expression, finds_type_mismatches_without_evaluating) {
         bool mismatch;
     };
     const Case cases[] = {
-        {"a = 'x'", false}, {"b > 3", false},  {"a like '%x'", false}, {"a + 'x' = 'yx'", false},
-        {"a = 3", true},    {"b = 'x'", true}, {"b like '%x'", true},  {"a * 2 > 1", true},
-        {"if(b > 1, a, 'z') = 'z'", false},
+        {"a = 'x'", false},        {"b > 3", false},    {"a like '%x'", false},
+        {"a + 'x' = 'yx'", false}, {"a = 3", true},     {"b = 'x'", true},
+        {"b like '%x'", true},     {"a * 2 > 1", true}, {"if(b > 1, a, 'z') = 'z'", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(s(c.expr));
@@ -179,9 +180,10 @@ TEST(dw_expression, like_matches_the_whole_value_with_percent_and_underscore) {
         bool match;
     };
     const Case cases[] = {
-        {"abc", "abc", true},  {"abc", "a%", true},   {"abc", "%c", true},    {"abc", "%b%", true},
-        {"abc", "a_c", true},  {"abc", "a_", false},  {"abc", "ABC", false},  {"", "%", true},
-        {"", "_", false},      {"aXbXc", "a%b%c", true}, {"ab", "a%b%c", false}, {"a%c", "a%c", true},
+        {"abc", "abc", true},     {"abc", "a%", true},    {"abc", "%c", true},
+        {"abc", "%b%", true},     {"abc", "a_c", true},   {"abc", "a_", false},
+        {"abc", "ABC", false},    {"", "%", true},        {"", "_", false},
+        {"aXbXc", "a%b%c", true}, {"ab", "a%b%c", false}, {"a%c", "a%c", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(s(c.value + " like " + c.pattern));

@@ -2,8 +2,8 @@
 #include "runtime/datawindow/dw_model_fixtures.h"
 #include "runtime/datawindow/dw_store.h"
 
-#include <QLocale>
 #include <gtest/gtest.h>
+#include <QLocale>
 
 using namespace tarnvik;
 
@@ -25,12 +25,12 @@ TEST(dw_format, shows_values_through_the_definition_formats) {
     };
     const Case cases[] = {
         {int64_t(1234), "[general]", "1234"},
-        {int64_t(1234), "[general] ", "1234"},       // blanks around the keyword
+        {int64_t(1234), "[general] ", "1234"},  // blanks around the keyword
         {int64_t(1234), " [general]", "1234"},
-        {int64_t(1234), "[GENERAL]", "1234"},        // any letter case
+        {int64_t(1234), "[GENERAL]", "1234"},  // any letter case
         {int64_t(1234), "", "1234"},
         {QString("text"), "[general]", "text"},
-        {dw_value(), "[general]", ""},               // null shows nothing
+        {dw_value(), "[general]", ""},  // null shows nothing
         {dt, "[shortdate] [time]", short_date + " 14:05:06"},
         {dt, "[time]", "14:05:06"},
         {QTime(9, 8, 7), "[time]", "09:08:07"},

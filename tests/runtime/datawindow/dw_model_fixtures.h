@@ -42,23 +42,33 @@ inline QString progress_syntax(long buttonface = 78682240) {
         QStringLiteral(" datawindow(units=0 timer_interval=0"),
         QStringLiteral(" color=%1").arg(buttonface),
         QStringLiteral(" processing=0 )\r\n"),
-        QStringLiteral(" header(height=0 color=\"536870912\" ) summary(height=0 color=\"536870912\" )\r\n"),
-        QStringLiteral(" footer(height=0 color=\"536870912\" ) detail(height=121 color=\"536870912\" )\r\n"),
-        QStringLiteral(" table(column=(type=number updatewhereclause=no name=maxdim dbname=\"maxdim\" )\r\n"),
-        QStringLiteral(" column=(type=number updatewhereclause=no name=height dbname=\"height\" )\r\n"),
-        QStringLiteral(" column=(type=number updatewhereclause=no name=maxvalue dbname=\"maxvalue\" )\r\n"),
-        QStringLiteral(" column=(type=number updatewhereclause=no name=value dbname=\"value\" )  )\r\n"),
+        QStringLiteral(
+            " header(height=0 color=\"536870912\" ) summary(height=0 color=\"536870912\" )\r\n"),
+        QStringLiteral(
+            " footer(height=0 color=\"536870912\" ) detail(height=121 color=\"536870912\" )\r\n"),
+        QStringLiteral(
+            " table(column=(type=number updatewhereclause=no name=maxdim dbname=\"maxdim\" )\r\n"),
+        QStringLiteral(
+            " column=(type=number updatewhereclause=no name=height dbname=\"height\" )\r\n"),
+        QStringLiteral(
+            " column=(type=number updatewhereclause=no name=maxvalue dbname=\"maxvalue\" )\r\n"),
+        QStringLiteral(
+            " column=(type=number updatewhereclause=no name=value dbname=\"value\" )  )\r\n"),
         QStringLiteral(" text(band=background alignment=\"0\" text=\"\" border=\"0\" color=\"0\""),
-        QStringLiteral(" x=\"1\" y=\"0\" height=\"169\theight\" width=\"28\tint(value*maxdim/maxvalue)\""),
+        QStringLiteral(
+            " x=\"1\" y=\"0\" height=\"169\theight\" width=\"28\tint(value*maxdim/maxvalue)\""),
         QStringLiteral(" name=t_bar visible=\"1\tif(IsNull(value), 0, 1)\""),
         QStringLiteral(" font.face=\"Arial\" font.height=\"-10\" font.weight=\"400\""),
         QStringLiteral(" font.family=\"2\" font.pitch=\"2\" font.charset=\"0\""),
         QStringLiteral(" background.mode=\"2\" background.color=\"16711680\" )"),
         QStringLiteral(" compute(band=foreground alignment=\"0\"\r\n"),
-        QStringLiteral(" expression=\"if(value>0,string(value*100/maxvalue, ~\"###~\")+ ~\"%~\",~\"~\") \" "),
+        QStringLiteral(
+            " expression=\"if(value>0,string(value*100/maxvalue, ~\"###~\")+ ~\"%~\",~\"~\") \" "),
         QStringLiteral(" border=\"0\" "),
-        QStringLiteral(" color=\"0~tif( int(value*maxdim/maxvalue) <= int(maxdim /2), 0, rgb(255, 255, 255))\""),
-        QStringLiteral(" x=\"371~t int(maxdim /2) - 100\" y=\"72~tint(height/2) - 35\" height=\"80\" width=\"206\"\r\n"),
+        QStringLiteral(" color=\"0~tif( int(value*maxdim/maxvalue) <= int(maxdim /2), 0, rgb(255, "
+                       "255, 255))\""),
+        QStringLiteral(" x=\"371~t int(maxdim /2) - 100\" y=\"72~tint(height/2) - 35\" "
+                       "height=\"80\" width=\"206\"\r\n"),
         QStringLiteral(" format=\"[general]\" name=c_percent"),
         QStringLiteral(" font.face=\"MS Sans Serif\" font.height=\"-8\" font.weight=\"700\""),
         QStringLiteral(" font.family=\"2\" font.pitch=\"2\" font.charset=\"0\""),
@@ -83,7 +93,8 @@ inline QString small_list_syntax() {
         " column=(type=ulong updatewhereclause=yes name=hidden dbname=\"hidden\" ) )\r\n"
         "text(band=header alignment=\"0\" text=\"Name\" border=\"0\" x=\"9\" y=\"8\" height=\"56\" "
         "width=\"400\" name=name_t visible=\"1\" font.weight=\"400\" )\r\n"
-        "text(band=header alignment=\"0\" text=\"Size\" border=\"0\" x=\"420\" y=\"8\" height=\"56\" "
+        "text(band=header alignment=\"0\" text=\"Size\" border=\"0\" x=\"420\" y=\"8\" "
+        "height=\"56\" "
         "width=\"200\" name=size_t visible=\"1\" font.weight=\"400\" )\r\n"
         "text(band=header alignment=\"0\" text=\"Changed\" border=\"0\" x=\"630\" y=\"8\" "
         "height=\"56\" width=\"300\" name=changed_t visible=\"1\" font.weight=\"400\" )\r\n"
@@ -97,7 +108,8 @@ inline QString small_list_syntax() {
         "visible=\"1\" edit.codetable=yes )\r\n"
         "column(band=detail id=5 x=\"1050\" y=\"4\" height=\"60\" width=\"100\" name=hidden "
         "visible=\"0\" )\r\n"
-        "compute(band=detail expression=\"size * 2\" x=\"1160\" y=\"4\" height=\"60\" width=\"100\" "
+        "compute(band=detail expression=\"size * 2\" x=\"1160\" y=\"4\" height=\"60\" "
+        "width=\"100\" "
         "name=double_size visible=\"1\" )\r\n");
 }
 

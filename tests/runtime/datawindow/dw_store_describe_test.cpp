@@ -1,8 +1,8 @@
 #include "runtime/datawindow/dw_model_fixtures.h"
 #include "runtime/datawindow/dw_store.h"
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 
 using namespace tarnvik;
 
@@ -17,27 +17,30 @@ const QString dq = QStringLiteral("\"");
 
 // The grid look's Modify texts for column C, joined from their pieces.
 QString grid_cell_modify(const QString& c) {
-    return c + ".Background.Mode='0' " + c + ".Background.Color='" + "0" + tab + "if ( currentcolumnname = " + dq +
-           c + dq + " or GetRow() = CurrentRow()," + "if (Mod(GetRow(),2)=1," + "13158600" + "," + "15790320" +
-           ")," + "if (Mod(GetRow(),2)=1," + "14211288" + "," + "16777215" + "))" + "' " + c + ".Border='" + "0" +
-           tab + "if ( currentcolumnname = " + dq + c + dq + " and GetRow() = CurrentRow()," + "5" + "," + "0" +
-           ")" + "' ";
+    return c + ".Background.Mode='0' " + c + ".Background.Color='" + "0" + tab +
+           "if ( currentcolumnname = " + dq + c + dq + " or GetRow() = CurrentRow()," +
+           "if (Mod(GetRow(),2)=1," + "13158600" + "," + "15790320" + ")," +
+           "if (Mod(GetRow(),2)=1," + "14211288" + "," + "16777215" + "))" + "' " + c +
+           ".Border='" + "0" + tab + "if ( currentcolumnname = " + dq + c + dq +
+           " and GetRow() = CurrentRow()," + "5" + "," + "0" + ")" + "' ";
 }
 
 QString grid_header_modify(const QString& c) {
-    return c + "_t.Font.Weight='" + "400" + tab + "if( currentcolumnname  = " + dq + c + dq + " , " + "700" + "," +
-           "400" + ")" + "'";
+    return c + "_t.Font.Weight='" + "400" + tab + "if( currentcolumnname  = " + dq + c + dq +
+           " , " + "700" + "," + "400" + ")" + "'";
 }
 
 QString grid_detail_modify() {
     return QString("DataWindow.Detail.Color='") + "0" + tab + "if(GetRow() = CurrentRow()," +
-           "if (Mod(GetRow(),2)=1," + "13158600" + "," + "15790320" + ")," + "if (Mod(GetRow(),2)=1," + "14211288" +
-           "," + "16777215" + "))'";
+           "if (Mod(GetRow(),2)=1," + "13158600" + "," + "15790320" + ")," +
+           "if (Mod(GetRow(),2)=1," + "14211288" + "," + "16777215" + "))'";
 }
 
 const QString grid_compute =
-    "create compute(band=header expression=\"~\"none~\" \"border=\"0\" color=\"33554432\" x=\"9\" y=\"108\" "
-    "height=\"56\" width=\"288\" format=\"[GENERAL]\" html.valueishtml=\"0\"  name=currentcolumnname "
+    "create compute(band=header expression=\"~\"none~\" \"border=\"0\" color=\"33554432\" x=\"9\" "
+    "y=\"108\" "
+    "height=\"56\" width=\"288\" format=\"[GENERAL]\" html.valueishtml=\"0\"  "
+    "name=currentcolumnname "
     "visible=\"1\"  font.face=\"Arial\" font.height=\"-8\" font.weight=\"400\" font.family=\"2\" "
     "font.pitch=\"2\" font.charset=\"0\" background.mode=\"1\" background.color=\"553648127\" )";
 
@@ -68,7 +71,8 @@ TEST(dw_store_describe, answers_the_object_properties_the_services_ask_for) {
         QString request, answer;
     };
     const Case cases[] = {
-        {"Datawindow.Objects", "name_t\tsize_t\tchanged_t\tname\tsize\tchanged\tkind\thidden\tdouble_size"},
+        {"Datawindow.Objects",
+         "name_t\tsize_t\tchanged_t\tname\tsize\tchanged\tkind\thidden\tdouble_size"},
         {"name_t.type", "text"},
         {"name.type", "column"},
         {"double_size.type", "compute"},
@@ -77,16 +81,16 @@ TEST(dw_store_describe, answers_the_object_properties_the_services_ask_for) {
         {"hidden.visible", "0"},
         {"size_t.x", "420"},
         {"size_t.width", "200"},
-        {"SIZE_T.WIDTH", "200"},                  // any letter case
+        {"SIZE_T.WIDTH", "200"},  // any letter case
         {"size.coltype", "long"},
         {"name.coltype", "char(50)"},
         {"hidden.coltype", "ulong"},
         {"changed.coltype", "datetime"},
         {"size.id", "2"},
         {"#2.coltype", "long"},
-        {"name_t.coltype", "!"},                  // a text is no column
-        {"name_t.tag", "?"},                      // no tag
-        {"nosuch.tag", "!"},                      // no object
+        {"name_t.coltype", "!"},  // a text is no column
+        {"name_t.tag", "?"},      // no tag
+        {"nosuch.tag", "!"},      // no object
         {"nosuch.x", "!"},
         {"datawindow.nosuch", "?"},
         {"nonsense", "!"},
@@ -145,7 +149,8 @@ TEST(dw_store_describe, zoom_and_print_properties_are_kept_in_the_model) {
     }
     // The print options dialog's command, with " = " between name and value.
     const QString command =
-        "datawindow.print.page.rangeinclude = 2 datawindow.print.collate = no datawindow.print.page.range = "
+        "datawindow.print.page.rangeinclude = 2 datawindow.print.collate = no "
+        "datawindow.print.page.range = "
         "'1,4,6-11' datawindow.print.copies = 3 datawindow.print.filename = '' ";
     EXPECT_EQ(s(store.Modify(command)), "");
     EXPECT_EQ(s(store.Describe("datawindow.print.page.rangeinclude")), "2");
@@ -153,8 +158,10 @@ TEST(dw_store_describe, zoom_and_print_properties_are_kept_in_the_model) {
     EXPECT_EQ(s(store.Describe("datawindow.print.page.range")), "1,4,6-11");
     EXPECT_EQ(s(store.Describe("datawindow.print.copies")), "3");
     EXPECT_EQ(s(store.Describe("datawindow.print.filename")), "");
-    EXPECT_EQ(s(store.Modify("datawindow.print.preview=yes datawindow.print.preview.zoom=150")), "");
-    EXPECT_EQ(s(store.Describe("datawindow.print.preview datawindow.print.preview.zoom")), "yes\n150");
+    EXPECT_EQ(s(store.Modify("datawindow.print.preview=yes datawindow.print.preview.zoom=150")),
+              "");
+    EXPECT_EQ(s(store.Describe("datawindow.print.preview datawindow.print.preview.zoom")),
+              "yes\n150");
     EXPECT_EQ(s(store.Describe("datawindow.print.preview.rulers")), "no");
     EXPECT_EQ(s(store.Describe("datawindow.print.orientation")), "0");
     // Kept across a round trip through the syntax, as a report file keeps them.
@@ -169,11 +176,14 @@ TEST(dw_store_describe, sort_indicators_are_created_changed_and_destroyed) {
     store.InsertRow(0);
     QSignalSpy objects(&store, &dw_store::objects_changed);
     const QString arrow = "pfc_sortindicator_arrow_001";
-    const QString pos = "0" + tab + "Long(describe(\"size_t.x\")) + Long(describe(\"size_t.width\"))- 68";
+    const QString pos =
+        "0" + tab + "Long(describe(\"size_t.x\")) + Long(describe(\"size_t.width\"))- 68";
     const QString create =
-        " CREATE text(band=foreground alignment='0' text='t' tag='size A' border='0' color='8421504' x='" + pos +
-        "' y='0' height='48' width='55' html.valueishtml='0'  name=" + arrow +
-        " visible='1'  font.face='Marlett' font.height='-12' font.weight='400'  font.family='0' font.pitch='2' "
+        " CREATE text(band=foreground alignment='0' text='t' tag='size A' border='0' "
+        "color='8421504' x='" +
+        pos + "' y='0' height='48' width='55' html.valueishtml='0'  name=" + arrow +
+        " visible='1'  font.face='Marlett' font.height='-12' font.weight='400'  font.family='0' "
+        "font.pitch='2' "
         "font.charset='2' background.mode='1' background.color='553648127')";
     EXPECT_EQ(s(store.Describe(arrow + ".tag")), "!");
     EXPECT_EQ(s(store.Modify(create)), "");
@@ -183,15 +193,18 @@ TEST(dw_store_describe, sort_indicators_are_created_changed_and_destroyed) {
     EXPECT_EQ(s(store.property_value(arrow, "x", 1)), "552");
     EXPECT_GE(store.Modify(create).size(), 3);  // the name is taken
     // The change request: tag, text and position in one Modify.
-    const QString pos84 = "0" + tab + "Long(describe(\"name_t.x\")) + Long(describe(\"name_t.width\"))- 84";
-    EXPECT_EQ(s(store.Modify(arrow + ".tag='name D' " + arrow + ".text='u' " + arrow + ".X='" + pos84 + "'")), "");
+    const QString pos84 =
+        "0" + tab + "Long(describe(\"name_t.x\")) + Long(describe(\"name_t.width\"))- 84";
+    EXPECT_EQ(s(store.Modify(arrow + ".tag='name D' " + arrow + ".text='u' " + arrow + ".X='" +
+                             pos84 + "'")),
+              "");
     EXPECT_EQ(s(store.Describe(arrow + ".tag " + arrow + ".text")), "name D\nu");
     EXPECT_EQ(s(store.property_value(arrow, "x", 1)), "325");
     EXPECT_EQ(s(store.Modify("DESTROY " + arrow)), "");
     EXPECT_EQ(s(store.Describe(arrow + ".tag")), "!");
     EXPECT_GE(store.Modify("DESTROY " + arrow).size(), 3);
     EXPECT_EQ(s(store.Modify("destroy column hidden")), "");  // with the kind word
-    EXPECT_EQ(s(store.Describe("hidden.type")), "column");     // the table column is still there
+    EXPECT_EQ(s(store.Describe("hidden.type")), "column");    // the table column is still there
     EXPECT_EQ(s(store.Describe("datawindow.objects")).find("hidden"), std::string::npos);
 }
 
@@ -202,18 +215,24 @@ TEST(dw_store_describe, hot_tracking_bars_are_created_under_header_texts) {
     for (const QString c : {"name", "size", "changed"}) {
         const QString h = c + "_t";
         const int y = store.Describe(h + ".y").toInt() + store.Describe(h + ".height").toInt() - 10;
-        const QString request = "create rectangle(band=header  x=\"" + store.Describe(c + ".x") + "\" y=\"" +
-                                QString::number(y) + "\" height=\"10\" width=\"" + store.Describe(h + ".width") +
-                                "\" name=" + h + "_rect visible=\"0\" brush.color=\"8421504\" pen.style=\"0\" "
+        const QString request = "create rectangle(band=header  x=\"" + store.Describe(c + ".x") +
+                                "\" y=\"" + QString::number(y) + "\" height=\"10\" width=\"" +
+                                store.Describe(h + ".width") + "\" name=" + h +
+                                "_rect visible=\"0\" brush.color=\"8421504\" pen.style=\"0\" "
                                 "pen.width=\"5\" pen.color=\"8421504\"  background.mode=\"2\" "
                                 "background.color=\"8421504\" )";
         EXPECT_EQ(s(store.Modify(request)), "") << s(request);
     }
-    EXPECT_EQ(s(store.Describe("size_t_rect.type size_t_rect.y size_t_rect.visible")), "rectangle\n54\n0");
+    EXPECT_EQ(s(store.Describe("size_t_rect.type size_t_rect.y size_t_rect.visible")),
+              "rectangle\n54\n0");
     EXPECT_EQ(s(store.Modify("size_t_rect.visible='1'")), "");
-    EXPECT_EQ(s(store.Modify("size_t.background.mode='2' size_t.background.color='1073741824' size_t.border='6'")), "");
-    EXPECT_EQ(s(store.Describe("size_t.background.mode size_t.background.color size_t_rect.visible")),
-              "2\n1073741824\n1");
+    EXPECT_EQ(
+        s(store.Modify(
+            "size_t.background.mode='2' size_t.background.color='1073741824' size_t.border='6'")),
+        "");
+    EXPECT_EQ(
+        s(store.Describe("size_t.background.mode size_t.background.color size_t_rect.visible")),
+        "2\n1073741824\n1");
     EXPECT_GE(store.Modify("gone_t_rect.visible='1'").size(), 3);
 }
 
@@ -262,9 +281,12 @@ TEST(dw_store_describe, grid_look_without_alternate_colours_changes_only_header_
     dw_store store;
     ASSERT_EQ(store.SetDataObject("dw_lib_dump_objects"), 1);
     store.InsertRow(0);
-    const QString before = store.Describe("objectname.background.color objectname.border datawindow.detail.color");
+    const QString before =
+        store.Describe("objectname.background.color objectname.border datawindow.detail.color");
     apply_grid_look(store, false);
-    EXPECT_EQ(s(store.Describe("objectname.background.color objectname.border datawindow.detail.color")), s(before));
+    EXPECT_EQ(
+        s(store.Describe("objectname.background.color objectname.border datawindow.detail.color")),
+        s(before));
     store.Modify("currentcolumnname.expression=\"'size'\"");
     EXPECT_EQ(s(store.property_value("size_t", "font.weight", 0)), "700");
 }

@@ -2,10 +2,10 @@
 #include "runtime/datawindow/dw_store.h"
 #include "support/test_files.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace tarnvik;
 
@@ -21,7 +21,8 @@ std::string b(const QByteArray& q) {
 
 // The search criteria panel: eight columns, saved as its data text.
 const QString criteria_syntax =
-    "release 9; table(column=(type=char(256) name=rootdirectory) column=(type=char(256) name=objectname) "
+    "release 9; table(column=(type=char(256) name=rootdirectory) column=(type=char(256) "
+    "name=objectname) "
     "column=(type=char(256) name=searchstring) column=(type=long name=includepbl) "
     "column=(type=long name=includepbd) column=(type=long name=includesrx) "
     "column=(type=long name=ignorebinaries) column=(type=long name=casesensitive) )";
@@ -73,9 +74,10 @@ TEST(dw_store_io, data_text_is_tab_separated_with_null_as_an_empty_field) {
 TEST(dw_store_io, import_string_takes_row_and_column_ranges) {
     dw_store store;
     ASSERT_EQ(store.Create(directory_syntax), 1);
-    const QString text = "w_main\t2024-01-02 10:00\tmain window\n"
-                         "w_about\t2024-01-03 11:00\t\n"
-                         "m_frame\t2024-01-04 12:00\tthe menu\n";
+    const QString text =
+        "w_main\t2024-01-02 10:00\tmain window\n"
+        "w_about\t2024-01-03 11:00\t\n"
+        "m_frame\t2024-01-04 12:00\tthe menu\n";
     QSignalSpy inserted(&store, &dw_store::rows_inserted);
     EXPECT_EQ(store.ImportString(text, 1, 3, 1, 3, 2), 3);
     EXPECT_EQ(inserted.count(), 1);
@@ -120,7 +122,9 @@ TEST(dw_store_io, bad_imports_answer_a_code_and_leave_the_list) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(store.ImportString(c.text, c.first_row, c.last_row, c.first_col, c.last_col, c.dw_col), c.code);
+        EXPECT_EQ(
+            store.ImportString(c.text, c.first_row, c.last_row, c.first_col, c.last_col, c.dw_col),
+            c.code);
         EXPECT_EQ(store.RowCount(), 1);
         EXPECT_EQ(s(store.GetItemString(1, "name")), "kept");
     }
@@ -130,9 +134,11 @@ TEST(dw_store_io, import_file_reads_text_and_csv_by_the_name_ending) {
     QTemporaryDir dir;
     dw_store store;
     ASSERT_EQ(store.Create(directory_syntax), 1);
-    const QString txt = test::write_file(dir, "LOG.TXT", "1\tw_main\t10:00:01\tc1\r\n2\tw_b\t10:00:02\t\r\n");
+    const QString txt =
+        test::write_file(dir, "LOG.TXT", "1\tw_main\t10:00:01\tc1\r\n2\tw_b\t10:00:02\t\r\n");
     EXPECT_EQ(store.ImportFile(txt), 2);
-    const QString csv = test::write_file(dir, "list.csv", "3,\"a, \"\"quoted\"\" name\",x,\"two\nlines\"\n");
+    const QString csv =
+        test::write_file(dir, "list.csv", "3,\"a, \"\"quoted\"\" name\",x,\"two\nlines\"\n");
     EXPECT_EQ(store.ImportFile(csv), 1);
     EXPECT_EQ(s(store.GetItemString(3, "name")), "a, \"quoted\" name");
     EXPECT_EQ(s(store.GetItemString(3, "comment")), "two\nlines");
@@ -149,8 +155,8 @@ TEST(dw_store_io, save_as_writes_text_csv_and_html) {
     QTemporaryDir dir;
     dw_store store;
     ASSERT_EQ(store.Create(test::small_list_syntax()), 1);
-    store.assign_rows({{QString("a,\"b\""), int64_t(1), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)),
-                        QString("1"), dw_value()},
+    store.assign_rows({{QString("a,\"b\""), int64_t(1),
+                        QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)), QString("1"), dw_value()},
                        {QString("<x>"), int64_t(-2), dw_value(), dw_value(), int64_t(9)}});
     struct Case {
         dw_save_type type;
@@ -160,12 +166,16 @@ TEST(dw_store_io, save_as_writes_text_csv_and_html) {
     const Case cases[] = {
         {dw_save_type::text, false, "a,\"b\"\t1\t2024-01-02 03:04:05\t1\t\r\n<x>\t-2\t\t\t9\r\n"},
         {dw_save_type::text, true,
-         "name\tsize\tchanged\tkind\thidden\r\na,\"b\"\t1\t2024-01-02 03:04:05\t1\t\r\n<x>\t-2\t\t\t9\r\n"},
+         "name\tsize\tchanged\tkind\thidden\r\na,\"b\"\t1\t2024-01-02 "
+         "03:04:05\t1\t\r\n<x>\t-2\t\t\t9\r\n"},
         {dw_save_type::csv, true,
-         "name,size,changed,kind,hidden\r\n\"a,\"\"b\"\"\",1,2024-01-02 03:04:05,1,\r\n<x>,-2,,,9\r\n"},
+         "name,size,changed,kind,hidden\r\n\"a,\"\"b\"\"\",1,2024-01-02 "
+         "03:04:05,1,\r\n<x>,-2,,,9\r\n"},
         {dw_save_type::html, false,
-         "<table>\r\n<tr><th>Name</th><th>Size</th><th>Changed</th><th>kind</th><th>hidden</th></tr>\r\n"
-         "<tr><td>a,&quot;b&quot;</td><td>1</td><td>2024-01-02 03:04:05</td><td>1</td><td></td></tr>\r\n"
+         "<table>\r\n<tr><th>Name</th><th>Size</th><th>Changed</th><th>kind</th><th>hidden</th></"
+         "tr>\r\n"
+         "<tr><td>a,&quot;b&quot;</td><td>1</td><td>2024-01-02 "
+         "03:04:05</td><td>1</td><td></td></tr>\r\n"
          "<tr><td>&lt;x&gt;</td><td>-2</td><td></td><td></td><td>9</td></tr>\r\n</table>\r\n"},
     };
     int n = 0;
@@ -176,7 +186,8 @@ TEST(dw_store_io, save_as_writes_text_csv_and_html) {
         EXPECT_EQ(b(read(path)), c.bytes);
     }
     EXPECT_EQ(store.SaveAs(dir.filePath("no/such/folder/x.txt"), dw_save_type::text, false), -1);
-    EXPECT_EQ(store.SaveAs(dir.filePath("x.pdf"), dw_save_type::pdf, false), -1);  // no view to draw pages
+    EXPECT_EQ(store.SaveAs(dir.filePath("x.pdf"), dw_save_type::pdf, false),
+              -1);  // no view to draw pages
 }
 
 TEST(dw_store_io, report_file_brings_back_definition_rows_and_print_settings) {
@@ -184,9 +195,10 @@ TEST(dw_store_io, report_file_brings_back_definition_rows_and_print_settings) {
     dw_store store;
     ASSERT_EQ(store.SetDataObject("dw_lib_dump_objects"), 1);
     const QDateTime t(QDate(2024, 5, 6), QTime(7, 8, 9, 120));
-    store.assign_rows({{QString("PB9"), QString("window"), QString("8"), QString("Window"), QString("w_main"),
-                        int64_t(3), QString("tab\there,\r\nline and back\\slash"), t, dw_value(), t, int64_t(2),
-                        int64_t(100), int64_t(4294967295), QString(""), int64_t(9), QString("/a.pbl")}});
+    store.assign_rows(
+        {{QString("PB9"), QString("window"), QString("8"), QString("Window"), QString("w_main"),
+          int64_t(3), QString("tab\there,\r\nline and back\\slash"), t, dw_value(), t, int64_t(2),
+          int64_t(100), int64_t(4294967295), QString(""), int64_t(9), QString("/a.pbl")}});
     store.InsertRow(0);
     store.Modify("datawindow.print.preview.zoom=75 objectname.width=1234");
     const QString path = dir.filePath("report.PSR");

@@ -1,8 +1,8 @@
-#include "runtime/datawindow/dw_model_fixtures.h"
 #include "runtime/datawindow/dw_store.h"
+#include "runtime/datawindow/dw_model_fixtures.h"
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 
 using namespace tarnvik;
 
@@ -65,9 +65,24 @@ TEST(dw_store, assigns_record_arrays_field_n_to_column_n) {
     ASSERT_EQ(store.SetDataObject("dw_lib_dump_objects"), 1);
     const QDateTime t(QDate(2024, 5, 6), QTime(7, 8, 9));
     std::vector<entry_record> entries = {
-        {"PB9", "window", "8", "Window", "w_main", 12, "the main window", t, t, t, 3, 1536, 4096u, "00001000",
-         9, "/lib/a.pbl"},
-        {"PB9", "", "3", "Function", "f_go", 0, "", {}, t, {}, 1, 10, 4294967295u, "FFFFFFFF", 9, "/lib/a.pbl"},
+        {"PB9", "window", "8", "Window", "w_main", 12, "the main window", t, t, t, 3, 1536, 4096u,
+         "00001000", 9, "/lib/a.pbl"},
+        {"PB9",
+         "",
+         "3",
+         "Function",
+         "f_go",
+         0,
+         "",
+         {},
+         t,
+         {},
+         1,
+         10,
+         4294967295u,
+         "FFFFFFFF",
+         9,
+         "/lib/a.pbl"},
     };
     QSignalSpy reset(&store, &dw_store::rows_reset);
     ASSERT_EQ(store.assign_records(entries), 2);
@@ -139,9 +154,11 @@ TEST(dw_store, rows_copy_appends_or_inserts_into_another_store) {
     fill(target, {{"x", 9}});
     EXPECT_EQ(source.RowsCopy(2, 3, dw_buffer::primary, target, 1, dw_buffer::primary), 1);
     EXPECT_EQ(column_texts(target, "name"), (QStringList{"b", "c", "x"}));
-    EXPECT_EQ(source.RowsCopy(1, 99, dw_buffer::primary, target, 99, dw_buffer::primary), 1);  // clipped, appended
+    EXPECT_EQ(source.RowsCopy(1, 99, dw_buffer::primary, target, 99, dw_buffer::primary),
+              1);  // clipped, appended
     EXPECT_EQ(column_texts(target, "name"), (QStringList{"b", "c", "x", "a", "b", "c"}));
-    EXPECT_EQ(source.RowsCopy(1, 3, dw_buffer::primary, source, 1, dw_buffer::primary), 1);  // into itself
+    EXPECT_EQ(source.RowsCopy(1, 3, dw_buffer::primary, source, 1, dw_buffer::primary),
+              1);  // into itself
     EXPECT_EQ(column_texts(source, "name"), (QStringList{"a", "b", "c", "a", "b", "c"}));
     // Columns that do not agree: refused.
     ASSERT_EQ(other.Create(test::column_values_syntax("long")), 1);
@@ -151,7 +168,9 @@ TEST(dw_store, rows_copy_appends_or_inserts_into_another_store) {
     // Definition taken over from the syntax, then the rows, as the print preview does.
     dw_store preview;
     ASSERT_EQ(preview.Create(source.Describe("datawindow.syntax")), 1);
-    EXPECT_EQ(source.RowsCopy(1, source.RowCount(), dw_buffer::primary, preview, 1, dw_buffer::primary), 1);
+    EXPECT_EQ(
+        source.RowsCopy(1, source.RowCount(), dw_buffer::primary, preview, 1, dw_buffer::primary),
+        1);
     EXPECT_EQ(s(preview.data_text()), s(source.data_text()));
 }
 
@@ -182,7 +201,8 @@ TEST(dw_store, column_values_move_in_blocks_and_the_value_list_merges_neighbours
         else
             last = v;
     }
-    EXPECT_EQ(column_texts(values, "c_value"), (QStringList{"", "", "1", "2", "3"}));  // nulls stay apart
+    EXPECT_EQ(column_texts(values, "c_value"),
+              (QStringList{"", "", "1", "2", "3"}));  // nulls stay apart
 
     const auto data = source.data_block(2, 1, 3, 2);
     ASSERT_EQ(data.size(), 2u);
@@ -203,15 +223,16 @@ TEST(dw_store, sort_criteria_are_kept_and_reported_with_direction_letters) {
     };
     const Case cases[] = {
         {"name A, size D", 1, "name A, size D"},
-        {"size", 1, "size A"},                      // no letter: ascending
-        {"NAME d,Size a", 1, "name D, size A"},     // any letter case
+        {"size", 1, "size A"},                   // no letter: ascending
+        {"NAME d,Size a", 1, "name D, size A"},  // any letter case
         {"#2 D", 1, "size D"},
-        {"nosuch A", -1, "size D"},                 // unknown: -1, criteria kept
-        {"NULL", -1, "size D"},                     // the stored "NULL" is no column
+        {"nosuch A", -1, "size D"},  // unknown: -1, criteria kept
+        {"NULL", -1, "size D"},      // the stored "NULL" is no column
         {"name A, nosuch D", -1, "size D"},
-        {"upper(name) A", 1, "upper(name) A"},      // an expression
-        {"if(size > 1, size, 0) D, name", 1, "if(size > 1, size, 0) D, name A"},  // commas inside it
-        {"", 1, "?"},                               // no criteria
+        {"upper(name) A", 1, "upper(name) A"},  // an expression
+        {"if(size > 1, size, 0) D, name", 1,
+         "if(size > 1, size, 0) D, name A"},  // commas inside it
+        {"", 1, "?"},                         // no criteria
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(s(c.criteria));
@@ -228,10 +249,12 @@ TEST(dw_store, sorts_by_one_and_by_several_columns_nulls_first) {
     store.SetItem(5, "name", dw_value());
     ASSERT_EQ(store.SetSort(QString("name A")), 1);
     ASSERT_EQ(store.Sort(), 1);
-    EXPECT_EQ(column_texts(store, "name"), (QStringList{"", "a", "B", "b", "c"}));  // letter case second
+    EXPECT_EQ(column_texts(store, "name"),
+              (QStringList{"", "a", "B", "b", "c"}));  // letter case second
     ASSERT_EQ(store.SetSort(QString("size D, name A")), 1);
     ASSERT_EQ(store.Sort(), 1);
-    EXPECT_EQ(column_texts(store, "size"), (QStringList{"10", "3", "2", "2", "1"}));  // numbers by value
+    EXPECT_EQ(column_texts(store, "size"),
+              (QStringList{"10", "3", "2", "2", "1"}));  // numbers by value
     EXPECT_EQ(column_texts(store, "name"), (QStringList{"c", "", "a", "b", "B"}));
     // Dates sort by time, not as text.
     store.SetItem(1, "changed", QDateTime(QDate(2024, 12, 1), QTime(0, 0)));
@@ -319,9 +342,9 @@ TEST(dw_store, find_searches_forward_and_backward) {
         int32_t start, end, found;
     };
     const Case cases[] = {
-        {"name = 'a'", 1, 4, 1},  {"name = 'a'", 2, 4, 3},  {"name = 'a'", 4, 1, 3},
-        {"name = 'a'", 2, 1, 1},  {"name = 'x'", 1, 4, 0},  {"name like '%'", 9, 9, 4},  // clipped
-        {"name = ", 1, 4, -1},    {"name > 1", 1, 4, -1},
+        {"name = 'a'", 1, 4, 1}, {"name = 'a'", 2, 4, 3}, {"name = 'a'", 4, 1, 3},
+        {"name = 'a'", 2, 1, 1}, {"name = 'x'", 1, 4, 0}, {"name like '%'", 9, 9, 4},  // clipped
+        {"name = ", 1, 4, -1},   {"name > 1", 1, 4, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(s(c.expr));

@@ -1,7 +1,7 @@
-#include "runtime/datawindow/dw_definition.h"
-#include "runtime/datawindow/dw_store.h"
 #include "runtime/datawindow/dw_syntax.h"
+#include "runtime/datawindow/dw_definition.h"
 #include "runtime/datawindow/dw_model_fixtures.h"
+#include "runtime/datawindow/dw_store.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +23,15 @@ TEST(dw_syntax, reads_values_quoted_bare_escaped_and_with_blanks_around_the_equa
     };
     const Case cases[] = {
         {"x(a=1)", "a", "1", false},
-        {"x(a = 1 )", "a", "1", false},                                  // blanks around "="
+        {"x(a = 1 )", "a", "1", false},  // blanks around "="
         {"x(a=\"two words\")", "a", "two words", true},
-        {"x(a=\"say ~\"hi~\"\")", "a", "say \"hi\"", true},              // ~" is a quote
-        {"x(a=\"0~tif(b,1,2)\")", "a", "0\tif(b,1,2)", true},            // ~t is a TAB
-        {"x(a=\"0\tif(b,1,2)\")", "a", "0\tif(b,1,2)", true},            // a literal TAB
-        {"x(a='it~'s')", "a", "it's", true},                              // ~' in single quotes
-        {"x(a='say \"hi\"')", "a", "say \"hi\"", true},                  // other quotes inside
+        {"x(a=\"say ~\"hi~\"\")", "a", "say \"hi\"", true},    // ~" is a quote
+        {"x(a=\"0~tif(b,1,2)\")", "a", "0\tif(b,1,2)", true},  // ~t is a TAB
+        {"x(a=\"0\tif(b,1,2)\")", "a", "0\tif(b,1,2)", true},  // a literal TAB
+        {"x(a='it~'s')", "a", "it's", true},                   // ~' in single quotes
+        {"x(a='say \"hi\"')", "a", "say \"hi\"", true},        // other quotes inside
         {"x(a=\"~~\")", "a", "~", true},
-        {"x(type=char(25) name=b)", "type", "char(25)", false},          // parentheses in a bare value
+        {"x(type=char(25) name=b)", "type", "char(25)", false},  // parentheses in a bare value
         {"x(a=\"\")", "a", "", true},
     };
     for (const auto& c : cases) {
@@ -52,8 +52,9 @@ TEST(dw_syntax, written_text_reads_back_to_the_same_document) {
     dw_syntax_document doc;
     doc.release = 9;
     dw_syntax_node node{"text", {}};
-    for (const QString& v : {QString("plain"), QString("two words"), QString("q\"uote"), QString("t\tab"),
-                             QString("til~de"), QString(""), QString("line\r\nbreak"), QString("(unbalanced")})
+    for (const QString& v :
+         {QString("plain"), QString("two words"), QString("q\"uote"), QString("t\tab"),
+          QString("til~de"), QString(""), QString("line\r\nbreak"), QString("(unbalanced")})
         node.attrs.push_back({"p", v, false, false, {}});
     doc.nodes.push_back(node);
     const QString text = dw_syntax::write(doc);
@@ -68,11 +69,11 @@ TEST(dw_syntax, written_text_reads_back_to_the_same_document) {
 
 TEST(dw_syntax, reports_errors_with_their_place) {
     const QString bad[] = {
-        "release 9; datawindow(units=0",                // no closing parenthesis
-        "release 9; text(text=\"open)",                 // unterminated quote
-        "release 9 datawindow(units=0)",                // no semicolon
-        "release 9; text(band=header name)",            // property without value
-        "release 9; text band=header",                  // block without parenthesis
+        "release 9; datawindow(units=0",      // no closing parenthesis
+        "release 9; text(text=\"open)",       // unterminated quote
+        "release 9 datawindow(units=0)",      // no semicolon
+        "release 9; text(band=header name)",  // property without value
+        "release 9; text band=header",        // block without parenthesis
     };
     for (const QString& text : bad) {
         SCOPED_TRACE(s(text));
@@ -83,7 +84,8 @@ TEST(dw_syntax, reports_errors_with_their_place) {
 }
 
 TEST(dw_definition, reads_the_column_values_definition_for_each_column_type) {
-    for (const QString type : {"char(256)", "long", "ulong", "number", "decimal(2)", "date", "datetime", "time"}) {
+    for (const QString type :
+         {"char(256)", "long", "ulong", "number", "decimal(2)", "date", "datetime", "time"}) {
         SCOPED_TRACE(s(type));
         QString error;
         const auto def = dw_definition::parse(test::column_values_syntax(type), &error);
@@ -141,10 +143,12 @@ TEST(dw_definition, syntax_round_trips_through_create_and_describe) {
 
 TEST(dw_definition, rejects_inconsistent_definitions) {
     const QString bad[] = {
-        "release 9; table(column=(type=long name=a) ) column(band=detail id=2 name=a)",  // id past the table
-        "release 9; table(column=(type=blob name=a) )",                                  // unknown type
-        "release 9; table(column=(type=long dbname=\"a\") )",                            // no name
-        "release 9; table(column=(type=long name=a) ) text(name=t) text(name=T)",        // a name twice
+        "release 9; table(column=(type=long name=a) ) column(band=detail id=2 name=a)",  // id past
+                                                                                         // the
+                                                                                         // table
+        "release 9; table(column=(type=blob name=a) )",                            // unknown type
+        "release 9; table(column=(type=long dbname=\"a\") )",                      // no name
+        "release 9; table(column=(type=long name=a) ) text(name=t) text(name=T)",  // a name twice
     };
     for (const QString& text : bad) {
         SCOPED_TRACE(s(text));
