@@ -173,6 +173,10 @@ public:
         if (!advance())
             return fail(error);
         auto root = parse_or();
+        if (too_long_) {
+            error_ = QStringLiteral("Expression is too long");
+            return fail(error);
+        }
         if (!root)
             return fail(error);
         if (tok_.kind != token::end) {
@@ -206,6 +210,8 @@ private:
     }
 
     bool advance() {
+        if (too_long_)
+            return false;
         auto t = lex_.next(error_);
         if (!t)
             return false;
@@ -218,7 +224,10 @@ private:
                tok_.text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
     }
 
-    static std::unique_ptr<node> make(node::kind_t k, QString text = {}) {
+    std::unique_ptr<node> make(node::kind_t k, QString text = {}) {
+        // A bound on the tree keeps evaluation and destruction off deep stacks.
+        if (++nodes_ > max_nodes)
+            too_long_ = true;
         auto n = std::make_unique<node>();
         n->kind = k;
         n->text = std::move(text);
@@ -258,17 +267,23 @@ private:
     }
 
     std::unique_ptr<node> parse_not() {
-        if (is_keyword("not")) {
+        int nots = 0;
+        while (is_keyword("not")) {
             if (!advance())
                 return nullptr;
-            auto inner = parse_not();
-            if (!inner)
-                return nullptr;
+            ++nots;
+        }
+        if (nots > max_nodes) {
+            too_long_ = true;
+            return nullptr;
+        }
+        auto inner = parse_comparison();
+        for (; inner && nots > 0; --nots) {
             auto n = make(node::not_);
             n->args.push_back(std::move(inner));
-            return n;
+            inner = std::move(n);
         }
-        return parse_comparison();
+        return inner;
     }
 
     std::unique_ptr<node> parse_comparison() {
@@ -377,18 +392,23 @@ private:
     }
 
     std::unique_ptr<node> parse_unary() {
-        if (tok_.kind == token::op && (tok_.text == u"-" || tok_.text == u"+")) {
-            const bool minus = tok_.text == u"-";
+        int minus = 0;
+        while (tok_.kind == token::op && (tok_.text == u"-" || tok_.text == u"+")) {
+            minus += tok_.text == u"-" ? 1 : 0;
             if (!advance())
                 return nullptr;
-            auto inner = parse_unary();
-            if (!inner || !minus)
-                return inner;
+        }
+        if (minus > max_nodes) {
+            too_long_ = true;
+            return nullptr;
+        }
+        auto inner = parse_primary();
+        for (; inner && minus > 0; --minus) {
             auto n = make(node::negate);
             n->args.push_back(std::move(inner));
-            return n;
+            inner = std::move(n);
         }
-        return parse_primary();
+        return inner;
     }
 
     std::unique_ptr<node> parse_primary() {
@@ -496,6 +516,11 @@ private:
     token tok_;
     QString error_;
     int depth_ = 0;
+    int nodes_ = 0;
+
+public:
+    static constexpr int max_nodes = 1000;
+    bool too_long_ = false;
 };
 
 struct function_info {
@@ -601,6 +626,18 @@ struct evaluator {
     dw_value eval(const node& n) {
         if (!error.isEmpty())
             return {};
+        // Computed fields evaluate inside each other: the depth is bounded
+        // across all of them.
+        static thread_local int depth = 0;
+        if (depth > 2000)
+            return fail(QStringLiteral("Expression is nested too deeply"));
+        ++depth;
+        dw_value v = eval_node(n);
+        --depth;
+        return v;
+    }
+
+    dw_value eval_node(const node& n) {
         switch (n.kind) {
             case node::literal:
                 return n.value;

@@ -161,14 +161,21 @@ std::optional<dw_syntax_attr> dw_syntax::parse_value(QStringView text, qsizetype
     if (c == u'(') {
         // A group of attributes ("column=(type=long name=a)"), or a raw
         // parenthesised text ("arguments=(("a", string))").
-        qsizetype inner = pos + 1;
-        QString ignored;
-        auto group = parse_attrs(text, inner, u')', &ignored);
-        if (group) {
-            attr.is_group = true;
-            attr.group = std::move(*group);
-            pos = inner;
-            return attr;
+        // Groups nest only a few levels in real definitions; deeper text is
+        // kept raw so that crafted input cannot exhaust the stack.
+        static thread_local int nesting = 0;
+        if (nesting < 16) {
+            qsizetype inner = pos + 1;
+            QString ignored;
+            ++nesting;
+            auto group = parse_attrs(text, inner, u')', &ignored);
+            --nesting;
+            if (group) {
+                attr.is_group = true;
+                attr.group = std::move(*group);
+                pos = inner;
+                return attr;
+            }
         }
         auto raw = read_balanced(text, pos, error);
         if (!raw)
