@@ -27,8 +27,10 @@ struct dw_rows {
     dw_row_list filtered;
     dw_row_list deleted;
     int64_t next_key = 0;
-    // Every store that shows these rows; they all hear of changes.
+    // Every store that shows these rows; they all hear of changes. The owner
+    // made them; the others came through ShareData.
     std::vector<QPointer<dw_store>> users;
+    QPointer<dw_store> owner;
 
     static constexpr int64_t gap = 1024;
 

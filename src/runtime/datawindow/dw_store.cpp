@@ -162,6 +162,7 @@ std::optional<dw_value> dw_store_context::call(const QString& name,
 
 dw_store::dw_store(QObject* parent) : QObject(parent), rows_(std::make_shared<dw_rows>()) {
     rows_->users.push_back(this);
+    rows_->owner = this;
 }
 
 dw_store::~dw_store() {
@@ -1051,12 +1052,25 @@ int32_t dw_store::ShareData(dw_store& target) {
 int32_t dw_store::ShareDataOff() {
     if (rows_->users.size() <= 1)
         return 1;
-    auto& users = rows_->users;
-    users.erase(std::remove(users.begin(), users.end(), QPointer<dw_store>(this)), users.end());
-    rows_ = std::make_shared<dw_rows>();
-    rows_->users.push_back(this);
-    current_row_ = 0;
-    emit rows_reset();
+    // The owner keeps its rows and every store that shared them gets empty
+    // rows of its own; a sharing store leaves alone.
+    std::vector<dw_store*> leaving;
+    if (rows_->owner == this) {
+        for (const auto& u : rows_->users)
+            if (u && u != this)
+                leaving.push_back(u);
+    } else {
+        leaving.push_back(this);
+    }
+    for (dw_store* s : leaving) {
+        auto& users = rows_->users;
+        users.erase(std::remove(users.begin(), users.end(), QPointer<dw_store>(s)), users.end());
+        s->rows_ = std::make_shared<dw_rows>();
+        s->rows_->users.push_back(s);
+        s->rows_->owner = s;
+        s->current_row_ = 0;
+        emit s->rows_reset();
+    }
     return 1;
 }
 

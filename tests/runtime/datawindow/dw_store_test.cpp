@@ -385,9 +385,17 @@ TEST(dw_store, shared_data_is_seen_and_changed_by_both_stores) {
     EXPECT_EQ(shown_inserted.count(), 1);
     shown.SetItem(2, "name", QString("b"));
     EXPECT_EQ(s(owner.GetItemString(2, "name")), "b");
-    EXPECT_EQ(shown.ShareDataOff(), 1);
+    EXPECT_EQ(shown.ShareDataOff(), 1);  // a sharing store leaves with empty rows
     EXPECT_EQ(shown.RowCount(), 0);
     EXPECT_EQ(owner.RowCount(), 2);
+    // Off on the owner: the owner keeps its rows, the others lose them.
+    ASSERT_EQ(owner.ShareData(shown), 1);
+    EXPECT_EQ(shown.RowCount(), 2);
+    EXPECT_EQ(owner.ShareDataOff(), 1);
+    EXPECT_EQ(shown.RowCount(), 0);
+    EXPECT_EQ(owner.RowCount(), 2);
+    owner.InsertRow(0);
+    EXPECT_EQ(shown.RowCount(), 0);
     dw_store other;
     ASSERT_EQ(other.Create(test::column_values_syntax("long")), 1);
     EXPECT_EQ(owner.ShareData(other), -1);  // columns differ
