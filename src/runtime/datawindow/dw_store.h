@@ -187,10 +187,12 @@ public:
     // Tab-separated (or CSV) text: lines `first_row` to `last_row` (-1: to
     // the end), fields `first_column` to `last_column` (-1: as many as the
     // table has from `dw_column` on), written to columns from `dw_column` on,
-    // appended after the rows there are. The number of rows imported; -1 for
-    // no rows or a first row past the end, -3 for a bad argument, -4 for a
-    // line with too few or too many fields or a value that does not fit (the
-    // list unchanged).
+    // appended after the rows there are. Without a last column a line may
+    // have fewer fields (the columns after them stay null). The number of
+    // rows imported; -1 for no rows or a first row past the end, -3 for a bad
+    // argument, -4 for a line with more fields than columns, fewer than the
+    // last column asked for, or a value that does not fit (the list
+    // unchanged).
     int32_t ImportString(const QString& text, int32_t first_row = 1, int32_t last_row = -1,
                          int first_column = 1, int last_column = -1, int dw_column = 1);
     int32_t ImportString(dw_import_format format, const QString& text, int32_t first_row = 1,

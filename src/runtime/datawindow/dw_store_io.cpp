@@ -190,12 +190,14 @@ int32_t dw_store::ImportString(dw_import_format format, const QString& text, int
     for (size_t i = size_t(first_row) - 1; i < last; ++i) {
         const QStringList& fields = records[i];
         const int count = int(fields.size());
-        // Without a last column every line must fill the columns exactly;
-        // with one, a line must reach it (fields after it are not asked for).
-        if (last_column == -1 ? count != first_column - 1 + take : count < last_column)
+        // Without a last column a line may stop early (the columns after its
+        // last field stay null, as a log line without its last field) but
+        // must not run past the table; with one, a line must reach it and
+        // the fields after it are not asked for.
+        if (last_column == -1 ? count > first_column - 1 + take : count < last_column)
             return -4;
         auto r = new_row();
-        for (int k = 0; k < take; ++k) {
+        for (int k = 0; k < take && first_column - 1 + k < count; ++k) {
             const int c = dw_column - 1 + k;
             auto v = dw_value_from_text(fields[first_column - 1 + k], def_.columns[c].type.type);
             if (!v)

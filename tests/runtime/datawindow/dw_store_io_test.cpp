@@ -108,7 +108,7 @@ TEST(dw_store_io, bad_imports_answer_a_code_and_leave_the_list) {
         int32_t code;
     };
     const Case cases[] = {
-        {"too few fields", "2\ta\tb\n3\tc\n", 1, -1, 1, -1, 1, -4},
+        {"too few fields for the last column", "2\ta\tb\n3\tc\n", 1, -1, 1, 4, 1, -4},
         {"too many fields", "2\ta\tb\tc\td\n", 1, -1, 1, -1, 1, -4},
         {"short of the last column", "a\tb\n", 1, -1, 1, 3, 2, -4},
         {"no number", "x\ta\tb\tc\n", 1, -1, 1, -1, 1, -4},
@@ -128,6 +128,26 @@ TEST(dw_store_io, bad_imports_answer_a_code_and_leave_the_list) {
         EXPECT_EQ(store.RowCount(), 1);
         EXPECT_EQ(s(store.GetItemString(1, "name")), "kept");
     }
+}
+
+TEST(dw_store_io, a_line_without_its_last_fields_leaves_those_columns_null) {
+    // A monitor log line has seven fields for eight columns: the last is
+    // filled later.
+    dw_store store;
+    ASSERT_EQ(
+        store.Create("release 9; table(column=(type=ulong name=seq) column=(type=time name=time) "
+                     "column=(type=char(64) name=process) column=(type=char(32) name=request) "
+                     "column=(type=char(260) name=path) column=(type=char(32) name=result) "
+                     "column=(type=char(128) name=other) column=(type=char(128) name=object) )"),
+        1);
+    EXPECT_EQ(store.ImportString("0\t10:00:01\tpb.exe:12\tREAD\tC:\\a.pbl\tSUCCESS\tOffset: 512\n"
+                                 "1\t10:00:01.25\tpb.exe:12\tCLOSE\tC:\\a.pbl\tSUCCESS\t\n"),
+              2);
+    EXPECT_EQ(s(store.GetItemString(1, "other")), "Offset: 512");
+    EXPECT_TRUE(dw_is_null(store.GetItem(1, "object")));
+    EXPECT_EQ(store.GetItemTime(2, "time"), QTime(10, 0, 1, 250));
+    EXPECT_EQ(store.ImportString("2\t10:00:02\ta\tb\tc\td\te\tf\tnine\n"), -4);  // past the table
+    EXPECT_EQ(store.RowCount(), 2);
 }
 
 TEST(dw_store_io, import_file_reads_text_and_csv_by_the_name_ending) {
