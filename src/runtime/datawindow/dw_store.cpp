@@ -574,8 +574,14 @@ int32_t dw_store::set_column_values(const QString& column, int32_t first,
     }
     if (primary.size() > old_count)
         notify_inserted(int32_t(old_count + 1), int32_t(primary.size() - old_count));
-    for (size_t i = 0; i < typed.size() && size_t(first - 1) + i < old_count; ++i)
-        notify_item(first + int32_t(i), c);
+    // A long run of changed rows is one reset for a view, not a signal a row.
+    const size_t changed =
+        std::min(typed.size(), old_count - std::min(old_count, size_t(first - 1)));
+    if (changed > 100)
+        notify_rows_reset();
+    else
+        for (size_t i = 0; i < changed; ++i)
+            notify_item(first + int32_t(i), c);
     return 1;
 }
 

@@ -426,3 +426,35 @@ TEST(dw_store, get_child_gives_the_drop_down_definition_of_a_column) {
     EXPECT_EQ(store.GetChild("nosuch", none), -1);
     EXPECT_EQ(none, nullptr);
 }
+
+TEST(dw_store, filtered_rows_of_a_scratch_store_are_appended_column_by_column) {
+    // The object search: a scratch store on the entry list, filtered by name,
+    // appends its rows to the result list one column block at a time.
+    dw_store scratch, result;
+    ASSERT_EQ(scratch.SetDataObject("dw_lib_dump_objects"), 1);
+    ASSERT_EQ(result.SetDataObject("dw_lib_find_objects"), 1);
+    result.InsertRow(0);
+    result.SetItem(1, "objectname", QString("earlier"));
+    std::vector<std::vector<dw_value>> rows;
+    for (const QString name : {"w_main", "f_go", "w_about"})
+        rows.push_back({QString("PB9"), QString("window"), QString("8"), QString("Window"), name,
+                        int64_t(0), dw_value(), dw_value(), dw_value(), dw_value(), int64_t(1),
+                        int64_t(10), int64_t(512), QString("00000200"), int64_t(9),
+                        QString("/lib/a.pbl")});
+    ASSERT_EQ(scratch.assign_rows(rows), 3);
+    ASSERT_EQ(scratch.SetFilter(QString("objectname like 'w%'")), 1);
+    ASSERT_EQ(scratch.Filter(), 1);
+    const int32_t n = scratch.RowCount();
+    ASSERT_EQ(n, 2);
+    const int32_t first = result.InsertRow(0);
+    const int32_t last = result.InsertRow(0);
+    ASSERT_EQ(last - first, n - 1);
+    for (int c = 1; c <= 15; ++c) {
+        const QString name = scratch.definition().columns[c - 1].name;
+        EXPECT_EQ(result.set_column_values(name, first, scratch.column_values(name, 1, n)), 1) << c;
+    }
+    EXPECT_EQ(column_texts(result, "objectname"), (QStringList{"earlier", "w_main", "w_about"}));
+    EXPECT_EQ(s(result.GetItemString(3, "objecttype")), "8");
+    EXPECT_TRUE(dw_is_null(result.GetItem(3, "filename")));
+    EXPECT_EQ(scratch.FilteredCount(), 1);  // the store keeps what its filter holds back
+}
