@@ -719,6 +719,8 @@ int32_t dw_store::Sort() {
         enum { text, number, other } kind;
         bool descending;
         std::vector<QString> folded;
+        std::vector<uint64_t> prefix;  // the first four folded characters, for a quick first test
+        std::vector<char> unfolded;    // letter case makes the text differ from its folded form
         std::vector<const QString*> texts;
         std::vector<double> numbers;
         std::vector<char> nulls;
@@ -734,13 +736,21 @@ int32_t dw_store::Sort() {
         if (k.column >= 0 && type == dw_type::string) {
             p.kind = prepared::text;
             p.folded.resize(n);
+            p.prefix.resize(n);
+            p.unfolded.resize(n);
             p.texts.resize(n);
             for (size_t i = 0; i < n; ++i) {
                 const auto* s = std::get_if<QString>(&primary[i]->values[k.column]);
                 p.nulls[i] = s == nullptr;
                 p.texts[i] = s;
-                if (s)
-                    p.folded[i] = s->toCaseFolded();
+                if (!s)
+                    continue;
+                p.folded[i] = s->toCaseFolded();
+                p.unfolded[i] = p.folded[i] != *s;
+                uint64_t key = 0;
+                for (qsizetype c = 0; c < 4; ++c)
+                    key = (key << 16) | (c < p.folded[i].size() ? p.folded[i][c].unicode() : 0u);
+                p.prefix[i] = key;
             }
         } else if (k.column >= 0 && (type == dw_type::long_ || type == dw_type::ulong ||
                                      type == dw_type::number || type == dw_type::decimal)) {
@@ -781,8 +791,12 @@ int32_t dw_store::Sort() {
             } else if (k.nulls[a] || k.nulls[b]) {
                 c = int(!k.nulls[a]) - int(!k.nulls[b]);
             } else if (k.kind == prepared::text) {
-                c = k.folded[a].compare(k.folded[b]);
-                if (c == 0)
+                if (k.prefix[a] != k.prefix[b])
+                    return (k.prefix[a] < k.prefix[b]) != k.descending;
+                // Equal first characters: texts of up to four are then equal.
+                if (k.folded[a].size() > 4 || k.folded[b].size() > 4)
+                    c = k.folded[a].compare(k.folded[b]);
+                if (c == 0 && (k.unfolded[a] || k.unfolded[b]))
                     c = k.texts[a]->compare(*k.texts[b]);
             } else {
                 c = k.numbers[a] < k.numbers[b] ? -1 : (k.numbers[a] > k.numbers[b] ? 1 : 0);
