@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <QSignalSpy>
+#include <random>
 
 using namespace tarnvik;
 
@@ -457,4 +458,34 @@ TEST(dw_store, filtered_rows_of_a_scratch_store_are_appended_column_by_column) {
     EXPECT_EQ(s(result.GetItemString(3, "objecttype")), "8");
     EXPECT_TRUE(dw_is_null(result.GetItem(3, "filename")));
     EXPECT_EQ(scratch.FilteredCount(), 1);  // the store keeps what its filter holds back
+}
+
+TEST(dw_store, text_sort_agrees_with_the_value_order_for_any_mix_of_case_and_length) {
+    dw_store store;
+    small_list(store);
+    std::mt19937 rng(3);
+    const QString alphabet = "aAbB_1zZ";
+    std::vector<std::vector<dw_value>> rows;
+    for (int i = 0; i < 2000; ++i) {
+        QString text;
+        for (int k = int(rng() % 9); k > 0; --k)
+            text += alphabet[rng() % alphabet.size()];
+        rows.push_back({i % 50 == 0 ? dw_value() : dw_value(text), int64_t(rng() % 5)});
+    }
+    ASSERT_EQ(store.assign_rows(rows), 2000);
+    for (const QString criteria : {"name A", "name D", "size A, name D"}) {
+        SCOPED_TRACE(s(criteria));
+        ASSERT_EQ(store.SetSort(criteria), 1);
+        ASSERT_EQ(store.Sort(), 1);
+        for (int32_t r = 2; r <= store.RowCount(); ++r) {
+            const int by_size = dw_compare(store.GetItem(r - 1, "size"), store.GetItem(r, "size"));
+            const int by_name = dw_compare(store.GetItem(r - 1, "name"), store.GetItem(r, "name"));
+            if (criteria == u"name A")
+                ASSERT_LE(by_name, 0) << r;
+            else if (criteria == u"name D")
+                ASSERT_GE(by_name, 0) << r;
+            else
+                ASSERT_TRUE(by_size < 0 || (by_size == 0 && by_name >= 0)) << r;
+        }
+    }
 }
