@@ -244,9 +244,9 @@ int32_t dw_store::SetDataObject(const QString& name) {
     if (!file.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray bytes = file.readAll();
-    // Definitions the program writes are UTF-8; an exported one may carry a
-    // byte order mark.
-    auto def = dw_definition::parse(QString::fromUtf8(bytes));
+    // Definitions the program writes are UTF-8; an exported one may be
+    // UTF-16 or carry a byte order mark.
+    auto def = dw_definition::parse(dw_decode_file_text(bytes));
     if (!def)
         return -1;
     install_definition(std::move(*def));

@@ -30,4 +30,8 @@ private:
     const std::vector<dw_row*>* pointers_ = nullptr;
 };
 
+// The text of a file the list reads (a definition, an import): UTF-16LE or
+// UTF-8 with or without a byte order mark, else Windows-1252.
+QString dw_decode_file_text(const QByteArray& bytes);
+
 }  // namespace tarnvik

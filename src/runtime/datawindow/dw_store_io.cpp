@@ -2,6 +2,7 @@
 #include "base/text_codec.h"
 #include "dw_rows.h"
 #include "dw_store.h"
+#include "dw_store_context.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -148,7 +149,9 @@ std::optional<QString> report_unescape(const QString& s) {
     return out;
 }
 
-QString decode_file_text(const QByteArray& bytes) {
+}  // namespace
+
+QString dw_decode_file_text(const QByteArray& bytes) {
     if (bytes.startsWith("\xFF\xFE"))
         return decode_utf16le(QByteArrayView(bytes).sliced(2));
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -159,8 +162,6 @@ QString decode_file_text(const QByteArray& bytes) {
         text.remove(0, 1);
     return text;
 }
-
-}  // namespace
 
 int32_t dw_store::ImportString(const QString& text, int32_t first_row, int32_t last_row,
                                int first_column, int last_column, int dw_column) {
@@ -233,7 +234,7 @@ int32_t dw_store::ImportFile(const QString& path, int32_t first_row, int32_t las
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return -7;
-    return ImportString(format, decode_file_text(bytes), first_row, last_row, first_column,
+    return ImportString(format, dw_decode_file_text(bytes), first_row, last_row, first_column,
                         last_column, dw_column);
 }
 

@@ -279,3 +279,24 @@ TEST(dw_store_io, accept_text_runs_the_installed_commit) {
     EXPECT_EQ(store.AcceptText(), -1);
     EXPECT_EQ(calls, 1);
 }
+
+TEST(dw_store_io, data_object_reads_exported_definition_files_in_any_encoding) {
+    QTemporaryDir dir;
+    const QString syntax = "$PBExportHeader$d_small.srd\r\n$PBExportComments$a comment\r\n" +
+                           test::small_list_syntax();
+    QByteArray utf16 = QByteArray("\xFF\xFE");
+    for (const QChar c : syntax) {
+        utf16.append(char(c.unicode() & 0xFF));
+        utf16.append(char(c.unicode() >> 8));
+    }
+    const QByteArray files[] = {syntax.toUtf8(), "\xEF\xBB\xBF" + syntax.toUtf8(), utf16};
+    int n = 0;
+    for (const QByteArray& bytes : files) {
+        SCOPED_TRACE(n);
+        const QString path = test::write_file(dir, QString("d_small%1.srd").arg(n++), bytes);
+        dw_store store;
+        ASSERT_EQ(store.SetDataObject(path), 1);
+        EXPECT_EQ(store.column_count(), 5);
+        EXPECT_EQ(s(store.Describe("name_t.text")), "Name");
+    }
+}
