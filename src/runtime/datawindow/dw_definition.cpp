@@ -71,8 +71,8 @@ bool dw_property_list::remove(QStringView name) {
 
 std::vector<dw_code_entry> dw_parse_code_table(const QString& values) {
     std::vector<dw_code_entry> entries;
-    const QStringList pieces = values.split(u'/');
-    for (const QString& piece : pieces) {
+    const QStringList entries_text = values.split(u'/');
+    for (const QString& piece : entries_text) {
         if (piece.isEmpty())
             continue;
         const qsizetype tab = piece.indexOf(u'\t');

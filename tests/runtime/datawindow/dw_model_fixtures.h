@@ -6,7 +6,7 @@
 namespace tarnvik::test {
 
 // The value list definition that the column values window builds for a
-// column of type `type`, joined from its pieces exactly as that window does.
+// column of type `type`, joined from its fragments exactly as that window does.
 inline QString column_values_syntax(const QString& type) {
     const QString crlf = QStringLiteral("\r\n");
     const QString col = QStringLiteral(
@@ -35,9 +35,9 @@ inline QString column_values_syntax(const QString& type) {
 }
 
 // The progress bar definition of the preview's status window ("release 6;"),
-// joined from its pieces with `buttonface` as the background colour.
+// joined from its fragments with `buttonface` as the background colour.
 inline QString progress_syntax(long buttonface = 78682240) {
-    const QStringList pieces = {
+    const QStringList fragments = {
         QStringLiteral("release 6;\r\n"),
         QStringLiteral(" datawindow(units=0 timer_interval=0"),
         QStringLiteral(" color=%1").arg(buttonface),
@@ -74,7 +74,7 @@ inline QString progress_syntax(long buttonface = 78682240) {
         QStringLiteral(" font.family=\"2\" font.pitch=\"2\" font.charset=\"0\""),
         QStringLiteral(" background.mode=\"1\" background.color=\"553648127\" ) "),
     };
-    return pieces.join(QString());
+    return fragments.join(QString());
 }
 
 // A small grid list with a header text per column ("<c>_t"), a hidden

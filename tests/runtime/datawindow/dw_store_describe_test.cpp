@@ -15,7 +15,7 @@ std::string s(const QString& q) {
 const QString tab = QStringLiteral("\t");
 const QString dq = QStringLiteral("\"");
 
-// The grid look's Modify texts for column C, joined from their pieces.
+// The grid look's Modify texts for column C, joined as the grid look service joins them.
 QString grid_cell_modify(const QString& c) {
     return c + ".Background.Mode='0' " + c + ".Background.Color='" + "0" + tab +
            "if ( currentcolumnname = " + dq + c + dq + " or GetRow() = CurrentRow()," +
