@@ -14,18 +14,17 @@ namespace {
 
 const QByteArray report_magic = QByteArrayLiteral("TARNVIK-REPORT 1");
 
-// Lines of tab-separated text; a last empty line (text ending in a line
-// break) is none.
+// Lines of tab-separated text. Empty lines (a text ending in line breaks, a
+// blank line in a log) are no rows.
 std::vector<QStringList> split_text(const QString& text) {
     std::vector<QStringList> records;
     QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
     records.reserve(lines.size());
     for (QString& line : lines) {
         if (line.endsWith(u'\r'))
             line.chop(1);
-        records.push_back(line.split(u'\t'));
+        if (!line.isEmpty())
+            records.push_back(line.split(u'\t'));
     }
     return records;
 }
@@ -62,7 +61,8 @@ std::vector<QStringList> split_csv(const QString& text) {
             if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
             fields << field;
-            records.push_back(fields);
+            if (fields.size() > 1 || !fields.front().isEmpty())
+                records.push_back(fields);
             fields.clear();
             field.clear();
             any = false;

@@ -94,6 +94,10 @@ TEST(dw_store_io, import_string_takes_row_and_column_ranges) {
     // CR LF line ends, and a last line without a break.
     EXPECT_EQ(store.ImportString("a\tb\tc\r\nd\te\tf", 1, -1, 1, 3, 2), 2);
     EXPECT_EQ(s(store.GetItemString(7, "comment")), "f");
+    // Empty lines are no rows.
+    EXPECT_EQ(store.ImportString("\r\ng\th\ti\r\n\r\n\n", 1, -1, 1, 3, 2), 1);
+    EXPECT_EQ(store.ImportString(dw_import_format::csv, "\n1,j,k,l\n\n"), 1);
+    EXPECT_EQ(store.RowCount(), 9);
 }
 
 TEST(dw_store_io, bad_imports_answer_a_code_and_leave_the_list) {
