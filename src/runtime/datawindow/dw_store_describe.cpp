@@ -156,6 +156,9 @@ QString dw_store::describe_one(const QString& path) {
             return QString::number(def_.columns.size());
         if (lprop == u"dataobject")
             return data_object_;
+        // Without a view every row is on the first page.
+        if (lprop == u"firstrowonpage")
+            return RowCount() > 0 ? QStringLiteral("1") : QStringLiteral("0");
         if (const qsizetype d2 = prop.indexOf(u'.'); d2 > 0)
             if (const dw_band* b = def_.band(QStringView(prop).left(d2))) {
                 const QString* v = b->properties.find(QStringView(prop).mid(d2 + 1));
