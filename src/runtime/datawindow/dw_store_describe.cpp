@@ -195,6 +195,14 @@ QString dw_store::describe_one(const QString& path) {
             return def_.columns[column].properties.value(u"dbname", QStringLiteral("?"));
         if (const QString* v = obj->properties.find(prop))
             return *v;
+        if (obj->kind == u"column") {
+            // The edit flags of a column's own edit style default to "no".
+            static const QStringList flags = {"edit.displayonly", "editmask.readonly",
+                                              "ddlb.allowedit", "dddw.allowedit"};
+            if (flags.contains(lprop))
+                return lprop.startsWith(edit_style(*obj) + u'.') ? QStringLiteral("no")
+                                                                 : QStringLiteral("?");
+        }
         if (lprop == u"visible")
             return QStringLiteral("1");
         if (lprop == u"x" || lprop == u"y" || lprop == u"width" || lprop == u"height")

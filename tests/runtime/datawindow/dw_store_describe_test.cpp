@@ -114,6 +114,31 @@ TEST(dw_store_describe, answers_the_object_properties_the_services_ask_for) {
     EXPECT_TRUE(attrs.split('\t').contains("band")) << s(attrs);
 }
 
+TEST(dw_store_describe, edit_styles_and_their_flags_answer_for_the_edit_menu) {
+    dw_store store;
+    ASSERT_EQ(
+        store.Create("release 9; table(column=(type=char(9) name=a) column=(type=char(9) name=b) "
+                     "column=(type=char(9) name=c) column=(type=char(9) name=d) ) "
+                     "column(band=detail id=1 name=a edit.limit=0 edit.displayonly=yes ) "
+                     "column(band=detail id=2 name=b ddlb.limit=0 ddlb.AllowEdit=Yes ) "
+                     "column(band=detail id=3 name=c dddw.name=none ) "
+                     "column(band=detail id=4 name=d editmask.mask=\"###\" )"),
+        1);
+    struct Case {
+        QString request, answer;
+    };
+    const Case cases[] = {
+        {"a.edit.style", "edit"},     {"a.edit.DisplayOnly", "yes"}, {"b.edit.style", "ddlb"},
+        {"b.ddlb.AllowEdit", "Yes"},  {"c.edit.style", "dddw"},      {"c.dddw.AllowEdit", "no"},
+        {"d.edit.style", "editmask"}, {"d.editmask.Readonly", "no"}, {"d.edit.DisplayOnly", "?"},
+        {".edit.style", "!"},  // no current column
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(s(c.request));
+        EXPECT_EQ(s(store.Describe(c.request)), s(c.answer));
+    }
+}
+
 TEST(dw_store_describe, modify_sets_properties_in_batches_and_reports_the_first_error) {
     dw_store store;
     ASSERT_EQ(store.Create(test::small_list_syntax()), 1);
