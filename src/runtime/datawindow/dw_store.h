@@ -62,7 +62,10 @@ public:
     // ---- Describe / Modify ----
 
     // Answers one path or several separated by blanks (the answers joined by
-    // LF). Unknown paths answer "!". Never a message box.
+    // LF), in any letter case. An unknown object or path answers "!", a
+    // property a known object has no value for "?". A property driven by an
+    // expression answers "default<TAB>expression"; property_value evaluates
+    // it. Never a message box.
     QString Describe(const QString& request);
     // Runs assignments ("a.x='9' b.visible=0"), "create kind(...)", "destroy
     // [kind] name", "datawindow.print.copies = 2". "" on success, else the
