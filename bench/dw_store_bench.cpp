@@ -140,7 +140,32 @@ void BM_find(benchmark::State& state) {
             list.store.Find(QStringLiteral("objectname = 'no_such_object' and size > 0"), 1, last));
 }
 
+// What one repaint of 40 visible rows asks of the model: every column's
+// background and border, its display text and the detail band colour.
+void BM_visible_rows_properties(benchmark::State& state) {
+    loaded_list list;
+    QStringList columns;
+    for (const auto& o : list.store.definition().objects)
+        if (o.kind == u"column" && o.band() == u"detail")
+            columns << o.name();
+    const QString detail = QStringLiteral("datawindow");
+    for (auto _ : state) {
+        for (int32_t row = 5000; row < 5040; ++row) {
+            benchmark::DoNotOptimize(
+                list.store.property_value(detail, QStringLiteral("detail.color"), row));
+            for (const QString& c : columns) {
+                benchmark::DoNotOptimize(
+                    list.store.property_value(c, QStringLiteral("background.color"), row));
+                benchmark::DoNotOptimize(
+                    list.store.property_value(c, QStringLiteral("border"), row));
+                benchmark::DoNotOptimize(list.store.display_text(c, row));
+            }
+        }
+    }
+}
+
 BENCHMARK(BM_assign)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_visible_rows_properties)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_sort_one_column)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_sort_three_columns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_like_filter)->Unit(benchmark::kMillisecond);

@@ -6,8 +6,10 @@ namespace tarnvik {
 
 namespace {
 
+// Names compare without regard to letter case; texts of different lengths
+// never match, which settles most comparisons at once.
 bool same(QStringView a, QStringView b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 bool is_band_kind(const QString& kind) {

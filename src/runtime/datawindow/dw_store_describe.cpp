@@ -8,8 +8,10 @@ namespace tarnvik {
 
 namespace {
 
+// Names compare without regard to letter case; texts of different lengths
+// never match, which settles most comparisons at once.
 bool same(QStringView a, QStringView b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 bool is_blank(QChar c) {
