@@ -277,6 +277,8 @@ QByteArray dw_store::export_bytes(dw_save_type type, bool headers) {
             break;
         }
         case dw_save_type::html: {
+            // A whole document, so that a browser reads the UTF-8 text right.
+            out += QStringLiteral("<html>\r\n<head><meta charset=\"utf-8\"></head>\r\n<body>\r\n");
             out += QStringLiteral("<table>\r\n<tr>");
             for (const auto& c : def_.columns) {
                 // The header text of a column ("name_t") when the definition has one.
@@ -293,7 +295,7 @@ QByteArray dw_store::export_bytes(dw_save_type type, bool headers) {
                            QStringLiteral("</td>");
                 out += QStringLiteral("</tr>\r\n");
             }
-            out += QStringLiteral("</table>\r\n");
+            out += QStringLiteral("</table>\r\n</body>\r\n</html>\r\n");
             break;
         }
         case dw_save_type::report: {

@@ -196,11 +196,13 @@ TEST(dw_store_io, save_as_writes_text_csv_and_html) {
          "name,size,changed,kind,hidden\r\n\"a,\"\"b\"\"\",1,2024-01-02 "
          "03:04:05,1,\r\n<x>,-2,,,9\r\n"},
         {dw_save_type::html, false,
+         "<html>\r\n<head><meta charset=\"utf-8\"></head>\r\n<body>\r\n"
          "<table>\r\n<tr><th>Name</th><th>Size</th><th>Changed</th><th>kind</th><th>hidden</th></"
          "tr>\r\n"
          "<tr><td>a,&quot;b&quot;</td><td>1</td><td>2024-01-02 "
          "03:04:05</td><td>1</td><td></td></tr>\r\n"
-         "<tr><td>&lt;x&gt;</td><td>-2</td><td></td><td></td><td>9</td></tr>\r\n</table>\r\n"},
+         "<tr><td>&lt;x&gt;</td><td>-2</td><td></td><td></td><td>9</td></tr>\r\n</table>\r\n</"
+         "body>\r\n</html>\r\n"},
     };
     int n = 0;
     for (const auto& c : cases) {
