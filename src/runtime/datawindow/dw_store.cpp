@@ -273,6 +273,9 @@ std::shared_ptr<const dw_expression> dw_store::cached_expression(const QString& 
         e = std::make_shared<const dw_expression>(std::move(*parsed));
     else if (error)
         *error = why;
+    // Texts typed by users or built per row would grow the cache without end.
+    if (expressions_.size() > 2000)
+        expressions_.clear();
     expressions_.insert(text, e);
     return e;
 }
