@@ -1,0 +1,407 @@
+// Import, the data text, the save formats and this program's report file.
+#include "base/text_codec.h"
+#include "dw_rows.h"
+#include "dw_store.h"
+#include "dw_store_context.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace tarnvik {
+
+namespace {
+
+const QByteArray report_magic = QByteArrayLiteral("TARNVIK-REPORT 1");
+
+// Lines of tab-separated text. Empty lines (a text ending in line breaks, a
+// blank line in a log) are no rows.
+std::vector<QStringList> split_text(const QString& text) {
+    std::vector<QStringList> records;
+    QStringList lines = text.split(u'\n');
+    records.reserve(lines.size());
+    for (QString& line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            records.push_back(line.split(u'\t'));
+    }
+    return records;
+}
+
+// Records of CSV text: fields in double quotes may hold commas, quotes
+// (doubled) and line breaks.
+std::vector<QStringList> split_csv(const QString& text) {
+    std::vector<QStringList> records;
+    QStringList fields;
+    QString field;
+    bool quoted = false, any = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < text.size() && text[i + 1] == u'"') {
+                    field += u'"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        any = true;
+        if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            fields << field;
+            field.clear();
+        } else if (c == u'\n' || c == u'\r') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            fields << field;
+            if (fields.size() > 1 || !fields.front().isEmpty())
+                records.push_back(fields);
+            fields.clear();
+            field.clear();
+            any = false;
+        } else {
+            field += c;
+        }
+    }
+    if (any || !field.isEmpty() || !fields.isEmpty()) {
+        fields << field;
+        records.push_back(fields);
+    }
+    return records;
+}
+
+QString csv_field(const QString& s) {
+    if (!s.contains(u',') && !s.contains(u'"') && !s.contains(u'\n') && !s.contains(u'\r'))
+        return s;
+    QString out = s;
+    out.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + out + u'"';
+}
+
+QString html_escape(const QString& s) {
+    return s.toHtmlEscaped();
+}
+
+// A field of the report file: null is "\N", the rest escaped so that tabs
+// and line breaks stay inside it.
+QString report_field(const dw_value& v) {
+    if (dw_is_null(v))
+        return QStringLiteral("\\N");
+    QString s = std::holds_alternative<double>(v) ? QString::number(std::get<double>(v), 'g', 17)
+                                                  : dw_value_text(v);
+    QString out;
+    out.reserve(s.size());
+    for (const QChar c : s) {
+        switch (c.unicode()) {
+            case u'\\':
+                out += QStringLiteral("\\\\");
+                break;
+            case u'\t':
+                out += QStringLiteral("\\t");
+                break;
+            case u'\r':
+                out += QStringLiteral("\\r");
+                break;
+            case u'\n':
+                out += QStringLiteral("\\n");
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<QString> report_unescape(const QString& s) {
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] != u'\\') {
+            out += s[i];
+            continue;
+        }
+        if (++i >= s.size())
+            return std::nullopt;
+        switch (s[i].unicode()) {
+            case u'\\':
+                out += u'\\';
+                break;
+            case u't':
+                out += u'\t';
+                break;
+            case u'r':
+                out += u'\r';
+                break;
+            case u'n':
+                out += u'\n';
+                break;
+            default:
+                return std::nullopt;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+QString dw_decode_file_text(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xFE"))
+        return decode_utf16le(QByteArrayView(bytes).sliced(2));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        return decode_ansi(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+int32_t dw_store::ImportString(const QString& text, int32_t first_row, int32_t last_row,
+                               int first_column, int last_column, int dw_column) {
+    return ImportString(dw_import_format::text, text, first_row, last_row, first_column,
+                        last_column, dw_column);
+}
+
+int32_t dw_store::ImportString(dw_import_format format, const QString& text, int32_t first_row,
+                               int32_t last_row, int first_column, int last_column, int dw_column) {
+    const int ncols = int(def_.columns.size());
+    if (ncols == 0 || dw_column < 1 || dw_column > ncols || first_row < 1 || first_column < 1 ||
+        (last_row != -1 && last_row < first_row) ||
+        (last_column != -1 && last_column < first_column))
+        return -3;
+    const int available = ncols - dw_column + 1;
+    if (last_column != -1 && last_column - first_column + 1 > available)
+        return -3;
+    const std::vector<QStringList> records =
+        format == dw_import_format::csv ? split_csv(text) : split_text(text);
+    if (records.empty() || size_t(first_row) > records.size())
+        return -1;
+    const size_t last =
+        last_row == -1 ? records.size() : std::min<size_t>(size_t(last_row), records.size());
+    const int take = last_column == -1 ? available : last_column - first_column + 1;
+    dw_row_list fresh;
+    fresh.reserve(last - first_row + 1);
+    for (size_t i = size_t(first_row) - 1; i < last; ++i) {
+        const QStringList& fields = records[i];
+        const int count = int(fields.size());
+        // Without a last column a line may stop early (the columns after its
+        // last field stay null, as a log line without its last field) but
+        // must not run past the table; with one, a line must reach it and
+        // the fields after it are not asked for.
+        if (last_column == -1 ? count > first_column - 1 + take : count < last_column)
+            return -4;
+        auto r = new_row();
+        for (int k = 0; k < take && first_column - 1 + k < count; ++k) {
+            const int c = dw_column - 1 + k;
+            auto v = dw_value_from_text(fields[first_column - 1 + k], def_.columns[c].type.type);
+            if (!v)
+                return -4;
+            r->values[c] = std::move(*v);
+        }
+        fresh.push_back(std::move(r));
+    }
+    auto& primary = rows_->primary;
+    const int32_t first_new = int32_t(primary.size()) + 1;
+    for (auto& r : fresh) {
+        r->key = rows_->append_key();
+        primary.push_back(std::move(r));
+    }
+    const int32_t count = int32_t(fresh.size());
+    if (count > 0)
+        notify_inserted(first_new, count);
+    return count;
+}
+
+int32_t dw_store::ImportFile(const QString& path, int32_t first_row, int32_t last_row,
+                             int first_column, int last_column, int dw_column) {
+    dw_import_format format;
+    if (path.endsWith(u".txt", Qt::CaseInsensitive))
+        format = dw_import_format::text;
+    else if (path.endsWith(u".csv", Qt::CaseInsensitive))
+        format = dw_import_format::csv;
+    else
+        return -3;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -5;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return -7;
+    return ImportString(format, dw_decode_file_text(bytes), first_row, last_row, first_column,
+                        last_column, dw_column);
+}
+
+QString dw_store::data_text() const {
+    QString out;
+    bool first_row = true;
+    for (const auto& r : rows_->primary) {
+        if (!first_row)
+            out += QStringLiteral("\r\n");
+        first_row = false;
+        for (size_t c = 0; c < r->values.size(); ++c) {
+            if (c > 0)
+                out += u'\t';
+            out += dw_value_text(r->values[c]);
+        }
+    }
+    return out;
+}
+
+QByteArray dw_store::export_bytes(dw_save_type type, bool headers) {
+    QString out;
+    switch (type) {
+        case dw_save_type::text:
+        case dw_save_type::csv: {
+            const bool csv = type == dw_save_type::csv;
+            const QChar sep = csv ? u',' : u'\t';
+            const auto field = [csv](const QString& s) { return csv ? csv_field(s) : s; };
+            if (headers) {
+                QStringList names;
+                for (const auto& c : def_.columns)
+                    names << field(c.name);
+                out += names.join(sep) + QStringLiteral("\r\n");
+            }
+            for (const auto& r : rows_->primary) {
+                QStringList fields;
+                for (const auto& v : r->values)
+                    fields << field(dw_value_text(v));
+                out += fields.join(sep) + QStringLiteral("\r\n");
+            }
+            break;
+        }
+        case dw_save_type::html: {
+            // A whole document, so that a browser reads the UTF-8 text right.
+            out += QStringLiteral("<html>\r\n<head><meta charset=\"utf-8\"></head>\r\n<body>\r\n");
+            out += QStringLiteral("<table>\r\n<tr>");
+            for (const auto& c : def_.columns) {
+                // The header text of a column ("name_t") when the definition has one.
+                const dw_object* header = def_.object(c.name + QStringLiteral("_t"));
+                const QString title = header ? header->properties.value(u"text").trimmed() : c.name;
+                out += QStringLiteral("<th>") + html_escape(title.isEmpty() ? c.name : title) +
+                       QStringLiteral("</th>");
+            }
+            out += QStringLiteral("</tr>\r\n");
+            for (const auto& r : rows_->primary) {
+                out += QStringLiteral("<tr>");
+                for (const auto& v : r->values)
+                    out += QStringLiteral("<td>") + html_escape(dw_value_text(v)) +
+                           QStringLiteral("</td>");
+                out += QStringLiteral("</tr>\r\n");
+            }
+            out += QStringLiteral("</table>\r\n</body>\r\n</html>\r\n");
+            break;
+        }
+        case dw_save_type::report: {
+            const QString syntax = def_.syntax();
+            out += QString::fromLatin1(report_magic) + u'\n';
+            out += QStringLiteral("syntax %1\n").arg(syntax.size()) + syntax + u'\n';
+            out += QStringLiteral("rows %1\n").arg(rows_->primary.size());
+            for (const auto& r : rows_->primary) {
+                QStringList fields;
+                for (const auto& v : r->values)
+                    fields << report_field(v);
+                out += fields.join(u'\t') + u'\n';
+            }
+            break;
+        }
+        case dw_save_type::pdf:
+            return {};
+    }
+    return out.toUtf8();
+}
+
+int32_t dw_store::SaveAs(const std::optional<QString>& file, dw_save_type type, bool headers) {
+    dw_save_request request{file.value_or(QString()), type, headers};
+    if (!file) {
+        dw_dialog_provider* d = dialogs();
+        if (!d)
+            return -1;
+        const auto chosen = d->ask_save_as(*this);
+        if (!chosen)
+            return -1;
+        request = *chosen;
+    }
+    if (request.file.isEmpty())
+        return -1;
+    if (request.type == dw_save_type::pdf)
+        return view_ ? view_->save_pdf(*this, request.file) : -1;
+    QSaveFile out(request.file);
+    if (!out.open(QIODevice::WriteOnly))
+        return -1;
+    out.write(export_bytes(request.type, request.headers));
+    return out.commit() ? 1 : -1;
+}
+
+int32_t dw_store::load_report_file(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QString text = QString::fromUtf8(file.readAll());
+    // Header, syntax of a stated length, then the rows.
+    const qsizetype magic_end = text.indexOf(u'\n');
+    if (magic_end < 0 || text.left(magic_end) != QLatin1String(report_magic))
+        return -1;
+    qsizetype pos = magic_end + 1;
+    const qsizetype syntax_line_end = text.indexOf(u'\n', pos);
+    if (syntax_line_end < 0 || !text.mid(pos, syntax_line_end - pos).startsWith(u"syntax "))
+        return -1;
+    bool ok = false;
+    const qsizetype syntax_len = text.mid(pos + 7, syntax_line_end - pos - 7).toLongLong(&ok);
+    pos = syntax_line_end + 1;
+    if (!ok || syntax_len < 0 || pos + syntax_len > text.size())
+        return -1;
+    auto def = dw_definition::parse(QStringView(text).mid(pos, syntax_len));
+    if (!def)
+        return -1;
+    pos += syntax_len + 1;
+    const qsizetype rows_line_end = text.indexOf(u'\n', pos);
+    if (rows_line_end < 0 || !text.mid(pos, rows_line_end - pos).startsWith(u"rows "))
+        return -1;
+    const qsizetype count = text.mid(pos + 5, rows_line_end - pos - 5).toLongLong(&ok);
+    if (!ok || count < 0)
+        return -1;
+    pos = rows_line_end + 1;
+    QStringList lines = text.mid(pos).split(u'\n');
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    if (lines.size() != count)
+        return -1;
+    std::vector<std::vector<dw_value>> rows;
+    rows.reserve(lines.size());
+    const size_t ncols = def->columns.size();
+    for (const QString& line : lines) {
+        const QStringList fields = line.split(u'\t');
+        if (size_t(fields.size()) != ncols)
+            return -1;
+        std::vector<dw_value> values(ncols);
+        for (size_t c = 0; c < ncols; ++c) {
+            if (fields[c] == u"\\N")
+                continue;
+            const auto raw = report_unescape(fields[c]);
+            if (!raw)
+                return -1;
+            const dw_type type = def->columns[c].type.type;
+            if (type == dw_type::string) {
+                values[c] = *raw;
+                continue;
+            }
+            auto v = dw_value_from_text(*raw, type);
+            if (!v)
+                return -1;
+            values[c] = std::move(*v);
+        }
+        rows.push_back(std::move(values));
+    }
+    install_definition(std::move(*def));
+    assign_rows(std::move(rows));
+    return 1;
+}
+
+}  // namespace tarnvik

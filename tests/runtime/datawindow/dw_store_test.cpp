@@ -1,0 +1,491 @@
+#include "runtime/datawindow/dw_store.h"
+#include "runtime/datawindow/dw_model_fixtures.h"
+
+#include <gtest/gtest.h>
+#include <QSignalSpy>
+#include <random>
+
+using namespace tarnvik;
+
+namespace {
+
+std::string s(const QString& q) {
+    return q.toStdString();
+}
+
+// A record shaped like the core's library entry: fields in column order.
+struct entry_record {
+    QString s_pbversion;
+    QString s_systemclass;
+    QString s_objecttype;
+    QString s_filetype;
+    QString s_objectname;
+    int16_t i_comment_len;
+    QString s_comment;
+    QDateTime dt_node;
+    QDateTime dt_modified;
+    QDateTime dt_regenerate;
+    int16_t i_blocks;
+    int32_t l_size;
+    uint32_t ul_offset;
+    QString s_offset;
+    int16_t i_libversion;
+    QString s_filename;
+};
+
+struct small_row {
+    QString name;
+    int32_t size;
+    std::optional<QDateTime> changed;
+};
+
+QStringList column_texts(const dw_store& store, const QString& column) {
+    QStringList out;
+    for (int32_t r = 1; r <= store.RowCount(); ++r)
+        out << store.GetItemString(r, column);
+    return out;
+}
+
+dw_store* small_list(dw_store& store) {
+    EXPECT_EQ(store.Create(test::small_list_syntax()), 1);
+    return &store;
+}
+
+// name, size
+void fill(dw_store& store, const std::vector<std::pair<QString, int>>& rows) {
+    std::vector<small_row> records;
+    for (const auto& [n, sz] : rows)
+        records.push_back({n, sz, std::nullopt});
+    ASSERT_EQ(store.assign_records(records), int32_t(rows.size()));
+}
+
+}  // namespace
+
+TEST(dw_store, assigns_record_arrays_field_n_to_column_n) {
+    dw_store store;
+    ASSERT_EQ(store.SetDataObject("dw_lib_dump_objects"), 1);
+    const QDateTime t(QDate(2024, 5, 6), QTime(7, 8, 9));
+    std::vector<entry_record> entries = {
+        {"PB9", "window", "8", "Window", "w_main", 12, "the main window", t, t, t, 3, 1536, 4096u,
+         "00001000", 9, "/lib/a.pbl"},
+        {"PB9",
+         "",
+         "3",
+         "Function",
+         "f_go",
+         0,
+         "",
+         {},
+         t,
+         {},
+         1,
+         10,
+         4294967295u,
+         "FFFFFFFF",
+         9,
+         "/lib/a.pbl"},
+    };
+    QSignalSpy reset(&store, &dw_store::rows_reset);
+    ASSERT_EQ(store.assign_records(entries), 2);
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(s(store.GetItemString(1, "objectname")), "w_main");
+    EXPECT_EQ(store.GetItemNumber(1, "comment_len"), 12);
+    EXPECT_EQ(store.GetItemDateTime(1, "dt_regenerate"), t);
+    EXPECT_EQ(store.GetItemNumber(2, "l_offset"), 4294967295.0);  // ulong keeps its full range
+    EXPECT_EQ(s(store.GetItemString(2, 16)), "/lib/a.pbl");
+    EXPECT_TRUE(dw_is_null(store.GetItem(2, "dt_node")));  // an invalid date-time is null
+    EXPECT_EQ(s(store.GetItemString(2, "systemclass")), "");
+}
+
+TEST(dw_store, assignment_of_a_value_that_does_not_fit_changes_nothing) {
+    dw_store store;
+    small_list(store);
+    fill(store, {{"a", 1}});
+    // A tuple works too; "x" is no number for the size column.
+    std::vector<std::tuple<QString, QString>> bad = {{"b", "2"}, {"c", "x"}};
+    EXPECT_EQ(store.assign_records(bad), -1);
+    EXPECT_EQ(store.RowCount(), 1);
+    EXPECT_EQ(s(store.GetItemString(1, "name")), "a");
+    std::vector<std::tuple<QString, QString>> good = {{"b", "2"}};
+    EXPECT_EQ(store.assign_records(good), 1);
+    EXPECT_EQ(store.GetItemNumber(1, "size"), 2);
+}
+
+TEST(dw_store, insert_set_and_discard_rows) {
+    dw_store store;
+    small_list(store);
+    fill(store, {{"a", 1}, {"b", 2}, {"c", 3}});
+    QSignalSpy inserted(&store, &dw_store::rows_inserted);
+    QSignalSpy removed(&store, &dw_store::rows_removed);
+    QSignalSpy changed(&store, &dw_store::item_changed);
+
+    EXPECT_EQ(store.InsertRow(2), 2);  // before row 2
+    EXPECT_EQ(store.InsertRow(0), 5);  // at the end
+    EXPECT_EQ(store.InsertRow(7), -1);
+    EXPECT_EQ(store.InsertRow(-1), -1);
+    ASSERT_EQ(inserted.count(), 2);
+    EXPECT_EQ(inserted[0][0].toInt(), 2);
+
+    EXPECT_EQ(store.SetItem(2, "name", QString("new")), 1);
+    EXPECT_EQ(store.SetItem(2, "size", QString("12")), 1);  // text converted for a long column
+    EXPECT_EQ(store.SetItem(2, "size", QString("twelve")), -1);
+    EXPECT_EQ(store.SetItem(9, "size", int64_t(1)), -1);
+    EXPECT_EQ(store.SetItem(1, "nosuch", int64_t(1)), -1);
+    EXPECT_EQ(store.SetItem(1, "hidden", int64_t(-1)), -1);  // ulong takes no negative number
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(column_texts(store, "name"), (QStringList{"a", "new", "b", "c", ""}));
+    EXPECT_EQ(store.GetItemNumber(2, "size"), 12);
+
+    EXPECT_EQ(store.RowsDiscard(2, 3, dw_buffer::primary), 1);
+    EXPECT_EQ(column_texts(store, "name"), (QStringList{"a", "c", ""}));
+    EXPECT_EQ(store.RowsDiscard(3, 4, dw_buffer::primary), -1);
+    EXPECT_EQ(store.RowsDiscard(2, 1, dw_buffer::primary), -1);
+    EXPECT_EQ(store.DeletedCount(), 0);  // discarded rows are gone, not deleted
+    EXPECT_EQ(store.DeleteRow(1), 1);
+    EXPECT_EQ(store.DeletedCount(), 1);
+    EXPECT_EQ(s(store.GetItemString(1, "name", dw_buffer::deleted)), "a");
+    EXPECT_EQ(removed.count(), 2);
+}
+
+TEST(dw_store, rows_copy_appends_or_inserts_into_another_store) {
+    dw_store source, target, other;
+    small_list(source);
+    small_list(target);
+    fill(source, {{"a", 1}, {"b", 2}, {"c", 3}});
+    fill(target, {{"x", 9}});
+    EXPECT_EQ(source.RowsCopy(2, 3, dw_buffer::primary, target, 1, dw_buffer::primary), 1);
+    EXPECT_EQ(column_texts(target, "name"), (QStringList{"b", "c", "x"}));
+    EXPECT_EQ(source.RowsCopy(1, 99, dw_buffer::primary, target, 99, dw_buffer::primary),
+              1);  // clipped, appended
+    EXPECT_EQ(column_texts(target, "name"), (QStringList{"b", "c", "x", "a", "b", "c"}));
+    EXPECT_EQ(source.RowsCopy(1, 3, dw_buffer::primary, source, 1, dw_buffer::primary),
+              1);  // into itself
+    EXPECT_EQ(column_texts(source, "name"), (QStringList{"a", "b", "c", "a", "b", "c"}));
+    // Columns that do not agree: refused.
+    ASSERT_EQ(other.Create(test::column_values_syntax("long")), 1);
+    EXPECT_EQ(source.RowsCopy(1, 1, dw_buffer::primary, other, 1, dw_buffer::primary), -1);
+    EXPECT_EQ(source.RowsCopy(4, 3, dw_buffer::primary, target, 1, dw_buffer::primary), -1);
+    EXPECT_EQ(source.RowsCopy(0, 3, dw_buffer::primary, target, 1, dw_buffer::primary), -1);
+    // Definition taken over from the syntax, then the rows, as the print preview does.
+    dw_store preview;
+    ASSERT_EQ(preview.Create(source.Describe("datawindow.syntax")), 1);
+    EXPECT_EQ(
+        source.RowsCopy(1, source.RowCount(), dw_buffer::primary, preview, 1, dw_buffer::primary),
+        1);
+    EXPECT_EQ(s(preview.data_text()), s(source.data_text()));
+}
+
+TEST(dw_store, column_values_move_in_blocks_and_the_value_list_merges_neighbours) {
+    // The column values window: a block read of one column, a block write
+    // into a one-column list, sort, then discard of equal neighbours.
+    dw_store source;
+    small_list(source);
+    fill(source, {{"a", 3}, {"b", 1}, {"c", 3}, {"d", 2}, {"e", 1}});
+    source.InsertRow(0);
+    source.InsertRow(0);  // two nulls
+    const int id = QString(source.Describe("size.id")).toInt();
+    ASSERT_EQ(id, 2);
+    dw_store values;
+    ASSERT_EQ(values.Create(test::column_values_syntax(source.Describe("size.coltype"))), 1);
+    const auto block = source.column_values("#" + QString::number(id), 1, source.RowCount());
+    ASSERT_EQ(block.size(), 7u);
+    ASSERT_EQ(values.set_column_values("c_value", 1, block), 1);
+    ASSERT_EQ(values.RowCount(), 7);
+    ASSERT_EQ(values.SetSort(QString("c_value")), 1);
+    ASSERT_EQ(values.Sort(), 1);
+    int32_t rows = values.RowCount();
+    dw_value last = values.GetItem(rows, 1);
+    for (int32_t row = rows - 1; row >= 1; --row) {
+        const dw_value v = values.GetItem(row, 1);
+        if (dw_equal(v, last))
+            values.RowsDiscard(row, row, dw_buffer::primary);
+        else
+            last = v;
+    }
+    EXPECT_EQ(column_texts(values, "c_value"),
+              (QStringList{"", "", "1", "2", "3"}));  // nulls stay apart
+
+    const auto data = source.data_block(2, 1, 3, 2);
+    ASSERT_EQ(data.size(), 2u);
+    ASSERT_EQ(data[0].size(), 2u);
+    EXPECT_EQ(s(dw_value_text(data[1][0])), "c");
+    EXPECT_EQ(s(dw_value_text(data[1][1])), "3");
+    EXPECT_TRUE(source.column_values("size", 9, 10).empty());
+    EXPECT_EQ(values.set_column_values("c_value", 1, {dw_value(QString("x"))}), -1);  // no number
+}
+
+TEST(dw_store, sort_criteria_are_kept_and_reported_with_direction_letters) {
+    dw_store store;
+    small_list(store);
+    struct Case {
+        QString criteria;
+        int32_t result;
+        QString reported;  // afterwards
+    };
+    const Case cases[] = {
+        {"name A, size D", 1, "name A, size D"},
+        {"size", 1, "size A"},                   // no letter: ascending
+        {"NAME d,Size a", 1, "name D, size A"},  // any letter case
+        {"#2 D", 1, "size D"},
+        {"nosuch A", -1, "size D"},  // unknown: -1, criteria kept
+        {"NULL", -1, "size D"},      // the stored "NULL" is no column
+        {"name A, nosuch D", -1, "size D"},
+        {"upper(name) A", 1, "upper(name) A"},  // an expression
+        {"if(size > 1, size, 0) D, name", 1,
+         "if(size > 1, size, 0) D, name A"},  // commas inside it
+        {"", 1, "?"},                         // no criteria
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(s(c.criteria));
+        EXPECT_EQ(store.SetSort(c.criteria), c.result);
+        EXPECT_EQ(s(store.Describe("datawindow.table.sort")), s(c.reported));
+        EXPECT_EQ(s(store.Describe("Datawindow.Table.Sort")), s(c.reported));
+    }
+}
+
+TEST(dw_store, sorts_by_one_and_by_several_columns_nulls_first) {
+    dw_store store;
+    small_list(store);
+    fill(store, {{"b", 2}, {"B", 1}, {"a", 2}, {"c", 10}, {"", 3}});
+    store.SetItem(5, "name", dw_value());
+    ASSERT_EQ(store.SetSort(QString("name A")), 1);
+    ASSERT_EQ(store.Sort(), 1);
+    EXPECT_EQ(column_texts(store, "name"),
+              (QStringList{"", "a", "B", "b", "c"}));  // letter case second
+    ASSERT_EQ(store.SetSort(QString("size D, name A")), 1);
+    ASSERT_EQ(store.Sort(), 1);
+    EXPECT_EQ(column_texts(store, "size"),
+              (QStringList{"10", "3", "2", "2", "1"}));  // numbers by value
+    EXPECT_EQ(column_texts(store, "name"), (QStringList{"c", "", "a", "b", "B"}));
+    // Dates sort by time, not as text.
+    store.SetItem(1, "changed", QDateTime(QDate(2024, 12, 1), QTime(0, 0)));
+    store.SetItem(2, "changed", QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
+    store.SetItem(3, "changed", QDateTime(QDate(2023, 12, 31), QTime(23, 0)));
+    ASSERT_EQ(store.SetSort(QString("changed D")), 1);
+    ASSERT_EQ(store.Sort(), 1);
+    EXPECT_EQ(column_texts(store, "name").mid(0, 3), (QStringList{"c", "", "a"}));
+}
+
+TEST(dw_store, rows_are_sorted_and_filtered_only_on_request) {
+    dw_store store;
+    small_list(store);
+    fill(store, {{"b", 2}, {"a", 1}});
+    ASSERT_EQ(store.SetSort(QString("name A")), 1);
+    EXPECT_EQ(column_texts(store, "name"), (QStringList{"b", "a"}));  // SetSort alone does not sort
+    ASSERT_EQ(store.Sort(), 1);
+    store.InsertRow(0);
+    store.SetItem(3, "name", QString("0"));
+    store.SetItem(1, "name", QString("z"));
+    EXPECT_EQ(column_texts(store, "name"), (QStringList{"z", "b", "0"}));
+    ASSERT_EQ(store.SetFilter(QString("size > 1")), 1);
+    EXPECT_EQ(store.RowCount(), 3);  // SetFilter alone does not filter
+    ASSERT_EQ(store.Filter(), 1);
+    EXPECT_EQ(column_texts(store, "name"), (QStringList{"b"}));
+    store.InsertRow(0);  // the filter stays, but a new row is not filtered
+    store.SetItem(2, "size", int64_t(0));
+    fill(store, {{"p", 0}, {"q", 5}});  // nor are assigned rows
+    EXPECT_EQ(store.RowCount(), 2);
+    EXPECT_EQ(s(store.Describe("datawindow.table.filter")), "size > 1");
+    ASSERT_EQ(store.Filter(), 1);
+    EXPECT_EQ(column_texts(store, "name"), (QStringList{"q"}));
+}
+
+TEST(dw_store, filter_like_hides_rows_and_an_empty_filter_brings_them_back_in_place) {
+    dw_store store;
+    small_list(store);
+    fill(store, {{"w_main", 1}, {"f_go", 2}, {"w_about", 3}, {"m_frame", 4}});
+    QSignalSpy filtered(&store, &dw_store::filtered);
+    ASSERT_EQ(store.SetFilter(QString("name like 'w_%'")), 1);
+    ASSERT_EQ(store.Filter(), 1);
+    EXPECT_EQ(column_texts(store, "name"), (QStringList{"w_main", "w_about"}));
+    EXPECT_EQ(store.FilteredCount(), 2);
+    EXPECT_EQ(s(store.GetItemString(1, "name", dw_buffer::filter)), "f_go");
+    ASSERT_EQ(store.SetFilter(QString("")), 1);
+    ASSERT_EQ(store.Filter(), 1);
+    EXPECT_EQ(column_texts(store, "name"), (QStringList{"w_main", "f_go", "w_about", "m_frame"}));
+    EXPECT_EQ(filtered.count(), 2);
+    // Sorted while filtered: the hidden rows come back after the others.
+    ASSERT_EQ(store.SetFilter(QString("size <> 2")), 1);
+    ASSERT_EQ(store.Filter(), 1);
+    ASSERT_EQ(store.SetSort(QString("size D")), 1);
+    ASSERT_EQ(store.Sort(), 1);
+    ASSERT_EQ(store.SetFilter(QString("")), 1);
+    ASSERT_EQ(store.Filter(), 1);
+    EXPECT_EQ(column_texts(store, "size"), (QStringList{"4", "3", "1", "2"}));
+}
+
+TEST(dw_store, bad_filters_answer_minus_one_and_leave_the_list) {
+    dw_store store;
+    small_list(store);
+    fill(store, {{"a", 1}, {"b", 2}});
+    ASSERT_EQ(store.SetFilter(QString("size > 1")), 1);
+    const QString bad[] = {"nosuch = 1", "name > 5", "size like 'a%'", "size >", "NULL"};
+    for (const QString& f : bad) {
+        SCOPED_TRACE(s(f));
+        EXPECT_EQ(store.SetFilter(f), -1);
+        EXPECT_FALSE(store.check_filter(f).isEmpty());
+        EXPECT_EQ(s(store.filter_expression()), "size > 1");
+    }
+    EXPECT_EQ(store.RowCount(), 2);
+    EXPECT_EQ(s(store.check_filter("double_size > 2")), "");  // a computed field may be named
+    // An error found only while filtering (division by zero) keeps every row.
+    ASSERT_EQ(store.SetFilter(QString("10 / (size - 1) > 0")), 1);
+    EXPECT_EQ(store.Filter(), -1);
+    EXPECT_EQ(column_texts(store, "name"), (QStringList{"a", "b"}));
+}
+
+TEST(dw_store, find_searches_forward_and_backward) {
+    dw_store store;
+    small_list(store);
+    fill(store, {{"a", 1}, {"b", 2}, {"a", 3}, {"c", 4}});
+    struct Case {
+        QString expr;
+        int32_t start, end, found;
+    };
+    const Case cases[] = {
+        {"name = 'a'", 1, 4, 1}, {"name = 'a'", 2, 4, 3}, {"name = 'a'", 4, 1, 3},
+        {"name = 'a'", 2, 1, 1}, {"name = 'x'", 1, 4, 0}, {"name like '%'", 9, 9, 4},  // clipped
+        {"name = ", 1, 4, -1},   {"name > 1", 1, 4, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(s(c.expr));
+        EXPECT_EQ(store.Find(c.expr, c.start, c.end), c.found);
+    }
+    dw_store empty;
+    small_list(empty);
+    EXPECT_EQ(empty.Find("name = 'a'", 1, 1), 0);
+}
+
+TEST(dw_store, current_row_ignores_zero_and_follows_removed_rows) {
+    dw_store store;
+    small_list(store);
+    fill(store, {{"a", 1}, {"b", 2}, {"c", 3}});
+    EXPECT_EQ(store.SetRow(2), 1);
+    EXPECT_EQ(store.SetRow(0), -1);
+    EXPECT_EQ(store.GetRow(), 2);
+    EXPECT_EQ(store.SetRow(4), -1);
+    EXPECT_EQ(s(dw_value_text(store.Evaluate("if(GetRow() = CurrentRow(), 1, 0)", 2))), "1");
+    EXPECT_EQ(store.SetColumn(QString("size")), 1);
+    EXPECT_EQ(s(store.GetColumnName()), "size");
+    EXPECT_EQ(store.SetColumn(QString("nosuch")), -1);
+    store.RowsDiscard(1, 1, dw_buffer::primary);
+    EXPECT_EQ(store.GetRow(), 1);  // still on "b"
+    EXPECT_EQ(s(store.GetItemString(store.GetRow(), "name")), "b");
+}
+
+TEST(dw_store, shared_data_is_seen_and_changed_by_both_stores) {
+    dw_store owner, shown;
+    small_list(owner);
+    small_list(shown);
+    fill(owner, {{"a", 1}});
+    QSignalSpy shown_inserted(&shown, &dw_store::rows_inserted);
+    ASSERT_EQ(owner.ShareData(shown), 1);
+    EXPECT_EQ(shown.RowCount(), 1);
+    owner.InsertRow(0);
+    EXPECT_EQ(shown.RowCount(), 2);
+    EXPECT_EQ(shown_inserted.count(), 1);
+    shown.SetItem(2, "name", QString("b"));
+    EXPECT_EQ(s(owner.GetItemString(2, "name")), "b");
+    EXPECT_EQ(shown.ShareDataOff(), 1);  // a sharing store leaves with empty rows
+    EXPECT_EQ(shown.RowCount(), 0);
+    EXPECT_EQ(owner.RowCount(), 2);
+    // Off on the owner: the owner keeps its rows, the others lose them.
+    ASSERT_EQ(owner.ShareData(shown), 1);
+    EXPECT_EQ(shown.RowCount(), 2);
+    EXPECT_EQ(owner.ShareDataOff(), 1);
+    EXPECT_EQ(shown.RowCount(), 0);
+    EXPECT_EQ(owner.RowCount(), 2);
+    owner.InsertRow(0);
+    EXPECT_EQ(shown.RowCount(), 0);
+    dw_store other;
+    ASSERT_EQ(other.Create(test::column_values_syntax("long")), 1);
+    EXPECT_EQ(owner.ShareData(other), -1);  // columns differ
+}
+
+TEST(dw_store, get_child_gives_the_drop_down_definition_of_a_column) {
+    dw_store store;
+    ASSERT_EQ(store.Create("release 9; table(column=(type=char(50) name=kind dbname=\"kind\") ) "
+                           "column(band=detail id=1 name=kind dddw.name=dw_lib_dump_objects "
+                           "dddw.displaycolumn=objectname dddw.datacolumn=objecttype )"),
+              1);
+    dw_store* child = nullptr;
+    ASSERT_EQ(store.GetChild("kind", child), 1);
+    ASSERT_TRUE(child);
+    EXPECT_EQ(child->column_count(), 16);
+    dw_store* again = nullptr;
+    EXPECT_EQ(store.GetChild("KIND", again), 1);
+    EXPECT_EQ(again, child);
+    EXPECT_EQ(s(store.Describe("kind.edit.style")), "dddw");
+    // Rows come from a store that shares its data with the child.
+    dw_store data;
+    ASSERT_EQ(data.SetDataObject("dw_lib_dump_objects"), 1);
+    data.InsertRow(0);
+    data.SetItem(1, "objectname", QString("w_main"));
+    ASSERT_EQ(data.ShareData(*child), 1);
+    EXPECT_EQ(s(child->GetItemString(1, "objectname")), "w_main");
+    dw_store* none = nullptr;
+    EXPECT_EQ(store.GetChild("nosuch", none), -1);
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST(dw_store, filtered_rows_of_a_scratch_store_are_appended_column_by_column) {
+    // The object search: a scratch store on the entry list, filtered by name,
+    // appends its rows to the result list one column block at a time.
+    dw_store scratch, result;
+    ASSERT_EQ(scratch.SetDataObject("dw_lib_dump_objects"), 1);
+    ASSERT_EQ(result.SetDataObject("dw_lib_find_objects"), 1);
+    result.InsertRow(0);
+    result.SetItem(1, "objectname", QString("earlier"));
+    std::vector<std::vector<dw_value>> rows;
+    for (const QString name : {"w_main", "f_go", "w_about"})
+        rows.push_back({QString("PB9"), QString("window"), QString("8"), QString("Window"), name,
+                        int64_t(0), dw_value(), dw_value(), dw_value(), dw_value(), int64_t(1),
+                        int64_t(10), int64_t(512), QString("00000200"), int64_t(9),
+                        QString("/lib/a.pbl")});
+    ASSERT_EQ(scratch.assign_rows(rows), 3);
+    ASSERT_EQ(scratch.SetFilter(QString("objectname like 'w%'")), 1);
+    ASSERT_EQ(scratch.Filter(), 1);
+    const int32_t n = scratch.RowCount();
+    ASSERT_EQ(n, 2);
+    const int32_t first = result.InsertRow(0);
+    const int32_t last = result.InsertRow(0);
+    ASSERT_EQ(last - first, n - 1);
+    for (int c = 1; c <= 15; ++c) {
+        const QString name = scratch.definition().columns[c - 1].name;
+        EXPECT_EQ(result.set_column_values(name, first, scratch.column_values(name, 1, n)), 1) << c;
+    }
+    EXPECT_EQ(column_texts(result, "objectname"), (QStringList{"earlier", "w_main", "w_about"}));
+    EXPECT_EQ(s(result.GetItemString(3, "objecttype")), "8");
+    EXPECT_TRUE(dw_is_null(result.GetItem(3, "filename")));
+    EXPECT_EQ(scratch.FilteredCount(), 1);  // the store keeps what its filter holds back
+}
+
+TEST(dw_store, text_sort_agrees_with_the_value_order_for_any_mix_of_case_and_length) {
+    dw_store store;
+    small_list(store);
+    std::mt19937 rng(3);
+    const QString alphabet = "aAbB_1zZ";
+    std::vector<std::vector<dw_value>> rows;
+    for (int i = 0; i < 2000; ++i) {
+        QString text;
+        for (int k = int(rng() % 9); k > 0; --k)
+            text += alphabet[rng() % alphabet.size()];
+        rows.push_back({i % 50 == 0 ? dw_value() : dw_value(text), int64_t(rng() % 5)});
+    }
+    ASSERT_EQ(store.assign_rows(rows), 2000);
+    for (const QString criteria : {"name A", "name D", "size A, name D"}) {
+        SCOPED_TRACE(s(criteria));
+        ASSERT_EQ(store.SetSort(criteria), 1);
+        ASSERT_EQ(store.Sort(), 1);
+        for (int32_t r = 2; r <= store.RowCount(); ++r) {
+            const int by_size = dw_compare(store.GetItem(r - 1, "size"), store.GetItem(r, "size"));
+            const int by_name = dw_compare(store.GetItem(r - 1, "name"), store.GetItem(r, "name"));
+            if (criteria == u"name A")
+                ASSERT_LE(by_name, 0) << r;
+            else if (criteria == u"name D")
+                ASSERT_GE(by_name, 0) << r;
+            else
+                ASSERT_TRUE(by_size < 0 || (by_size == 0 && by_name >= 0)) << r;
+        }
+    }
+}
