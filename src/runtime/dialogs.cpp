@@ -205,8 +205,8 @@ int message_box(const QString& title, const QString& text, msg_icon icon, msg_bu
     return dialogs().message_box(title, text, icon, buttons, default_button);
 }
 
-int get_file_open_name(const QString& title, QString& path, QString& file, const QString& extension,
-                       const QString& filter, const QString& initdir) {
+int get_file_open_name(const QString& title, QString& path, QString& file,
+                       const QString& extension, const QString& filter, const QString& initdir) {
     QStringList files;
     QString chosen;
     const int rc = dialogs().get_file_open_name({title, path, file, extension, filter, initdir},
@@ -218,8 +218,8 @@ int get_file_open_name(const QString& title, QString& path, QString& file, const
     return rc;
 }
 
-int get_file_save_name(const QString& title, QString& path, QString& file, const QString& extension,
-                       const QString& filter, const QString& initdir) {
+int get_file_save_name(const QString& title, QString& path, QString& file,
+                       const QString& extension, const QString& filter, const QString& initdir) {
     QString chosen_path;
     QString chosen_file;
     const int rc = dialogs().get_file_save_name({title, path, file, extension, filter, initdir},
