@@ -287,10 +287,7 @@ void dw_report::paint_band(QPainter& painter, const layout& l, const QString& ba
                          background);
     painter.save();
     painter.setClipRect(QRectF(l.left, top, l.page.width() - l.left - l.right, height));
-    // Objects may be created or destroyed while their expressions run
-    // (describe() has no side effects, but a copy keeps the loop safe).
-    const std::vector<dw_object> objects = def.objects;
-    for (const dw_object& obj : objects)
+    for (const dw_object& obj : def.objects)
         if (obj.band().compare(band, Qt::CaseInsensitive) == 0)
             paint_object(painter, l, obj, top, row);
     painter.restore();
