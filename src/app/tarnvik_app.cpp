@@ -11,6 +11,8 @@
 #include "app/w_lib_frame.h"
 #include "core/unv_stringf.h"
 #include "menus/unv_mnu_srv.h"
+#include "runtime/datawindow/dw_dialogs.h"
+#include "runtime/datawindow/dw_store.h"
 
 namespace tarnvik {
 
@@ -85,6 +87,12 @@ int tarnvik_app::run(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnvik"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnvik"));
+    // SetSort, SetFilter and SaveAs without a text open the list's own dialogs.
+    dw_standard_dialogs list_dialogs;
+    dw_store::set_default_dialog_provider(&list_dialogs);
+    struct provider_reset {
+        ~provider_reset() { dw_store::set_default_dialog_provider(nullptr); }
+    } reset_provider;
     tarnvik_app app;
     if (!app.open(command_line(QApplication::arguments())))
         return 0;

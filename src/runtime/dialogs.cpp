@@ -1,6 +1,7 @@
 #include "dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -60,6 +61,27 @@ QString with_extension(const QString& path, const QString& extension) {
     return path + QLatin1Char('.') + extension.toLower();
 }
 
+// The patterns of each entry of the run time's filter text, in lower case.
+QList<QStringList> filter_patterns(const QString& filter) {
+    QList<QStringList> entries;
+    const QStringList parts = filter.split(QLatin1Char(','));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const auto& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            patterns << p.trimmed().toLower();
+        entries << patterns;
+    }
+    return entries;
+}
+
+// The extension of an entry's first pattern ("*.txt" gives "txt"), else "".
+QString entry_extension(const QStringList& patterns) {
+    if (patterns.isEmpty() || !patterns.front().startsWith(QLatin1String("*.")))
+        return {};
+    const QString ext = patterns.front().mid(2);
+    return ext.contains(QLatin1Char('*')) ? QString() : ext;
+}
+
 class qt_dialog_service final : public dialog_service {
 public:
     int message_box(const QString& title, const QString& text, msg_icon icon,
@@ -117,6 +139,25 @@ public:
         return 1;
     }
 
+    int get_file_save_name_typed(const file_dialog_request& request, QString& path, QString& file,
+                                 int& type) override {
+        const QStringList filters = qt_name_filters(request.filter);
+        QString selected = filters.value(type);
+        const QString chosen = QFileDialog::getSaveFileName(
+            dialog_parent(), request.title, start_path(request), filters.join(QStringLiteral(";;")),
+            &selected, QFileDialog::DontConfirmOverwrite);
+        if (chosen.isEmpty())
+            return 0;
+        const auto index = filters.indexOf(selected);
+        if (index >= 0)
+            type = static_cast<int>(index);
+        // A name typed without an extension takes the chosen type's.
+        const QString ext = entry_extension(filter_patterns(request.filter).value(type));
+        path = with_extension(chosen, ext.isEmpty() ? request.extension : ext);
+        file = QFileInfo(path).fileName();
+        return 1;
+    }
+
     int get_folder(const QString& title, QString& directory) override {
         const QString chosen =
             QFileDialog::getExistingDirectory(dialog_parent(), title, directory);
@@ -135,6 +176,21 @@ qt_dialog_service& qt_service() {
 dialog_service* current_service = nullptr;
 
 }  // namespace
+
+int dialog_service::get_file_save_name_typed(const file_dialog_request& request, QString& path,
+                                             QString& file, int& type) {
+    const int rc = get_file_save_name(request, path, file);
+    if (rc != 1)
+        return rc;
+    const QList<QStringList> entries = filter_patterns(request.filter);
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        for (const auto& pattern : entries[i])
+            if (QDir::match(pattern, QFileInfo(path).fileName().toLower())) {
+                type = static_cast<int>(i);
+                return rc;
+            }
+    return rc;
+}
 
 dialog_service& dialogs() {
     return current_service != nullptr ? *current_service : qt_service();
@@ -177,6 +233,19 @@ int get_file_save_name(const QString& title, QString& path, QString& file,
 
 int get_folder(const QString& title, QString& directory) {
     return dialogs().get_folder(title, directory);
+}
+
+int get_file_save_name_typed(const QString& title, QString& path, QString& file, int& type,
+                             const QString& filter, const QString& initdir) {
+    QString chosen_path;
+    QString chosen_file;
+    const int rc = dialogs().get_file_save_name_typed({title, path, file, {}, filter, initdir},
+                                                      chosen_path, chosen_file, type);
+    if (rc == 1) {
+        path = chosen_path;
+        file = chosen_file;
+    }
+    return rc;
 }
 
 QStringList qt_name_filters(const QString& filter) {

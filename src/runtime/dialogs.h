@@ -42,6 +42,12 @@ public:
                                    QStringList& files, bool allow_multiple) = 0;
     virtual int get_file_save_name(const file_dialog_request& request, QString& path,
                                    QString& file) = 0;
+    // A save dialog whose filter entries are file types: as get_file_save_name,
+    // and `type`, the 0-based entry of the filter, comes in as the entry
+    // proposed and goes out as the one chosen. Unless a service knows the entry
+    // chosen, it is the first one whose patterns match the file name.
+    virtual int get_file_save_name_typed(const file_dialog_request& request, QString& path,
+                                         QString& file, int& type);
 
     // 1 with the chosen folder in `directory` (which comes in as the start folder),
     // 0 when cancelled, -1 on an error.
@@ -63,6 +69,9 @@ int get_file_save_name(const QString& title, QString& path, QString& file,
                        const QString& extension = {}, const QString& filter = {},
                        const QString& initdir = {});
 int get_folder(const QString& title, QString& directory);
+// Save dialog with file types: `type` in and out as get_file_save_name_typed.
+int get_file_save_name_typed(const QString& title, QString& path, QString& file, int& type,
+                             const QString& filter, const QString& initdir = {});
 
 // The run time's filter text as a Qt name filter list. Every pattern is given
 // in lower and upper case, since file dialogs on Linux match case-sensitively.

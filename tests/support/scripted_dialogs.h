@@ -6,6 +6,7 @@
 //   scripted_dialogs dialogs;             // installs itself, restores on destruction
 //   dialogs.answer_message(2);            // the next message box answers button 2
 //   dialogs.answer_save("/tmp/x.txt");    // the next save dialog chooses this path
+//   dialogs.answer_save("/tmp/x.txt", 1); // ... and the second file type of its filter
 //   ... drive the window ...
 //   EXPECT_EQ(dialogs.messages.at(0).title, "Warning");
 //
@@ -44,9 +45,11 @@ public:
     scripted_dialogs& operator=(const scripted_dialogs&) = delete;
 
     void answer_message(int button) { message_answers_.push_back(button); }
-    void answer_open(const QString& path) { file_answers_.push_back(path); }
-    void answer_save(const QString& path) { file_answers_.push_back(path); }
-    void cancel_file() { file_answers_.push_back(QString()); }
+    void answer_open(const QString& path) { file_answers_.push_back({path, -1}); }
+    void answer_save(const QString& path) { file_answers_.push_back({path, -1}); }
+    // A typed save dialog chooses `path` and the 0-based file type `type`.
+    void answer_save(const QString& path, int type) { file_answers_.push_back({path, type}); }
+    void cancel_file() { file_answers_.push_back({QString(), -1}); }
     void answer_folder(const QString& folder) { folder_answers_.push_back(folder); }
     void cancel_folder() { folder_answers_.push_back(QString()); }
 
@@ -63,7 +66,7 @@ public:
     int get_file_open_name(const file_dialog_request& request, QString& path, QStringList& files,
                            bool) override {
         file_requests.push_back({request, false});
-        const QString answer = next(file_answers_);
+        const QString answer = next_file();
         if (answer.isEmpty())
             return 0;
         path = answer;
@@ -74,12 +77,22 @@ public:
     int get_file_save_name(const file_dialog_request& request, QString& path,
                            QString& file) override {
         file_requests.push_back({request, true});
-        const QString answer = next(file_answers_);
+        const QString answer = next_file();
         if (answer.isEmpty())
             return 0;
         path = answer;
         file = QFileInfo(answer).fileName();
         return 1;
+    }
+
+    // The file type scripted with the path, else the one its name matches.
+    int get_file_save_name_typed(const file_dialog_request& request, QString& path, QString& file,
+                                 int& type) override {
+        const int scripted = file_answers_.empty() ? -1 : file_answers_.front().type;
+        const int rc = dialog_service::get_file_save_name_typed(request, path, file, type);
+        if (rc == 1 && scripted >= 0)
+            type = scripted;
+        return rc;
     }
 
     int get_folder(const QString& title, QString& directory) override {
@@ -92,6 +105,19 @@ public:
     }
 
 private:
+    struct file_answer {
+        QString path;  // empty: the dialog is cancelled
+        int type;      // the file type of a typed save dialog, -1: by the name
+    };
+
+    QString next_file() {
+        if (file_answers_.empty())
+            return {};
+        QString answer = file_answers_.front().path;
+        file_answers_.pop_front();
+        return answer;
+    }
+
     // The next scripted path; the empty text (a cancel) when none is left.
     static QString next(std::deque<QString>& answers) {
         if (answers.empty())
@@ -102,7 +128,7 @@ private:
     }
 
     std::deque<int> message_answers_;
-    std::deque<QString> file_answers_;    // an empty path cancels the dialog
+    std::deque<file_answer> file_answers_;
     std::deque<QString> folder_answers_;  // an empty folder cancels the dialog
 };
 

@@ -1,0 +1,96 @@
+#include "dw_filter_dialog.h"
+
+#include "dw_store.h"
+#include "runtime/dialogs.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+namespace tarnvik {
+
+namespace {
+
+// The functions a filter commonly needs, as they are inserted.
+const char* const filter_functions[] = {
+    "if( , , )", "isnull( )", "len( )",   "left( , )", "right( , )", "mid( , , )",
+    "pos( , )",  "upper( )",  "lower( )", "trim( )",   "match( , )", "string( )",
+    "long( )",   "number( )", "mod( , )", "abs( )",    "date( )",    "year( )",
+    "month( )",  "day( )",    "today()",  "now()",
+};
+
+}  // namespace
+
+dw_filter_dialog::dw_filter_dialog(const dw_store& store, QWidget* parent)
+    : QDialog(parent),
+      store_(store),
+      text_(new QPlainTextEdit(this)),
+      columns_(new QListWidget(this)),
+      functions_(new QListWidget(this)) {
+    setWindowTitle(tr("Specify Filter"));
+    text_->setObjectName(QStringLiteral("expression"));
+    columns_->setObjectName(QStringLiteral("columns"));
+    functions_->setObjectName(QStringLiteral("functions"));
+    text_->setPlainText(store.filter_expression());
+    text_->setTabChangesFocus(true);
+    for (const auto& c : store.definition().columns)
+        columns_->addItem(c.name);
+    for (const char* f : filter_functions)
+        functions_->addItem(QString::fromLatin1(f));
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* grid = new QGridLayout(this);
+    auto* label = new QLabel(tr("&Filter expression:"), this);
+    label->setBuddy(text_);
+    grid->addWidget(label, 0, 0, 1, 2);
+    grid->addWidget(text_, 1, 0, 1, 2);
+    grid->addWidget(new QLabel(tr("&Columns:"), this), 2, 0);
+    grid->addWidget(new QLabel(tr("F&unctions:"), this), 2, 1);
+    grid->addWidget(columns_, 3, 0);
+    grid->addWidget(functions_, 3, 1);
+    grid->addWidget(buttons, 4, 0, 1, 2);
+
+    connect(columns_, &QListWidget::itemDoubleClicked, this, &dw_filter_dialog::insert_column);
+    connect(functions_, &QListWidget::itemDoubleClicked, this, &dw_filter_dialog::insert_function);
+    connect(buttons, &QDialogButtonBox::accepted, this, &dw_filter_dialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+QString dw_filter_dialog::expression() const {
+    return text_->toPlainText().trimmed();
+}
+
+void dw_filter_dialog::insert_column(QListWidgetItem* item) {
+    text_->insertPlainText(item->text());
+    text_->setFocus();
+}
+
+void dw_filter_dialog::insert_function(QListWidgetItem* item) {
+    // The cursor goes inside the parentheses, where the first argument belongs.
+    const QString f = item->text();
+    text_->insertPlainText(f);
+    const qsizetype open = f.indexOf(u'(');
+    QTextCursor cursor = text_->textCursor();
+    cursor.movePosition(QTextCursor::Left, QTextCursor::MoveAnchor, int(f.size() - open - 1));
+    text_->setTextCursor(cursor);
+    text_->setFocus();
+}
+
+void dw_filter_dialog::accept() {
+    const QString text = expression();
+    if (!text.isEmpty()) {
+        const QString error = store_.check_filter(text);
+        if (!error.isEmpty()) {
+            message_box(windowTitle(),
+                        tr("The filter expression is not valid:\n%1\n\n%2").arg(text, error),
+                        msg_icon::exclamation);
+            text_->setFocus();
+            return;
+        }
+    }
+    QDialog::accept();
+}
+
+}  // namespace tarnvik

@@ -1,0 +1,476 @@
+#include "dw_report.h"
+
+#include "dw_store.h"
+#include "runtime/units.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPainter>
+#include <QPalette>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace tarnvik {
+
+namespace {
+
+double x_px(double units) {
+    return convert_units(units, unit_conversion::x_units_to_pixels, 1.0);
+}
+
+double y_px(double units) {
+    return convert_units(units, unit_conversion::y_units_to_pixels, 1.0);
+}
+
+// The leading number of a value that may be driven by an expression
+// ("80<TAB>expression" reads 80).
+double number_of(const QString& value, double fallback = 0) {
+    const QString text = value.section(u'\t', 0, 0).trimmed();
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok ? v : fallback;
+}
+
+bool is_yes(const QString& value) {
+    return value.compare(u"yes", Qt::CaseInsensitive) == 0;
+}
+
+// The paper sizes of the run time's print.paper.size codes; 0 and codes
+// not listed mean the printer's default.
+QPageSize::PageSizeId paper_of(int code) {
+    switch (code) {
+        case 1:
+            return QPageSize::Letter;
+        case 3:
+            return QPageSize::Tabloid;
+        case 4:
+            return QPageSize::Ledger;
+        case 5:
+            return QPageSize::Legal;
+        case 7:
+            return QPageSize::Executive;
+        case 8:
+            return QPageSize::A3;
+        case 9:
+            return QPageSize::A4;
+        case 11:
+            return QPageSize::A5;
+        case 13:
+            return QPageSize::JisB5;
+        default:
+            return QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
+                                                                              : QPageSize::A4;
+    }
+}
+
+// A colour number of the definition as ink on paper: RGB numbers as they are,
+// the window text black, window background and transparency as no colour
+// (nothing painted), the button face as the palette's. Other system colour
+// codes give `fallback`.
+QColor paper_color(const QString& value, const QColor& fallback) {
+    bool ok = false;
+    const qint64 v = value.section(u'\t', 0, 0).trimmed().toLongLong(&ok);
+    if (!ok || v < 0)
+        return fallback;
+    if (v <= 0xFFFFFF)
+        return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+    switch (v) {
+        case 33554432:  // window text
+            return Qt::black;
+        case 1073741824:  // window background
+        case 536870912:   // transparent
+        case 553648127:
+            return {};
+        case 67108864:  // button face
+        case 78567654:
+        case 78682240:
+        case 79741120:
+            return QGuiApplication::palette().color(QPalette::Button);
+        default:
+            return fallback;
+    }
+}
+
+Qt::Alignment alignment_of(const QString& value) {
+    switch (int(number_of(value))) {
+        case 1:
+            return Qt::AlignRight;
+        case 2:
+            return Qt::AlignHCenter;
+        default:
+            return Qt::AlignLeft;
+    }
+}
+
+}  // namespace
+
+// Everything in pixels at 96 dpi, band heights at the list's zoom.
+struct dw_report::layout {
+    QSizeF page;
+    double left = 0, right = 0, top = 0, bottom = 0;
+    double zoom = 1;
+    double header = 0, detail = 0, footer = 0, summary = 0;
+    double body = 0;  // room for rows and summary between header and footer
+    int32_t rows = 0;
+    int32_t per_page = 1;
+    int data_pages = 1;
+    bool summary_page = false;  // the summary does not fit below the last row
+    int pages() const { return data_pages + (summary_page ? 1 : 0); }
+};
+
+dw_report::dw_report(dw_store& store) : store_(store) {}
+
+QString dw_report::print_property(const QString& name) const {
+    const QString v = store_.Describe(QStringLiteral("datawindow.print.") + name);
+    return v == u"?" || v == u"!" ? QString() : v;
+}
+
+QPageLayout dw_report::page_layout() const {
+    const layout l = compute();
+    const bool landscape = number_of(print_property(QStringLiteral("orientation"))) == 1;
+    const auto pt = [](double px) { return px * 72.0 / 96.0; };
+    return QPageLayout(
+        QPageSize(paper_of(int(number_of(print_property(QStringLiteral("paper.size")))))),
+        landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF(pt(l.left), pt(l.top), pt(l.right), pt(l.bottom)), QPageLayout::Point);
+}
+
+QSizeF dw_report::page_size_px() const {
+    return compute().page;
+}
+
+dw_report::layout dw_report::compute() const {
+    layout l;
+    const QSizeF points =
+        QPageSize(paper_of(int(number_of(print_property(QStringLiteral("paper.size"))))))
+            .sizePoints();
+    l.page = QSizeF(points.width() * 96.0 / 72.0, points.height() * 96.0 / 72.0);
+    if (number_of(print_property(QStringLiteral("orientation"))) == 1)
+        l.page.transpose();
+
+    // Margins never take more than the page; the body keeps what is left.
+    const auto margin = [&](const char* name, double fallback, bool horizontal) {
+        const double units = number_of(print_property(QLatin1String(name)), fallback);
+        const double px = horizontal ? x_px(units) : y_px(units);
+        return std::clamp(px, 0.0, (horizontal ? l.page.width() : l.page.height()) / 2);
+    };
+    l.left = margin("margin.left", 110, true);
+    l.right = margin("margin.right", 110, true);
+    l.top = margin("margin.top", 96, false);
+    l.bottom = margin("margin.bottom", 96, false);
+
+    const double zoom = number_of(store_.Describe(QStringLiteral("datawindow.zoom")), 100);
+    l.zoom = zoom > 0 ? zoom / 100.0 : 1.0;
+    const dw_definition& def = store_.definition();
+    const auto band_height = [&](const char* name) {
+        const dw_band* b = def.band(QString::fromLatin1(name));
+        return b ? std::max(0.0, y_px(number_of(b->properties.value(u"height"))) * l.zoom) : 0.0;
+    };
+    l.header = band_height("header");
+    l.detail = band_height("detail");
+    l.footer = band_height("footer");
+    l.summary = band_height("summary");
+
+    l.body = l.page.height() - l.top - l.bottom - l.header - l.footer;
+    l.rows = store_.RowCount();
+    if (l.detail <= 0)
+        l.per_page = std::max<int32_t>(l.rows, 1);
+    else  // at least one row a page, however tall, so that every row is printed
+        l.per_page = std::max<int32_t>(1, int32_t(std::floor(l.body / l.detail + 1e-9)));
+    l.data_pages = l.rows == 0 ? 1 : int((l.rows + l.per_page - 1) / l.per_page);
+    if (l.summary > 0 && l.rows > 0) {
+        const int32_t on_last = l.rows - (l.data_pages - 1) * l.per_page;
+        l.summary_page = on_last * l.detail + l.summary > l.body + 1e-9;
+    }
+    return l;
+}
+
+int dw_report::page_count() const {
+    return compute().pages();
+}
+
+int dw_report::page_of_row(int32_t row) const {
+    const layout l = compute();
+    if (row < 1 || row > l.rows)
+        return 0;
+    return int((row - 1) / l.per_page) + 1;
+}
+
+int32_t dw_report::first_row_on_page(int page) const {
+    const layout l = compute();
+    if (l.rows == 0 || page < 1 || page > l.data_pages)
+        return 0;
+    return (page - 1) * l.per_page + 1;
+}
+
+int32_t dw_report::last_row_on_page(int page) const {
+    const layout l = compute();
+    if (l.rows == 0 || page < 1 || page > l.data_pages)
+        return 0;
+    return std::min<int32_t>(l.rows, page * l.per_page);
+}
+
+int dw_report::preview_zoom() const {
+    const double z = number_of(print_property(QStringLiteral("preview.zoom")), 100);
+    return z > 0 ? int(z) : 100;
+}
+
+bool dw_report::rulers() const {
+    return is_yes(print_property(QStringLiteral("preview.rulers")));
+}
+
+bool dw_report::prints_own_page_number() const {
+    for (const dw_object& obj : store_.definition().objects)
+        if (obj.kind == u"compute" &&
+            obj.properties.value(u"expression").contains(u"page", Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+void dw_report::paint_page(QPainter& painter, int page) {
+    const layout l = compute();
+    if (page < 1 || page > l.pages())
+        return;
+    struct restore_page {
+        int& slot;
+        int old;
+        ~restore_page() { slot = old; }
+    } guard{painting_page_, painting_page_};
+    painting_page_ = page;
+
+    painter.save();
+    const int32_t first = first_row_on_page(page);
+    const int32_t last = last_row_on_page(page);
+    double y = l.top;
+    paint_band(painter, l, QStringLiteral("header"), y, first);
+    y += l.header;
+    for (int32_t row = first; row >= 1 && row <= last; ++row) {
+        paint_band(painter, l, QStringLiteral("detail"), y, row);
+        y += l.detail;
+    }
+    if (l.summary > 0 && page == l.pages())
+        paint_band(painter, l, QStringLiteral("summary"), y, l.rows);
+    if (l.footer > 0)
+        paint_band(painter, l, QStringLiteral("footer"), l.page.height() - l.bottom - l.footer,
+                   last > 0 ? last : l.rows);
+
+    if (!prints_own_page_number()) {
+        QFont font(QStringLiteral("Arial"));
+        font.setStyleHint(QFont::SansSerif);
+        font.setPixelSize(13);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        const double h = std::max(l.bottom, 16.0);
+        painter.drawText(QRectF(l.left, l.page.height() - h, l.page.width() - l.left - l.right, h),
+                         Qt::AlignCenter | Qt::TextSingleLine,
+                         QStringLiteral("Page %1 of %2").arg(page).arg(l.pages()));
+    }
+    painter.restore();
+}
+
+void dw_report::paint_band(QPainter& painter, const layout& l, const QString& band, double top,
+                           int32_t row) {
+    const dw_definition& def = store_.definition();
+    const dw_band* b = def.band(band);
+    const double height = band == u"header"   ? l.header
+                          : band == u"detail" ? l.detail
+                          : band == u"footer" ? l.footer
+                                              : l.summary;
+    if (!b || height <= 0)
+        return;
+    const QColor background = paper_color(b->properties.value(u"color"), QColor());
+    if (background.isValid() && background != Qt::white)
+        painter.fillRect(QRectF(l.left, top, l.page.width() - l.left - l.right, height),
+                         background);
+    painter.save();
+    painter.setClipRect(QRectF(l.left, top, l.page.width() - l.left - l.right, height));
+    for (const dw_object& obj : def.objects)
+        if (obj.band().compare(band, Qt::CaseInsensitive) == 0)
+            paint_object(painter, l, obj, top, row);
+    painter.restore();
+}
+
+void dw_report::paint_object(QPainter& painter, const layout& l, const dw_object& obj, double top,
+                             int32_t row) {
+    const QString name = obj.name();
+    // A property's value for this row: its expression evaluated when it has one.
+    const auto prop = [&](const char* property) -> QString {
+        const QString p = QLatin1String(property);
+        if (!name.isEmpty())
+            return store_.property_value(name, p, row);
+        return obj.properties.value(p).section(u'\t', 0, 0);
+    };
+    if (prop("visible").trimmed() == u"0")
+        return;
+    const double z = l.zoom;
+    const QRectF rect(l.left + x_px(number_of(prop("x"))) * z, top + y_px(number_of(prop("y"))) * z,
+                      x_px(number_of(prop("width"))) * z, y_px(number_of(prop("height"))) * z);
+
+    if (obj.kind == u"line") {
+        QPen pen(paper_color(prop("pen.color"), Qt::black));
+        pen.setWidthF(std::max(1.0, y_px(number_of(prop("pen.width"), 4)) * z));
+        painter.setPen(pen);
+        painter.drawLine(QPointF(l.left + x_px(number_of(prop("x1"))) * z,
+                                 top + y_px(number_of(prop("y1"))) * z),
+                         QPointF(l.left + x_px(number_of(prop("x2"))) * z,
+                                 top + y_px(number_of(prop("y2"))) * z));
+        return;
+    }
+    if (obj.kind == u"rectangle" || obj.kind == u"roundrectangle" || obj.kind == u"ellipse") {
+        const QColor brush = paper_color(prop("brush.color"), QColor());
+        // Hatch 7 is the run time's transparent brush.
+        const bool filled = brush.isValid() && number_of(prop("brush.hatch"), 6) != 7;
+        painter.setBrush(filled ? QBrush(brush) : QBrush(Qt::NoBrush));
+        const QColor pen = paper_color(prop("pen.color"), Qt::black);
+        painter.setPen(pen.isValid() ? QPen(pen) : QPen(Qt::NoPen));
+        if (obj.kind == u"ellipse")
+            painter.drawEllipse(rect);
+        else
+            painter.drawRect(rect);
+        painter.setBrush(Qt::NoBrush);
+        return;
+    }
+    if (obj.kind != u"text" && obj.kind != u"column" && obj.kind != u"compute")
+        return;
+
+    if (number_of(prop("background.mode"), 1) == 2) {
+        const QColor bg = paper_color(prop("background.color"), QColor());
+        if (bg.isValid())
+            painter.fillRect(rect, bg);
+    }
+    QFont font(prop("font.face").isEmpty() ? QStringLiteral("Arial") : prop("font.face"));
+    const bool fixed = number_of(prop("font.pitch")) == 1 || number_of(prop("font.family")) == 3;
+    font.setStyleHint(fixed ? QFont::TypeWriter : QFont::SansSerif);
+    const double height = number_of(prop("font.height"), -10);
+    // Negative heights are points, positive ones units.
+    const double px = (height < 0 ? -height * 96.0 / 72.0 : height > 0 ? y_px(height) : 13.33) * z;
+    font.setPixelSize(std::max(1, int(std::lround(px))));
+    font.setWeight(QFont::Weight(std::clamp(int(number_of(prop("font.weight"), 400)), 100, 900)));
+    font.setItalic(number_of(prop("font.italic")) == 1);
+    font.setUnderline(number_of(prop("font.underline")) == 1);
+    painter.setFont(font);
+    const QColor ink = paper_color(prop("color"), Qt::black);
+    painter.setPen(ink.isValid() ? ink : QColor(Qt::black));
+
+    const QString text = !name.isEmpty()       ? store_.display_text(name, row)
+                         : obj.kind == u"text" ? prop("text")
+                                               : QString();
+    painter.drawText(rect, alignment_of(prop("alignment")) | Qt::AlignVCenter | Qt::TextSingleLine,
+                     text);
+    const int border = int(number_of(prop("border")));
+    if (border == 3) {
+        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+    } else if (border != 0) {
+        painter.setPen(QColor(Qt::gray));
+        painter.drawRect(rect);
+    }
+}
+
+std::vector<int> dw_report::pages_to_print() const {
+    const int count = page_count();
+    std::vector<int> pages;
+    const QString range = print_property(QStringLiteral("page.range")).trimmed();
+    if (range.isEmpty()) {
+        for (int p = 1; p <= count; ++p)
+            pages.push_back(p);
+    } else {
+        for (const QString& item : range.split(u',', Qt::SkipEmptyParts)) {
+            const QStringList ends = item.split(u'-');
+            bool ok1 = false, ok2 = true;
+            const int from = ends.value(0).trimmed().toInt(&ok1);
+            const int to = ends.size() == 2 ? ends[1].trimmed().toInt(&ok2) : from;
+            if (!ok1 || !ok2 || ends.size() > 2)
+                continue;  // not a page number: nothing to print for it
+            for (int p = std::max(from, 1); p <= std::min(to, count); ++p)
+                pages.push_back(p);
+        }
+    }
+    const int include = int(number_of(print_property(QStringLiteral("page.rangeinclude"))));
+    if (include == 1 || include == 2)
+        std::erase_if(pages, [include](int p) { return (p % 2 == 0) != (include == 1); });
+    return pages;
+}
+
+bool dw_report::paint_pages(QPainter& painter, QPagedPaintDevice& device,
+                            const std::vector<int>& pages) {
+    const double sx = device.logicalDpiX() / 96.0;
+    const double sy = device.logicalDpiY() / 96.0;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0 && !device.newPage())
+            return false;
+        painter.save();
+        painter.scale(sx, sy);
+        paint_page(painter, pages[i]);
+        painter.restore();
+    }
+    return true;
+}
+
+int32_t dw_report::print(QPrinter& printer) {
+    const std::vector<int> pages = pages_to_print();
+    if (pages.empty())
+        return -1;
+    const QPageLayout page = page_layout();
+    printer.setFullPage(true);
+    printer.setPageSize(page.pageSize());
+    printer.setPageOrientation(page.orientation());
+    const QString file = print_property(QStringLiteral("filename"));
+    if (!file.isEmpty()) {
+        printer.setOutputFileName(file);
+    } else if (printer.outputFormat() == QPrinter::NativeFormat) {
+        const QString name = store_.Describe(QStringLiteral("datawindow.printer"));
+        if (!name.isEmpty() && name != u"?" && name != u"!")
+            printer.setPrinterName(name);
+    }
+    const QString title = print_property(QStringLiteral("documentname"));
+    if (!title.isEmpty())
+        printer.setDocName(title);
+
+    const int copies = std::max(1, int(number_of(print_property(QStringLiteral("copies")), 1)));
+    const bool collate = print_property(QStringLiteral("collate")).isEmpty() ||
+                         is_yes(print_property(QStringLiteral("collate")));
+    std::vector<int> sequence = pages;
+    if (printer.supportsMultipleCopies()) {
+        printer.setCopyCount(copies);
+        printer.setCollateCopies(collate);
+    } else if (copies > 1) {
+        // The device makes one copy: repeat the pages as the printer would.
+        sequence.clear();
+        if (collate)
+            for (int c = 0; c < copies; ++c)
+                sequence.insert(sequence.end(), pages.begin(), pages.end());
+        else
+            for (int p : pages)
+                sequence.insert(sequence.end(), size_t(copies), p);
+    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return -1;
+    const bool ok = paint_pages(painter, printer, sequence);
+    return painter.end() && ok ? 1 : -1;
+}
+
+int32_t dw_report::save_pdf(const QString& file) {
+    if (file.isEmpty())
+        return -1;
+    const QPageLayout page = page_layout();
+    QPdfWriter writer(file);
+    writer.setPageLayout(
+        QPageLayout(page.pageSize(), page.orientation(), QMarginsF(), QPageLayout::Point));
+    const QString title = print_property(QStringLiteral("documentname"));
+    if (!title.isEmpty())
+        writer.setTitle(title);
+    std::vector<int> pages(static_cast<size_t>(page_count()));
+    for (size_t i = 0; i < pages.size(); ++i)
+        pages[i] = int(i) + 1;
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return -1;
+    const bool ok = paint_pages(painter, writer, pages);
+    return painter.end() && ok ? 1 : -1;
+}
+
+}  // namespace tarnvik

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QPageLayout>
+#include <QSizeF>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+class QPainter;
+class QPagedPaintDevice;
+class QPrinter;
+
+namespace tarnvik {
+
+class dw_store;
+struct dw_object;
+
+// A list as printed: the store's definition and primary rows laid out on the
+// pages its print properties describe (datawindow.print.paper.size,
+// .orientation, .margin.*), at its zoom. The header band heads every page,
+// detail rows fill the body, the footer closes every page and the summary
+// follows the last row. Every page carries "Page n of m" in its bottom margin
+// unless the definition prints a page number of its own.
+//
+// Nothing here needs a widget: printing, the print preview and PDF draw the
+// same pages. Geometry stays in definition units until a page is painted;
+// paint_page draws in pixels at 96 dpi and the caller scales to its device.
+// The layout is read from the store at every call, so it follows Modify,
+// new rows and a new definition without being told.
+class dw_report {
+public:
+    explicit dw_report(dw_store& store);
+
+    dw_store& store() const { return store_; }
+
+    // Paper, orientation and margins of the print properties. Paper 0 (the
+    // printer's default) is the locale's: Letter in the US, else A4.
+    QPageLayout page_layout() const;
+    // The whole page (paper, margins included) in pixels at 96 dpi.
+    QSizeF page_size_px() const;
+
+    // At least 1: a list without rows prints its header on one page.
+    int page_count() const;
+    // The page a primary row is printed on; 0 for no such row.
+    int page_of_row(int32_t row) const;
+    // The first and last row printed on `page`; 0 for a page out of range or
+    // one that holds only the summary.
+    int32_t first_row_on_page(int page) const;
+    int32_t last_row_on_page(int page) const;
+
+    // Draws `page`, the paper's top left corner at (0, 0), in pixels at 96
+    // dpi. While it draws, page() in the definition's expressions answers
+    // `page` (see painting_page).
+    void paint_page(QPainter& painter, int page);
+    // The page paint_page is drawing, else 0.
+    int painting_page() const { return painting_page_; }
+
+    // The pages the print properties choose, in order: print.page.range
+    // ("1,4,6-11"; empty: all) filtered by print.page.rangeinclude (0 all, 1
+    // even, 2 odd). Numbers beyond the last page are dropped.
+    std::vector<int> pages_to_print() const;
+    // Prints the chosen pages with the copies, collation, print file and
+    // printer of the print properties. 1, or -1 when nothing could be printed.
+    int32_t print(QPrinter& printer);
+    // Writes every page to a PDF file. 1, or -1 when it cannot be written.
+    int32_t save_pdf(const QString& file);
+
+    // The print preview's zoom in percent (print.preview.zoom) and whether it
+    // shows rulers (print.preview.rulers).
+    int preview_zoom() const;
+    bool rulers() const;
+
+private:
+    struct layout;
+    layout compute() const;
+    QString print_property(const QString& name) const;
+    void paint_band(QPainter& painter, const layout& l, const QString& band, double top,
+                    int32_t row);
+    void paint_object(QPainter& painter, const layout& l, const dw_object& obj, double top,
+                      int32_t row);
+    bool prints_own_page_number() const;
+    // Paints `pages` on an open painter of `device`, one device page each.
+    bool paint_pages(QPainter& painter, QPagedPaintDevice& device, const std::vector<int>& pages);
+
+    dw_store& store_;
+    int painting_page_ = 0;
+};
+
+}  // namespace tarnvik

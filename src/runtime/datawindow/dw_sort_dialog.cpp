@@ -1,0 +1,166 @@
+#include "dw_sort_dialog.h"
+
+#include "dw_store.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tarnvik {
+
+namespace {
+
+constexpr int name_role = Qt::UserRole;
+constexpr int ascending_role = Qt::UserRole + 1;
+
+QString entry_text(const QString& name, bool ascending) {
+    return ascending ? name : name + QStringLiteral(" (descending)");
+}
+
+// Entries of sort criteria: commas inside parentheses or quotes belong to an
+// expression ("if(a > 1, a, b) D").
+QStringList sort_entries(const QString& text) {
+    QStringList entries;
+    QString current;
+    int depth = 0;
+    QChar quote;
+    for (const QChar c : text) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')' && depth > 0) {
+            --depth;
+        } else if (c == u',' && depth == 0) {
+            entries << current;
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    entries << current;
+    return entries;
+}
+
+}  // namespace
+
+dw_sort_dialog::dw_sort_dialog(const dw_store& store, QWidget* parent)
+    : QDialog(parent),
+      columns_(new QListWidget(this)),
+      order_(new QListWidget(this)),
+      add_(new QPushButton(tr("&Add >"), this)),
+      remove_(new QPushButton(tr("< &Remove"), this)),
+      ascending_(new QCheckBox(tr("A&scending"), this)) {
+    setWindowTitle(tr("Specify Sort Columns"));
+    columns_->setObjectName(QStringLiteral("columns"));
+    order_->setObjectName(QStringLiteral("order"));
+    add_->setObjectName(QStringLiteral("add"));
+    remove_->setObjectName(QStringLiteral("remove"));
+    ascending_->setObjectName(QStringLiteral("ascending"));
+
+    for (const auto& c : store.definition().columns)
+        columns_->addItem(c.name);
+    // The criteria in force: "name A, size D" ("?" when there are none).
+    const QString current = store.sort_criteria();
+    if (current != u"?")
+        for (const QString& entry : sort_entries(current)) {
+            QString text = entry.trimmed();
+            if (text.isEmpty())
+                continue;
+            bool ascending = true;
+            if (text.endsWith(u" D", Qt::CaseInsensitive) ||
+                text.endsWith(u" A", Qt::CaseInsensitive)) {
+                ascending = text.back().toUpper() == u'A';
+                text.chop(2);
+            }
+            add_entry(text.trimmed(), ascending);
+        }
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* middle = new QVBoxLayout;
+    middle->addStretch();
+    middle->addWidget(add_);
+    middle->addWidget(remove_);
+    middle->addStretch();
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(tr("&Columns:"), this), 0, 0);
+    grid->addWidget(new QLabel(tr("&Sort order:"), this), 0, 2);
+    grid->addWidget(columns_, 1, 0);
+    grid->addLayout(middle, 1, 1);
+    grid->addWidget(order_, 1, 2);
+    grid->addWidget(ascending_, 2, 2);
+    grid->addWidget(buttons, 3, 0, 1, 3);
+
+    connect(add_, &QPushButton::clicked, this, &dw_sort_dialog::add_selected);
+    connect(remove_, &QPushButton::clicked, this, &dw_sort_dialog::remove_selected);
+    connect(columns_, &QListWidget::itemDoubleClicked, this, &dw_sort_dialog::add_selected);
+    connect(order_, &QListWidget::itemDoubleClicked, this, &dw_sort_dialog::remove_selected);
+    connect(order_, &QListWidget::currentItemChanged, this, &dw_sort_dialog::show_direction);
+    connect(ascending_, &QCheckBox::clicked, this, &dw_sort_dialog::set_direction);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    show_direction();
+}
+
+void dw_sort_dialog::add_entry(const QString& name, bool ascending) {
+    auto* item = new QListWidgetItem(entry_text(name, ascending), order_);
+    item->setData(name_role, name);
+    item->setData(ascending_role, ascending);
+    // A column sorts once: it leaves the column list while it is in the order.
+    for (auto* c : columns_->findItems(name, Qt::MatchFixedString))
+        delete c;
+}
+
+void dw_sort_dialog::add_selected() {
+    QListWidgetItem* item = columns_->currentItem();
+    if (!item)
+        return;
+    add_entry(item->text(), true);
+    order_->setCurrentRow(order_->count() - 1);
+}
+
+void dw_sort_dialog::remove_selected() {
+    QListWidgetItem* item = order_->currentItem();
+    if (!item)
+        return;
+    const QString name = item->data(name_role).toString();
+    delete item;
+    if (columns_->findItems(name, Qt::MatchFixedString).isEmpty())
+        columns_->addItem(name);
+    show_direction();
+}
+
+void dw_sort_dialog::show_direction() {
+    const QListWidgetItem* item = order_->currentItem();
+    ascending_->setEnabled(item != nullptr);
+    remove_->setEnabled(item != nullptr);
+    ascending_->setChecked(item ? item->data(ascending_role).toBool() : true);
+}
+
+void dw_sort_dialog::set_direction(bool ascending) {
+    QListWidgetItem* item = order_->currentItem();
+    if (!item)
+        return;
+    item->setData(ascending_role, ascending);
+    item->setText(entry_text(item->data(name_role).toString(), ascending));
+}
+
+QString dw_sort_dialog::criteria() const {
+    QStringList entries;
+    for (int i = 0; i < order_->count(); ++i) {
+        const QListWidgetItem* item = order_->item(i);
+        entries << item->data(name_role).toString() + (item->data(ascending_role).toBool()
+                                                           ? QStringLiteral(" A")
+                                                           : QStringLiteral(" D"));
+    }
+    return entries.join(QStringLiteral(", "));
+}
+
+}  // namespace tarnvik

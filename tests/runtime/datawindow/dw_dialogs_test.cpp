@@ -1,0 +1,361 @@
+#include "runtime/datawindow/dw_dialogs.h"
+#include "runtime/datawindow/dw_filter_dialog.h"
+#include "runtime/datawindow/dw_model_fixtures.h"
+#include "runtime/datawindow/dw_report_provider.h"
+#include "runtime/datawindow/dw_sort_dialog.h"
+#include "runtime/datawindow/dw_store.h"
+#include "support/scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tarnvik;
+
+namespace {
+
+std::string s(const QString& q) {
+    return q.toStdString();
+}
+
+QByteArray read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void fill(dw_store& store) {
+    ASSERT_EQ(store.Create(test::small_list_syntax()), 1);
+    const QDateTime t(QDate(2024, 1, 2), QTime(3, 4, 5));
+    ASSERT_EQ(
+        store.assign_rows({{QString("beta"), int64_t(3), t, QString("1"), int64_t(0)},
+                           {QString("alpha"), int64_t(3), t, QString("2"), int64_t(0)},
+                           {QString("gamma"), int64_t(1), dw_value(), dw_value(), int64_t(7)}}),
+        3);
+}
+
+QStringList names(dw_store& store) {
+    QStringList out;
+    for (int32_t r = 1; r <= store.RowCount(); ++r)
+        out << store.GetItemString(r, "name");
+    return out;
+}
+
+// Clicks (or double-clicks) the entry of a list that shows `text`.
+void click_item(QListWidget* list, const QString& text, bool twice = false) {
+    ASSERT_NE(list, nullptr);
+    const auto items = list->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << s(text);
+    list->scrollToItem(items.front());
+    const QPoint at = list->visualItemRect(items.front()).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    if (twice)
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+void click(QAbstractButton* button) {
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// A check box toggles when its box is clicked (the widget may be wider than
+// its box and text).
+void click(QCheckBox* box) {
+    ASSERT_NE(box, nullptr);
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator =
+        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
+}
+
+void click_ok(QDialog& dialog) {
+    auto* box = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    click(box->button(QDialogButtonBox::Ok));
+}
+
+QStringList entries(QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+// A provider whose dialogs a test drives: shown without a blocking exec(),
+// `drive` clicks and types, and the dialog's result is what the buttons left.
+dw_standard_dialogs driven(std::function<void(QDialog&)> drive) {
+    return dw_standard_dialogs([drive = std::move(drive)](QDialog& dialog) {
+        dialog.show();
+        drive(dialog);
+        return dialog.result();
+    });
+}
+
+}  // namespace
+
+TEST(dw_sort_dialog, clicks_build_columns_and_directions) {
+    dw_store store;
+    fill(store);
+    dw_sort_dialog dialog(store);
+    dialog.show();
+    auto* columns = dialog.findChild<QListWidget*>("columns");
+    auto* order = dialog.findChild<QListWidget*>("order");
+    auto* add = dialog.findChild<QPushButton*>("add");
+    auto* ascending = dialog.findChild<QCheckBox*>("ascending");
+    ASSERT_TRUE(columns && order && add && ascending);
+    EXPECT_EQ(entries(columns), QStringList({"name", "size", "changed", "kind", "hidden"}));
+
+    click_item(columns, "size");
+    click(add);
+    click_item(columns, "name", true);  // a double click adds as well
+    EXPECT_EQ(entries(order), QStringList({"size", "name"}));
+    EXPECT_EQ(entries(columns), QStringList({"changed", "kind", "hidden"}));
+    // "name" is the entry selected: it turns descending.
+    EXPECT_TRUE(ascending->isChecked());
+    click(ascending);
+    EXPECT_EQ(entries(order), QStringList({"size", "name (descending)"}));
+    click_item(order, "size");
+    EXPECT_TRUE(ascending->isChecked());
+    EXPECT_EQ(s(dialog.criteria()), "size A, name D");
+
+    // A double click takes an entry out again.
+    click_item(order, "size", true);
+    EXPECT_EQ(s(dialog.criteria()), "name D");
+    EXPECT_TRUE(entries(columns).contains("size"));
+    click_ok(dialog);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST(dw_sort_dialog, starts_from_the_criteria_in_force) {
+    dw_store store;
+    fill(store);
+    ASSERT_EQ(store.SetSort(QString("size D, name A")), 1);
+    dw_sort_dialog dialog(store);
+    auto* columns = dialog.findChild<QListWidget*>("columns");
+    auto* order = dialog.findChild<QListWidget*>("order");
+    EXPECT_EQ(entries(order), QStringList({"size (descending)", "name"}));
+    EXPECT_FALSE(entries(columns).contains("size"));
+    EXPECT_EQ(s(dialog.criteria()), "size D, name A");
+}
+
+TEST(dw_standard_dialogs, set_sort_without_text_takes_what_the_dialog_gives) {
+    dw_store store;
+    fill(store);
+    auto dialogs = driven([](QDialog& dialog) {
+        click_item(dialog.findChild<QListWidget*>("columns"), "size");
+        click(dialog.findChild<QPushButton*>("add"));
+        click_item(dialog.findChild<QListWidget*>("columns"), "name");
+        click(dialog.findChild<QPushButton*>("add"));
+        click(dialog.findChild<QCheckBox*>("ascending"));
+        click_ok(dialog);
+    });
+    store.set_dialog_provider(&dialogs);
+    ASSERT_EQ(store.SetSort(), 1);
+    EXPECT_EQ(s(store.sort_criteria()), "size A, name D");
+    // The dialog sets criteria; sorting stays the caller's step.
+    EXPECT_EQ(names(store), QStringList({"beta", "alpha", "gamma"}));
+    ASSERT_EQ(store.Sort(), 1);
+    EXPECT_EQ(names(store), QStringList({"gamma", "beta", "alpha"}));
+
+    // Cancel: -1 and the criteria stay.
+    auto cancel = driven([](QDialog& dialog) {
+        click_item(dialog.findChild<QListWidget*>("order"), "size", true);
+        dialog.reject();
+    });
+    store.set_dialog_provider(&cancel);
+    EXPECT_EQ(store.SetSort(), -1);
+    EXPECT_EQ(s(store.sort_criteria()), "size A, name D");
+}
+
+TEST(dw_filter_dialog, a_bad_expression_is_explained_and_the_dialog_stays_open) {
+    test::scripted_dialogs boxes;
+    dw_store store;
+    fill(store);
+    dw_filter_dialog dialog(store);
+    dialog.show();
+    auto* text = dialog.findChild<QPlainTextEdit*>("expression");
+    ASSERT_NE(text, nullptr);
+
+    struct Case {
+        const char* typed;
+    };
+    const Case bad[] = {{"size >"}, {"nosuch = 1"}, {"name > 3"}};
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.typed);
+        text->clear();
+        QTest::keyClicks(text, c.typed);
+        const size_t before = boxes.messages.size();
+        click_ok(dialog);
+        ASSERT_EQ(boxes.messages.size(), before + 1);
+        EXPECT_EQ(s(boxes.messages.back().title), "Specify Filter");
+        EXPECT_TRUE(boxes.messages.back().text.contains("not valid"));
+        EXPECT_TRUE(boxes.messages.back().text.contains(c.typed));
+        // The reason given is the store's own.
+        EXPECT_TRUE(boxes.messages.back().text.contains(store.check_filter(c.typed)));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(s(text->toPlainText()), c.typed);
+    }
+
+    // Columns and functions go in at the cursor.
+    text->clear();
+    click_item(dialog.findChild<QListWidget*>("functions"), "upper( )", true);
+    click_item(dialog.findChild<QListWidget*>("columns"), "name", true);
+    QTest::keyClick(text, Qt::Key_End);
+    QTest::keyClicks(text, " = 'ALPHA' or size < 2");
+    EXPECT_EQ(s(dialog.expression()), "upper(name ) = 'ALPHA' or size < 2");
+    click_ok(dialog);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(boxes.messages.size(), 3u);
+}
+
+TEST(dw_standard_dialogs, set_filter_without_text_takes_a_checked_expression) {
+    test::scripted_dialogs boxes;
+    dw_store store;
+    fill(store);
+    auto dialogs = driven([](QDialog& dialog) {
+        auto* text = dialog.findChild<QPlainTextEdit*>("expression");
+        QTest::keyClicks(text, "size >");
+        click_ok(dialog);  // refused: the dialog stays
+        QTest::keyClicks(text, " 2");
+        click_ok(dialog);
+    });
+    store.set_dialog_provider(&dialogs);
+    ASSERT_EQ(store.SetFilter(), 1);
+    EXPECT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(s(store.filter_expression()), "size > 2");
+    ASSERT_EQ(store.Filter(), 1);
+    EXPECT_EQ(names(store), QStringList({"beta", "alpha"}));
+
+    // The dialog starts from the filter in force; emptied, it shows every row.
+    auto clear = driven([](QDialog& dialog) {
+        auto* text = dialog.findChild<QPlainTextEdit*>("expression");
+        EXPECT_EQ(s(text->toPlainText()), "size > 2");
+        text->selectAll();
+        QTest::keyClick(text, Qt::Key_Delete);
+        click_ok(dialog);
+    });
+    store.set_dialog_provider(&clear);
+    ASSERT_EQ(store.SetFilter(), 1);
+    ASSERT_EQ(store.Filter(), 1);
+    EXPECT_EQ(store.RowCount(), 3);
+
+    auto cancel = driven([](QDialog& dialog) { dialog.reject(); });
+    store.set_dialog_provider(&cancel);
+    EXPECT_EQ(store.SetFilter(), -1);
+}
+
+TEST(dw_standard_dialogs, save_as_without_a_file_writes_the_format_chosen) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    test::scripted_dialogs files;
+    dw_store store;
+    fill(store);
+    dw_report_provider pages(store);
+    store.set_view_provider(&pages);
+    dw_standard_dialogs dialogs;
+    store.set_dialog_provider(&dialogs);
+
+    struct Case {
+        const char* name;
+        int type;  // entry of the dialog's filter; -1: chosen by the name's ending
+        dw_save_type saved;
+        bool headers;
+    };
+    const Case cases[] = {
+        {"with.txt", 0, dw_save_type::text, true},
+        {"plain.txt", 1, dw_save_type::text, false},
+        {"list.csv", 2, dw_save_type::csv, true},
+        {"list.html", 3, dw_save_type::html, false},
+        {"list.pdf", 4, dw_save_type::pdf, false},
+        {"list.psr", 5, dw_save_type::report, false},
+        {"named.csv", -1, dw_save_type::csv, true},
+        {"named.htm", -1, dw_save_type::html, false},
+        {"named.PSR", -1, dw_save_type::report, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(c.name);
+        if (c.type >= 0)
+            files.answer_save(path, c.type);
+        else
+            files.answer_save(path);
+        ASSERT_EQ(store.SaveAs(), 1);
+        const QByteArray bytes = read(path);
+        if (c.saved == dw_save_type::pdf)
+            EXPECT_TRUE(bytes.startsWith("%PDF"));
+        else
+            EXPECT_EQ(bytes, store.export_bytes(c.saved, c.headers));
+    }
+    ASSERT_FALSE(files.file_requests.empty());
+    const auto& asked = files.file_requests.back();
+    EXPECT_TRUE(asked.save);
+    EXPECT_EQ(s(asked.request.title), "Save As");
+    EXPECT_EQ(s(asked.request.filter),
+              "Text with headers (*.txt),*.txt,Text (*.txt),*.txt,CSV (*.csv),*.csv,"
+              "HTML table (*.html;*.htm),*.html;*.htm,PDF (*.pdf),*.pdf,"
+              "Report file (*.psr),*.psr");
+    EXPECT_TRUE(files.messages.empty());
+
+    // Cancelled: nothing written.
+    files.cancel_file();
+    EXPECT_EQ(store.SaveAs(), -1);
+}
+
+TEST(dw_standard_dialogs, save_as_asks_before_it_replaces_a_file) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    test::scripted_dialogs files;
+    dw_store store;
+    fill(store);
+    dw_standard_dialogs dialogs;
+    store.set_dialog_provider(&dialogs);
+    const QString path = dir.filePath("old.txt");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    files.answer_save(path, 1);
+    files.answer_message(2);  // No
+    EXPECT_EQ(store.SaveAs(), -1);
+    EXPECT_EQ(read(path), QByteArray("keep me"));
+    ASSERT_EQ(files.messages.size(), 1u);
+    EXPECT_TRUE(files.messages[0].text.contains("old.txt"));
+    EXPECT_EQ(files.messages[0].buttons, msg_buttons::yes_no);
+
+    files.answer_save(path, 1);
+    files.answer_message(1);  // Yes
+    EXPECT_EQ(store.SaveAs(), 1);
+    EXPECT_EQ(read(path), store.export_bytes(dw_save_type::text, false));
+}
+
+TEST(dw_standard_dialogs, a_report_file_saved_from_the_dialog_loads_again_as_data_object) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    test::scripted_dialogs files;
+    dw_store store;
+    fill(store);
+    ASSERT_EQ(s(store.Modify("datawindow.print.orientation = 1 name.width=444")), "");
+    dw_standard_dialogs dialogs;
+    store.set_dialog_provider(&dialogs);
+    const QString path = dir.filePath("list.psr");
+    files.answer_save(path, 5);
+    ASSERT_EQ(store.SaveAs(), 1);
+
+    dw_store back;
+    ASSERT_EQ(back.SetDataObject(path), 1);
+    EXPECT_EQ(s(back.Describe("datawindow.syntax")), s(store.Describe("datawindow.syntax")));
+    EXPECT_EQ(s(back.Describe("datawindow.data")), s(store.Describe("datawindow.data")));
+    EXPECT_EQ(s(back.Describe("datawindow.print.orientation name.width")), "1\n444");
+    EXPECT_EQ(back.RowCount(), 3);
+}

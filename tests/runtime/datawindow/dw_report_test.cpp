@@ -1,0 +1,342 @@
+#include "runtime/datawindow/dw_report.h"
+#include "runtime/datawindow/dw_report_provider.h"
+#include "runtime/datawindow/dw_store.h"
+#include "support/recording_paint_device.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QPicture>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace tarnvik;
+
+namespace {
+
+std::string s(const QString& q) {
+    return q.toStdString();
+}
+
+// A list on A4 paper with the run time's default margins (110 and 96 units):
+// a header of 72 units (18 px) and rows of 68 units (17 px) leave
+// 1122.5 - 48 - 18 = 1056.5 px, so 62 rows a page.
+QString list_syntax(const QString& bands = QStringLiteral("footer(height=0) summary(height=0)"),
+                    const QString& objects = {}) {
+    return QStringLiteral(
+               "release 9;\r\n"
+               "datawindow(units=0 print.orientation = 0 print.margin.left = 110 "
+               "print.margin.right = 110 print.margin.top = 96 print.margin.bottom = 96 "
+               "print.paper.size = 9 print.collate=yes )\r\n"
+               "header(height=72 color=\"536870912\" )\r\n"
+               "detail(height=68 color=\"536870912\" )\r\n") +
+           bands +
+           QStringLiteral(
+               "\r\ntable(column=(type=char(20) name=name dbname=\"name\" )\r\n"
+               " column=(type=long name=size dbname=\"size\" ) )\r\n"
+               "text(band=header alignment=\"0\" text=\"Name\" x=\"9\" y=\"8\" height=\"56\" "
+               "width=\"400\" name=name_t )\r\n"
+               "text(band=header alignment=\"1\" text=\"Size\" x=\"420\" y=\"8\" height=\"56\" "
+               "width=\"200\" name=size_t )\r\n"
+               "column(band=detail id=1 x=\"9\" y=\"4\" height=\"60\" width=\"400\" name=name "
+               "font.height=\"-10\" font.weight=\"700\" )\r\n"
+               "column(band=detail id=2 x=\"420\" y=\"4\" height=\"60\" width=\"200\" name=size "
+               "alignment=\"1\" )\r\n") +
+           objects;
+}
+
+void fill(dw_store& store, int rows) {
+    std::vector<std::vector<dw_value>> values;
+    for (int i = 1; i <= rows; ++i)
+        values.push_back({QStringLiteral("row %1").arg(i, 3, 10, QLatin1Char('0')), int64_t(i)});
+    ASSERT_EQ(store.assign_rows(std::move(values)), rows);
+}
+
+// The texts a page shows, drawn into a picture as the preview would keep it.
+QStringList page_texts(dw_report& report, int page) {
+    QPicture picture;
+    QPainter painter(&picture);
+    report.paint_page(painter, page);
+    painter.end();
+    test::recording_paint_device device;
+    return device.texts_of(picture);
+}
+
+QStringList row_names(const QStringList& texts) {
+    return texts.filter(QRegularExpression(QStringLiteral("^row \\d+$")));
+}
+
+QStringList expected_rows(int first, int last) {
+    QStringList names;
+    for (int i = first; i <= last; ++i)
+        names << QStringLiteral("row %1").arg(i, 3, 10, QLatin1Char('0'));
+    return names;
+}
+
+// The page objects of a PDF file ("/Type /Page", not the "/Pages" tree).
+int pdf_pages(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray pdf = f.readAll();
+    if (!pdf.startsWith("%PDF"))
+        return -1;
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    return int(QString::fromLatin1(pdf).count(page));
+}
+
+}  // namespace
+
+TEST(dw_report, every_page_has_the_header_its_rows_and_its_number) {
+    dw_store store;
+    ASSERT_EQ(store.Create(list_syntax()), 1);
+    fill(store, 150);
+    dw_report report(store);
+
+    ASSERT_EQ(report.page_count(), 3);
+    const int bounds[][2] = {{1, 62}, {63, 124}, {125, 150}};
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        const QStringList texts = page_texts(report, page);
+        EXPECT_TRUE(texts.contains("Name"));
+        EXPECT_TRUE(texts.contains("Size"));
+        EXPECT_EQ(row_names(texts), expected_rows(bounds[page - 1][0], bounds[page - 1][1]));
+        EXPECT_TRUE(texts.contains(QStringLiteral("Page %1 of 3").arg(page)));
+        EXPECT_EQ(report.first_row_on_page(page), bounds[page - 1][0]);
+        EXPECT_EQ(report.last_row_on_page(page), bounds[page - 1][1]);
+        EXPECT_EQ(report.page_of_row(bounds[page - 1][0]), page);
+        EXPECT_EQ(report.page_of_row(bounds[page - 1][1]), page);
+    }
+    EXPECT_EQ(report.page_of_row(0), 0);
+    EXPECT_EQ(report.page_of_row(151), 0);
+    EXPECT_EQ(report.first_row_on_page(4), 0);
+    // A page that does not exist draws nothing.
+    EXPECT_TRUE(page_texts(report, 4).isEmpty());
+}
+
+TEST(dw_report, a_list_without_rows_prints_one_page_with_its_header) {
+    dw_store store;
+    ASSERT_EQ(store.Create(list_syntax()), 1);
+    dw_report report(store);
+    EXPECT_EQ(report.page_count(), 1);
+    EXPECT_EQ(report.first_row_on_page(1), 0);
+    const QStringList texts = page_texts(report, 1);
+    EXPECT_TRUE(texts.contains("Name"));
+    EXPECT_TRUE(texts.contains("Page 1 of 1"));
+}
+
+TEST(dw_report, print_properties_and_zoom_change_the_layout) {
+    // A4 is 793.7 x 1122.5 px; 150 rows.
+    struct Case {
+        const char* modify;
+        int per_page;
+        int pages;
+    };
+    const Case cases[] = {
+        {"", 62, 3},
+        // landscape: 793.7 - 48 - 18 = 727.7 px, 42 rows
+        {"datawindow.print.orientation = 1", 42, 4},
+        // portrait named as such keeps the paper upright
+        {"datawindow.print.orientation = 2", 62, 3},
+        // top and bottom margins of 400 units (100 px): 1122.5 - 200 - 18 = 904.5 px, 53 rows
+        {"datawindow.print.margin.top = 400 datawindow.print.margin.bottom = 400", 53, 3},
+        // Letter, 11 inches: 1056 - 48 - 18 = 990 px, 58 rows
+        {"datawindow.print.paper.size = 1", 58, 3},
+        // half size: rows of 8.5 px below a header of 9 px: 1065.5 px, 125 rows
+        {"datawindow.zoom = 50", 125, 2},
+        // double size: 34 px rows, 36 px header: 1038.5 px, 30 rows
+        {"datawindow.zoom = 200", 30, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.modify);
+        dw_store store;
+        ASSERT_EQ(store.Create(list_syntax()), 1);
+        fill(store, 150);
+        ASSERT_EQ(s(store.Modify(c.modify)), "");
+        dw_report report(store);
+        EXPECT_EQ(report.page_count(), c.pages);
+        EXPECT_EQ(report.first_row_on_page(2), c.per_page + 1);
+        EXPECT_EQ(row_names(page_texts(report, 2)).size(), std::min(c.per_page, 150 - c.per_page));
+    }
+
+    dw_store store;
+    ASSERT_EQ(store.Create(list_syntax()), 1);
+    dw_report report(store);
+    const QSizeF upright = report.page_size_px();
+    store.Modify("datawindow.print.orientation = 1");
+    EXPECT_EQ(report.page_size_px(), upright.transposed());
+    EXPECT_EQ(report.page_layout().orientation(), QPageLayout::Landscape);
+}
+
+TEST(dw_report, rows_taller_than_the_page_still_print_one_a_page) {
+    dw_store store;
+    ASSERT_EQ(store.Create(list_syntax()), 1);
+    fill(store, 3);
+    ASSERT_EQ(s(store.Modify("datawindow.detail.height = 9000")), "");
+    dw_report report(store);
+    EXPECT_EQ(report.page_count(), 3);
+    EXPECT_EQ(row_names(page_texts(report, 3)), QStringList{"row 003"});
+}
+
+TEST(dw_report, footer_and_summary_print_where_they_belong) {
+    const QString bands = QStringLiteral("footer(height=64) summary(height=64)");
+    const QString objects = QStringLiteral(
+        "compute(band=footer expression=\"'Page ' + string(page()) + ' of ' + "
+        "string(pageCount())\" x=\"9\" "
+        "y=\"4\" height=\"56\" width=\"600\" name=page_number )\r\n"
+        "text(band=summary text=\"End of list\" x=\"9\" y=\"4\" height=\"56\" width=\"600\" "
+        "name=end_t )\r\n");
+    // Room for rows: 1122.5 - 48 - 18 - 16 = 1040.5 px, 61 rows of 17 px; the
+    // summary (16 px) fits below 60 rows but not below 61.
+    struct Case {
+        int rows, pages;
+        int32_t first_on_last;
+    };
+    const Case cases[] = {{100, 2, 62}, {60, 1, 1}, {61, 2, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        dw_store store;
+        ASSERT_EQ(store.Create(list_syntax(bands, objects)), 1);
+        fill(store, c.rows);
+        dw_report_provider provider(store);
+        store.set_view_provider(&provider);
+        dw_report& report = provider.report();
+        ASSERT_EQ(report.page_count(), c.pages);
+        EXPECT_EQ(report.first_row_on_page(c.pages), c.first_on_last);
+        for (int page = 1; page <= c.pages; ++page) {
+            SCOPED_TRACE(page);
+            const QStringList texts = page_texts(report, page);
+            // The definition's own page number, and no second one below it.
+            EXPECT_EQ(texts.filter("Page ").size(), 1);
+            EXPECT_TRUE(texts.contains(QStringLiteral("Page %1 of %2").arg(page).arg(c.pages)));
+            EXPECT_EQ(texts.contains("End of list"), page == c.pages);
+        }
+    }
+}
+
+TEST(dw_report, page_answers_reach_expressions_and_describe) {
+    dw_store store;
+    ASSERT_EQ(store.Create(list_syntax()), 1);
+    fill(store, 150);
+    dw_report_provider provider(store);
+    store.set_view_provider(&provider);
+
+    EXPECT_EQ(s(store.Describe("Evaluate('Page()',63) Evaluate('PageCount()',0)")), "2\n3");
+    EXPECT_EQ(s(store.Describe("evaluate('page()',150)")), "3");
+    // Row 0 is the page in view; FirstRowOnPage is its first row.
+    EXPECT_EQ(s(store.Describe("evaluate('page()',0)")), "1");
+    EXPECT_EQ(s(store.Describe("DataWindow.FirstRowOnPage")), "1");
+    provider.set_current_page(2);
+    EXPECT_EQ(s(store.Describe("Evaluate('Page()',0)")), "2");
+    EXPECT_EQ(s(store.Describe("DataWindow.FirstRowOnPage")), "63");
+    // The page in view stays within the pages when rows go.
+    ASSERT_EQ(store.RowsDiscard(11, 150, dw_buffer::primary), 1);
+    EXPECT_EQ(s(store.Describe("Evaluate('Page()',0) Evaluate('PageCount()',0)")), "1\n1");
+    EXPECT_EQ(s(store.Describe("DataWindow.FirstRowOnPage")), "1");
+    EXPECT_EQ(s(dw_value_text(store.Evaluate("page() * 10 + pagecount()", 5))), "11");
+}
+
+TEST(dw_report, pdf_has_as_many_pages_as_the_report) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const int rows : {0, 62, 63, 150}) {
+        SCOPED_TRACE(rows);
+        dw_store store;
+        ASSERT_EQ(store.Create(list_syntax()), 1);
+        fill(store, rows);
+        dw_report_provider provider(store);
+        store.set_view_provider(&provider);
+        const QString file = dir.filePath(QStringLiteral("list%1.pdf").arg(rows));
+        ASSERT_EQ(store.SaveAs(file, dw_save_type::pdf), 1);
+        EXPECT_EQ(pdf_pages(file), provider.report().page_count());
+    }
+    dw_store store;
+    ASSERT_EQ(store.Create(list_syntax()), 1);
+    fill(store, 150);
+    ASSERT_EQ(s(store.Modify("datawindow.print.orientation = 1")), "");
+    dw_report report(store);
+    ASSERT_EQ(report.save_pdf(dir.filePath("landscape.pdf")), 1);
+    EXPECT_EQ(pdf_pages(dir.filePath("landscape.pdf")), 4);
+    EXPECT_EQ(report.save_pdf(dir.filePath("no/such/folder/x.pdf")), -1);
+    EXPECT_EQ(report.save_pdf(QString()), -1);
+}
+
+TEST(dw_report, page_range_and_parity_choose_the_printed_pages) {
+    struct Case {
+        const char* range;
+        const char* include;
+        std::vector<int> pages;
+    };
+    const Case cases[] = {
+        {"", "0", {1, 2, 3, 4, 5}}, {"1,4", "0", {1, 4}}, {"2-4", "0", {2, 3, 4}},
+        {"", "1", {2, 4}},          {"", "2", {1, 3, 5}}, {"1,4,6-11", "0", {1, 4}},
+        {"x,3,9-2", "0", {3}},      {"2-4", "2", {3}},    {"7", "0", {}},
+    };
+    dw_store store;
+    ASSERT_EQ(store.Create(list_syntax()), 1);
+    fill(store, 5 * 62);
+    dw_report report(store);
+    ASSERT_EQ(report.page_count(), 5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.range) + " / " + c.include);
+        ASSERT_EQ(s(store.Modify(QStringLiteral("datawindow.print.page.range = '%1' "
+                                                "datawindow.print.page.rangeinclude = %2")
+                                     .arg(c.range, c.include))),
+                  "");
+        EXPECT_EQ(report.pages_to_print(), c.pages);
+    }
+}
+
+TEST(dw_report, print_writes_the_chosen_pages_and_copies_to_the_print_file) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* command;
+        int pages;  // with a device that prints one copy
+    };
+    const Case cases[] = {
+        {"datawindow.print.page.range = '' datawindow.print.copies = 0", 3},
+        {"datawindow.print.page.range = '2-3' datawindow.print.copies = 2", 4},
+        {"datawindow.print.page.rangeinclude = 2 datawindow.print.collate = no "
+         "datawindow.print.page.range = '' datawindow.print.copies = 3",
+         6},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        dw_store store;
+        ASSERT_EQ(store.Create(list_syntax()), 1);
+        fill(store, 150);
+        const QString file = dir.filePath(QStringLiteral("print%1.pdf").arg(++n));
+        ASSERT_EQ(s(store.Modify(QString::fromLatin1(c.command) +
+                                 QStringLiteral(" datawindow.print.filename = '%1'").arg(file))),
+                  "");
+        dw_report report(store);
+        QPrinter printer;
+        ASSERT_EQ(report.print(printer), 1);
+        EXPECT_EQ(printer.outputFileName(), file);
+        if (!printer.supportsMultipleCopies()) {
+            EXPECT_EQ(pdf_pages(file), c.pages);
+        }
+    }
+    // Nothing in range: nothing printed.
+    dw_store store;
+    ASSERT_EQ(store.Create(list_syntax()), 1);
+    store.Modify("datawindow.print.page.range = '9'");
+    dw_report report(store);
+    QPrinter printer;
+    EXPECT_EQ(report.print(printer), -1);
+}
+
+TEST(dw_report, preview_settings_come_from_the_print_properties) {
+    dw_store store;
+    ASSERT_EQ(store.Create(list_syntax()), 1);
+    dw_report report(store);
+    EXPECT_EQ(report.preview_zoom(), 100);
+    EXPECT_FALSE(report.rulers());
+    ASSERT_EQ(s(store.Modify("datawindow.print.preview.zoom=65 "
+                             "datawindow.print.preview.rulers=yes")),
+              "");
+    EXPECT_EQ(report.preview_zoom(), 65);
+    EXPECT_TRUE(report.rulers());
+}
