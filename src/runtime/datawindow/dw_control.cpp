@@ -162,6 +162,9 @@ dw_control::dw_control(QWidget* parent) : QAbstractScrollArea(parent), store_(ne
     };
     const auto rows_changed = [this, repaint] {
         close_editor();
+        // A list with rows always has a current row, as after a retrieve.
+        if (store_->GetRow() == 0 && store_->RowCount() > 0)
+            store_->SetRow(1);
         repaint();
     };
     connect(store_, &dw_store::definition_reset, this, &dw_control::on_definition_reset);
@@ -414,6 +417,9 @@ void dw_control::paint_item(QPainter& p, const item& it, int32_t row, const QRec
 
 void dw_control::paintEvent(QPaintEvent* event) {
     QPainter p(viewport());
+    // Scrolling moves what is shown and asks for the strips that came into
+    // view: paint only the rows that meet them.
+    const QRegion region = event->region();
     const QRect clip = event->rect();
     const QPalette pal = palette();
     const layout l = build_layout();
@@ -473,14 +479,14 @@ void dw_control::paintEvent(QPaintEvent* event) {
             if (top >= viewport()->height())
                 break;
             const QRectF band(0, top, width, rh);
-            if (!band.intersects(clip))
+            if (!region.intersects(band.toAlignedRect()))
                 continue;
             if (paint_.first_row == 0)
                 paint_.first_row = row;
             paint_.last_row = row;
             ++paint_.painted_rows;
             p.save();
-            p.setClipRect(band.intersected(clip));
+            p.setClipRegion(region.intersected(band.toAlignedRect()));
             if (detail_colour) {
                 const QString c = has_expression(detail_colour)
                                       ? s.property_value(QStringLiteral("datawindow"),
@@ -508,9 +514,10 @@ void dw_control::paintEvent(QPaintEvent* event) {
     }
 
     // The header band stays in place over the rows.
-    if (hdr > 0 && QRectF(0, 0, width, hdr).intersects(clip)) {
+    const QRect header_rect = QRectF(0, 0, width, hdr).toAlignedRect();
+    if (hdr > 0 && region.intersects(header_rect)) {
         p.save();
-        p.setClipRect(QRectF(0, 0, width, hdr).intersected(clip));
+        p.setClipRegion(region.intersected(header_rect));
         const dw_band* header = def.band(u"header");
         if (header)
             if (const auto c = dw_color(header->properties.value(u"color"), pal))
