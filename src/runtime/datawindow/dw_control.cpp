@@ -15,7 +15,6 @@
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QTimer>
-#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -187,8 +186,17 @@ dw_control::dw_control(QWidget* parent) : QAbstractScrollArea(parent), store_(ne
 }
 
 dw_control::~dw_control() {
+    // The store and the edit field go after this part of the object: they
+    // must not call back into it.
+    disconnect(store_, nullptr, this, nullptr);
     store_->set_view_provider(nullptr);
     store_->set_accept_text({});
+    for (QWidget* w : {static_cast<QWidget*>(line_edit_), static_cast<QWidget*>(combo_)})
+        if (w) {
+            w->removeEventFilter(this);
+            w->disconnect(this);
+            delete w;
+        }
 }
 
 // ---- units ----
@@ -1238,8 +1246,10 @@ int32_t dw_control::Clear() {
 }
 
 bool dw_control::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QAbstractScrollArea::eventFilter(watched, event);
     QWidget* editor = line_edit_ ? static_cast<QWidget*>(line_edit_) : combo_;
-    if (watched == editor && event->type() == QEvent::KeyPress) {
+    if (watched == editor) {
         auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {
             case Qt::Key_Return:
@@ -1375,10 +1385,6 @@ bool dw_control::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Leave)
         last_pos_.reset();
     return QAbstractScrollArea::viewportEvent(event);
-}
-
-void dw_control::wheelEvent(QWheelEvent* event) {
-    QAbstractScrollArea::wheelEvent(event);
 }
 
 void dw_control::keyPressEvent(QKeyEvent* event) {

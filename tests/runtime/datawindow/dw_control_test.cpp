@@ -102,6 +102,18 @@ public:
         log << QStringLiteral("buttonclicked %1 %2 %3").arg(row).arg(rc).arg(dwo.name());
         return 0;
     }
+    int32_t dwnmousemove(int, int, int32_t row, const dwobject& dwo) override {
+        log << QStringLiteral("dwnmousemove %1 %2 %3").arg(row).arg(dwo.name(), dwo.band());
+        return 0;
+    }
+    int32_t mousemove(uint32_t flags, int, int) override {
+        log << QStringLiteral("mousemove %1").arg(flags);
+        return 0;
+    }
+    int32_t getfocus() override {
+        log << QStringLiteral("getfocus");
+        return 0;
+    }
     int32_t timer() override {
         ++timer_ticks;
         return 0;
@@ -718,10 +730,12 @@ TEST(dw_control, pointer_queries_use_the_last_position_seen) {
     EXPECT_EQ(l.list.GetBandAtPointer(), "");
     EXPECT_EQ(l.list.PointerX(), 0);
     QTest::mouseMove(l.list.viewport(), cell(l.list, "size", 2));
+    EXPECT_EQ(l.list.take("dwnmousemove"), QStringList{"dwnmousemove 2 size detail"});
     EXPECT_EQ(l.list.GetBandAtPointer(), "detail\t2");
     EXPECT_EQ(l.list.GetObjectAtPointer(), "size\t2");
     EXPECT_NEAR(l.list.PointerX(), 3351 + 338 / 2, 5);
     QTest::mouseMove(l.list.viewport(), header(l.list, "objectname_t"));
+    EXPECT_EQ(l.list.take("dwnmousemove"), QStringList{"dwnmousemove 0 objectname_t header"});
     EXPECT_EQ(l.list.GetBandAtPointer(), "header\t1");
     EXPECT_EQ(l.list.GetObjectAtPointer(), "objectname_t\t1");
     // Leaving the list forgets the position.
@@ -729,4 +743,19 @@ TEST(dw_control, pointer_queries_use_the_last_position_seen) {
     QApplication::sendEvent(l.list.viewport(), &leave);
     EXPECT_EQ(l.list.GetObjectAtPointer(), "");
     EXPECT_EQ(l.list.GetBandAtPointer(), "");
+    EXPECT_EQ(l.list.PointerX(), 0);
+}
+
+TEST(dw_control, focus_raises_getfocus) {
+    library_list l;
+    QWidget other;
+    other.setFocusPolicy(Qt::StrongFocus);
+    other.show();
+    other.activateWindow();
+    other.setFocus();
+    l.list.take();
+    l.list.activateWindow();
+    l.list.setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(l.list.take("getfocus"), QStringList{"getfocus"});
 }
