@@ -662,9 +662,11 @@ std::optional<QString> dw_control::describe(const QString& path) {
         return QString::number(first_visible_row());
     if (path == u"datawindow.lastrowonpage")
         return QString::number(last_visible_row());
+    // Rows scrolled past, in units of the detail band's height.
     if (path == u"datawindow.verticalscrollposition")
-        return QString::number(std::lround(px_y(0) + verticalScrollBar()->value() * row_px() /
-                                                         std::max(1e-9, px_y(1))));
+        if (const dw_band* detail = store_->definition().band(u"detail"))
+            return QString::number(int64_t(verticalScrollBar()->value()) *
+                                   detail->properties.value(u"height").toInt());
     return std::nullopt;
 }
 
