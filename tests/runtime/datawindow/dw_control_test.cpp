@@ -644,6 +644,17 @@ TEST(dw_control, resizing_a_column_moves_what_depends_on_its_geometry) {
     EXPECT_EQ(l.list.Describe("objectname.width objectname_t.width l_offset.x hexoffset.x"),
               "919\n919\n2702\n3003");
     EXPECT_EQ(arrow_at(1774 + 919), "pfc_sortindicator_arrow_001");
+
+    // The indicator refresh moves the arrow to another header in place, then
+    // removes it.
+    const QString n = "pfc_sortindicator_arrow_001";
+    const QString p = "0\tLong(describe(\"size_t.x\")) + Long(describe(\"size_t.width\"))- 68";
+    EXPECT_EQ(l.list.Modify(n + ".tag='size D' " + n + ".text='u' " + n + ".X='" + p + "'"), "");
+    EXPECT_EQ(l.list.Describe(n + ".tag"), "size D");
+    EXPECT_EQ(arrow_at(3351 + 338), n);
+    EXPECT_EQ(l.list.Modify("DESTROY " + n), "");
+    EXPECT_EQ(arrow_at(3351 + 338), "size_t");
+    EXPECT_EQ(l.list.Describe(n + ".tag"), "!");
 }
 
 TEST(dw_control, the_list_services_requests_work_on_a_live_list) {
