@@ -670,6 +670,15 @@ std::optional<QString> dw_control::describe(const QString& path) {
     return std::nullopt;
 }
 
+std::optional<dw_value> dw_control::call(const QString& name, const std::vector<dw_value>& args,
+                                         int32_t row) {
+    return pages_.call(name, args, row);
+}
+
+int32_t dw_control::save_pdf(dw_store& store, const QString& file) {
+    return pages_.save_pdf(store, file);
+}
+
 std::optional<QString> dw_control::modify(const QString& path, const QString& value) {
     if (path == u"datawindow.horizontalscrollposition") {
         bool ok = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dw_providers.h"
+#include "dw_report_provider.h"
 #include "dw_store.h"
 #include "dwobject.h"
 
@@ -219,6 +220,11 @@ private:
     // dw_view_provider
     std::optional<QString> describe(const QString& path) override;
     std::optional<QString> modify(const QString& path, const QString& value) override;
+    // Pages are those of the printed list: page() and pagecount() in
+    // expressions and Evaluate, and SaveAs as PDF, come from its report.
+    std::optional<dw_value> call(const QString& name, const std::vector<dw_value>& args,
+                                 int32_t row) override;
+    int32_t save_pdf(dw_store& store, const QString& file) override;
 
     layout build_layout() const;
     hit hit_at(QPointF pos) const;
@@ -249,6 +255,7 @@ private:
     void move_column(int step);
 
     dw_store* store_;
+    dw_report_provider pages_{*store_};
     double dpi_ = screen_dpi_scale();
     int zoom_ = 100;
     bool setting_hpos_ = false;

@@ -1,5 +1,7 @@
 #include "dw_report.h"
 
+#include "dw_color.h"
+
 #include "dw_store.h"
 #include "runtime/units.h"
 
@@ -66,32 +68,18 @@ QPageSize::PageSizeId paper_of(int code) {
     }
 }
 
-// A colour number of the definition as ink on paper: RGB numbers as they are,
-// the window text black, window background and transparency as no colour
-// (nothing painted), the button face as the palette's. Other system colour
-// codes give `fallback`.
+// A colour number of the definition as ink on paper: the window text is
+// black, and the window background is the paper itself (nothing painted).
 QColor paper_color(const QString& value, const QColor& fallback) {
     bool ok = false;
     const qint64 v = value.section(u'\t', 0, 0).trimmed().toLongLong(&ok);
     if (!ok || v < 0)
         return fallback;
-    if (v <= 0xFFFFFF)
-        return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
-    switch (v) {
-        case 33554432:  // window text
-            return Qt::black;
-        case 1073741824:  // window background
-        case 536870912:   // transparent
-        case 553648127:
-            return {};
-        case 67108864:  // button face
-        case 78567654:
-        case 78682240:
-        case 79741120:
-            return QGuiApplication::palette().color(QPalette::Button);
-        default:
-            return fallback;
-    }
+    if (v == 1073741824)
+        return {};
+    QPalette paper = QGuiApplication::palette();
+    paper.setColor(QPalette::Text, Qt::black);
+    return dw_color(v, paper).value_or(QColor());
 }
 
 Qt::Alignment alignment_of(const QString& value) {

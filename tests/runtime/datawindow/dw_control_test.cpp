@@ -9,7 +9,9 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
@@ -769,4 +771,23 @@ TEST(dw_control, focus_raises_getfocus) {
     l.list.setFocus();
     QApplication::processEvents();
     EXPECT_EQ(l.list.take("getfocus"), QStringList{"getfocus"});
+}
+
+TEST(dw_control, pages_and_pdf_come_from_the_printed_list) {
+    library_list l(300);
+    const QString count = l.list.Describe("evaluate('pagecount()',0)");
+    ASSERT_GT(count.toInt(), 1);
+    EXPECT_EQ(l.list.Describe("evaluate('page()',1)"), "1");
+    EXPECT_EQ(l.list.Describe("evaluate('page()',300)"), count);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("list.pdf");
+    ASSERT_EQ(l.list.SaveAs(file, dw_save_type::pdf), 1);
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_EQ(QString::number(QString::fromLatin1(bytes).count(
+                  QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]")))),
+              count);
 }
