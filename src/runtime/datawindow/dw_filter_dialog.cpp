@@ -42,12 +42,16 @@ dw_filter_dialog::dw_filter_dialog(const dw_store& store, QWidget* parent)
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     auto* grid = new QGridLayout(this);
-    auto* label = new QLabel(tr("&Filter expression:"), this);
-    label->setBuddy(text_);
-    grid->addWidget(label, 0, 0, 1, 2);
+    // Each label's mnemonic moves the focus to the field under it.
+    const auto label = [this](const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    grid->addWidget(label(tr("&Filter expression:"), text_), 0, 0, 1, 2);
     grid->addWidget(text_, 1, 0, 1, 2);
-    grid->addWidget(new QLabel(tr("&Columns:"), this), 2, 0);
-    grid->addWidget(new QLabel(tr("F&unctions:"), this), 2, 1);
+    grid->addWidget(label(tr("&Columns:"), columns_), 2, 0);
+    grid->addWidget(label(tr("F&unctions:"), functions_), 2, 1);
     grid->addWidget(columns_, 3, 0);
     grid->addWidget(functions_, 3, 1);
     grid->addWidget(buttons, 4, 0, 1, 2);

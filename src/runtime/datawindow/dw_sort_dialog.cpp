@@ -90,8 +90,14 @@ dw_sort_dialog::dw_sort_dialog(const dw_store& store, QWidget* parent)
     middle->addWidget(remove_);
     middle->addStretch();
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(tr("&Columns:"), this), 0, 0);
-    grid->addWidget(new QLabel(tr("&Sort order:"), this), 0, 2);
+    // Each label's mnemonic moves the focus to the list under it.
+    const auto label = [this](const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    grid->addWidget(label(tr("&Columns:"), columns_), 0, 0);
+    grid->addWidget(label(tr("Sort &order:"), order_), 0, 2);
     grid->addWidget(columns_, 1, 0);
     grid->addLayout(middle, 1, 1);
     grid->addWidget(order_, 1, 2);

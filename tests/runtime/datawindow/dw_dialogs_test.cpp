@@ -359,3 +359,31 @@ TEST(dw_standard_dialogs, a_report_file_saved_from_the_dialog_loads_again_as_dat
     EXPECT_EQ(s(back.Describe("datawindow.print.orientation name.width")), "1\n444");
     EXPECT_EQ(back.RowCount(), 3);
 }
+
+TEST(dw_dialogs, label_mnemonics_move_the_focus_to_their_lists) {
+    dw_store store;
+    fill(store);
+    dw_sort_dialog sort(store);
+    dw_filter_dialog filter(store);
+    struct Case {
+        QDialog* dialog;
+        Qt::Key key;
+        const char* target;
+    };
+    const Case cases[] = {
+        {&sort, Qt::Key_C, "columns"},
+        {&sort, Qt::Key_O, "order"},
+        {&filter, Qt::Key_C, "columns"},
+        {&filter, Qt::Key_U, "functions"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        c.dialog->show();
+        c.dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.dialog));
+        QTest::keyClick(c.dialog, c.key, Qt::AltModifier);
+        ASSERT_NE(c.dialog->focusWidget(), nullptr);
+        EXPECT_EQ(c.dialog->focusWidget()->objectName(), c.target);
+        c.dialog->hide();
+    }
+}
