@@ -281,12 +281,16 @@ int16_t unv_library::uf_load_library_xref() {
         return -1;
     uf_reset_node();
 
-    static const QString hdr = QStringLiteral("HDR*");
-    static const QString fre = QStringLiteral("FRE*");
-    static const QString nod = QStringLiteral("NOD*");
-    static const QString dat = QStringLiteral("DAT*");
-    static const QString trl = QStringLiteral("TRL*");
     enum class tag { none, hdr, fre, nod, dat, trl };
+    // A record per tag, in the enumeration's order, with the tag's text.
+    static const s_xref_block templates[] = {
+        {},
+        {.c_blocktype = QStringLiteral("HDR*")},
+        {.c_blocktype = QStringLiteral("FRE*")},
+        {.c_blocktype = QStringLiteral("NOD*")},
+        {.c_blocktype = QStringLiteral("DAT*")},
+        {.c_blocktype = QStringLiteral("TRL*")},
+    };
     const auto tag_of = [](const char* p) {
         if (std::memcmp(p, "DAT*", 4) == 0)
             return tag::dat;
@@ -345,40 +349,32 @@ int16_t unv_library::uf_load_library_xref() {
             if (t != tag::none)
                 last_tag = t;
 
-            s_xref_block record;
+            // Copied from a record that already holds the tag's text: a
+            // copy of a shared text costs less than an assignment to one.
+            s_xref_block record = templates[static_cast<std::size_t>(t)];
             record.l_blockid = ll_block_cnt;
             if (last_tag == tag::nod && l_i_seq < std::numeric_limits<int16_t>::max())
                 record.i_seq = ++l_i_seq;
-            const QString* name = nullptr;
             switch (t) {
                 case tag::dat:
-                    record.c_blocktype = dat;
-                    record.l_next_block = block_of(p + 4);
-                    break;
                 case tag::fre:
-                    name = &fre;
                     record.l_next_block = block_of(p + 4);
                     break;
                 case tag::nod:
-                    name = &nod;
                     record.l_next_block = block_of(p + 4);
                     record.l_parent_block = block_of(p + 8);
                     record.l_next_block2 = block_of(p + 12);
                     break;
                 case tag::trl:
-                    name = &trl;
                     record.l_next_block2 = block_of(p + 4);
                     break;
                 case tag::hdr:
-                    name = &hdr;
-                    break;
                 case tag::none:
                     break;
             }
-            if (name) {
-                record.c_blocktype = *name;
-                record.i_object_idx = uf_add_xref_object(*name, ll_block_cnt);
-            }
+            // Data blocks are stamped by their owners' chains below.
+            if (t != tag::none && t != tag::dat)
+                record.i_object_idx = uf_add_xref_object(record.c_blocktype, ll_block_cnt);
             istr_xref_block.push_back(std::move(record));
         }
     }
