@@ -145,11 +145,11 @@ int32_t unv_entity::uf_build_xref_information(std::vector<s_xref_libentry>& astr
     // whose chain reaches it, as an ascending walk that overwrites would, and
     // reads each block row once however the chains meet or loop.
     const auto rows = static_cast<int64_t>(astr_xref_block.size());
-    std::vector<bool> passed(astr_xref_block.size() + 1, false);
+    std::vector<uint8_t> passed(astr_xref_block.size() + 1, 0);
     for (auto j = static_cast<int64_t>(astr_xref_libentry.size()); j >= 1; --j) {
         int64_t b = astr_xref_libentry[static_cast<std::size_t>(j - 1)].l_first_block;
         while (b >= 1 && b <= rows && !passed[static_cast<std::size_t>(b)]) {
-            passed[static_cast<std::size_t>(b)] = true;
+            passed[static_cast<std::size_t>(b)] = 1;
             s_xref_block& block = astr_xref_block[static_cast<std::size_t>(b - 1)];
             block.i_object_idx = static_cast<int32_t>(j);
             b = block.l_next_block;

@@ -2,8 +2,12 @@
 
 #include <QFile>
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 
 #include "base/byte_order.h"
@@ -96,6 +100,112 @@ void walk_nodes(int16_t filenum, int32_t root, Visit&& visit) {
             pending.push_back(left);
     }
 }
+
+// Hands out a file's whole 512-byte blocks from its start, a large piece at a
+// time, reading the next piece on a thread of its own while the caller looks
+// at the current one: copying a large file's bytes and parsing them then
+// overlap. The reader owns the file until it is destroyed. Where no thread can
+// be started, the pieces are read when they are asked for.
+class read_ahead {
+public:
+    read_ahead(QFile& file, int64_t length, int64_t piece)
+        : file_(file), length_(length), piece_(piece) {
+        for (auto& b : buffers_)
+            b.bytes = QByteArray(static_cast<qsizetype>(piece), Qt::Uninitialized);
+        try {
+            thread_ = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~read_ahead() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    read_ahead(const read_ahead&) = delete;
+    read_ahead& operator=(const read_ahead&) = delete;
+
+    // The next piece, whole blocks only, valid until the next call; empty at
+    // the end of the length or of the file, and after a failed read.
+    QByteArrayView next() {
+        if (ended_)
+            return {};
+        std::unique_lock lock(mutex_);
+        if (current_ >= 0) {
+            buffers_[current_].state = fill_state::free;
+            changed_.notify_all();
+        }
+        current_ = (current_ + 1) % 2;
+        buffer& b = buffers_[current_];
+        if (!thread_.joinable()) {
+            lock.unlock();
+            fill(b);
+        } else {
+            changed_.wait(lock, [&] { return b.state == fill_state::filled; });
+        }
+        ended_ = b.count == 0;
+        return QByteArrayView(b.bytes.constData(), static_cast<qsizetype>(b.count));
+    }
+
+private:
+    enum class fill_state { free, filled };
+    struct buffer {
+        QByteArray bytes;
+        int64_t count = 0;
+        fill_state state = fill_state::free;
+    };
+
+    // Reads the piece at the current position into `b`.
+    void fill(buffer& b) {
+        int64_t count = 0;
+        if (at_ < length_ && file_.seek(at_)) {
+            const int64_t got = file_.read(b.bytes.data(), std::min(piece_, length_ - at_));
+            count = got > 0 ? got / block_size * block_size : 0;
+        }
+        at_ += count;
+        b.count = count;
+        b.state = fill_state::filled;
+    }
+
+    void run() {
+        for (int k = 0;; k ^= 1) {
+            buffer& b = buffers_[k];
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || b.state == fill_state::free; });
+                if (stop_)
+                    return;
+            }
+            buffer filled;
+            filled.bytes = std::move(b.bytes);
+            fill(filled);
+            const bool end = filled.count == 0;
+            {
+                const std::lock_guard lock(mutex_);
+                b = std::move(filled);
+            }
+            changed_.notify_all();
+            if (end)
+                return;
+        }
+    }
+
+    QFile& file_;
+    const int64_t length_;
+    const int64_t piece_;
+    int64_t at_ = 0;  // the reading side's position
+    buffer buffers_[2];
+    int current_ = -1;  // the buffer the caller holds
+    bool ended_ = false;
+    bool stop_ = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::thread thread_;
+};
 
 // The source and compiled extensions of a directory kind; the compiled one is
 // empty for kinds that have no compiled form.
@@ -281,12 +391,16 @@ int16_t unv_library::uf_load_library_xref() {
         return -1;
     uf_reset_node();
 
-    static const QString hdr = QStringLiteral("HDR*");
-    static const QString fre = QStringLiteral("FRE*");
-    static const QString nod = QStringLiteral("NOD*");
-    static const QString dat = QStringLiteral("DAT*");
-    static const QString trl = QStringLiteral("TRL*");
     enum class tag { none, hdr, fre, nod, dat, trl };
+    // A record per tag, in the enumeration's order, with the tag's text.
+    static const s_xref_block templates[] = {
+        {},
+        {.c_blocktype = QStringLiteral("HDR*")},
+        {.c_blocktype = QStringLiteral("FRE*")},
+        {.c_blocktype = QStringLiteral("NOD*")},
+        {.c_blocktype = QStringLiteral("DAT*")},
+        {.c_blocktype = QStringLiteral("TRL*")},
+    };
     const auto tag_of = [](const char* p) {
         if (std::memcmp(p, "DAT*", 4) == 0)
             return tag::dat;
@@ -312,21 +426,15 @@ int16_t unv_library::uf_load_library_xref() {
         std::min<int64_t>(file.size() / block_size, std::numeric_limits<int32_t>::max());
     istr_xref_block.reserve(static_cast<std::size_t>(whole_blocks));
 
-    constexpr int64_t chunk_blocks = 2048;  // 1 MiB per read
-    QByteArray chunk(static_cast<qsizetype>(chunk_blocks * block_size), Qt::Uninitialized);
     tag last_tag = tag::none;
     int64_t buffered = 0;  // blocks in the current node's buffer
     int16_t l_i_seq = 0;
     int32_t ll_block_cnt = 0;
-    while (ll_block_cnt < whole_blocks) {
-        const int64_t want = std::min(chunk_blocks, whole_blocks - ll_block_cnt) * block_size;
-        if (!file.seek(int64_t{ll_block_cnt} * block_size))
-            break;
-        const int64_t got = file.read(chunk.data(), want);
-        if (got < block_size)
-            break;
-        for (int64_t at = 0; at + block_size <= got; at += block_size) {
-            const char* p = chunk.constData() + at;
+    const int64_t length = whole_blocks * block_size;
+    read_ahead pieces(file, length, std::min<int64_t>(length, int64_t{4} << 20));
+    for (QByteArrayView piece = pieces.next(); !piece.isEmpty(); piece = pieces.next()) {
+        for (qsizetype at = 0; at + block_size <= piece.size(); at += block_size) {
+            const char* p = piece.data() + at;
             ++ll_block_cnt;
             const tag t = tag_of(p);
             // A node's buffer holds its "NOD*" block and the blocks after it
@@ -345,40 +453,32 @@ int16_t unv_library::uf_load_library_xref() {
             if (t != tag::none)
                 last_tag = t;
 
-            s_xref_block record;
+            // Copied from a record that already holds the tag's text: a
+            // copy of a shared text costs less than an assignment to one.
+            s_xref_block record = templates[static_cast<std::size_t>(t)];
             record.l_blockid = ll_block_cnt;
             if (last_tag == tag::nod && l_i_seq < std::numeric_limits<int16_t>::max())
                 record.i_seq = ++l_i_seq;
-            const QString* name = nullptr;
             switch (t) {
                 case tag::dat:
-                    record.c_blocktype = dat;
-                    record.l_next_block = block_of(p + 4);
-                    break;
                 case tag::fre:
-                    name = &fre;
                     record.l_next_block = block_of(p + 4);
                     break;
                 case tag::nod:
-                    name = &nod;
                     record.l_next_block = block_of(p + 4);
                     record.l_parent_block = block_of(p + 8);
                     record.l_next_block2 = block_of(p + 12);
                     break;
                 case tag::trl:
-                    name = &trl;
                     record.l_next_block2 = block_of(p + 4);
                     break;
                 case tag::hdr:
-                    name = &hdr;
-                    break;
                 case tag::none:
                     break;
             }
-            if (name) {
-                record.c_blocktype = *name;
-                record.i_object_idx = uf_add_xref_object(*name, ll_block_cnt);
-            }
+            // Data blocks are stamped by their owners' chains below.
+            if (t != tag::none && t != tag::dat)
+                record.i_object_idx = uf_add_xref_object(record.c_blocktype, ll_block_cnt);
             istr_xref_block.push_back(std::move(record));
         }
     }

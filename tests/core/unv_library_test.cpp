@@ -459,8 +459,9 @@ TEST(unv_library, cross_references_every_whole_block) {
     for (const auto form : {library_form::ansi, library_form::unicode}) {
         SCOPED_TRACE(form == library_form::ansi ? "ansi" : "unicode");
         library_writer writer = tree_library(form);
-        // A chain long enough to cross the walk's reads of the file.
-        writer.add_entry({"d_big.srd", QByteArray(2000 * 502, 'd')});
+        // A chain of about 9 MiB: it crosses the pieces in which the walk
+        // reads the file, and the last piece is a partial one.
+        writer.add_entry({"d_big.srd", QByteArray(18000 * 502, 'd')});
         writer.set_node_plan({{{0, 4}, 1, 3}, {{1}, 2, -1}, {{2}, -1, -1}, {{3}, -1, -1}});
         writer.set_trailing_bytes(QByteArray(100, 't'));  // no record for a partial block
         library_layout layout;
@@ -522,8 +523,14 @@ TEST(unv_library, cross_references_every_whole_block) {
         for (std::size_t i = 3; i < owners.size(); ++i)
             entry_owners.push_back(owners[i].s_objectname);
         EXPECT_EQ(entry_owners.size(), 5u);
-        EXPECT_NE(std::find(entry_owners.begin(), entry_owners.end(), "d_big.srd"),
-                  entry_owners.end());
+        const auto big = std::find(entry_owners.begin(), entry_owners.end(), "d_big.srd");
+        ASSERT_NE(big, entry_owners.end());
+        // Every block of the long chain, on either side of a piece, has its owner.
+        const auto big_owner = static_cast<int32_t>(big - entry_owners.begin()) + 4;
+        const auto unowned = std::count_if(chain.begin(), chain.end(), [&](int64_t offset) {
+            return blocks[block_number(offset) - 1].i_object_idx != big_owner;
+        });
+        EXPECT_EQ(unowned, 0);
 
         std::vector<s_xref_block> block_list;
         std::vector<s_xref_libentry> owner_list;

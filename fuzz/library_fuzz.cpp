@@ -1,0 +1,175 @@
+// Feeds arbitrary bytes, written to a file, through every reader of a library
+// file: location, the raw reader (header information, directory, lookup and
+// chains), the block and chain readers, the object list with its entry
+// information, the object list by kind, the block cross-reference with the
+// owners of block ranges, the node listing and the object-info records.
+// Whatever the bytes, each must return without a crash, a hang, a leak or
+// undefined behaviour.
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "base/file_access.h"
+#include "base/text_codec.h"
+#include "core/library_locator.h"
+#include "core/n_pb_pblraw.h"
+#include "core/unv_block_reader.h"
+#include "core/unv_entity.h"
+#include "core/unv_entity_w.h"
+#include "core/unv_library.h"
+#include "core/unv_library_info.h"
+#include "core/unv_library_info_w.h"
+#include "core/unv_rawdata_reader.h"
+
+using namespace tarnvik;
+
+namespace {
+
+// The file every input is written to, one per fuzzing process, removed when
+// the process ends normally.
+const QString& input_path() {
+    static const QString path = [] {
+        std::atexit([] { QFile::remove(input_path()); });
+        return QDir::tempPath() +
+               QStringLiteral("/tarnvik-fuzz-%1.pbl").arg(static_cast<qint64>(::getpid()));
+    }();
+    return path;
+}
+
+bool write_input(const uint8_t* data, std::size_t size) {
+    QFile file(input_path());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const auto n = static_cast<qint64>(size);
+    return file.write(reinterpret_cast<const char*>(data), n) == n;
+}
+
+// The object-info records of a chain's payload, both forms and both kinds.
+void parse_object_info(const QByteArray& payload) {
+    const unv_library_info ansi;
+    const unv_library_info_w unicode;
+    for (const unv_library_info* parser : {&ansi, static_cast<const unv_library_info*>(&unicode)}) {
+        std::vector<s_object_info> checkouts;
+        parser->uf_parse(payload, checkouts);
+        std::vector<s_scc_info> versions;
+        if (parser->uf_getscctype(payload) == 1)
+            parser->uf_parse_scc(payload, versions);
+        parser->uf_pos(payload, QChar(u'\0'), 1);
+    }
+}
+
+// The raw reader: header information on an open file, the directory, the
+// header's time and comment, and the lookup and chain of a few names.
+void read_raw(const QString& path, const std::vector<s_libentry>& rows) {
+    const n_pb_pblraw raw;
+    const int16_t file = file_open_read(path);
+    if (file >= 1) {
+        int32_t start = 0;
+        encoding form = encoding::ansi;
+        raw.of_readhdrinfo(file, start, form);
+        file_close(file);
+    }
+    std::vector<s_pb_direntry> directory;
+    raw.of_librarydirectory(path, directory);
+
+    encoding form = encoding::ansi;
+    std::optional<QDateTime> date;
+    QString comment;
+    raw.of_libraryinfo(path, form, date, comment);
+
+    QByteArray data;
+    raw.of_getbinarydata(path, QStringLiteral("no_such_object.srw"), data);
+    for (std::size_t i = 0; i < rows.size() && i < 4; ++i) {
+        raw.of_getbinarydata(path, rows[i].s_objectname, data);
+        QByteArray chain;
+        raw.of_readrawdata(path, rows[i].ul_offset, chain);
+    }
+}
+
+// The block and chain readers at the places a library names and at its ends.
+void read_blocks(const QString& path, const std::vector<s_libentry>& rows, qint64 size) {
+    unv_block_reader blocks;
+    blocks.uf_set_filename(path);
+    const int32_t last = static_cast<int32_t>(size - 512);
+    for (const int32_t at : {0, 512, 1024, 1536, last, static_cast<int32_t>(size), -1})
+        blocks.uf_read_block(at);
+    blocks.uf_set_blocksize(1024);
+    blocks.uf_read_block(0);
+    unv_file_block numbered;
+    numbered.il_offset = 1;
+    blocks.uf_read_block(&numbered);
+
+    const unv_rawdata_reader chains;
+    for (std::size_t i = 0; i < rows.size() && i < 8; ++i) {
+        QByteArray payload;
+        chains.uf_get_data(path, rows[i].ul_offset, payload);
+        QByteArray pbugg;
+        chains.uf_get_data_pbugg(path, rows[i].ul_offset, pbugg);
+    }
+}
+
+// The library object's analyses, and the owners of block ranges across the
+// cross-reference and past its end.
+void analyse(const QString& path) {
+    unv_library library;
+    library.uf_set_filename(path);
+
+    std::vector<s_libentry> rows;
+    library.uf_load_library_dump_fast(rows);
+
+    // Entry information once more on the rows as they came, in both forms.
+    if (const int16_t file = file_open_read(path); file >= 1) {
+        std::vector<s_libentry> again = rows;
+        unv_entity().uf_parse_entry_information(file, again);
+        again = rows;
+        unv_entity_w().uf_parse_entry_information(file, again);
+        file_close(file);
+    }
+
+    std::vector<s_libdir_object> objects;
+    std::vector<int16_t> mismatched;
+    library.uf_populate_objects(objects, mismatched);
+    library.uf_get_pblcomment(path);
+
+    if (library.uf_load_library_xref() == 1) {
+        std::vector<s_xref_block> blocks;
+        library.uf_get_xref_data(&blocks, nullptr);
+        const auto count = static_cast<int32_t>(blocks.size());
+        for (const int32_t from : {1, count / 2, count})
+            library.uf_get_xref_info(from, 40);
+        library.uf_get_xref_info(1, count + 3);
+    }
+    library.uf_load_library_xnod();
+
+    QByteArray info;
+    library.uf_load_blocks_of_object_info(info);
+    parse_object_info(info);
+
+    const qint64 size = QFile(path).size();
+    read_raw(path, rows);
+    read_blocks(path, rows, size);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (!write_input(data, size))
+        return 0;
+    const QString& path = input_path();
+    locate_library(path);
+    if (QFile file(path); file.open(QIODevice::ReadOnly))
+        locate_library(file);
+    analyse(path);
+    // The records readers also take the bytes themselves as a payload.
+    parse_object_info(QByteArray::fromRawData(reinterpret_cast<const char*>(data),
+                                              static_cast<qsizetype>(size)));
+    return 0;
+}
