@@ -167,7 +167,7 @@ private:
 class parser {
 public:
     parser(const QString& text, const dw_expression::column_resolver& columns)
-        : text_(text), lex_(text), columns_(columns) {}
+        : lex_(text), columns_(columns) {}
 
     std::unique_ptr<node> parse(QString& error) {
         if (!advance())
@@ -510,7 +510,6 @@ private:
 
     bool check_arity(const node& n, qsizetype at);
 
-    const QString& text_;
     lexer lex_;
     const dw_expression::column_resolver& columns_;
     token tok_;
