@@ -21,34 +21,6 @@ QString entry_text(const QString& name, bool ascending) {
     return ascending ? name : name + QStringLiteral(" (descending)");
 }
 
-// Entries of sort criteria: commas inside parentheses or quotes belong to an
-// expression ("if(a > 1, a, b) D").
-QStringList sort_entries(const QString& text) {
-    QStringList entries;
-    QString current;
-    int depth = 0;
-    QChar quote;
-    for (const QChar c : text) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u'(') {
-            ++depth;
-        } else if (c == u')' && depth > 0) {
-            --depth;
-        } else if (c == u',' && depth == 0) {
-            entries << current;
-            current.clear();
-            continue;
-        }
-        current += c;
-    }
-    entries << current;
-    return entries;
-}
-
 }  // namespace
 
 dw_sort_dialog::dw_sort_dialog(const dw_store& store, QWidget* parent)
@@ -70,7 +42,7 @@ dw_sort_dialog::dw_sort_dialog(const dw_store& store, QWidget* parent)
     // The criteria in force: "name A, size D" ("?" when there are none).
     const QString current = store.sort_criteria();
     if (current != u"?")
-        for (const QString& entry : sort_entries(current)) {
+        for (const QString& entry : split_sort_entries(current)) {
             QString text = entry.trimmed();
             if (text.isEmpty())
                 continue;

@@ -26,8 +26,8 @@ bool truthy(const dw_value& v) {
     return false;
 }
 
-// Sort entries are separated by commas; a comma inside parentheses or
-// quotes belongs to an expression ("if(a > 1, a, b) D").
+}  // namespace
+
 QStringList split_sort_entries(const QString& text) {
     QStringList entries;
     QString current;
@@ -53,8 +53,6 @@ QStringList split_sort_entries(const QString& text) {
     entries << current;
     return entries;
 }
-
-}  // namespace
 
 // ---- dw_rows ----
 

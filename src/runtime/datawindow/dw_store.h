@@ -28,6 +28,10 @@ enum class dw_import_format { text, csv };
 struct dw_rows;
 struct dw_row;
 
+// The entries of a sort text, split at its commas; a comma inside
+// parentheses or quotes belongs to an expression ("if(a > 1, a, b) D").
+QStringList split_sort_entries(const QString& text);
+
 // The list component's data and definition without a window (the run time's
 // DataStore): a definition, rows typed by its table columns in a primary, a
 // filter and a deleted buffer, Describe/Modify over the definition, sort,
