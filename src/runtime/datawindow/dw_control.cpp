@@ -1016,16 +1016,26 @@ int32_t dw_control::edit_current() {
         if (it.column == column - 1) {
             if (!edit_of(*store_, *it.obj).editable)
                 return -1;
-            open_editor(it, row);
+            open_editor(it.name, row);
             return is_editing() ? 1 : -1;
         }
     return -1;
 }
 
-void dw_control::open_editor(const item& it, int32_t row) {
-    if (is_editing() && edit_row_ == row && edit_object_ == it.name)
+// Looks the object up by name only after the old field is closed: closing
+// may move the focus and raise events whose handlers change the definition.
+void dw_control::open_editor(const QString& object, int32_t row) {
+    if (is_editing() && edit_row_ == row && edit_object_ == object)
         return;
     close_editor();
+    if (row < 1 || row > store_->RowCount())
+        return;
+    const dw_definition& def = store_->definition();
+    const dw_object* o = def.object(object);
+    const int column = o ? def.column_of_object(*o) : -1;
+    if (column < 0)
+        return;
+    const item it{o, o->name(), o->kind, column};
     const edit_info info = edit_of(*store_, *it.obj);
     if (!info.editable)
         return;
@@ -1339,10 +1349,11 @@ void dw_control::mousePressEvent(QMouseEvent* event) {
         if (clicked(x, y, h.row, dwo) != 0 || h.band != u"detail" || h.row < 1)
             return;
         const dw_object* o = store_->definition().object(h.object);
-        const int column =
-            o && o->kind == u"column" ? store_->definition().column_of_object(*o) + 1 : 0;
+        const int column = o ? store_->definition().column_of_object(*o) + 1 : 0;
+        // The focus events of the move may change the definition: the field
+        // finds its object again by name.
         if (move_to(h.row, column) == 1 && column > 0)
-            open_editor(item{o, o->name(), o->kind, column - 1}, h.row);
+            open_editor(h.object, h.row);
     } else if (event->button() == Qt::RightButton) {
         rbuttondown(x, y, h.row, dwo);
     }

@@ -247,7 +247,7 @@ private:
     QString cell_text(const item& it, int32_t row);
     int32_t move_to(int32_t row, int column);
     std::optional<QString> link_grid_width(const QString& object, const QString& value);
-    void open_editor(const item& it, int32_t row);
+    void open_editor(const QString& object, int32_t row);
     void close_editor();
     void place_editor();
     int32_t accept_edit();

@@ -504,6 +504,55 @@ TEST(dw_control, in_place_editing_commits_with_accept_text) {
     EXPECT_EQ(list.GetItemString(2, "locked"), "fixed");
 }
 
+TEST(dw_control, a_focus_handler_that_changes_the_definition_leaves_no_dangling_field) {
+    // The click moves the focus first; the field over the cell opens after
+    // the focus events, which may have replaced or changed the objects.
+    struct change {
+        const char* what;
+        std::function<void(dw_control&)> run;
+        bool field_opens;
+    };
+    const change changes[] = {
+        {"a new definition", [](dw_control& l) { l.Create(edit_syntax); }, false},
+        {"the clicked column destroyed", [](dw_control& l) { l.Modify("destroy name"); }, false},
+        {"objects added",
+         [](dw_control& l) {
+             for (int i = 0; i < 20; ++i)
+                 l.Modify(QStringLiteral("create text(band=header text=\"t\" x=\"0\" y=\"0\" "
+                                         "height=\"10\" width=\"10\" name=t%1)")
+                              .arg(i));
+         },
+         true},
+    };
+    for (const change& c : changes) {
+        SCOPED_TRACE(c.what);
+        recording_control list;
+        list.resize(800, 300);
+        ASSERT_EQ(list.Create(edit_syntax), 1);
+        ASSERT_EQ(
+            list.store().assign_rows(
+                {{QString("alpha"), int64_t(5), QString("8"), QString("b"), QString("fixed")},
+                 {QString("beta"), int64_t(6), QString("4"), QString("a"), QString("fixed")}}),
+            2);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        bool changed = false;
+        list.on_itemfocuschanged = [&](int32_t row, const dwobject&) {
+            if (row == 2 && !changed) {
+                changed = true;
+                c.run(list);
+            }
+            return 0;
+        };
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell(list, "name", 2));
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(list.is_editing(), c.field_opens);
+        if (c.field_opens) {
+            EXPECT_EQ(list.GetText(), "beta");
+        }
+    }
+}
+
 TEST(dw_control, the_library_list_opens_no_edit_field) {
     // Its columns have no tab order: clicks move the focus only.
     library_list l;
