@@ -103,10 +103,21 @@ struct dw_report::layout {
     double header = 0, detail = 0, footer = 0, summary = 0;
     double body = 0;  // room for rows and summary between header and footer
     int32_t rows = 0;
-    int32_t per_page = 1;
+    int32_t per_page = 1;  // 1 to rows (at least 1)
     int data_pages = 1;
     bool summary_page = false;  // the summary does not fit below the last row
     int pages() const { return data_pages + (summary_page ? 1 : 0); }
+    int page_of_row(int32_t row) const {
+        return row < 1 || row > rows ? 0 : int((row - 1) / per_page) + 1;
+    }
+    int32_t first_row(int page) const {
+        return rows == 0 || page < 1 || page > data_pages ? 0 : (page - 1) * per_page + 1;
+    }
+    int32_t last_row(int page) const {
+        if (rows == 0 || page < 1 || page > data_pages)
+            return 0;
+        return int32_t(std::min<int64_t>(rows, int64_t(page) * per_page));
+    }
 };
 
 dw_report::dw_report(dw_store& store) : store_(store) {}
@@ -164,11 +175,12 @@ dw_report::layout dw_report::compute() const {
 
     l.body = l.page.height() - l.top - l.bottom - l.header - l.footer;
     l.rows = store_.RowCount();
-    if (l.detail <= 0)
-        l.per_page = std::max<int32_t>(l.rows, 1);
-    else  // at least one row a page, however tall, so that every row is printed
-        l.per_page = std::max<int32_t>(1, int32_t(std::floor(l.body / l.detail + 1e-9)));
-    l.data_pages = l.rows == 0 ? 1 : int((l.rows + l.per_page - 1) / l.per_page);
+    // At least one row a page, however tall, so that every row is printed;
+    // never more than all rows, however thin (the count must stay an int).
+    const int32_t all = std::max<int32_t>(l.rows, 1);
+    const double fit = l.detail > 0 ? std::floor(l.body / l.detail + 1e-9) : double(all);
+    l.per_page = fit >= all ? all : fit > 1 ? int32_t(fit) : 1;
+    l.data_pages = l.rows == 0 ? 1 : int((l.rows - 1) / l.per_page) + 1;
     if (l.summary > 0 && l.rows > 0) {
         const int32_t on_last = l.rows - (l.data_pages - 1) * l.per_page;
         l.summary_page = on_last * l.detail + l.summary > l.body + 1e-9;
@@ -181,24 +193,15 @@ int dw_report::page_count() const {
 }
 
 int dw_report::page_of_row(int32_t row) const {
-    const layout l = compute();
-    if (row < 1 || row > l.rows)
-        return 0;
-    return int((row - 1) / l.per_page) + 1;
+    return compute().page_of_row(row);
 }
 
 int32_t dw_report::first_row_on_page(int page) const {
-    const layout l = compute();
-    if (l.rows == 0 || page < 1 || page > l.data_pages)
-        return 0;
-    return (page - 1) * l.per_page + 1;
+    return compute().first_row(page);
 }
 
 int32_t dw_report::last_row_on_page(int page) const {
-    const layout l = compute();
-    if (l.rows == 0 || page < 1 || page > l.data_pages)
-        return 0;
-    return std::min<int32_t>(l.rows, page * l.per_page);
+    return compute().last_row(page);
 }
 
 int dw_report::preview_zoom() const {
@@ -230,8 +233,8 @@ void dw_report::paint_page(QPainter& painter, int page) {
     painting_page_ = page;
 
     painter.save();
-    const int32_t first = first_row_on_page(page);
-    const int32_t last = last_row_on_page(page);
+    const int32_t first = l.first_row(page);
+    const int32_t last = l.last_row(page);
     double y = l.top;
     paint_band(painter, l, QStringLiteral("header"), y, first);
     y += l.header;

@@ -178,6 +178,37 @@ TEST(dw_report, rows_taller_than_the_page_still_print_one_a_page) {
     EXPECT_EQ(row_names(page_texts(report, 3)), QStringList{"row 003"});
 }
 
+TEST(dw_report, band_heights_beyond_any_page_still_count_their_pages) {
+    struct Case {
+        const char* modify;
+        int pages;
+        int32_t last_on_first_page;
+        qsizetype rows_on_last_page;
+    };
+    const Case cases[] = {
+        // rows too thin to measure: all of them on one page
+        {"datawindow.detail.height = 0.000000001", 1, 3, 3},
+        // rows of no height take no room and show nothing
+        {"datawindow.detail.height = 0", 1, 3, 0},
+        // a header taller than the page leaves no room: one row a page
+        {"datawindow.header.height = 99999", 3, 1, 1},
+        // margins that take the whole paper
+        {"datawindow.print.margin.top = 99999 datawindow.print.margin.bottom = 99999", 3, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.modify);
+        dw_store store;
+        ASSERT_EQ(store.Create(list_syntax()), 1);
+        fill(store, 3);
+        ASSERT_EQ(s(store.Modify(c.modify)), "");
+        dw_report report(store);
+        EXPECT_EQ(report.page_count(), c.pages);
+        EXPECT_EQ(report.last_row_on_page(1), c.last_on_first_page);
+        EXPECT_EQ(report.page_of_row(3), c.pages);
+        EXPECT_EQ(row_names(page_texts(report, c.pages)).size(), c.rows_on_last_page);
+    }
+}
+
 TEST(dw_report, footer_and_summary_print_where_they_belong) {
     const QString bands = QStringLiteral("footer(height=64) summary(height=64)");
     const QString objects = QStringLiteral(
