@@ -1,26 +1,9 @@
 #include "dwobject.h"
 
 #include "dw_store.h"
+#include "dw_syntax.h"
 
 namespace tarnvik {
-
-namespace {
-
-// A value quoted for a Modify request: ~ and " escaped with ~.
-QString quoted(const QString& value) {
-    QString out;
-    out.reserve(value.size() + 2);
-    out += u'"';
-    for (const QChar c : value) {
-        if (c == u'~' || c == u'"')
-            out += u'~';
-        out += c;
-    }
-    out += u'"';
-    return out;
-}
-
-}  // namespace
 
 dwobject::dwobject(dw_store* store, QString name) : store_(store), name_(std::move(name)) {}
 
@@ -55,7 +38,7 @@ QString dwobject::get(const QString& property) const {
 QString dwobject::set(const QString& property, const QString& value) const {
     if (!is_valid())
         return QStringLiteral("The object \"%1\" does not exist").arg(name_);
-    return store_->Modify(name_ + u'.' + property + u'=' + quoted(value));
+    return store_->Modify(name_ + u'.' + property + u'=' + dw_syntax::quote(value));
 }
 
 }  // namespace tarnvik
