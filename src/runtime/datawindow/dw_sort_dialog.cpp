@@ -42,17 +42,10 @@ dw_sort_dialog::dw_sort_dialog(const dw_store& store, QWidget* parent)
     // The criteria in force: "name A, size D" ("?" when there are none).
     const QString current = store.sort_criteria();
     if (current != u"?")
-        for (const QString& entry : split_sort_entries(current)) {
-            QString text = entry.trimmed();
-            if (text.isEmpty())
-                continue;
-            bool ascending = true;
-            if (text.endsWith(u" D", Qt::CaseInsensitive) ||
-                text.endsWith(u" A", Qt::CaseInsensitive)) {
-                ascending = text.back().toUpper() == u'A';
-                text.chop(2);
-            }
-            add_entry(text.trimmed(), ascending);
+        for (const QString& text : split_sort_entries(current)) {
+            const dw_sort_entry entry = split_sort_entry(text);
+            if (!entry.text.isEmpty())
+                add_entry(entry.text, !entry.descending);
         }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

@@ -54,6 +54,21 @@ QStringList split_sort_entries(const QString& text) {
     return entries;
 }
 
+dw_sort_entry split_sort_entry(const QString& entry) {
+    const QString trimmed = entry.trimmed();
+    const qsizetype blank = trimmed.lastIndexOf(u' ');
+    if (blank > 0) {
+        const QString dir = trimmed.mid(blank + 1);
+        const bool asc = dir.compare(u"a", Qt::CaseInsensitive) == 0 ||
+                         dir.compare(u"asc", Qt::CaseInsensitive) == 0;
+        const bool desc = dir.compare(u"d", Qt::CaseInsensitive) == 0 ||
+                          dir.compare(u"desc", Qt::CaseInsensitive) == 0;
+        if (asc || desc)
+            return {trimmed.left(blank).trimmed(), desc};
+    }
+    return {trimmed, false};
+}
+
 // ---- dw_rows ----
 
 void dw_rows::renumber() {
@@ -662,19 +677,9 @@ int32_t dw_store::SetSort(const std::optional<QString>& criteria) {
             return -1;
         }
         sort_key key;
-        QString name = entry;
-        const qsizetype blank = entry.lastIndexOf(u' ');
-        if (blank > 0) {
-            const QString dir = entry.mid(blank + 1);
-            if (dir.compare(u"a", Qt::CaseInsensitive) == 0 ||
-                dir.compare(u"asc", Qt::CaseInsensitive) == 0) {
-                name = entry.left(blank).trimmed();
-            } else if (dir.compare(u"d", Qt::CaseInsensitive) == 0 ||
-                       dir.compare(u"desc", Qt::CaseInsensitive) == 0) {
-                name = entry.left(blank).trimmed();
-                key.descending = true;
-            }
-        }
+        const dw_sort_entry parsed = split_sort_entry(entry);
+        const QString& name = parsed.text;
+        key.descending = parsed.descending;
         key.column = def_.column_index(name);
         if (key.column >= 0) {
             key.text = def_.columns[key.column].name;

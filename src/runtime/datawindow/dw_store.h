@@ -32,6 +32,14 @@ struct dw_row;
 // parentheses or quotes belongs to an expression ("if(a > 1, a, b) D").
 QStringList split_sort_entries(const QString& text);
 
+// One entry of a sort text: the column or expression, and its direction
+// from a last word "A"/"asc" or "D"/"desc" (ascending without one).
+struct dw_sort_entry {
+    QString text;
+    bool descending = false;
+};
+dw_sort_entry split_sort_entry(const QString& entry);
+
 // The list component's data and definition without a window (the run time's
 // DataStore): a definition, rows typed by its table columns in a primary, a
 // filter and a deleted buffer, Describe/Modify over the definition, sort,
