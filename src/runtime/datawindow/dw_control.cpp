@@ -809,9 +809,15 @@ void dw_control::scrollContentsBy(int dx, int dy) {
     if (dx != 0)
         viewport()->scroll(dx, 0);
     if (dy != 0) {
-        const int hdr = int(header_px());
+        const int hdr = int(std::min(header_px(), double(viewport()->height())));
         const QRect rows(0, hdr, viewport()->width(), viewport()->height() - hdr);
-        viewport()->scroll(0, dy * int(row_px()), rows);
+        // A move as far as the rows' height or more shows none of them again
+        // (and may be more pixels than an int holds).
+        const double distance = dy * row_px();
+        if (std::abs(distance) < rows.height())
+            viewport()->scroll(0, int(distance), rows);
+        else
+            viewport()->update(rows);
         // The foreground layer may reach down into the rows.
         viewport()->update(QRect(0, 0, viewport()->width(), hdr));
     }

@@ -645,6 +645,23 @@ TEST(dw_control, scrolling_repaints_only_visible_rows) {
     EXPECT_GT(l.list.last_paint().paints, before);
 }
 
+TEST(dw_control, scrolling_rows_taller_than_the_view_far_down) {
+    // Rows of a million pixels: a scroll of thousands of rows is more pixels
+    // than an int holds, and whatever is shown is painted again.
+    library_list l(3000);
+    ASSERT_EQ(l.list.Modify("datawindow.detail.height=4000000").toStdString(), "");
+    QApplication::processEvents();
+    for (const int32_t row : {3000, 1, 2999}) {
+        SCOPED_TRACE(row);
+        const int paints = l.list.last_paint().paints;
+        EXPECT_EQ(l.list.ScrollToRow(row), 1);
+        QApplication::processEvents();
+        EXPECT_EQ(l.list.first_visible_row(), row);
+        EXPECT_GT(l.list.last_paint().paints, paints);
+        EXPECT_EQ(l.list.last_paint().first_row, row);
+    }
+}
+
 namespace {
 
 QString arrow_request(const QString& header) {
