@@ -300,6 +300,21 @@ double number(dw_store& store, const dw_object& obj, const QString& name, QStrin
 
 }  // namespace
 
+// Where an object of a band whose top is `top` (viewport pixels) stands for
+// `row`, scrolled sideways.
+QRectF dw_control::object_rect(const dw_object& o, const QString& name, int32_t row,
+                               double top) const {
+    dw_store& s = *store_;
+    return QRectF(px_x(number(s, o, name, u"x", row)) - horizontalScrollBar()->value(),
+                  top + px_y(number(s, o, name, u"y", row)),
+                  px_x(number(s, o, name, u"width", row)),
+                  px_y(number(s, o, name, u"height", row)));
+}
+
+bool dw_control::shown(const item& it, int32_t row) const {
+    return prop(*store_, *it.obj, it.name, u"visible", row) != u"0";
+}
+
 QString dw_control::cell_text(const item& it, int32_t row) {
     if (it.kind == u"column") {
         const QString dddw = it.obj->properties.value(u"dddw.name");
@@ -433,7 +448,6 @@ void dw_control::paintEvent(QPaintEvent* event) {
     const layout l = build_layout();
     const dw_definition& def = store_->definition();
     dw_store& s = *store_;
-    const double hx = horizontalScrollBar()->value();
     const double hdr = header_px();
     const double rh = row_px();
     const double width = viewport()->width();
@@ -449,20 +463,13 @@ void dw_control::paintEvent(QPaintEvent* event) {
                          .value_or(pal.color(QPalette::Base)));
 
     const auto geometry = [&](const item& it, int32_t row, double top) {
-        const dw_object& o = *it.obj;
-        return QRectF(px_x(number(s, o, it.name, u"x", row)) - hx,
-                      top + px_y(number(s, o, it.name, u"y", row)),
-                      px_x(number(s, o, it.name, u"width", row)),
-                      px_y(number(s, o, it.name, u"height", row)));
-    };
-    const auto visible = [&](const item& it, int32_t row) {
-        return prop(s, *it.obj, it.name, u"visible", row) != u"0";
+        return object_rect(*it.obj, it.name, row, top);
     };
     // Vertical grid lines at the right edge of every shown column.
     const auto draw_column_lines = [&](double top, double bottom, int32_t row) {
         p.setPen(grid_colour);
         for (const item& it : l.detail) {
-            if ((it.kind != u"column" && it.kind != u"compute") || !visible(it, row))
+            if ((it.kind != u"column" && it.kind != u"compute") || !shown(it, row))
                 continue;
             const QRectF r = geometry(it, row, top);
             const double x = std::floor(r.right()) + 0.5;
@@ -474,7 +481,7 @@ void dw_control::paintEvent(QPaintEvent* event) {
     const int32_t top_row = first > 0 ? first : 0;
 
     for (const item& it : l.background)
-        if (visible(it, top_row))
+        if (shown(it, top_row))
             paint_item(p, it, top_row, geometry(it, top_row, 0));
 
     // Detail rows that meet the area to paint.
@@ -504,7 +511,7 @@ void dw_control::paintEvent(QPaintEvent* event) {
                     p.fillRect(band, *colour);
             }
             for (const item& it : l.detail)
-                if (visible(it, row))
+                if (shown(it, row))
                     paint_item(p, it, row, geometry(it, row, top));
             if (grid_lines) {
                 draw_column_lines(top, top + rh, row);
@@ -531,7 +538,7 @@ void dw_control::paintEvent(QPaintEvent* event) {
             if (const auto c = dw_color(header->properties.value(u"color"), pal))
                 p.fillRect(QRectF(0, 0, width, hdr), *c);
         for (const item& it : l.header)
-            if (visible(it, top_row))
+            if (shown(it, top_row))
                 paint_item(p, it, top_row, geometry(it, top_row, 0));
         if (l.grid) {
             draw_column_lines(0, hdr, top_row);
@@ -543,7 +550,7 @@ void dw_control::paintEvent(QPaintEvent* event) {
 
     // The foreground layer lies over everything and scrolls sideways only.
     for (const item& it : l.foreground)
-        if (visible(it, top_row)) {
+        if (shown(it, top_row)) {
             const QRectF r = geometry(it, top_row, 0);
             if (r.intersects(clip))
                 paint_item(p, it, top_row, r);
@@ -556,25 +563,16 @@ dw_control::hit dw_control::hit_at(QPointF pos) const {
     hit h;
     if (!viewport()->rect().contains(pos.toPoint()))
         return h;
-    auto* self = const_cast<dw_control*>(this);
-    dw_store& s = *self->store_;
+    dw_store& s = *store_;
     const layout l = build_layout();
-    const double hx = horizontalScrollBar()->value();
     const double hdr = header_px();
     const double rh = row_px();
     const int32_t first = first_visible_row();
     const int32_t top_row = first > 0 ? first : 0;
 
     const auto contains = [&](const item& it, int32_t row, double top) {
-        if (prop(s, *it.obj, it.name, u"visible", row) == u"0")
-            return false;
-        if (it.kind == u"line")
-            return false;
-        const QRectF r(px_x(number(s, *it.obj, it.name, u"x", row)) - hx,
-                       top + px_y(number(s, *it.obj, it.name, u"y", row)),
-                       px_x(number(s, *it.obj, it.name, u"width", row)),
-                       px_y(number(s, *it.obj, it.name, u"height", row)));
-        return r.contains(pos);
+        return it.kind != u"line" && shown(it, row) &&
+               object_rect(*it.obj, it.name, row, top).contains(pos);
     };
 
     if (pos.y() < hdr) {
@@ -960,7 +958,7 @@ void dw_control::move_column(int step) {
     const int32_t row = std::max(1, store_->GetRow());
     std::vector<std::pair<double, int>> columns;
     for (const item& it : l.detail)
-        if (it.column >= 0 && prop(*store_, *it.obj, it.name, u"visible", row) != u"0")
+        if (it.column >= 0 && shown(it, row))
             columns.emplace_back(number(*store_, *it.obj, it.name, u"x", row), it.column + 1);
     if (columns.empty())
         return;
@@ -1116,14 +1114,8 @@ void dw_control::place_editor() {
         w->hide();
         return;
     }
-    dw_store& s = *store_;
     const double top = header_px() + (edit_row_ - first) * row_px();
-    const QRectF r(
-        px_x(number(s, *o, edit_object_, u"x", edit_row_)) - horizontalScrollBar()->value(),
-        top + px_y(number(s, *o, edit_object_, u"y", edit_row_)),
-        px_x(number(s, *o, edit_object_, u"width", edit_row_)),
-        px_y(number(s, *o, edit_object_, u"height", edit_row_)));
-    w->setGeometry(r.toAlignedRect());
+    w->setGeometry(object_rect(*o, edit_object_, edit_row_, top).toAlignedRect());
     w->show();
 }
 
@@ -1315,16 +1307,11 @@ int32_t dw_control::resize_edge_at(QPointF pos, QString* column) const {
     const layout l = build_layout();
     if (!l.grid)
         return 0;
-    auto* self = const_cast<dw_control*>(this);
-    const double hx = horizontalScrollBar()->value();
     const int32_t row = std::max(1, first_visible_row());
     for (const item& it : l.detail) {
-        if ((it.kind != u"column" && it.kind != u"compute") ||
-            prop(*self->store_, *it.obj, it.name, u"visible", row) == u"0")
+        if ((it.kind != u"column" && it.kind != u"compute") || !shown(it, row))
             continue;
-        const double right = px_x(number(*self->store_, *it.obj, it.name, u"x", row) +
-                                  number(*self->store_, *it.obj, it.name, u"width", row)) -
-                             hx;
+        const double right = object_rect(*it.obj, it.name, row, 0).right();
         if (std::abs(pos.x() - right) <= 3) {
             *column = it.name;
             return 1;

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QHash>
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <cstdint>
 #include <map>
@@ -243,6 +244,8 @@ private:
     void on_current_changed(int32_t row, int column);
     void notify_focus();
     void ensure_visible(int32_t row);
+    QRectF object_rect(const dw_object& o, const QString& name, int32_t row, double top) const;
+    bool shown(const item& it, int32_t row) const;
     void paint_item(QPainter& p, const item& it, int32_t row, const QRectF& rect);
     QString cell_text(const item& it, int32_t row);
     int32_t move_to(int32_t row, int column);
