@@ -715,7 +715,8 @@ std::optional<QString> dw_control::link_grid_width(const QString& object, const 
     const int old_w = raw_w ? raw_w->toInt(&ok_w) : 0;
     if (!ok_new || !ok_x || !ok_w || has_expression(raw_x) || has_expression(raw_w))
         return std::nullopt;
-    const int delta = new_w - old_w;
+    // In 64 bits: the columns may move past what an int holds.
+    const int64_t delta = int64_t(new_w) - old_w;
     if (delta == 0)
         return std::nullopt;
     QString request;
@@ -736,7 +737,7 @@ std::optional<QString> dw_control::link_grid_width(const QString& object, const 
             continue;
         if (b == band_kind::header && x == old_x)
             request += QStringLiteral("%1.width=%2 ").arg(o.name()).arg(new_w);
-        else if (x >= old_x + old_w)
+        else if (x >= int64_t(old_x) + old_w)
             request += QStringLiteral("%1.x=%2 ").arg(o.name()).arg(x + delta);
     }
     if (!request.isEmpty()) {

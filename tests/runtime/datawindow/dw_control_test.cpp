@@ -725,6 +725,18 @@ TEST(dw_control, resizing_a_column_moves_what_depends_on_its_geometry) {
     EXPECT_EQ(l.list.Describe(n + ".tag"), "!");
 }
 
+TEST(dw_control, a_column_width_near_the_int_range_moves_the_columns_right_of_it) {
+    // The columns right of objectname (x 1774, width 919) move by the
+    // growth, which takes their x past what an int holds.
+    library_list l;
+    const QString huge = "2147483000";
+    ASSERT_EQ(l.list.Modify("objectname.width=" + huge).toStdString(), "");
+    EXPECT_EQ(l.list.Describe("objectname_t.width"), huge);
+    EXPECT_EQ(l.list.Describe("l_offset.x").toLongLong(), 2702LL + 2147483000LL - 919);
+    EXPECT_EQ(l.list.Describe("pbversion.x"), "9");
+    l.list.viewport()->repaint();
+}
+
 TEST(dw_control, the_list_services_requests_work_on_a_live_list) {
     library_list l;
     const QString tab = "\t", dq = "\"";
