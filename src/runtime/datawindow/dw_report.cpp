@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace tarnvik {
@@ -34,6 +35,15 @@ double number_of(const QString& value, double fallback = 0) {
     bool ok = false;
     const double v = text.toDouble(&ok);
     return ok ? v : fallback;
+}
+
+// The same held within the int range (the fallback when it is no number).
+int int_of(const QString& value, int fallback = 0) {
+    const double v = number_of(value, fallback);
+    if (std::isnan(v))
+        return fallback;
+    return int(std::clamp(v, double(std::numeric_limits<int>::min()),
+                          double(std::numeric_limits<int>::max())));
 }
 
 bool is_yes(const QString& value) {
@@ -83,7 +93,7 @@ QColor paper_color(const QString& value, const QColor& fallback) {
 }
 
 Qt::Alignment alignment_of(const QString& value) {
-    switch (int(number_of(value))) {
+    switch (int_of(value)) {
         case 1:
             return Qt::AlignRight;
         case 2:
@@ -131,10 +141,10 @@ QPageLayout dw_report::page_layout() const {
     const layout l = compute();
     const bool landscape = number_of(print_property(QStringLiteral("orientation"))) == 1;
     const auto pt = [](double px) { return px * 72.0 / 96.0; };
-    return QPageLayout(
-        QPageSize(paper_of(int(number_of(print_property(QStringLiteral("paper.size")))))),
-        landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-        QMarginsF(pt(l.left), pt(l.top), pt(l.right), pt(l.bottom)), QPageLayout::Point);
+    return QPageLayout(QPageSize(paper_of(int_of(print_property(QStringLiteral("paper.size"))))),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(pt(l.left), pt(l.top), pt(l.right), pt(l.bottom)),
+                       QPageLayout::Point);
 }
 
 QSizeF dw_report::page_size_px() const {
@@ -144,8 +154,7 @@ QSizeF dw_report::page_size_px() const {
 dw_report::layout dw_report::compute() const {
     layout l;
     const QSizeF points =
-        QPageSize(paper_of(int(number_of(print_property(QStringLiteral("paper.size"))))))
-            .sizePoints();
+        QPageSize(paper_of(int_of(print_property(QStringLiteral("paper.size"))))).sizePoints();
     l.page = QSizeF(points.width() * 96.0 / 72.0, points.height() * 96.0 / 72.0);
     if (number_of(print_property(QStringLiteral("orientation"))) == 1)
         l.page.transpose();
@@ -205,8 +214,8 @@ int32_t dw_report::last_row_on_page(int page) const {
 }
 
 int dw_report::preview_zoom() const {
-    const double z = number_of(print_property(QStringLiteral("preview.zoom")), 100);
-    return z > 0 ? int(z) : 100;
+    const int z = int_of(print_property(QStringLiteral("preview.zoom")), 100);
+    return z > 0 ? z : 100;
 }
 
 bool dw_report::rulers() const {
@@ -339,7 +348,7 @@ void dw_report::paint_object(QPainter& painter, const layout& l, const dw_object
     // Negative heights are points, positive ones units.
     const double px = (height < 0 ? -height * 96.0 / 72.0 : height > 0 ? y_px(height) : 13.33) * z;
     font.setPixelSize(std::max(1, int(std::lround(px))));
-    font.setWeight(QFont::Weight(std::clamp(int(number_of(prop("font.weight"), 400)), 100, 900)));
+    font.setWeight(QFont::Weight(std::clamp(int_of(prop("font.weight"), 400), 100, 900)));
     font.setItalic(number_of(prop("font.italic")) == 1);
     font.setUnderline(number_of(prop("font.underline")) == 1);
     painter.setFont(font);
@@ -351,7 +360,7 @@ void dw_report::paint_object(QPainter& painter, const layout& l, const dw_object
                                                : QString();
     painter.drawText(rect, alignment_of(prop("alignment")) | Qt::AlignVCenter | Qt::TextSingleLine,
                      text);
-    const int border = int(number_of(prop("border")));
+    const int border = int_of(prop("border"));
     if (border == 3) {
         painter.drawLine(rect.bottomLeft(), rect.bottomRight());
     } else if (border != 0) {
@@ -379,7 +388,7 @@ std::vector<int> dw_report::pages_to_print() const {
                 pages.push_back(p);
         }
     }
-    const int include = int(number_of(print_property(QStringLiteral("page.rangeinclude"))));
+    const int include = int_of(print_property(QStringLiteral("page.rangeinclude")));
     if (include == 1 || include == 2)
         std::erase_if(pages, [include](int p) { return (p % 2 == 0) != (include == 1); });
     return pages;

@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <limits>
 
 using namespace tarnvik;
 
@@ -370,4 +371,29 @@ TEST(dw_report, preview_settings_come_from_the_print_properties) {
               "");
     EXPECT_EQ(report.preview_zoom(), 65);
     EXPECT_TRUE(report.rulers());
+}
+
+TEST(dw_report, a_preview_zoom_beyond_the_int_range_stays_a_zoom) {
+    // Modify checks the zoom; a definition read from a library does not.
+    struct Case {
+        const char* zoom;
+        int expected;
+    };
+    const Case cases[] = {
+        {"1e10", std::numeric_limits<int>::max()},
+        {"-1e10", 100},
+        {"0", 100},
+        {"abc", 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        dw_store store;
+        QString syntax = list_syntax();
+        syntax.replace(QStringLiteral("print.collate=yes"),
+                       QStringLiteral("print.collate=yes print.preview.zoom=\"%1\"")
+                           .arg(QLatin1String(c.zoom)));
+        QString error;
+        ASSERT_EQ(store.Create(syntax, &error), 1) << s(error);
+        EXPECT_EQ(dw_report(store).preview_zoom(), c.expected);
+    }
 }
