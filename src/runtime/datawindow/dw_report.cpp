@@ -395,17 +395,26 @@ std::vector<int> dw_report::pages_to_print() const {
 }
 
 bool dw_report::paint_pages(QPainter& painter, QPagedPaintDevice& device,
-                            const std::vector<int>& pages) {
+                            const std::vector<int>& pages, int copies, bool collate) {
     const double sx = device.logicalDpiX() / 96.0;
     const double sy = device.logicalDpiY() / 96.0;
-    for (size_t i = 0; i < pages.size(); ++i) {
-        if (i > 0 && !device.newPage())
+    bool first = true;
+    const auto paint = [&](int page) {
+        if (!first && !device.newPage())
             return false;
+        first = false;
         painter.save();
         painter.scale(sx, sy);
-        paint_page(painter, pages[i]);
+        paint_page(painter, page);
         painter.restore();
-    }
+        return true;
+    };
+    // Collated: the whole set once a copy; else each page `copies` times.
+    for (int c = 0; c < (collate ? copies : 1); ++c)
+        for (const int page : pages)
+            for (int r = 0; r < (collate ? 1 : copies); ++r)
+                if (!paint(page))
+                    return false;
     return true;
 }
 
@@ -429,27 +438,21 @@ int32_t dw_report::print(QPrinter& printer) {
     if (!title.isEmpty())
         printer.setDocName(title);
 
-    const int copies = std::max(1, int(number_of(print_property(QStringLiteral("copies")), 1)));
+    const int copies = std::max(1, int_of(print_property(QStringLiteral("copies")), 1));
     const bool collate = print_property(QStringLiteral("collate")).isEmpty() ||
                          is_yes(print_property(QStringLiteral("collate")));
-    std::vector<int> sequence = pages;
+    // A device that makes one copy gets the pages repeated as the printer
+    // would repeat them.
+    int repeat = copies;
     if (printer.supportsMultipleCopies()) {
         printer.setCopyCount(copies);
         printer.setCollateCopies(collate);
-    } else if (copies > 1) {
-        // The device makes one copy: repeat the pages as the printer would.
-        sequence.clear();
-        if (collate)
-            for (int c = 0; c < copies; ++c)
-                sequence.insert(sequence.end(), pages.begin(), pages.end());
-        else
-            for (int p : pages)
-                sequence.insert(sequence.end(), size_t(copies), p);
+        repeat = 1;
     }
     QPainter painter;
     if (!painter.begin(&printer))
         return -1;
-    const bool ok = paint_pages(painter, printer, sequence);
+    const bool ok = paint_pages(painter, printer, pages, repeat, collate);
     return painter.end() && ok ? 1 : -1;
 }
 
@@ -469,7 +472,7 @@ int32_t dw_report::save_pdf(const QString& file) {
     QPainter painter;
     if (!painter.begin(&writer))
         return -1;
-    const bool ok = paint_pages(painter, writer, pages);
+    const bool ok = paint_pages(painter, writer, pages, 1, true);
     return painter.end() && ok ? 1 : -1;
 }
 

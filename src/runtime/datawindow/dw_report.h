@@ -79,8 +79,11 @@ private:
     void paint_object(QPainter& painter, const layout& l, const dw_object& obj, double top,
                       int32_t row);
     bool prints_own_page_number() const;
-    // Paints `pages` on an open painter of `device`, one device page each.
-    bool paint_pages(QPainter& painter, QPagedPaintDevice& device, const std::vector<int>& pages);
+    // Paints `pages` on an open painter of `device`, one device page each,
+    // `copies` times: the whole set after the set when collated, else each
+    // page repeated in place.
+    bool paint_pages(QPainter& painter, QPagedPaintDevice& device, const std::vector<int>& pages,
+                     int copies, bool collate);
 
     dw_store& store_;
     int painting_page_ = 0;
