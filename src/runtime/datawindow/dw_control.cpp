@@ -835,8 +835,11 @@ int32_t dw_control::ScrollToRow(int32_t row) {
     return 1;
 }
 
+bool dw_control::live_scroll() const {
+    return verticalScrollBar()->hasTracking();
+}
+
 void dw_control::set_live_scroll(bool live) {
-    live_scroll_ = live;
     verticalScrollBar()->setTracking(live);
     horizontalScrollBar()->setTracking(live);
 }

@@ -146,7 +146,7 @@ public:
     int32_t SetRedraw(bool redraw);
     // Live scrolling: rows follow the scroll bar while it is dragged.
     void set_live_scroll(bool live);
-    bool live_scroll() const { return live_scroll_; }
+    bool live_scroll() const;
     int zoom() const { return zoom_; }
 
     // ---- timers ----
@@ -265,7 +265,6 @@ private:
     bool moving_ = false;
     QHash<QString, QFont> fonts_;
     double hpos_units_ = 0;  // horizontal scroll position, in units
-    bool live_scroll_ = true;
     bool redraw_ = true;
     dw_focus_indicator focus_indicator_ = dw_focus_indicator::off;
     std::optional<QPointF> last_pos_;  // viewport pixels
