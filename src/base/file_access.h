@@ -33,4 +33,21 @@ int64_t file_length(const QString& name);
 // the number is not open.
 QFile* file_device(int16_t file);
 
+// The file number of a call that opens its own file, closed on every path.
+class scoped_file {
+public:
+    explicit scoped_file(const QString& name) : number_(file_open_read(name)) {}
+    ~scoped_file() {
+        if (number_ >= 1)
+            file_close(number_);
+    }
+    scoped_file(const scoped_file&) = delete;
+    scoped_file& operator=(const scoped_file&) = delete;
+    int16_t number() const { return number_; }
+    bool is_open() const { return number_ >= 1; }
+
+private:
+    int16_t number_;
+};
+
 }  // namespace tarnvik

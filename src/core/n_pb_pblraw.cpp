@@ -23,23 +23,6 @@ constexpr qsizetype payload_at = 10;
 constexpr int32_t payload_max = 502;
 constexpr qsizetype first_entry_at = 32;
 
-// The file number of a call that opens its own file, closed on every path.
-class scoped_file {
-public:
-    explicit scoped_file(const QString& name) : number_(file_open_read(name)) {}
-    ~scoped_file() {
-        if (number_ >= 1)
-            file_close(number_);
-    }
-    scoped_file(const scoped_file&) = delete;
-    scoped_file& operator=(const scoped_file&) = delete;
-    int16_t number() const { return number_; }
-    bool is_open() const { return number_ >= 1; }
-
-private:
-    int16_t number_;
-};
-
 // The root node block: right behind the header and the first bitmap block.
 std::optional<int32_t> root_node_offset(int32_t library_start, encoding form) {
     const int64_t root = int64_t{library_start} + (form == encoding::utf16le ? 1536 : 1024);

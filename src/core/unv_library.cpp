@@ -38,23 +38,6 @@ constexpr int64_t node_size = 3072;
 constexpr int32_t ansi_root = 1024;
 constexpr int32_t unicode_root = 1536;
 
-// The file number of a call that opens its own file, closed on every path.
-class scoped_file {
-public:
-    explicit scoped_file(const QString& name) : number_(file_open_read(name)) {}
-    ~scoped_file() {
-        if (number_ >= 1)
-            file_close(number_);
-    }
-    scoped_file(const scoped_file&) = delete;
-    scoped_file& operator=(const scoped_file&) = delete;
-    int16_t number() const { return number_; }
-    bool is_open() const { return number_ >= 1; }
-
-private:
-    int16_t number_;
-};
-
 // The node block at `offset` of the open file: all 3,072 bytes, or empty when
 // the file cannot be positioned there or ends before the block does.
 QByteArray read_node_block(int16_t filenum, int32_t offset) {
