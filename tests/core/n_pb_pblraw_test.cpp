@@ -17,19 +17,6 @@ namespace {
 using test::block_file;
 using test::data_block;
 
-// A file number for the handle operations, closed at the end of the scope.
-class open_file {
-public:
-    explicit open_file(const QString& path) : number(file_open_read(path)) {}
-    ~open_file() {
-        if (number >= 1)
-            file_close(number);
-    }
-    open_file(const open_file&) = delete;
-    open_file& operator=(const open_file&) = delete;
-    const int16_t number;
-};
-
 constexpr uint32_t entry_time = 1330716950;  // 2012-03-02 19:35:50 UTC
 
 // A library with sources, their compiled partners and a few other entries.
@@ -84,10 +71,10 @@ TEST(n_pb_pblraw, readhdrinfo_locates_the_library_and_its_form) {
     const n_pb_pblraw raw;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const open_file file(test::write_file(dir, "lib.bin", c.file));
+        const scoped_file file(test::write_file(dir, "lib.bin", c.file));
         int32_t start = 4711;
         encoding form = encoding::utf16le;
-        EXPECT_EQ(raw.of_readhdrinfo(file.number, start, form), c.result);
+        EXPECT_EQ(raw.of_readhdrinfo(file.number(), start, form), c.result);
         EXPECT_EQ(start, c.start);
         EXPECT_EQ(form, c.form);
     }
@@ -129,9 +116,9 @@ TEST(n_pb_pblraw, readrawdata_in_its_three_forms) {
         QByteArray data("stale");
         EXPECT_EQ(raw.of_readrawdata(path, c.first, data), c.by_name);
         EXPECT_EQ(data, c.name_payload);
-        const open_file file(path);
+        const scoped_file file(path);
         data = "stale";
-        EXPECT_EQ(raw.of_readrawdata(file.number, c.first, data), c.by_handle);
+        EXPECT_EQ(raw.of_readrawdata(file.number(), c.first, data), c.by_handle);
         EXPECT_EQ(data, c.handle_payload);
     }
 
@@ -142,7 +129,7 @@ TEST(n_pb_pblraw, readrawdata_in_its_three_forms) {
     const QString path = test::write_file(
         dir, "bounded.bin",
         block_file({data_block(1024, 502, 'a'), data_block(1536, 0, 'b'), data_block(0, 5, 'c')}));
-    const open_file file(path);
+    const scoped_file file(path);
     struct Bounded {
         int32_t first, max, result;
         QByteArray payload;
@@ -155,7 +142,7 @@ TEST(n_pb_pblraw, readrawdata_in_its_three_forms) {
     };
     for (const auto& b : bounded) {
         SCOPED_TRACE(testing::Message() << b.first << "/" << b.max);
-        EXPECT_EQ(raw.of_readrawdata(file.number, b.first, data, b.max), b.result);
+        EXPECT_EQ(raw.of_readrawdata(file.number(), b.first, data, b.max), b.result);
         EXPECT_EQ(data, b.payload);
     }
 }
@@ -235,22 +222,22 @@ TEST(n_pb_pblraw, the_walk_visits_a_node_then_its_left_then_its_right_subtree) {
     EXPECT_EQ(records[3].s_objectname, "right");
 
     // The handle operations on the same tree.
-    const open_file file(path);
+    const scoped_file file(path);
     int32_t offset = 0, size = 0;
     std::optional<QDateTime> modified;
     library_layout layout;
     writer.build(&layout);
-    EXPECT_EQ(raw.of_readnodeandfind(file.number, encoding::utf16le, layout.root_node,
+    EXPECT_EQ(raw.of_readnodeandfind(file.number(), encoding::utf16le, layout.root_node,
                                      QString("deep.sru"), offset, size, modified),
               1);
     EXPECT_EQ(offset, layout.entries[2].blocks.front());
     EXPECT_EQ(size, 1);
     EXPECT_FALSE(modified);  // time 0
-    EXPECT_EQ(raw.of_readnodeandfind(file.number, encoding::utf16le, layout.nodes[3].offset,
+    EXPECT_EQ(raw.of_readnodeandfind(file.number(), encoding::utf16le, layout.nodes[3].offset,
                                      QString("deep.sru"), offset, size, modified),
               0);
-    EXPECT_EQ(raw.of_readnodeandfind(file.number, encoding::utf16le, 0, QString("root.sru"), offset,
-                                     size, modified),
+    EXPECT_EQ(raw.of_readnodeandfind(file.number(), encoding::utf16le, 0, QString("root.sru"),
+                                     offset, size, modified),
               0);
 }
 
@@ -538,8 +525,8 @@ TEST(n_pb_pblraw, source_control_versions_come_from_the_object_info_chain) {
     // chain whose length differs from the header's stores nothing.
     const auto scc_result = [&](library_writer writer, std::vector<s_pb_direntry>& records) {
         const QString path = write(dir, "direct.pbl", writer);
-        const open_file file(path);
-        return raw.of_readsccinfo(file.number, encoding::ansi, records);
+        const scoped_file file(path);
+        return raw.of_readsccinfo(file.number(), encoding::ansi, records);
     };
     std::vector<s_pb_direntry> records(1);
     records[0].s_objectname = "w_main";
@@ -622,8 +609,8 @@ TEST(n_pb_pblraw, the_walk_merges_into_the_first_matching_record_already_there) 
         r.s_objecttype = "srw";
     }
     records[2].s_objecttype = "sru";
-    const open_file file(path);
-    raw.of_readnode(file.number, encoding::ansi, layout.root_node, records);
+    const scoped_file file(path);
+    raw.of_readnode(file.number(), encoding::ansi, layout.root_node, records);
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].l_compiledsize, 8);
     EXPECT_EQ(records[1].l_compiledsize, 0);
@@ -635,15 +622,15 @@ TEST(n_pb_pblraw, readstring_reads_a_bounded_text_at_an_offset) {
     const n_pb_pblraw raw;
     QByteArray bytes(2048, 'a');
     bytes.replace(1500, 1, QByteArray(1, '\0'));
-    const open_file file(test::write_file(dir, "text.bin", bytes));
-    EXPECT_EQ(raw.of_readstring(file.number, 10, 0, encoding::ansi), "");
-    EXPECT_EQ(raw.of_readstring(file.number, 0, 5, encoding::ansi), "");
-    EXPECT_EQ(raw.of_readstring(file.number, 10, 5, encoding::ansi), "aaaaa");
-    EXPECT_EQ(raw.of_readstring(file.number, 10, 600, encoding::ansi).size(), 512);
-    EXPECT_EQ(raw.of_readstring(file.number, 10, 600, encoding::utf16le).size(), 512);
-    EXPECT_EQ(raw.of_readstring(file.number, 1490, 50, encoding::ansi).size(),
+    const scoped_file file(test::write_file(dir, "text.bin", bytes));
+    EXPECT_EQ(raw.of_readstring(file.number(), 10, 0, encoding::ansi), "");
+    EXPECT_EQ(raw.of_readstring(file.number(), 0, 5, encoding::ansi), "");
+    EXPECT_EQ(raw.of_readstring(file.number(), 10, 5, encoding::ansi), "aaaaa");
+    EXPECT_EQ(raw.of_readstring(file.number(), 10, 600, encoding::ansi).size(), 512);
+    EXPECT_EQ(raw.of_readstring(file.number(), 10, 600, encoding::utf16le).size(), 512);
+    EXPECT_EQ(raw.of_readstring(file.number(), 1490, 50, encoding::ansi).size(),
               10);  // a NUL ends it
-    EXPECT_EQ(raw.of_readstring(file.number, 5000, 5, encoding::ansi), "");
+    EXPECT_EQ(raw.of_readstring(file.number(), 5000, 5, encoding::ansi), "");
 }
 
 }  // namespace tarnvik
