@@ -3,7 +3,9 @@
 #include "dw_format.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace tarnvik {
 
@@ -341,13 +343,20 @@ private:
         return left;
     }
 
-    std::unique_ptr<node> parse_additive() {
-        auto left = parse_term();
-        while (left && tok_.kind == token::op && (tok_.text == u"+" || tok_.text == u"-")) {
+    // One level of left-associative arithmetic: operands from `operand`,
+    // joined by any of `ops`.
+    std::unique_ptr<node> parse_arithmetic(std::unique_ptr<node> (parser::*operand)(),
+                                           std::initializer_list<QStringView> ops) {
+        const auto at_op = [&] {
+            return tok_.kind == token::op &&
+                   std::find(ops.begin(), ops.end(), QStringView(tok_.text)) != ops.end();
+        };
+        auto left = (this->*operand)();
+        while (left && at_op()) {
             const QString op = tok_.text;
             if (!advance())
                 return nullptr;
-            auto right = parse_term();
+            auto right = (this->*operand)();
             if (!right)
                 return nullptr;
             auto n = make(node::binary, op);
@@ -356,40 +365,17 @@ private:
             left = std::move(n);
         }
         return left;
+    }
+
+    std::unique_ptr<node> parse_additive() {
+        return parse_arithmetic(&parser::parse_term, {u"+", u"-"});
     }
 
     std::unique_ptr<node> parse_term() {
-        auto left = parse_power();
-        while (left && tok_.kind == token::op && (tok_.text == u"*" || tok_.text == u"/")) {
-            const QString op = tok_.text;
-            if (!advance())
-                return nullptr;
-            auto right = parse_power();
-            if (!right)
-                return nullptr;
-            auto n = make(node::binary, op);
-            n->args.push_back(std::move(left));
-            n->args.push_back(std::move(right));
-            left = std::move(n);
-        }
-        return left;
+        return parse_arithmetic(&parser::parse_power, {u"*", u"/"});
     }
 
-    std::unique_ptr<node> parse_power() {
-        auto left = parse_unary();
-        while (left && tok_.kind == token::op && tok_.text == u"^") {
-            if (!advance())
-                return nullptr;
-            auto right = parse_unary();
-            if (!right)
-                return nullptr;
-            auto n = make(node::binary, QStringLiteral("^"));
-            n->args.push_back(std::move(left));
-            n->args.push_back(std::move(right));
-            left = std::move(n);
-        }
-        return left;
-    }
+    std::unique_ptr<node> parse_power() { return parse_arithmetic(&parser::parse_unary, {u"^"}); }
 
     std::unique_ptr<node> parse_unary() {
         int minus = 0;
