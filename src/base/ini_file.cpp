@@ -4,41 +4,116 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringList>
+#include <QStringDecoder>
 #include <optional>
+#include <vector>
+
+#include "base/text_codec.h"
 
 namespace tarnvik {
 
 namespace {
 
 constexpr qint64 max_ini_size = 64 * 1024 * 1024;
+constexpr QByteArrayView utf8_bom("\xEF\xBB\xBF");
 
-// The file's lines without their line breaks, and the line break it uses.
-struct ini_text {
-    QStringList lines;
-    QString line_break = QStringLiteral("\n");
-    bool ends_with_break = true;
+bool is_utf8(QByteArrayView bytes) {
+    // Stateless: a sequence cut off at the end is an error, not a pending state.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(bytes);
+    return !decoder.hasError();
+}
+
+// One line of the file: its bytes as they stand, without the line break, the
+// line break that ends it ("\r\n", "\n", or none for a last line without
+// one), and its text.
+struct ini_line {
+    QByteArray bytes;
+    QByteArray line_break;
+    QString text;
 };
 
-std::optional<ini_text> read_text(const QString& path) {
+// The file as lines of bytes. A write changes or adds lines and writes the
+// others back with exactly the bytes they were read with, so a line that a
+// Windows program wrote in its code page, or a line break of the other kind,
+// survives every write. The file's encoding is UTF-8 when it starts with the
+// UTF-8 byte order mark or is valid UTF-8 throughout (a file of plain ASCII
+// too), else Windows-1252, the code page of the Windows programs that share
+// such files. New text is written in that encoding.
+struct ini_document {
+    QByteArray bom;
+    bool utf8 = true;
+    QByteArray line_break = "\n";  // of added lines: the file's first line break
+    std::vector<ini_line> lines;
+
+    QString decode(QByteArrayView bytes) const {
+        return utf8 ? QString::fromUtf8(bytes) : decode_ansi(bytes);
+    }
+
+    // The bytes of `text` in the file's encoding, or nothing when the encoding
+    // cannot hold it (Windows-1252 would store "?" in place of a character).
+    std::optional<QByteArray> encode(QStringView text) const {
+        QByteArray bytes = utf8 ? text.toUtf8() : encode_ansi(text);
+        if (decode(bytes) != text)
+            return std::nullopt;
+        return bytes;
+    }
+
+    // Inserts a line before line `at`. Added at the end of a file whose last
+    // line has no line break, the old last line takes one and the new one
+    // ends the file without one.
+    void insert(std::size_t at, QByteArray bytes, QString text) {
+        ini_line line{std::move(bytes), line_break, std::move(text)};
+        if (at == lines.size() && !lines.empty() && lines.back().line_break.isEmpty()) {
+            lines.back().line_break = line_break;
+            line.line_break.clear();
+        }
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    }
+
+    QByteArray bytes() const {
+        QByteArray result = bom;
+        for (const auto& line : lines)
+            result += line.bytes + line.line_break;
+        return result;
+    }
+};
+
+std::optional<ini_document> read_document(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     if (file.size() > max_ini_size)
         return std::nullopt;
-    const QString text = QString::fromUtf8(file.readAll());
-    ini_text result;
-    if (text.isEmpty())
-        return result;
-    if (text.contains(QStringLiteral("\r\n")))
-        result.line_break = QStringLiteral("\r\n");
-    result.ends_with_break = text.endsWith(QLatin1Char('\n'));
-    QString normalized = text;
-    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    result.lines = normalized.split(QLatin1Char('\n'));
-    if (result.ends_with_break)
-        result.lines.removeLast();
-    return result;
+    QByteArray bytes = file.readAll();
+    ini_document document;
+    if (bytes.startsWith(utf8_bom)) {
+        document.bom = bytes.left(utf8_bom.size());
+        bytes.remove(0, utf8_bom.size());
+    }
+    document.utf8 = !document.bom.isEmpty() || is_utf8(bytes);
+    bool break_seen = false;
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        ini_line line;
+        const qsizetype newline = bytes.indexOf('\n', at);
+        if (newline < 0) {
+            line.bytes = bytes.mid(at);
+            at = bytes.size();
+        } else {
+            const qsizetype end =
+                newline > at && bytes[newline - 1] == '\r' ? newline - 1 : newline;
+            line.bytes = bytes.mid(at, end - at);
+            line.line_break = bytes.mid(end, newline + 1 - end);
+            at = newline + 1;
+            if (!break_seen)
+                document.line_break = line.line_break;
+            break_seen = true;
+        }
+        line.text = document.decode(line.bytes);
+        document.lines.push_back(std::move(line));
+    }
+    return document;
 }
 
 QString trim_blanks(QStringView text) {
@@ -83,24 +158,24 @@ bool same_name(const QString& a, const QString& b) {
 
 // Index of the first line of `section`'s body and one past its last line, or
 // nothing when the section is missing. The first section of a name counts.
-std::optional<std::pair<qsizetype, qsizetype>> find_section(const QStringList& lines,
-                                                            const QString& section) {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const auto name = section_of(lines[i]);
+std::optional<std::pair<std::size_t, std::size_t>> find_section(const std::vector<ini_line>& lines,
+                                                                const QString& section) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto name = section_of(lines[i].text);
         if (!name || !same_name(*name, section))
             continue;
-        qsizetype end = i + 1;
-        while (end < lines.size() && !section_of(lines[end]))
+        std::size_t end = i + 1;
+        while (end < lines.size() && !section_of(lines[end].text))
             ++end;
         return std::pair{i + 1, end};
     }
     return std::nullopt;
 }
 
-std::optional<qsizetype> find_key(const QStringList& lines, qsizetype begin, qsizetype end,
-                                  const QString& key) {
-    for (qsizetype i = begin; i < end; ++i) {
-        const auto name = key_of(lines[i]);
+std::optional<std::size_t> find_key(const std::vector<ini_line>& lines, std::size_t begin,
+                                    std::size_t end, const QString& key) {
+    for (std::size_t i = begin; i < end; ++i) {
+        const auto name = key_of(lines[i].text);
         if (name && same_name(*name, key))
             return i;
     }
@@ -115,16 +190,16 @@ bool has_line_break(const QString& text) {
 
 QString ini_file::profile_string(const QString& section, const QString& key,
                                  const QString& default_value) const {
-    const auto text = read_text(path_);
-    if (!text)
+    const auto document = read_document(path_);
+    if (!document)
         return default_value;
-    const auto range = find_section(text->lines, section.trimmed());
+    const auto range = find_section(document->lines, section.trimmed());
     if (!range)
         return default_value;
-    const auto at = find_key(text->lines, range->first, range->second, key.trimmed());
+    const auto at = find_key(document->lines, range->first, range->second, key.trimmed());
     if (!at)
         return default_value;
-    const QString& line = text->lines[*at];
+    const QString& line = document->lines[*at].text;
     return trim_blanks(QStringView(line).mid(line.indexOf(QLatin1Char('=')) + 1));
 }
 
@@ -136,32 +211,41 @@ int16_t ini_file::set_profile_string(const QString& section, const QString& key,
         has_line_break(key_name) || has_line_break(value))
         return -1;
 
-    ini_text text;
+    ini_document document;  // a new file is UTF-8 with "\n" line breaks
     if (QFileInfo::exists(path_)) {
-        auto read = read_text(path_);
+        auto read = read_document(path_);
         if (!read)
             return -1;
-        text = std::move(*read);
+        document = std::move(*read);
     }
+    const auto section_bytes = document.encode(section_name);
+    const auto key_bytes = document.encode(key_name);
+    const auto value_bytes = document.encode(value);
+    if (!section_bytes || !key_bytes || !value_bytes)
+        return -1;
+    const QByteArray new_key_line = *key_bytes + '=' + *value_bytes;
+    const QString new_key_text = key_name + QLatin1Char('=') + value;
 
-    auto& lines = text.lines;
+    auto& lines = document.lines;
     if (const auto range = find_section(lines, section_name)) {
         if (const auto at = find_key(lines, range->first, range->second, key_name)) {
-            // Keep the key as it is written and replace what follows "=".
-            QString& line = lines[*at];
-            line = line.left(line.indexOf(QLatin1Char('=')) + 1) + value;
+            // Keep the key as it is written, byte for byte, and replace what follows "=".
+            ini_line& line = lines[*at];
+            line.bytes = line.bytes.left(line.bytes.indexOf('=') + 1) + *value_bytes;
+            line.text = line.text.left(line.text.indexOf(QLatin1Char('=')) + 1) + value;
         } else {
             // After the section's last line that is not blank.
-            qsizetype insert_at = range->second;
-            while (insert_at > range->first && lines[insert_at - 1].trimmed().isEmpty())
+            std::size_t insert_at = range->second;
+            while (insert_at > range->first && lines[insert_at - 1].text.trimmed().isEmpty())
                 --insert_at;
-            lines.insert(insert_at, key_name + QLatin1Char('=') + value);
+            document.insert(insert_at, new_key_line, new_key_text);
         }
     } else {
-        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-            lines.append(QString());
-        lines.append(QLatin1Char('[') + section_name + QLatin1Char(']'));
-        lines.append(key_name + QLatin1Char('=') + value);
+        if (!lines.empty() && !lines.back().text.trimmed().isEmpty())
+            document.insert(lines.size(), {}, {});
+        document.insert(lines.size(), '[' + *section_bytes + ']',
+                        QLatin1Char('[') + section_name + QLatin1Char(']'));
+        document.insert(lines.size(), new_key_line, new_key_text);
     }
 
     const QFileInfo info(path_);
@@ -170,10 +254,7 @@ int16_t ini_file::set_profile_string(const QString& section, const QString& key,
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly))
         return -1;
-    QString joined = lines.join(text.line_break);
-    if (text.ends_with_break || !QFileInfo::exists(path_))
-        joined += text.line_break;
-    if (file.write(joined.toUtf8()) < 0)
+    if (file.write(document.bytes()) < 0)
         return -1;
     return file.commit() ? 1 : -1;
 }

@@ -8,10 +8,17 @@ namespace tarnvik {
 // A Windows profile (INI) file: "[section]" lines, then "key=value" lines.
 // Sections and keys match without regard to letter case; values are kept raw
 // (tabs, commas, backslashes and quotes stay as written, only blanks around a
-// value are dropped). A write changes the one line it concerns and keeps every
-// other line, comments included, where it was; the file is replaced
-// atomically. Every call reads the file anew, so a value written by one user
-// is seen at once by every other.
+// value are dropped). A write changes the one line it concerns, or adds the
+// lines it needs, and keeps every other line byte for byte where it was:
+// comments, line breaks of either kind, a missing last line break, a byte
+// order mark. The file is replaced atomically, through a new file in the same
+// folder. Every call reads the file anew, so a value written by one user is
+// seen at once by every other.
+//
+// A file that starts with the UTF-8 byte order mark or is valid UTF-8
+// throughout is UTF-8; any other is Windows-1252, the code page in which
+// Windows programs write such files. New files are UTF-8. Reads decode, and
+// writes encode, in the file's own encoding.
 class ini_file {
 public:
     explicit ini_file(QString path) : path_(std::move(path)) {}
@@ -26,7 +33,8 @@ public:
     // Writes `value` under `key` in `section`, creating the file, the section
     // or the key as needed. 1 on success; -1 when the file cannot be written,
     // when the section or key is empty, or when a name or the value holds a
-    // line break (it could not be read back as written).
+    // line break or a character the file's encoding has no byte for (it could
+    // not be read back as written).
     int16_t set_profile_string(const QString& section, const QString& key, const QString& value);
 
 private:

@@ -112,4 +112,105 @@ TEST(ini_file, refuses_what_it_could_not_store) {
     EXPECT_EQ(nowhere.set_profile_string("section", "key", "v"), -1);
 }
 
+// Files written by Windows programs are in the ANSI code page, Windows-1252;
+// files written here or by a Linux editor are UTF-8. A file is UTF-8 when it
+// starts with the UTF-8 byte order mark or is valid UTF-8 throughout.
+TEST(ini_file, reads_windows_1252_and_utf8_files) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString expected;  // the value of [DW_Kastel] Location
+    };
+    const Case cases[] = {
+        {"Windows-1252", "[DW_Kastel]\r\nLocation=C:\\K\xe4stel\\\x80 dw.exe\r\n",
+         QStringLiteral("C:\\K\u00e4stel\\\u20ac dw.exe")},
+        {"UTF-8", "[DW_Kastel]\nLocation=/opt/K\xc3\xa4stel/\xe2\x82\xac dw.exe\n",
+         QStringLiteral("/opt/K\u00e4stel/\u20ac dw.exe")},
+        // the mark is no part of the first section's name
+        {"UTF-8 with BOM", "\xef\xbb\xbf[DW_Kastel]\nLocation=\xc3\xa4\n",
+         QStringLiteral("\u00e4")},
+        // one byte that is no UTF-8 makes the whole file Windows-1252
+        {"Windows-1252 that looks like UTF-8 at first", "[DW_Kastel]\nLocation=\xc3\xa4\n; \xe4\n",
+         QStringLiteral("\u00c3\u00a4")},
+        // nor is a sequence cut off at the end of the file
+        {"Windows-1252 ending in a UTF-8 lead byte", "[DW_Kastel]\nLocation=a\xc3",
+         QStringLiteral("a\u00c3")},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath("tarnvik.ini");
+        write_all(path, c.bytes);
+        EXPECT_EQ(ini_file(path).profile_string("DW_Kastel", "Location", "default"), c.expected);
+    }
+}
+
+// A write replaces the bytes of the one line it changes (or adds the lines it
+// needs) and keeps every other byte of the file: line breaks of either kind,
+// a missing last line break, the byte order mark, and lines in an encoding
+// the program would not have chosen. New text is in the file's own encoding.
+TEST(ini_file, a_write_keeps_every_other_byte_and_the_files_encoding) {
+    struct Case {
+        const char* name;
+        QByteArray before;
+        const char* section;
+        const char* key;
+        QString value;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"a Windows-1252 line stays while another key changes",
+         "[DW_Kastel]\r\nLocation=C:\\K\xe4stel\\dw_kastel.exe\r\nTempDir=old\r\n", "DW_Kastel",
+         "TempDir", "/tmp/new",
+         "[DW_Kastel]\r\nLocation=C:\\K\xe4stel\\dw_kastel.exe\r\nTempDir=/tmp/new\r\n"},
+        {"a new value in a Windows-1252 file is Windows-1252", "[a]\nname=M\xfcller\n", "a", "city",
+         QStringLiteral("G\u00f6teborg \u20ac"), "[a]\nname=M\xfcller\ncity=G\xf6teborg \x80\n"},
+        {"a changed value in a Windows-1252 file is Windows-1252", "[a]\nname=M\xfcller\n", "a",
+         "name", QStringLiteral("\u00c5ngstr\u00f6m"), "[a]\nname=\xc5ngstr\xf6m\n"},
+        {"a new value in a UTF-8 file is UTF-8", "[a]\nname=M\xc3\xbcller\n", "a", "city",
+         QStringLiteral("G\u00f6teborg \u20ac"),
+         "[a]\nname=M\xc3\xbcller\ncity=G\xc3\xb6teborg \xe2\x82\xac\n"},
+        {"a file of plain ASCII takes UTF-8", "[a]\nname=x\n", "b", "name",
+         QStringLiteral("\u0142\u00f3d\u017a"),
+         "[a]\nname=x\n\n[b]\nname=\xc5\x82\xc3\xb3"
+         "d\xc5\xba\n"},
+        {"the byte order mark stays", "\xef\xbb\xbf[a]\r\nk=1\r\n", "A", "K",
+         QStringLiteral("\u00e9"), "\xef\xbb\xbf[a]\r\nk=\xc3\xa9\r\n"},
+        {"line breaks of both kinds stay as they are", "[a]\r\nk=1\nj=2\r\n;c\n", "a", "j", "3",
+         "[a]\r\nk=1\nj=3\r\n;c\n"},
+        {"a new line takes the file's first line break", "[a]\r\nk=1\nj=2\n", "a", "n", "4",
+         "[a]\r\nk=1\nj=2\nn=4\r\n"},
+        {"no last line break: a changed last line gets none", "[a]\r\nk=1", "a", "k", "2",
+         "[a]\r\nk=2"},
+        {"no last line break: an added last line gets none", "[a]\r\nk=1", "a", "j", "2",
+         "[a]\r\nk=1\r\nj=2"},
+        {"no last line break: an added section ends without one", "[a]\nk=1", "b", "j", "2",
+         "[a]\nk=1\n\n[b]\nj=2"},
+        {"a carriage return inside a line is no line break", "[a]\nk=1\rx\nj=2\n", "a", "j", "3",
+         "[a]\nk=1\rx\nj=3\n"},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath("tarnvik.ini");
+        write_all(path, c.before);
+        ini_file ini(path);
+        EXPECT_EQ(ini.set_profile_string(c.section, c.key, c.value), 1);
+        EXPECT_EQ(read_all(path), c.after);
+        EXPECT_EQ(ini.profile_string(c.section, c.key, "default"), c.value);
+    }
+}
+
+TEST(ini_file, a_value_the_files_encoding_cannot_hold_is_refused) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tarnvik.ini");
+    const QByteArray before = "[a]\nname=M\xfcller\n";  // Windows-1252
+    write_all(path, before);
+    ini_file ini(path);
+    // Windows-1252 has no L with stroke (U+0141): a "?" in its place would change the value.
+    EXPECT_EQ(ini.set_profile_string("a", "city", QStringLiteral("\u0141\u00f3d\u017a")), -1);
+    EXPECT_EQ(ini.set_profile_string(QStringLiteral("\u0141"), "city", "x"), -1);
+    EXPECT_EQ(read_all(path), before);
+}
+
 }  // namespace tarnvik
