@@ -15,11 +15,13 @@ namespace {
 
 const QString ini_name = QStringLiteral("tarnvik.ini");
 
+// A save replaces the INI file through a new file beside it, so the folder
+// must be writable even when the file already is.
 bool can_write_beside(const QString& dir) {
+    if (!QFileInfo(dir).isWritable())
+        return false;
     const QFileInfo file(dir + QLatin1Char('/') + ini_name);
-    if (file.exists())
-        return file.isWritable();
-    return QFileInfo(dir).isWritable();
+    return !file.exists() || file.isWritable();
 }
 
 }  // namespace

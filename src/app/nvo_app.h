@@ -12,8 +12,8 @@ class unv_dw_kastel_ifc;
 // "tarnvik.ini" and the only way into it, the temporary folder, and the owner
 // of the export tool interface.
 //
-// The INI file lies beside the executable when that folder can be written,
-// else in the user's config folder; the environment variable TARNVIK_INI names
+// The INI file lies beside the executable when that folder and the file (if
+// there is one) can be written, else in the user's config folder; the environment variable TARNVIK_INI names
 // another file (tests use it). The program always runs from its own
 // executable, which is never a PowerBuilder executable: `is_path` is its
 // folder and `ib_isexe` stays false.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include "app/nvo_app.h"
 #include "app/unv_dw_kastel_ifc.h"
 #include "app_environment.h"
+#include "base/ini_file.h"
 #include "base/temp_files.h"
 
 namespace tarnvik {
@@ -34,6 +36,29 @@ TEST(nvo_app, ini_lives_beside_the_executable_else_in_the_config_folder) {
     const QString config_ini = nvo_app::locate_inifile(dir.filePath("no such folder"));
     EXPECT_TRUE(config_ini.startsWith(dir.filePath("config") + "/"));
     EXPECT_TRUE(config_ini.endsWith("/tarnvik.ini"));
+}
+
+// The INI file is replaced through a new file beside it, so a file that can
+// be written in a folder that cannot is no place for the settings.
+TEST(nvo_app, ini_beside_the_executable_needs_a_writable_folder_too) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into a read-only folder all the same";
+    test::scoped_env no_ini("TARNVIK_INI", QByteArray());
+    qunsetenv("TARNVIK_INI");
+    QTemporaryDir dir;
+    test::scoped_env config("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
+    const QString bin = dir.filePath("bin");
+    QDir().mkpath(bin);
+    QFile ini(bin + "/tarnvik.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.close();
+    const QFileDevice::Permissions read_only = QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                               QFileDevice::ReadUser | QFileDevice::ExeUser;
+    ASSERT_TRUE(QFile::setPermissions(bin, read_only));
+    const QString located = nvo_app::locate_inifile(bin);
+    EXPECT_TRUE(located.startsWith(dir.filePath("config") + "/")) << located.toStdString();
+    EXPECT_EQ(ini_file(located).set_profile_string("DW_Kastel", "TempDir", "/srv/work"), 1);
+    QFile::setPermissions(bin, read_only | QFileDevice::WriteOwner | QFileDevice::WriteUser);
 }
 
 TEST(nvo_app, reads_and_writes_strings_and_numbers) {
