@@ -145,10 +145,21 @@ void w_lib_app_preferences::ok() {
         return;  // nothing is written; the user corrects the folder
     }
 
+    bool saved = true;
     if (location_ok)
-        gnv_app()->uf_setprofilestring(ics_dw_kastel_section, ics_dw_kastel_location, location);
-    gnv_app()->uf_setprofilestring(ics_dw_kastel_section, ics_dw_kastel_tempdir, temp);
-    gnv_app()->ue_ini_changed();
+        saved = gnv_app()->uf_setprofilestring(ics_dw_kastel_section, ics_dw_kastel_location,
+                                               location) == 1;
+    if (saved)
+        saved =
+            gnv_app()->uf_setprofilestring(ics_dw_kastel_section, ics_dw_kastel_tempdir, temp) == 1;
+    gnv_app()->ue_ini_changed();  // the tool takes up whatever the file now holds
+    if (!saved) {
+        message_box(
+            windowTitle(),
+            QStringLiteral("The settings could not be saved in\r\n%1").arg(gnv_app()->is_inifile),
+            msg_icon::stop_sign);
+        return;  // the window stays open: the user may try again or cancel
+    }
     accept();
 }
 

@@ -13,7 +13,8 @@ namespace tarnvik {
 // INI file. OK checks both values first and writes only what passed: a
 // location that names no file is not stored (the dialog still closes), and a
 // temporary folder that does not exist keeps the dialog open with nothing
-// written.
+// written. A write that fails is shown with the INI file's path, and the
+// dialog stays open, so the user never takes the settings for saved.
 class w_lib_app_preferences : public QDialog {
     Q_OBJECT
 public:

@@ -106,6 +106,31 @@ TEST_F(preferences, a_missing_temp_folder_keeps_the_window_open_and_writes_nothi
     EXPECT_EQ(stored("Location"), tool);
 }
 
+TEST_F(preferences, a_failed_write_is_shown_with_the_ini_file_and_keeps_the_window_open) {
+    const QString unwritable = env.path("removed folder/tarnvik.ini");
+    gnv_app()->is_inifile = unwritable;
+    w_lib_app_preferences window;
+    window.show();
+    type(window.sle_dw_kastel, tool);
+    type(window.sle_temp, temp_dir);
+    QTest::mouseClick(window.cb_2, Qt::LeftButton);
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env.dialogs.messages[0].title, "General Options");
+    EXPECT_TRUE(env.dialogs.messages[0].text.contains(unwritable))
+        << env.dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(env.dialogs.messages[0].icon, msg_icon::stop_sign);
+    EXPECT_TRUE(window.isVisible());  // not closed as if the settings were saved
+    EXPECT_NE(window.result(), QDialog::Accepted);
+
+    gnv_app()->is_inifile = env.ini_path();  // writable again: OK saves and closes
+    QTest::mouseClick(window.cb_2, Qt::LeftButton);
+    EXPECT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(stored("Location"), tool);
+    EXPECT_EQ(stored("TempDir"), temp_dir);
+}
+
 TEST_F(preferences, cancel_and_escape_write_nothing) {
     for (const bool escape : {false, true}) {
         SCOPED_TRACE(escape ? "Esc" : "Cancel");
