@@ -28,8 +28,8 @@ int16_t unv_rawdata_reader::uf_get_data(const QString& as_filename, int32_t al_o
         }
         return true;
     };
-    // A used length that reads negative belongs to a damaged block and
-    // contributes nothing.
+    // Each block's used length, clipped to the block (one that reads negative
+    // belongs to a damaged block and contributes nothing).
     const auto take = [&](QByteArrayView payload, int64_t) {
         alb_data.append(payload);
         return true;
