@@ -4,7 +4,11 @@
 // information, the object list by kind, the block cross-reference with the
 // owners of block ranges, the node listing and the object-info records.
 // Whatever the bytes, each must return without a crash, a hang, a leak or
-// undefined behaviour.
+// undefined behaviour, and without amplification: no chain collects more
+// payload than the input has bytes, and no walk yields more node blocks than
+// the input has 512-byte blocks (and one). The inputs are too small for a
+// memory limit to see a walk that collects fifty times the file, so these
+// bounds are checked themselves.
 #include <unistd.h>
 
 #include <QByteArray>
@@ -13,13 +17,16 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <vector>
 
 #include "base/file_access.h"
 #include "base/text_codec.h"
+#include "core/library_format.h"
 #include "core/library_locator.h"
+#include "core/library_walk.h"
 #include "core/n_pb_pblraw.h"
 #include "core/unv_block_reader.h"
 #include "core/unv_entity.h"
@@ -27,6 +34,7 @@
 #include "core/unv_library.h"
 #include "core/unv_library_info.h"
 #include "core/unv_library_info_w.h"
+#include "core/unv_node.h"
 #include "core/unv_rawdata_reader.h"
 
 using namespace tarnvik;
@@ -43,6 +51,33 @@ const QString& input_path() {
     }();
     return path;
 }
+
+// The input's size, which bounds every walk over it.
+qint64 input_size = 0;
+
+// Ends the run as a finding when a walk's bound does not hold.
+void require(bool holds, const char* what) {
+    if (holds)
+        return;
+    std::fprintf(stderr, "A walk passed the file's bound: %s\n", what);
+    std::abort();
+}
+
+// A chain's payload never exceeds the file.
+void require_payload(qsizetype bytes, const char* what) {
+    require(bytes <= input_size, what);
+}
+
+// A walk yields no more node blocks than the file has 512-byte blocks, and
+// one more for a start off the grid.
+void require_records(std::size_t records, const char* what) {
+    require(static_cast<qint64>(records) <= input_size / 512 + 1, what);
+}
+
+// Entries of a node block: from offset 32, at least 25 bytes each (the
+// smallest record with a one-character name), the last one begun before the
+// block's last 4 bytes.
+constexpr std::size_t entries_per_node = (3072 - 4 - 32) / 25 + 1;
 
 bool write_input(const uint8_t* data, std::size_t size) {
     QFile file(input_path());
@@ -74,11 +109,26 @@ void read_raw(const QString& path, const std::vector<s_libentry>& rows) {
     if (file >= 1) {
         int32_t start = 0;
         encoding form = encoding::ansi;
-        raw.of_readhdrinfo(file, start, form);
+        if (raw.of_readhdrinfo(file, start, form) == 1) {
+            // The node walker that every reader of the tree shares, counted.
+            std::size_t nodes = 0;
+            const int64_t root =
+                int64_t{start} + (form == encoding::utf16le ? library_format::unicode_root_at
+                                                            : library_format::ansi_root_at);
+            walk_nodes(file, root, [&](int64_t, const QByteArray&) {
+                ++nodes;
+                return false;
+            });
+            require_records(nodes, "walk_nodes");
+        }
         file_close(file);
     }
     std::vector<s_pb_direntry> directory;
     raw.of_librarydirectory(path, directory);
+    // The directory holds entries of the node blocks the walk may read.
+    require(static_cast<qint64>(directory.size()) <=
+                (input_size / 512 + 1) * static_cast<qint64>(entries_per_node),
+            "of_librarydirectory");
 
     encoding form = encoding::ansi;
     std::optional<QDateTime> date;
@@ -89,8 +139,10 @@ void read_raw(const QString& path, const std::vector<s_libentry>& rows) {
     raw.of_getbinarydata(path, QStringLiteral("no_such_object.srw"), data);
     for (std::size_t i = 0; i < rows.size() && i < 4; ++i) {
         raw.of_getbinarydata(path, rows[i].s_objectname, data);
+        require_payload(data.size(), "of_getbinarydata");
         QByteArray chain;
         raw.of_readrawdata(path, rows[i].ul_offset, chain);
+        require_payload(chain.size(), "of_readrawdata");
     }
 }
 
@@ -111,8 +163,10 @@ void read_blocks(const QString& path, const std::vector<s_libentry>& rows, qint6
     for (std::size_t i = 0; i < rows.size() && i < 8; ++i) {
         QByteArray payload;
         chains.uf_get_data(path, rows[i].ul_offset, payload);
+        require_payload(payload.size(), "uf_get_data");
         QByteArray pbugg;
         chains.uf_get_data_pbugg(path, rows[i].ul_offset, pbugg);
+        require_payload(pbugg.size(), "uf_get_data_pbugg");
     }
 }
 
@@ -124,6 +178,11 @@ void analyse(const QString& path) {
 
     std::vector<s_libentry> rows;
     library.uf_load_library_dump_fast(rows);
+    if (const unv_node* nodes = library.node_parser()) {
+        const auto count = static_cast<std::size_t>(nodes->uf_node_count());
+        require_records(count, "uf_load_library_dump_fast");
+        require(rows.size() <= count * entries_per_node, "uf_load_library_dump_fast rows");
+    }
 
     // Entry information once more on the rows as they came, in both forms.
     if (const int16_t file = file_open_read(path); file >= 1) {
@@ -142,20 +201,22 @@ void analyse(const QString& path) {
     if (library.uf_load_library_xref() == 1) {
         std::vector<s_xref_block> blocks;
         library.uf_get_xref_data(&blocks, nullptr);
+        require_records(blocks.size(), "uf_load_library_xref");
         const auto count = static_cast<int32_t>(blocks.size());
         for (const int32_t from : {1, count / 2, count})
             library.uf_get_xref_info(from, 40);
         library.uf_get_xref_info(1, count + 3);
     }
     library.uf_load_library_xnod();
+    require_records(library.xnod_blocks().size(), "uf_load_library_xnod");
 
     QByteArray info;
     library.uf_load_blocks_of_object_info(info);
+    require_payload(info.size(), "uf_load_blocks_of_object_info");
     parse_object_info(info);
 
-    const qint64 size = QFile(path).size();
     read_raw(path, rows);
-    read_blocks(path, rows, size);
+    read_blocks(path, rows, input_size);
 }
 
 }  // namespace
@@ -163,6 +224,7 @@ void analyse(const QString& path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!write_input(data, size))
         return 0;
+    input_size = static_cast<qint64>(size);
     const QString& path = input_path();
     locate_library(path);
     if (QFile file(path); file.open(QIODevice::ReadOnly))

@@ -132,6 +132,25 @@ int main(int argc, char** argv) {
              add_objects(w, 3);
              w.truncate_to(5000);
          }},
+        // Blocks laid over one another, every link new: a walk bounded only
+        // by the blocks it has visited collects fifty times the file.
+        {"overlapping_chain",
+         [](library_writer& w) {
+             w.add_entry({QStringLiteral("big.sru"), QByteArray(20000, 'b'),
+                          QStringLiteral("A large object")});
+             add_objects(w, 1);
+             w.set_object_info(
+                 checkout_records({{QStringLiteral("C:\\work\\app.pbl"), QString(8000, u'n'),
+                                    QStringLiteral("anna"), 'o'}}));
+             w.overlap_chain(QStringLiteral("big.sru"), 10);
+             w.overlap_object_info(10);
+         }},
+        {"overlapping_nodes",
+         [](library_writer& w) {
+             add_objects(w, 1);
+             w.set_free_blocks(60);
+             w.overlap_nodes();
+         }},
     };
 
     int written = 0;

@@ -4,28 +4,29 @@
 #include <QHash>
 #include <algorithm>
 #include <limits>
-#include <unordered_set>
 #include <utility>
 
 #include "base/byte_view.h"
 #include "base/file_access.h"
 #include "base/local_time.h"
 #include "base/text_functions.h"
+#include "core/library_format.h"
 #include "core/library_locator.h"
+#include "core/library_walk.h"
 
 namespace tarnvik {
 
 namespace {
 
-constexpr int32_t block_size = 512;
-constexpr int32_t node_size = 3072;
-constexpr qsizetype payload_at = 10;
-constexpr int32_t payload_max = 502;
+namespace format = library_format;
+
 constexpr qsizetype first_entry_at = 32;
 
 // The root node block: right behind the header and the first bitmap block.
 std::optional<int32_t> root_node_offset(int32_t library_start, encoding form) {
-    const int64_t root = int64_t{library_start} + (form == encoding::utf16le ? 1536 : 1024);
+    const int64_t root =
+        int64_t{library_start} +
+        (form == encoding::utf16le ? format::unicode_root_at : format::ansi_root_at);
     if (root > std::numeric_limits<int32_t>::max())
         return std::nullopt;
     return static_cast<int32_t>(root);
@@ -46,7 +47,7 @@ struct entry_fields {
 // name do not lie wholly inside the block; nothing outside the block is read.
 template <typename Visit>
 bool scan_entries(const QByteArray& node_bytes, encoding form, Visit visit) {
-    const byte_view node = byte_view(node_bytes).slice(0, node_size);
+    const byte_view node = byte_view(node_bytes).slice(0, format::node_size);
     const int w = char_width(form);
     const qsizetype fixed = 4 + 4 * w + 16;  // tag, version, link, size, time, two lengths
     const int16_t count = node.i16(20).value_or(0);
@@ -71,33 +72,6 @@ bool scan_entries(const QByteArray& node_bytes, encoding form, Visit visit) {
     return false;
 }
 
-// Walks the node tree below `root` depth first (a node, its left subtree, its
-// right subtree) and calls visit(node bytes) for every node block that can be
-// read whole and carries "NOD*", until visit returns true. A link below 1, a
-// block that cannot be read and a block already visited end that branch.
-template <typename Visit>
-bool walk_nodes(int16_t file, int32_t root, Visit visit) {
-    std::vector<int32_t> pending{root};
-    std::unordered_set<int32_t> seen;
-    QByteArray node;
-    while (!pending.empty()) {
-        const int32_t at = pending.back();
-        pending.pop_back();
-        if (at < 1 || !seen.insert(at).second)
-            continue;
-        if (file_seek(file, at) < 1 || file_read(file, node, node_size) < node_size)
-            continue;
-        const byte_view view(node);
-        if (!view.has_tag(0, "NOD*"))
-            continue;
-        if (visit(node))
-            return true;
-        pending.push_back(*view.i32(12));  // right, taken after the whole left subtree
-        pending.push_back(*view.i32(4));   // left
-    }
-    return false;
-}
-
 // The first entry of one node block with the name, exact and whole.
 std::optional<entry_fields> find_in_node(const QByteArray& node, encoding form,
                                          const QString& name) {
@@ -116,47 +90,43 @@ std::optional<entry_fields> find_in_node(const QByteArray& node, encoding form,
 std::optional<entry_fields> find_in_tree(int16_t file, int32_t root, encoding form,
                                          const QString& name) {
     std::optional<entry_fields> found;
-    walk_nodes(file, root, [&](const QByteArray& node) {
+    walk_nodes(file, root, [&](int64_t, const QByteArray& node) {
         found = find_in_node(node, form, name);
         return found.has_value();
     });
     return found;
 }
 
-// The one loop behind the three forms of reading a chain.
+// The one loop behind the three forms of reading a chain. The chain is
+// bounded by the file from the library start on (0 where the caller does not
+// know it); a chain that passes the bound fails as one that loops does.
 int32_t read_chain(int16_t file, int32_t offset, QByteArray& data, std::optional<int32_t> max_bytes,
-                   bool accept_short_blocks) {
+                   bool accept_short_blocks, int64_t library_start = 0) {
     data.clear();
     int64_t bytes_left = max_bytes.value_or(0);
-    std::unordered_set<int32_t> seen;
-    QByteArray block;
-    while (offset >= 1 && (!max_bytes || bytes_left >= 1)) {
-        if (!seen.insert(offset).second)
-            return -1;  // the chain came back to a block it had read
-        const int64_t landed = file_seek(file, offset);
-        if (accept_short_blocks ? landed < 1 : landed != offset)
-            return -1;
-        const int64_t count = file_read(file, block, block_size);
-        if (accept_short_blocks ? count < 1 : count < block_size)
-            return -1;
-        // Fields that a short block does not hold read as 0: the chain ends there.
-        const byte_view view(block);
-        const int32_t next = view.i32(4).value_or(0);
-        int64_t used = std::max<int16_t>(view.i16(8).value_or(0), 0);
-        if (max_bytes) {
-            if (used >= bytes_left) {
-                used = bytes_left;
-                bytes_left = 0;
-            } else {
-                bytes_left -= used;
-            }
+    if (max_bytes && bytes_left < 1)
+        return 0;
+    const auto read = [&](int64_t at, QByteArray& block) {
+        const int64_t landed = file_seek(file, at);
+        if (accept_short_blocks ? landed < 1 : landed != at)
+            return false;
+        const int64_t count = file_read(file, block, format::block_size);
+        return accept_short_blocks ? count >= 1 : count >= format::block_size;
+    };
+    const auto take = [&](QByteArrayView payload, int64_t claimed) {
+        if (!max_bytes) {
+            data.append(payload);
+            return true;
         }
-        used = std::min<int64_t>(
-            {used, payload_max, std::max<qsizetype>(block.size() - payload_at, 0)});
-        if (used > 0)
-            data.append(block.constData() + payload_at, used);
-        offset = next;
-    }
+        // The bound counts the bytes a block claims, even those it cannot hold.
+        const int64_t wanted = std::min(claimed, bytes_left);
+        data.append(payload.first(std::min<qsizetype>(payload.size(), wanted)));
+        bytes_left -= wanted;
+        return bytes_left >= 1;
+    };
+    const chain_end end = walk_chain(offset, chain_bounds_of_file(file, library_start), read, take);
+    if (end != chain_end::complete)
+        return -1;
     return static_cast<int32_t>(
         std::min<qsizetype>(data.size(), std::numeric_limits<int32_t>::max()));
 }
@@ -336,9 +306,11 @@ int16_t n_pb_pblraw::of_getbinarydata(const QString& as_filename,
     const auto found = find_in_tree(file.number(), *root, le_encoding, *as_objectname);
     if (!found)
         return 0;
-    // The chain holds the comment first, then the object's data.
+    // The chain holds the comment first, then the object's data. It is read
+    // as the whole-chain form reads it, bounded by the library's own bytes.
     QByteArray payload;
-    const int32_t read = of_readrawdata(file.number(), found->first_block, payload);
+    const int32_t read =
+        read_chain(file.number(), found->first_block, payload, std::nullopt, false, ll_hdroffset);
     const qsizetype comment_bytes = qsizetype{found->comment_length} * char_width(le_encoding);
     if (read < 0 || payload.size() < comment_bytes)
         return -1;
@@ -386,7 +358,7 @@ void n_pb_pblraw::of_parsenode(int16_t ai_filenum, const QByteArray& abl_node, e
 void n_pb_pblraw::of_readnode(int16_t ai_filenum, encoding ae_encoding, int32_t al_nodeoffset,
                               std::vector<s_pb_direntry>& astr_pb_direntry) const {
     record_index index(astr_pb_direntry);
-    walk_nodes(ai_filenum, al_nodeoffset, [&](const QByteArray& node) {
+    walk_nodes(ai_filenum, al_nodeoffset, [&](int64_t, const QByteArray& node) {
         parse_node_into(*this, is_knowntypes, ai_filenum, node, ae_encoding, index);
         return false;
     });

@@ -22,8 +22,9 @@ namespace tarnvik {
 // The operations that take a file name open and close it within the call;
 // those that take a file number (see base/file_access.h) work on the
 // caller's open file and position it before every read. Chain and node walks
-// end at a block they have already visited, so a damaged library never makes
-// them run without end.
+// end at a block they have already visited and are bounded by the file's size
+// (see core/library_walk.h), so a damaged library never makes them run long
+// or collect more than the file holds.
 class n_pb_pblraw {
 public:
     n_pb_pblraw();
@@ -36,9 +37,11 @@ public:
 
     // The payload of the chain that starts at al_offset, into abl_data
     // (emptied first): the number of bytes, or -1 when a block cannot be
-    // positioned to or read, or the chain comes back to a block already read
-    // (abl_data then keeps what came before). The named form accepts a short
-    // last block and uses only the bytes read; the handle forms demand whole
+    // positioned to or read, or the chain is damaged: it comes back to a block
+    // already read, or reads more blocks ((file size) / 512 + 1) or more
+    // payload (the file's size) than the file holds. abl_data then keeps what
+    // came before. The named form accepts a short last block (a file cut
+    // inside it) and uses only the bytes read; the handle forms demand whole
     // 512-byte blocks; the bounded form stops after al_maxbytes bytes.
     int32_t of_readrawdata(const QString& as_filename, int32_t al_offset,
                            QByteArray& abl_data) const;
@@ -89,7 +92,8 @@ public:
     //     the comment;
     //  0  the file holds no library, or no entry has that name;
     // -1  the file cannot be opened, or the entry's chain cannot be read whole
-    //     or is shorter than its comment.
+    //     (a block that cannot be read, a loop, more blocks or payload than the
+    //     library's part of the file holds) or is shorter than its comment.
     // abl_data changes only on 1.
     int16_t of_getbinarydata(const QString& as_filename,
                              const std::optional<QString>& as_objectname,

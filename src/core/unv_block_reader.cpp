@@ -8,13 +8,23 @@ QByteArray unv_block_reader::uf_read_block(int32_t al_offset) {
     return read_block_at(al_offset);
 }
 
+bool unv_block_reader::open_file() {
+    if (file_.isOpen())
+        return true;
+    file_.setFileName(is_filename);
+    if (is_filename.isEmpty() || !file_.open(QIODevice::ReadOnly))
+        return false;
+    il_filelength = QFileInfo(is_filename).size();
+    return true;
+}
+
+int64_t unv_block_reader::file_length() {
+    return open_file() ? il_filelength : 0;
+}
+
 QByteArray unv_block_reader::read_block_at(int64_t offset) {
-    if (!file_.isOpen()) {
-        file_.setFileName(is_filename);
-        if (is_filename.isEmpty() || !file_.open(QIODevice::ReadOnly))
-            return {};
-        il_filelength = QFileInfo(is_filename).size();
-    }
+    if (!open_file())
+        return {};
     if (offset < 0 || offset > il_filelength)
         return {};
     // A block that cannot lie whole inside the length taken at the open is

@@ -33,8 +33,12 @@ public:
     QString uf_get_filename() const;
     // The number of bytes every later read asks for, taken unchecked.
     void uf_set_blocksize(int32_t al_bocksize);
+    // The length taken when the file was opened, opening it first when it is
+    // not open; 0 when it cannot be opened. It bounds the walks over the file.
+    int64_t file_length();
 
 private:
+    bool open_file();
     QByteArray read_block_at(int64_t offset);
 
     QFile file_;

@@ -6,13 +6,14 @@
 #include "base/byte_view.h"
 #include "base/file_access.h"
 #include "base/text_codec.h"
+#include "core/library_format.h"
 #include "core/n_pb_datetime.h"
 
 namespace tarnvik {
 
 namespace {
 
-constexpr int64_t block_size = 512;
+constexpr int64_t block_size = library_format::block_size;
 
 // Decimal digits as their number; any other text 0.
 int32_t digits_value(const QString& text) {

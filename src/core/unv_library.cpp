@@ -14,7 +14,9 @@
 #include "base/byte_view.h"
 #include "base/file_access.h"
 #include "base/text_codec.h"
+#include "core/library_format.h"
 #include "core/library_locator.h"
+#include "core/library_walk.h"
 #include "core/n_pb_pblraw.h"
 #include "core/unv_block_reader.h"
 #include "core/unv_entity.h"
@@ -33,56 +35,10 @@ std::unique_ptr<unv_long> unv_library::inv_long;
 
 namespace {
 
-constexpr int64_t block_size = 512;
-constexpr int64_t node_size = 3072;
-constexpr int32_t ansi_root = 1024;
-constexpr int32_t unicode_root = 1536;
+namespace format = library_format;
 
-// The node block at `offset` of the open file: all 3,072 bytes, or empty when
-// the file cannot be positioned there or ends before the block does.
-QByteArray read_node_block(int16_t filenum, int32_t offset) {
-    if (file_seek(filenum, offset) != offset)
-        return {};
-    QByteArray block;
-    if (file_read(filenum, block, node_size) != node_size)
-        return {};
-    return block;
-}
-
-// Visits the node tree below `root` in pre-order (a node, its left subtree,
-// its right subtree), calling visit(offset, block) for every block that reads
-// whole and begins with "NOD*". Links below 1 end a branch, and a block read
-// once in this walk is not read again, so a looped tree ends. No more node
-// blocks are visited than the file has room for side by side, so that a
-// damaged file whose links overlap its nodes cannot make the walk read, and
-// the parser keep, many times the file.
-template <typename Visit>
-void walk_nodes(int16_t filenum, int32_t root, Visit&& visit) {
-    const QFile* device = file_device(filenum);
-    const int64_t room = device ? device->size() / node_size : 0;
-    int64_t visited = 0;
-    std::vector<int32_t> pending{root};
-    std::unordered_set<int32_t> seen;
-    while (!pending.empty() && visited < room) {
-        const int32_t at = pending.back();
-        pending.pop_back();
-        if (at < 0 || !seen.insert(at).second)
-            continue;
-        const QByteArray block = read_node_block(filenum, at);
-        const byte_view node(block);
-        if (!node.has_tag(0, "NOD*"))
-            continue;
-        ++visited;
-        visit(at, block);
-        const int32_t left = *node.i32(4);
-        const int32_t right = *node.i32(12);
-        // The right subtree waits below the left one on the stack.
-        if (right > 0)
-            pending.push_back(right);
-        if (left > 0)
-            pending.push_back(left);
-    }
-}
+constexpr int64_t block_size = format::block_size;
+constexpr int64_t node_size = format::node_size;
 
 // Hands out a file's whole 512-byte blocks from its start, a large piece at a
 // time, reading the next piece on a thread of its own while the caller looks
@@ -317,8 +273,10 @@ int16_t unv_library::uf_load_lib_offset_obsolete(int16_t a_i_filenum,
 void unv_library::uf_load_node(int16_t ai_filenum, int32_t al_offset) {
     if (!inv_node)
         uf_reset_node();
-    walk_nodes(ai_filenum, al_offset,
-               [&](int32_t, const QByteArray& block) { inv_node->uf_first_block(block); });
+    walk_nodes(ai_filenum, al_offset, [&](int64_t, const QByteArray& block) {
+        inv_node->uf_first_block(block);
+        return false;
+    });
 }
 
 int16_t unv_library::walk_objects(std::vector<s_libentry>& astr_rows) {
@@ -328,7 +286,8 @@ int16_t unv_library::walk_objects(std::vector<s_libentry>& astr_rows) {
     if (!file.is_open())
         return -1;
     uf_reset_node();
-    const int64_t root = int64_t{il_lib_offset} + (ib_unicode ? unicode_root : ansi_root);
+    const int64_t root =
+        int64_t{il_lib_offset} + (ib_unicode ? format::unicode_root_at : format::ansi_root_at);
     if (root <= std::numeric_limits<int32_t>::max())
         uf_load_node(file.number(), static_cast<int32_t>(root));
     astr_rows.clear();
@@ -541,7 +500,8 @@ int16_t unv_library::uf_load_library_xnod() {
     if (!uf_load_lib_info())
         return -1;
     uf_reset_node();
-    const int64_t root = int64_t{il_lib_offset} + (ib_unicode ? unicode_root : ansi_root);
+    const int64_t root =
+        int64_t{il_lib_offset} + (ib_unicode ? format::unicode_root_at : format::ansi_root_at);
     if (root <= std::numeric_limits<int32_t>::max())
         uf_read_nodx(file.number(), static_cast<int32_t>(root));
     return 1;
@@ -549,21 +509,22 @@ int16_t unv_library::uf_load_library_xnod() {
 
 void unv_library::uf_read_nodx(int16_t ai_filenum, int32_t al_offset) {
     const encoding form = ib_unicode ? encoding::utf16le : encoding::ansi;
-    walk_nodes(ai_filenum, al_offset, [&](int32_t offset, const QByteArray& block) {
+    walk_nodes(ai_filenum, al_offset, [&](int64_t offset, const QByteArray& block) {
         const byte_view node(block);
         s_xnod_block record;
-        record.l_nodeoffset = offset;
+        record.l_nodeoffset = static_cast<int32_t>(offset);
         record.c_blocktype = decode_ansi(node.slice(0, 4).bytes());
         record.i_space_left = *node.i16(16);
         record.i_ent_count = *node.i16(20);
         record.i_pos_last_object = *node.i16(18);
         record.i_pos_first_object = *node.i16(22);
-        record.l_offset_left = *node.i32(4);
-        record.l_offset_parent = *node.i32(8);
-        record.l_offset_right = *node.i32(12);
+        record.l_offset_left = *node.i32(format::node_left_at);
+        record.l_offset_parent = *node.i32(format::node_parent_at);
+        record.l_offset_right = *node.i32(format::node_right_at);
         record.s_last_object = node_name(node, record.i_pos_last_object, form);
         record.s_first_object = node_name(node, record.i_pos_first_object, form);
         istr_xnod_block.push_back(std::move(record));
+        return false;
     });
 }
 

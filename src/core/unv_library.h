@@ -25,7 +25,8 @@ class unv_pbtypes;
 // The object keeps no file open between calls: every operation opens the file
 // by name, read only and shared, and closes it before it returns. Each walk
 // locates the library again, so it sees the file as it is at that moment.
-// Walks over node trees and chains read each block at most once; a damaged
+// Walks over node trees and chains read each block at most once and no more
+// blocks than the file has room for (see core/library_walk.h); a damaged
 // library gives what can be read, never a hang.
 //
 // All library objects share one object type table and one value object; the
@@ -67,7 +68,8 @@ public:
     // Hands the node block at al_offset of the open file and every node block
     // below it to the node parser, in pre-order. A block that cannot be read
     // whole or is not "NOD*" ends its branch; links below 1 are not followed;
-    // a block already read in this call is not read again.
+    // a block already read in this call is not read again, and the walk ends
+    // after as many node blocks as the file has room for side by side.
     void uf_load_node(int16_t ai_filenum, int32_t al_offset);
 
     // --- block cross-reference
@@ -110,7 +112,8 @@ public:
     // offset 0 names (a PBL's check-out or source-control records):
     //  1  the chain was read to its end;
     // -1  the header cannot be read whole, or names no chain;
-    // -2  the chain comes back to a block it read (what came before stays);
+    // -2  the chain is damaged: it comes back to a block it read, or passes
+    //     the file's bound (see unv_rawdata_reader; what came before stays);
     // -3  a block of the chain cannot be read whole (likewise).
     int16_t uf_load_blocks_of_object_info(QByteArray& abl_rawdata) const;
 

@@ -33,7 +33,10 @@ public:
     // value as a signed 32-bit number.
     int32_t uf_set_reverse_from_blob(const QByteArray& ablb_blob, int32_t al_offset);
     // True, with the value of the first eight characters, when they are all
-    // "0"-"9" or "A"-"F"; false, leaving the value, otherwise.
+    // "0"-"9" or "A"-"F"; false, leaving the value, otherwise (lower case and
+    // a text shorter than eight included). Characters after the eighth are
+    // not looked at: the offset field hands over its text untrimmed, and eight
+    // digits followed by blanks must read.
     bool uf_set_from_hex(const QString& as_string);
 
     int32_t uf_get_long() const;

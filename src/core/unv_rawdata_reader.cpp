@@ -1,46 +1,48 @@
 #include "core/unv_rawdata_reader.h"
 
-#include <unordered_set>
-
-#include "base/byte_view.h"
+#include "core/library_format.h"
+#include "core/library_walk.h"
 #include "core/unv_block_reader.h"
 
 namespace tarnvik {
 
-namespace {
-
-constexpr qsizetype block_size = 512;
-constexpr qsizetype payload_at = 10;
-constexpr qsizetype payload_max = 502;
-
-}  // namespace
-
 int16_t unv_rawdata_reader::uf_get_data(const QString& as_filename, int32_t al_offset,
                                         QByteArray& alb_data) const {
+    if (al_offset < 1)
+        return -1;
     unv_block_reader lnv_block_reader;
     lnv_block_reader.uf_set_filename(as_filename);
-    int16_t li_ret = -1;
-    int32_t ll_offset = al_offset;
-    std::unordered_set<int32_t> ll_offset_read;
-    while (ll_offset >= 1) {
-        if (!ll_offset_read.insert(ll_offset).second)
+    int16_t li_failure = -3;
+    const auto read = [&](int64_t at, QByteArray& block) {
+        // Let go of the last block first, so that the reader refills its own
+        // buffer in place.
+        block.clear();
+        block = lnv_block_reader.uf_read_block(static_cast<int32_t>(at));
+        if (block.size() < 4) {
+            li_failure = -3;
+            return false;
+        }
+        if (block.size() != library_format::block_size) {
+            li_failure = -4;
+            return false;
+        }
+        return true;
+    };
+    // Each block's used length, clipped to the block (one that reads negative
+    // belongs to a damaged block and contributes nothing).
+    const auto take = [&](QByteArrayView payload, int64_t) {
+        alb_data.append(payload);
+        return true;
+    };
+    switch (walk_chain(al_offset, chain_bounds_of(lnv_block_reader.file_length()), read, take)) {
+        case chain_end::complete:
+            return 1;
+        case chain_end::damaged:
             return -2;
-        const QByteArray block = lnv_block_reader.uf_read_block(ll_offset);
-        if (block.size() < 4)
-            return -3;
-        if (block.size() != block_size)
-            return -4;
-        const byte_view view(block);
-        const int32_t next = *view.i32(4);
-        // A used length that reads negative belongs to a damaged block and
-        // contributes nothing.
-        const int16_t used = *view.i16(8);
-        alb_data.append(block.constData() + payload_at,
-                        std::clamp<qsizetype>(used, 0, payload_max));
-        li_ret = 1;
-        ll_offset = next;
+        case chain_end::unreadable:
+            break;
     }
-    return li_ret;
+    return li_failure;
 }
 
 int16_t unv_rawdata_reader::uf_get_data_asc(const QString& as_filename, int32_t al_offset,

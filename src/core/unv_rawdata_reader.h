@@ -15,7 +15,9 @@ public:
     // Appends the payload of the chain that starts at al_offset to alb_data:
     //  1  the chain ended normally, after at least one block;
     // -1  al_offset was below 1; nothing was read;
-    // -2  the chain came back to a block it had read (a loop);
+    // -2  the chain is damaged: it came back to a block it had read (a loop),
+    //     or it would read more blocks than the file holds ((file size) / 512
+    //     + 1) or more payload than the file's size;
     // -3  a block could not be read (past the end of the file, or no file);
     // -4  a block was not 512 bytes long.
     // On a failure alb_data keeps the payload of the blocks before it.

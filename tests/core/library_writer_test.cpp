@@ -156,6 +156,50 @@ TEST(library_writer, chains_hold_the_comment_then_the_data) {
     EXPECT_EQ(v.i16(udo + 42), 42);
 }
 
+TEST(library_writer, overlapped_chains_and_nodes_lie_step_bytes_apart) {
+    for (const auto form : {library_form::ansi, library_form::unicode}) {
+        SCOPED_TRACE(form == library_form::unicode ? "unicode" : "ansi");
+        library_writer writer(form);
+        writer.add_entry({"root.sru", "r"});
+        writer.add_entry({"big.sru", QByteArray(3000, 'b')});  // 6 blocks, 3,072 bytes
+        writer.set_object_info(QByteArray(600, 'i'));          // 2 blocks
+        writer.set_free_blocks(8);                             // 4,096 bytes
+        writer.overlap_chain("big.sru", 10).overlap_object_info(16).overlap_nodes();
+        library_layout layout;
+        const QByteArray file = writer.build(&layout);
+        const byte_view v(file);
+
+        // Blocks whose 512 bytes lie inside the chain's bytes: (3,072 - 512) / 10 + 1.
+        const int64_t big = layout.entries[1].blocks.front();
+        for (int i = 0; i < 257; ++i) {
+            const int64_t at = big + 10 * i;
+            EXPECT_TRUE(v.has_tag(at, "DAT*"));
+            EXPECT_EQ(v.i32(at + 4), i < 256 ? at + 10 : 0);
+            EXPECT_EQ(v.i16(at + 8), 502);
+        }
+        // (1,024 - 512) / 16 + 1 blocks of the object-info chain.
+        const int64_t info = layout.object_info_blocks.front();
+        EXPECT_EQ(v.i32(info + 16 * 31 + 4), info + 16 * 32);
+        EXPECT_EQ(v.i32(info + 16 * 32 + 4), 0);
+
+        // Nodes of a 32-byte header and one record: "ENT*", the version, the
+        // fields and the name "o_00000.sru" with its NUL.
+        const int w = form == library_form::unicode ? 2 : 1;
+        const int64_t step = 32 + 4 + 4 * w + 16 + 12 * w;
+        const int64_t nodes = (4096 - 3072) / step + 1;
+        EXPECT_EQ(v.i32(layout.root_node + 4), layout.free_blocks.front());
+        for (int64_t i = 0; i < nodes; ++i) {
+            const int64_t at = layout.free_blocks.front() + i * step;
+            EXPECT_TRUE(v.has_tag(at, "NOD*"));
+            EXPECT_EQ(v.i32(at + 4), i + 1 < nodes ? at + step : 0);
+            EXPECT_EQ(v.i16(at + 20), 1);
+            EXPECT_TRUE(v.has_tag(at + 32, "ENT*"));
+            EXPECT_EQ(text_at(file, at + *v.u16(at + 22), 11 * w, form),
+                      library_writer::overlap_entry_name(static_cast<int>(i)));
+        }
+    }
+}
+
 TEST(library_writer, the_bitmap_marks_exactly_the_blocks_in_use) {
     library_writer writer(library_form::ansi);
     for (int i = 0; i < 90; ++i)  // about 4,600 blocks: two bitmap blocks

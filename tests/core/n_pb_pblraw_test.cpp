@@ -97,6 +97,9 @@ TEST(n_pb_pblraw, readrawdata_in_its_three_forms) {
     const QByteArray ab = QByteArray(502, 'a') + QByteArray(10, 'b');
     const QByteArray cut =
         block_file({data_block(1024, 502, 'a'), data_block(0, 10, 'b')}).left(1024 + 100);
+    // 50 bytes of a block that claims 100.
+    const QByteArray claims_more =
+        block_file({data_block(1024, 502, 'a'), data_block(0, 100, 'b')}).left(1024 + 50);
     const Case cases[] = {
         {"two blocks", two, 512, 512, 512, ab, ab},
         {"a first offset of 0", two, 0, 0, 0, "", ""},
@@ -107,6 +110,8 @@ TEST(n_pb_pblraw, readrawdata_in_its_three_forms) {
         {"a negative used length", block_file({data_block(0, -1, 'a')}), 512, 0, 0, "", ""},
         // The named form takes a short last block, using only the bytes read.
         {"a last block cut short", cut, 512, 512, -1, ab, QByteArray(502, 'a')},
+        {"a last block cut inside the payload it claims", claims_more, 512, 502 + 40, -1,
+         QByteArray(502, 'a') + QByteArray(40, 'b'), QByteArray(502, 'a')},
         {"a loop", block_file({data_block(1024, 1, 'a'), data_block(512, 1, 'b')}), 512, -1, -1,
          "ab", "ab"},
     };

@@ -118,4 +118,18 @@ TEST(unv_block_reader, block_objects_are_numbered_in_512_byte_steps) {
     EXPECT_EQ(reader.uf_read_block(nullptr), -1);
 }
 
+TEST(unv_block_reader, the_file_length_is_the_one_taken_at_the_open) {
+    QTemporaryDir dir;
+    const QString path = test::write_file(dir, "grows.bin", lettered_blocks(2));
+    unv_block_reader reader;
+    reader.uf_set_filename(dir.filePath("missing.bin"));
+    EXPECT_EQ(reader.file_length(), 0);
+    reader.uf_set_filename(path);
+    EXPECT_EQ(reader.file_length(), 1024);
+    // Bytes added while the file is open lie outside this opening's reads.
+    test::write_file(dir, "grows.bin", lettered_blocks(3));
+    EXPECT_EQ(reader.file_length(), 1024);
+    EXPECT_TRUE(reader.uf_read_block(1024).isEmpty());
+}
+
 }  // namespace tarnvik

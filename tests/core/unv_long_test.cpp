@@ -26,17 +26,24 @@ TEST(unv_long, hexadecimal_text_has_eight_upper_case_digits) {
     }
 }
 
-TEST(unv_long, reading_hexadecimal_text_takes_exactly_eight_digits) {
+TEST(unv_long, reading_hexadecimal_text_takes_its_first_eight_characters) {
     struct Case {
         QString text;
         bool accepted;
         int32_t value;  // uf_get_long afterwards; 7 is the value set before
     };
     const Case cases[] = {
-        {"0000001A", true, 26}, {"0000001A99", true, 26},  // characters after the eighth ignored
-        {"FFFFFFFF", true, -1}, {"0000001a", false, 7},    // lower case refused
-        {"1A", false, 7},       {"", false, 7},           {"G0000000", false, 7},
-        {"0000:000", false, 7}, {"000@0000", false, 7},   {" 000001A", false, 7},
+        {"0000001A", true, 26},
+        {"FFFFFFFF", true, -1},
+        {"0000001A99", true, 26},    // characters after the eighth are not looked at,
+        {"00000200   ", true, 512},  // so eight digits typed with blanks behind them read
+        {"0000001a", false, 7},      // lower case refused
+        {"1A", false, 7},            // fewer than eight characters refused
+        {"", false, 7},
+        {"G0000000", false, 7},
+        {"0000:000", false, 7},
+        {"000@0000", false, 7},
+        {" 000001A", false, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());

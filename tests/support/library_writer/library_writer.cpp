@@ -273,6 +273,92 @@ library_writer& library_writer::set_node_tag(int node, const QByteArray& tag) {
     return patch([node](const library_layout& l) { return l.nodes.at(node).offset; }, tag);
 }
 
+namespace {
+
+// Data blocks `step` bytes apart over the `size` bytes from file offset
+// `from`: "DAT*", the next one's offset, 502 bytes claimed.
+QByteArray overlapping_blocks(int64_t from, int64_t size, int step) {
+    if (step < payload_at)
+        refuse("library_writer: overlapping blocks lie at least 10 bytes apart");
+    QByteArray bytes(static_cast<qsizetype>(size), '\0');
+    const int64_t count = size < grid ? 0 : (size - grid) / step + 1;
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t at = i * step;
+        bytes.replace(at, 4, "DAT*");
+        put32(bytes, at + 4, i + 1 < count ? link_value(from + at + step) : 0);
+        put16(bytes, at + 8, static_cast<uint16_t>(payload_max));
+    }
+    return bytes;
+}
+
+// The bytes from the first block of `blocks` to the end of the last one,
+// which must follow one another.
+std::pair<int64_t, int64_t> run_of(const std::vector<int64_t>& blocks) {
+    if (blocks.empty() || blocks.back() < blocks.front())
+        refuse("library_writer: an overlapped chain needs its blocks in ascending order");
+    return {blocks.front(), blocks.back() + grid - blocks.front()};
+}
+
+}  // namespace
+
+library_writer& library_writer::overlap_chain(const QString& entry, int step) {
+    const std::size_t index = entry_index(entry);
+    patches_.push_back([index, step](const library_layout& l) {
+        const auto [from, size] = run_of(l.entries.at(index).blocks);
+        return placed_patch{from, overlapping_blocks(from, size, step)};
+    });
+    return *this;
+}
+
+library_writer& library_writer::overlap_object_info(int step) {
+    patches_.push_back([step](const library_layout& l) {
+        const auto [from, size] = run_of(l.object_info_blocks);
+        return placed_patch{from, overlapping_blocks(from, size, step)};
+    });
+    return *this;
+}
+
+QString library_writer::overlap_entry_name(int n) {
+    return QStringLiteral("o_%1.sru").arg(n, 5, 10, QLatin1Char('0'));
+}
+
+library_writer& library_writer::overlap_nodes() {
+    // The patch is kept by a copy of this writer too, so it holds the form
+    // and not this object.
+    patches_.push_back([form = form_](const library_layout& l) {
+        if (l.free_blocks.empty())
+            refuse("library_writer: overlapping nodes lie in the free blocks");
+        const library_writer writer(form);
+        const written_entry no_data{std::nullopt, 0, {0}, 0};
+        const auto record_of = [&](int64_t n) {
+            return writer.entry_record({overlap_entry_name(static_cast<int>(n)), {}}, no_data);
+        };
+        const int64_t name_at = node_header + writer.entry_field_offset(entry_field::name);
+        const int64_t step = node_header + record_of(0).size();
+        const int64_t from = l.free_blocks.front();
+        const int64_t size = l.free_blocks.back() + grid - from;
+        QByteArray bytes(static_cast<qsizetype>(size), '\0');
+        const int64_t count = size < node_size ? 0 : (size - node_size) / step + 1;
+        for (int64_t i = 0; i < count; ++i) {
+            const int64_t at = i * step;
+            const QByteArray record = record_of(i);
+            bytes.replace(at, 4, "NOD*");
+            put32(bytes, at + 4, i + 1 < count ? link_value(from + at + step) : 0);
+            put16(bytes, at + 16, static_cast<uint16_t>(node_size - node_header - record.size()));
+            put16(bytes, at + 18, static_cast<uint16_t>(name_at));
+            put16(bytes, at + 20, 1);
+            put16(bytes, at + 22, static_cast<uint16_t>(name_at));
+            bytes.replace(at + node_header, record.size(), record);
+        }
+        return placed_patch{from, bytes};
+    });
+    patches_.push_back([](const library_layout& l) {
+        return placed_patch{l.root_node + 4,
+                            le32(l.free_blocks.empty() ? 0 : link_value(l.free_blocks.front()))};
+    });
+    return *this;
+}
+
 int64_t library_writer::entry_field_offset(entry_field field) const {
     const int64_t shift = form_ == library_form::unicode ? 4 : 0;
     switch (field) {

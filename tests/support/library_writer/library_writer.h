@@ -142,6 +142,23 @@ public:
     library_writer& set_entry_field(const QString& entry, entry_field field, int64_t value);
     library_writer& set_entry_tag(const QString& entry, const QByteArray& tag);
     library_writer& set_node_tag(int node, const QByteArray& tag);
+    // The bytes of the named entry's chain (written in ascending order, the
+    // default) laid with data blocks `step` bytes apart (10 or more): each
+    // claims 502 bytes of payload and links to the next, the last block that
+    // lies whole inside those bytes links nowhere. Every link is new, so a
+    // walk that only refuses blocks it has visited collects about 502 / step
+    // times the chain's bytes.
+    library_writer& overlap_chain(const QString& entry, int step);
+    // The same over the object-info chain.
+    library_writer& overlap_object_info(int step);
+    // The free blocks (set_free_blocks) laid with node blocks as close
+    // together as one entry each allows, every one whole inside them: each
+    // holds one entry without data, "o_00000.sru", "o_00001.sru" ... in walk
+    // order, and links to the next by its left link; the root's left link
+    // leads to the first (a left subtree it had is no longer linked).
+    library_writer& overlap_nodes();
+    // The name of the entry that overlap_nodes puts into its node n (0-based).
+    static QString overlap_entry_name(int n);
 
     // --- output
     library_layout layout() const;
