@@ -1,5 +1,7 @@
 #include "base/file_access.h"
 
+#include "base/regular_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -25,7 +27,7 @@ int16_t file_open_read(const QString& name) {
     if (name.isEmpty())
         return -1;
     auto file = std::make_unique<QFile>(name);
-    if (!file->open(QIODevice::ReadOnly))
+    if (!open_regular_file(*file))
         return -1;
     auto& files = open_files();
     for (std::size_t i = 0; i < files.size(); ++i) {

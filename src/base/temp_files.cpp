@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryFile>
 
+#include "base/regular_file.h"
+
 namespace tarnvik {
 
 QString temp_path() {
@@ -16,7 +18,7 @@ QString temp_path() {
 std::optional<QString> make_temp_copy(const QString& source, const QString& prefix,
                                       const QString& suffix) {
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!open_regular_file(in))
         return std::nullopt;
     QTemporaryFile out(temp_path() + prefix + QStringLiteral("XXXXXX") + suffix);
     out.setAutoRemove(true);

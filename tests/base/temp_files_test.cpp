@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "base/temp_files.h"
+#include "support/special_files.h"
 
 namespace tarnvik {
 
@@ -40,6 +41,18 @@ TEST(temp_files, every_copy_gets_its_own_name_and_the_whole_content) {
 TEST(temp_files, a_missing_source_gives_no_copy) {
     QTemporaryDir dir;
     EXPECT_FALSE(make_temp_copy(dir.filePath("missing"), "QV", ".TXT"));
+}
+
+TEST(temp_files, what_is_not_a_file_gives_no_copy_and_is_not_waited_on) {
+    QTemporaryDir dir;
+    const QString fifo = test::make_fifo(dir.filePath("filemon.log"));
+    ASSERT_FALSE(fifo.isEmpty());
+    for (const QString& source : {fifo, dir.path(), QStringLiteral("/dev/null")}) {
+        SCOPED_TRACE(source.toStdString());
+        const test::fifo_guard guard(fifo);
+        EXPECT_FALSE(make_temp_copy(source, "QV", ".TXT"));
+        EXPECT_FALSE(guard.released()) << "the copy waited for a writer";
+    }
 }
 
 }  // namespace tarnvik
