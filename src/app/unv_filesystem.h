@@ -11,9 +11,10 @@ namespace tarnvik {
 // ever written to a name ending in ".pbl".
 class unv_filesystem {
 public:
-    // Copies `as_filename` to a new file in the temporary folder, named "QV",
-    // a unique part and `as_suffix`. Its path, or "" when no copy was made. The
-    // caller removes it with uf_delete_file after use.
+    // Copies `as_filename` to a new file in the program's own folder below the
+    // temporary folder (mode 0700), named "QV", a unique part and `as_suffix`.
+    // Its path, or "" when no copy was made (a source that is no regular file
+    // among the reasons). The caller removes it with uf_delete_file after use.
     QString uf_make_tempfile(const QString& as_filename, const QString& as_suffix);
     // True when the file was deleted.
     bool uf_delete_file(const QString& as_filename);
