@@ -1,12 +1,12 @@
 #include "base/file_access.h"
 
-#include "base/regular_file.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <memory>
 #include <vector>
+
+#include "base/regular_file.h"
 
 namespace tarnvik {
 
