@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "base/registry.h"
+#include "base/regular_file.h"
 #include "base/temp_files.h"
 
 namespace tarnvik {
@@ -67,7 +68,7 @@ text_encoding n_appobject::encoding_of(const QByteArray& first_bytes) {
 
 text_encoding n_appobject::of_getencoding(const QString& as_filename) const {
     QFile file(as_filename);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!open_regular_file(file))
         return text_encoding::ansi;
     return encoding_of(file.read(3));
 }

@@ -42,7 +42,9 @@ public:
     int16_t uf_profileint(const QString& as_section, const QString& as_key,
                           int16_t ai_default) const;
     int16_t uf_setprofileint(const QString& as_section, const QString& as_key, int16_t ai_value);
-    // The temporary folder, ending in "/"; the system's, remembered while it exists.
+    // The temporary folder, ending in "/"; the system's, remembered while it
+    // exists. Other users share it: a caller writes into a folder of its own
+    // made below it (QTemporaryDir: mode 0700, unique name), never into it.
     QString uf_get_tarnvik_tempdir();
 
     // Where the INI file lives for an executable in `app_dir`.

@@ -3,9 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QTemporaryDir>
+#include <optional>
 
 #include "app/n_appobject.h"
 #include "app/nvo_app.h"
+#include "base/regular_file.h"
 #include "base/text_codec.h"
 #include "runtime/dialogs.h"
 
@@ -14,12 +17,20 @@ namespace tarnvik {
 namespace {
 
 const QString config_title = QStringLiteral("DW Kastel Config");
+const QString work_title = QStringLiteral("DW Kastel");
 
 // A DataWindow name comes from a library and becomes part of a file name: it
 // must not lead out of the output folder.
 bool is_plain_name(const QString& name) {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QStringLiteral(".") &&
            name != QStringLiteral("..") && !name.contains(QChar(0));
+}
+
+// Removes the file at `path`, a link there included (not what it points to):
+// false when something is there and stays.
+bool remove_if_there(const QString& path) {
+    const QFileInfo info(path);
+    return (!info.exists() && !info.isSymLink()) || QFile::remove(path);
 }
 
 }  // namespace
@@ -45,7 +56,8 @@ QString unv_dw_kastel_ifc::decode_result(const QByteArray& bytes) {
 void unv_dw_kastel_ifc::ue_load_cfg() {
     is_filename = inv_app->uf_profilestring(ics_dw_kastel_section, ics_dw_kastel_location, {});
     is_temp = inv_app->uf_profilestring(ics_dw_kastel_section, ics_dw_kastel_tempdir, {});
-    if (is_temp.isEmpty())
+    temp_dir_set_ = !is_temp.isEmpty();
+    if (!temp_dir_set_)
         is_temp = inv_app->uf_get_tarnvik_tempdir();
 }
 
@@ -66,7 +78,7 @@ int16_t unv_dw_kastel_ifc::of_get_dw_source(const QString& as_library, const QSt
     }
     if (!is_plain_name(as_datawindow)) {
         message_box(
-            QStringLiteral("DW Kastel"),
+            work_title,
             QStringLiteral("No file can be named after the DataWindow <%1>.").arg(as_datawindow));
         return -1;
     }
@@ -74,8 +86,29 @@ int16_t unv_dw_kastel_ifc::of_get_dw_source(const QString& as_library, const QSt
     QString output = is_temp;
     if (!output.endsWith(QLatin1Char('/')))
         output += QLatin1Char('/');
+    // Without a folder of the user's choice, the tool writes into a folder of
+    // the program's own below the shared temporary folder, where no one else
+    // can place a result file for the program to read back.
+    std::optional<QTemporaryDir> work;
+    if (!temp_dir_set_) {
+        work.emplace(output + QStringLiteral("dw_kastel-XXXXXX"));
+        if (!work->isValid()) {
+            message_box(work_title,
+                        QStringLiteral("No temporary folder could be made in %1.").arg(output));
+            return -1;
+        }
+        output = work->path() + QLatin1Char('/');
+    }
     const QString result_file = output + as_datawindow + QStringLiteral(".srd");
-    QFile::remove(result_file);
+    // A result file that cannot be removed (another user's, say) would be
+    // read back as this run's.
+    if (!remove_if_there(result_file)) {
+        message_box(work_title,
+                    QStringLiteral("The result file %1 of an earlier run cannot be removed.")
+                        .arg(result_file),
+                    msg_icon::stop_sign);
+        return -1;
+    }
 
     const QStringList arguments = {
         QStringLiteral("-i"), as_library, QStringLiteral("-dw"), as_datawindow,
@@ -85,17 +118,27 @@ int16_t unv_dw_kastel_ifc::of_get_dw_source(const QString& as_library, const QSt
     QByteArray bytes;
     {
         QFile file(result_file);
-        if (file.open(QIODevice::ReadOnly))
+        if (open_regular_file(file))
             bytes = file.readAll();
     }
-    QFile::remove(result_file);
+    if (work) {
+        work->setAutoRemove(false);  // once is enough: what stays is reported
+        if (!work->remove())
+            message_box(
+                work_title,
+                QStringLiteral("The temporary folder %1 could not be removed.").arg(work->path()),
+                msg_icon::exclamation);
+    } else if (!remove_if_there(result_file)) {
+        message_box(work_title,
+                    QStringLiteral("The result file %1 could not be removed.").arg(result_file),
+                    msg_icon::exclamation);
+    }
 
     if (run && *run == 0)
         return -1;  // cancelled by the user, who knows nothing came back
     if (bytes.isEmpty()) {
-        message_box(QStringLiteral("DW Kastel"),
-                    QStringLiteral("DW_Kastel returned no source for %1 of %2.")
-                        .arg(as_datawindow, as_library));
+        message_box(work_title, QStringLiteral("DW_Kastel returned no source for %1 of %2.")
+                                    .arg(as_datawindow, as_library));
         return -1;
     }
     as_dwsyntax = decode_result(bytes);

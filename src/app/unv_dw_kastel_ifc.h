@@ -15,14 +15,20 @@ class nvo_app;
 // the INI file) with the arguments
 //     -i <library> -dw <datawindow> -o <output folder>/ -f Export
 // and reads the result file <output folder>/<datawindow>.srd back whole. The
-// output folder is "TempDir" of the same section, else the temporary folder.
+// output folder is "TempDir" of the same section; without it, a folder of the
+// program's own made for the one run below the temporary folder (mode 0700,
+// unique name) and removed afterwards, since other users share the
+// temporary folder itself.
 class unv_dw_kastel_ifc {
 public:
     // Runs the tool for `as_datawindow` of `as_library` and puts the result
     // file's text into `as_dwsyntax`. 1 when a source came back; -1 after a
     // message when a setting is wrong (nothing is run then), when the name
-    // cannot name a file, or when no source came back; -1 without a message
-    // when the user cancelled the tool.
+    // cannot name a file, when no work folder can be made or an old result
+    // file cannot be removed (nothing is run then either), or when no source
+    // came back; -1 without a message when the user cancelled the tool. A
+    // result file or work folder that cannot be removed afterwards is
+    // reported.
     int16_t of_get_dw_source(const QString& as_library, const QString& as_datawindow,
                              QString& as_dwsyntax);
     // Reads "Location" and "TempDir" again.
@@ -43,6 +49,10 @@ public:
     QString is_filename;
     QString is_temp;
     nvo_app* inv_app = nullptr;
+
+private:
+    // Whether is_temp is the user's "TempDir" rather than the temporary folder.
+    bool temp_dir_set_ = false;
 };
 
 }  // namespace tarnvik

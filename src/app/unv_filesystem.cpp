@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "base/regular_file.h"
 #include "base/temp_files.h"
 #include "runtime/dialogs.h"
 
@@ -32,6 +33,17 @@ public:
     busy_cursor& operator=(const busy_cursor&) = delete;
 };
 
+// A chosen name that is there and no regular file (a folder, a pipe that
+// would hold the write until someone reads it, a device) is refused with a
+// message, before any question.
+bool is_writable_kind(const QString& path) {
+    const file_kind what = kind_of_file(path);
+    if (what == file_kind::regular || what == file_kind::missing)
+        return true;
+    message_box(QStringLiteral("FileWrite"), not_a_file_text(path, what), msg_icon::stop_sign);
+    return false;
+}
+
 // 1 Yes, 2 No, 3 Cancel.
 int ask_replace(const QString& title, const QString& path) {
     return message_box(title, QStringLiteral("Do you want to replace %1?").arg(path),
@@ -54,11 +66,15 @@ int16_t unv_filesystem::uf_blob_saveas(const QString& as_filename, const QString
     QString file = as_filename;
     if (get_file_save_name(QStringLiteral("Save"), path, file, QString(), first_filter) < 1)
         return -1;
+    if (!is_writable_kind(path))
+        return -1;
     if (QFileInfo::exists(path)) {
         int answer = ask_replace(QStringLiteral("Save"), path);
         while (answer == 2) {
             if (get_file_save_name(QStringLiteral("Save"), path, file, QString(), repeated_filter) <
                 1)
+                return -1;
+            if (!is_writable_kind(path))
                 return -1;
             answer = QFileInfo::exists(path)
                          ? ask_replace(QStringLiteral("Sundrevale Notepad"), path)
@@ -94,7 +110,7 @@ int16_t unv_filesystem::uf_filewrite(const QString& as_filename, const QByteArra
     QFile file(as_filename);
     const QIODevice::OpenMode mode =
         QIODevice::WriteOnly | (ab_append ? QIODevice::Append : QIODevice::Truncate);
-    if (!file.open(mode))
+    if (!open_regular_file(file, mode))
         return -1;
     for (qsizetype at = 0; at < ablb_data.size(); at += block_size) {
         const QByteArray block = ablb_data.mid(at, block_size);

@@ -11,20 +11,23 @@ namespace tarnvik {
 // ever written to a name ending in ".pbl".
 class unv_filesystem {
 public:
-    // Copies `as_filename` to a new file in the temporary folder, named "QV",
-    // a unique part and `as_suffix`. Its path, or "" when no copy was made. The
-    // caller removes it with uf_delete_file after use.
+    // Copies `as_filename` to a new file in the program's own folder below the
+    // temporary folder (mode 0700), named "QV", a unique part and `as_suffix`.
+    // Its path, or "" when no copy was made (a source that is no regular file
+    // among the reasons). The caller removes it with uf_delete_file after use.
     QString uf_make_tempfile(const QString& as_filename, const QString& as_suffix);
     // True when the file was deleted.
     bool uf_delete_file(const QString& as_filename);
     // Asks for a file name in a save dialog (proposing `as_filename` in
     // `as_pathname`), asks before it replaces a file, and writes the bytes.
     // 1 when they were written; -1 when the user cancelled, the name ends in
-    // ".pbl", or the write failed (the last two after a message).
+    // ".pbl", names something other than a file (a folder, pipe, socket or
+    // device), or the write failed (the last three after a message).
     int16_t uf_blob_saveas(const QString& as_filename, const QString& as_pathname,
                            const QByteArray& albl_blob);
     // Writes the bytes to the file, replacing or appending to it: 1, or -1 when
-    // the name ends in ".pbl" (after a message) or the write failed.
+    // the name ends in ".pbl" (after a message), names no regular file, or the
+    // write failed.
     int16_t uf_filewrite(const QString& as_filename, const QByteArray& ablb_data, bool ab_append);
     // The kind of a file is not told apart: always "".
     QString uf_getfiletype(const QString& as_filename);

@@ -14,6 +14,7 @@
 #include "app/sheet_openers.h"
 #include "app/unv_dragdrop.h"
 #include "app/unv_win_srv.h"
+#include "base/regular_file.h"
 #include "menus/m_frame.h"
 #include "menus/unv_mnu_srv.h"
 #include "runtime/dialogs.h"
@@ -33,7 +34,7 @@ constexpr int pending_retry_ms = 250;
 
 bool begins_like_a_library(const QString& name) {
     QFile file(name);
-    return file.open(QIODevice::ReadOnly) && file.read(4) == "HDR*";
+    return open_regular_file(file) && file.read(4) == "HDR*";
 }
 
 // The command line's first path: a leading quoted path whole, with its quotes,
@@ -131,6 +132,14 @@ void w_lib_frame::wf_openfile(const QString& as_filename) {
         (name.front() == QLatin1Char('"') || name.front() == QLatin1Char('\'')) &&
         name.back() == name.front())
         name = name.mid(1, name.size() - 2);
+
+    // A folder, pipe, socket or device is no file to show, whatever its name
+    // ends in: opening a pipe would wait for a writer that may never come.
+    const file_kind what = kind_of_file(name);
+    if (what != file_kind::regular && what != file_kind::missing) {
+        message_box(QStringLiteral("File Open"), not_a_file_text(name, what), msg_icon::stop_sign);
+        return;
+    }
 
     const QString suffix = name.toLower().trimmed().right(4);
     sheet_kind kind = sheet_kind::editor;

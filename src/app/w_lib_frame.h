@@ -51,7 +51,8 @@ public:
     // Opens a file in the sheet for its kind: a library (by suffix, or by the
     // "HDR*" a library file begins with), a FileMon log, the block dump for
     // another file longer than max_editor_bytes, else the editor. A name in
-    // matching quotes loses them first.
+    // matching quotes loses them first. A folder, pipe, socket or device gets
+    // a message naming it and what it is, and nothing opens.
     void wf_openfile(const QString& as_filename);
     // Opens an object search sheet; the path is not passed on.
     void wf_opensearch(const QString& as_path);

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/regular_file.h"
+
 namespace tarnvik {
 
 namespace {
@@ -25,7 +27,7 @@ int16_t file_open_read(const QString& name) {
     if (name.isEmpty())
         return -1;
     auto file = std::make_unique<QFile>(name);
-    if (!file->open(QIODevice::ReadOnly))
+    if (!open_regular_file(*file))
         return -1;
     auto& files = open_files();
     for (std::size_t i = 0; i < files.size(); ++i) {

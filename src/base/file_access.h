@@ -15,7 +15,8 @@ namespace tarnvik {
 enum class seek_origin { beginning, current, end };
 
 // Opens a file for reading as a byte stream. Others may read and write it
-// meanwhile. The number, or -1 when the file cannot be opened.
+// meanwhile. The number, or -1 when the file cannot be opened or is not a
+// regular file (a folder, pipe, socket or device is refused without waiting).
 int16_t file_open_read(const QString& name);
 // Moves the position; the new absolute position, or -1 when the number is not
 // open or the target lies before the start. A target past the end is allowed;

@@ -2,9 +2,33 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <memory>
+
+#include "base/regular_file.h"
 
 namespace tarnvik {
+
+namespace {
+
+// The program's own folder for temporary copies, one level below the
+// system's temporary folder, which other users share: mode 0700 and a unique
+// name, so no one else can place, read or replace a file in it. Made on first
+// use, and again when it is gone or the system's folder has changed; removed
+// with what is left in it when the program ends (Qt logs a warning when
+// something stays behind). Empty when it cannot be made.
+QString private_temp_path() {
+    static std::unique_ptr<QTemporaryDir> folder;
+    const QString parent = temp_path();
+    if (!folder || !folder->isValid() || !QFileInfo(folder->path()).isDir() ||
+        QFileInfo(folder->path()).path() + QLatin1Char('/') != parent)
+        folder = std::make_unique<QTemporaryDir>(parent + QStringLiteral("tarnvik-XXXXXX"));
+    return folder->isValid() ? folder->path() + QLatin1Char('/') : QString();
+}
+
+}  // namespace
 
 QString temp_path() {
     QString path = QDir::tempPath();
@@ -16,9 +40,12 @@ QString temp_path() {
 std::optional<QString> make_temp_copy(const QString& source, const QString& prefix,
                                       const QString& suffix) {
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!open_regular_file(in))
         return std::nullopt;
-    QTemporaryFile out(temp_path() + prefix + QStringLiteral("XXXXXX") + suffix);
+    const QString folder = private_temp_path();
+    if (folder.isEmpty())
+        return std::nullopt;
+    QTemporaryFile out(folder + prefix + QStringLiteral("XXXXXX") + suffix);
     out.setAutoRemove(true);
     if (!out.open())
         return std::nullopt;

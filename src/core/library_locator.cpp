@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/byte_view.h"
+#include "base/regular_file.h"
 
 namespace tarnvik {
 
@@ -67,7 +68,7 @@ std::optional<library_location> locate_library(QIODevice& file) {
 
 std::optional<library_location> locate_library(const QString& filename) {
     QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!open_regular_file(file))
         return std::nullopt;
     return locate_library(file);
 }

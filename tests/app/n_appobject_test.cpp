@@ -5,6 +5,7 @@
 
 #include "app/n_appobject.h"
 #include "app_environment.h"
+#include "support/special_files.h"
 
 namespace tarnvik {
 
@@ -34,6 +35,12 @@ TEST(n_appobject, encoding_follows_the_byte_order_mark) {
         EXPECT_EQ(app.of_getencoding(path), c.expected);
     }
     EXPECT_EQ(app.of_getencoding(dir.filePath("missing")), text_encoding::ansi);
+    // A pipe that no one writes to is not waited on.
+    const QString fifo = test::make_fifo(dir.filePath("pipe"));
+    ASSERT_FALSE(fifo.isEmpty());
+    const test::fifo_guard guard(fifo);
+    EXPECT_EQ(app.of_getencoding(fifo), text_encoding::ansi);
+    EXPECT_FALSE(guard.released()) << "the open waited for a writer";
 }
 
 TEST(n_appobject, registry_values_fall_back_to_the_default) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <filesystem>
 
 #include "app/n_runandwait.h"
 #include "app/nvo_app.h"
@@ -18,19 +19,25 @@ namespace tarnvik {
 
 namespace {
 
-// A stand-in for the export tool: logs its arguments one per line and, as
-// FAKE_MODE says, writes a result file ("write"), writes nothing ("silent")
-// or takes its time ("sleep").
-const char* const fake_tool = R"(#!/bin/sh
+// A stand-in for the export tool: logs its arguments one per line and the
+// mode of its output folder, and, as FAKE_MODE says, writes a result file
+// ("write"), writes nothing ("silent"), writes one while another result file
+// appears in the shared temporary folder ("planted"), writes one and leaves
+// a file that cannot be removed by name beside it ("litter": its name is not
+// valid UTF-8), or takes its time ("sleep").
+const char* const fake_tool = R"sh(#!/bin/sh
 for a in "$@"; do printf '%s\n' "$a"; done > "$FAKE_LOG"
+stat -c %a "$6" > "$FAKE_LOG.mode"
 case "$FAKE_MODE" in
   write) printf 'release 9;\r\ndatawindow(units=0)\r\n' > "$6$4.srd" ;;
+  planted) printf 'planted by another user' > "$TMPDIR/$4.srd" ;;
+  litter) printf 'release 9;' > "$6$4.srd"; printf 'x' > "$6$(printf 'log\377')" ;;
   utf16) printf '\377\376r\000e\000l\000' > "$6$4.srd" ;;
   ansi) printf '\200 and \344' > "$6$4.srd" ;;
   sleep) exec sleep 30 ;;
 esac
 exit 3
-)";
+)sh";
 
 QStringList read_lines(const QString& path) {
     QFile file(path);
@@ -63,6 +70,17 @@ protected:
 
     unv_dw_kastel_ifc& ifc() { return *gnv_app()->inv_dw_kastel_ifc; }
 
+    // The shared temporary folder of the test, set before the application starts.
+    QTemporaryDir shared_temp;
+    // Removes it by bytes at the end, with what Qt cannot remove by name.
+    struct remove_all {
+        QString path;
+        ~remove_all() {
+            std::error_code ignored;
+            std::filesystem::remove_all(QFile::encodeName(path).toStdString(), ignored);
+        }
+    } shared_temp_cleanup{shared_temp.path()};
+    test::scoped_env tmpdir{"TMPDIR", shared_temp.path().toLocal8Bit()};
     test::app_environment env;
     test::scoped_env log{"FAKE_LOG", env.path("args.log").toLocal8Bit()};
     QString tool_dir, out_dir, tool;
@@ -82,6 +100,12 @@ TEST_F(export_tool, runs_with_an_argument_list_and_reads_the_result_back) {
               (QStringList{"-i", library, "-dw", "d_list", "-o", out_dir + "/", "-f", "Export"}));
     EXPECT_FALSE(QFile::exists(out_dir + "/d_list.srd"));
     EXPECT_TRUE(env.dialogs.messages.empty());
+
+    // A link left under the result file's name is removed, not written through.
+    ASSERT_TRUE(QFile::link(env.path("elsewhere.srd"), out_dir + "/d_list.srd"));
+    EXPECT_EQ(ifc().of_get_dw_source(library, "d_list", syntax), 1);
+    EXPECT_FALSE(QFileInfo::exists(env.path("elsewhere.srd")));
+    EXPECT_FALSE(QFileInfo(out_dir + "/d_list.srd").isSymLink());
 
     // A folder given with its final "/" gets no second one.
     gnv_app()->uf_setprofilestring("DW_Kastel", "TempDir", out_dir + "/");
@@ -115,6 +139,83 @@ TEST_F(export_tool, nothing_back_is_a_failure_with_a_message) {
     EXPECT_EQ(syntax, "");
     ASSERT_EQ(env.dialogs.messages.size(), 1u);
     EXPECT_EQ(env.dialogs.messages[0].title, "DW Kastel");
+}
+
+TEST_F(export_tool, without_temp_dir_the_tool_works_in_a_private_folder_removed_afterwards) {
+    gnv_app()->uf_setprofilestring("DW_Kastel", "TempDir", "");
+    gnv_app()->ue_ini_changed();
+    const QString shared = shared_temp.path() + "/";
+    const QString planted = shared + "d_list.srd";  // placed there by someone else
+    {
+        QFile file(planted);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("planted before the run");
+    }
+
+    QStringList folders;
+    for (const char* mode : {"write", "write"}) {
+        test::scoped_env fake_mode("FAKE_MODE", mode);
+        QString syntax;
+        EXPECT_EQ(ifc().of_get_dw_source("/lib.pbl", "d_list", syntax), 1);
+        EXPECT_EQ(syntax, "release 9;\r\ndatawindow(units=0)\r\n");
+        const QString output = read_lines(env.path("args.log")).value(5);
+        SCOPED_TRACE(output.toStdString());
+        EXPECT_TRUE(output.startsWith(shared));
+        EXPECT_NE(output, shared);
+        EXPECT_TRUE(output.endsWith('/'));
+        EXPECT_EQ(read_lines(env.path("args.log.mode")), QStringList{"700"});
+        EXPECT_FALSE(QFileInfo::exists(output)) << "the work folder is removed afterwards";
+        folders << output;
+    }
+    EXPECT_NE(folders[0], folders[1]);
+
+    // A result that appears in the shared folder is never taken for the tool's.
+    test::scoped_env fake_mode("FAKE_MODE", "planted");
+    QString syntax = "stale";
+    EXPECT_EQ(ifc().of_get_dw_source("/lib.pbl", "d_list", syntax), -1);
+    EXPECT_EQ(syntax, "");
+    QFile file(planted);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "planted by another user");  // and not touched either
+    EXPECT_TRUE(env.dialogs.messages.size() == 1 &&
+                env.dialogs.messages[0].text.startsWith("DW_Kastel returned no source"));
+}
+
+TEST_F(export_tool, a_failed_removal_is_reported) {
+    // A private work folder that keeps a file the program cannot remove: the
+    // source still comes back, and the user learns what is left.
+    gnv_app()->uf_setprofilestring("DW_Kastel", "TempDir", "");
+    gnv_app()->ue_ini_changed();
+    {
+        test::scoped_env mode("FAKE_MODE", "litter");
+        QString syntax;
+        EXPECT_EQ(ifc().of_get_dw_source("/lib.pbl", "d_list", syntax), 1);
+        EXPECT_EQ(syntax, "release 9;");
+    }
+    const QString output = read_lines(env.path("args.log")).value(5);
+    ASSERT_TRUE(output.startsWith(shared_temp.path() + "/"));
+    const QString folder = output.chopped(1);
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env.dialogs.messages[0].title, "DW Kastel");
+    EXPECT_EQ(env.dialogs.messages[0].text,
+              "The temporary folder " + folder + " could not be removed.");
+
+    // A result file of an earlier run in the configured folder that cannot be
+    // removed: the tool is not run and nothing is read.
+    gnv_app()->uf_setprofilestring("DW_Kastel", "TempDir", out_dir);
+    gnv_app()->ue_ini_changed();
+    env.dialogs.messages.clear();
+    QFile::remove(env.path("args.log"));
+    QDir().mkpath(out_dir + "/d_list.srd/inside");
+    test::scoped_env mode("FAKE_MODE", "write");
+    QString syntax = "stale";
+    EXPECT_EQ(ifc().of_get_dw_source("/lib.pbl", "d_list", syntax), -1);
+    EXPECT_EQ(syntax, "");
+    EXPECT_FALSE(QFile::exists(env.path("args.log")));  // the tool never ran
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env.dialogs.messages[0].title, "DW Kastel");
+    EXPECT_EQ(env.dialogs.messages[0].text,
+              "The result file " + out_dir + "/d_list.srd of an earlier run cannot be removed.");
 }
 
 TEST_F(export_tool, failed_checks_stop_before_the_tool_runs) {

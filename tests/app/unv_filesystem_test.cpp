@@ -6,6 +6,7 @@
 
 #include "app/unv_filesystem.h"
 #include "support/scripted_dialogs.h"
+#include "support/special_files.h"
 
 namespace tarnvik {
 
@@ -124,6 +125,38 @@ TEST(unv_filesystem, saveas_reports_a_refused_or_failed_write) {
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, "FileWrite");
     EXPECT_TRUE(dialogs.messages[0].text.contains(unwritable));
+}
+
+TEST(unv_filesystem, what_is_not_a_file_is_never_written) {
+    QTemporaryDir dir;
+    unv_filesystem files;
+    const QString fifo = test::make_fifo(dir.filePath("pipe.srw"));  // no one reads it
+    ASSERT_FALSE(fifo.isEmpty());
+    struct Case {
+        QString path;
+        QString text;
+    };
+    const Case cases[] = {
+        {fifo, fifo + " is a named pipe (FIFO), not a file."},
+        {dir.path(), dir.path() + " is a folder, not a file."},
+        {"/dev/null", "/dev/null is a device, not a file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        test::scripted_dialogs dialogs;
+        const test::fifo_guard guard(fifo);
+        EXPECT_EQ(files.uf_filewrite(c.path, "data", false), -1);
+        EXPECT_EQ(files.uf_filewrite(c.path, "data", true), -1);
+
+        // Chosen in the save dialog: a message names it, and nothing is asked.
+        dialogs.answer_save(c.path);
+        dialogs.answer_message(1);  // Yes, should the program ask to replace it
+        EXPECT_EQ(files.uf_blob_saveas("out.srw", "out.srw", "data"), -1);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].title, "FileWrite");
+        EXPECT_EQ(dialogs.messages[0].text, c.text);
+        EXPECT_FALSE(guard.released()) << "the write waited for a reader";
+    }
 }
 
 TEST(unv_filesystem, temp_copies_never_collide_and_are_removed_by_their_user) {

@@ -20,6 +20,7 @@
 #include "menus/unv_mnu_srv.h"
 #include "recording_openers.h"
 #include "runtime/instance_channel.h"
+#include "support/special_files.h"
 
 namespace tarnvik {
 
@@ -111,6 +112,63 @@ TEST_F(frame_test, opens_every_file_in_the_sheet_for_its_kind) {
     }
     frame.wf_opensearch("/ignored");
     EXPECT_EQ(openers.opened.last(), "search ");
+}
+
+TEST_F(frame_test, what_is_not_a_file_gets_a_message_and_is_never_opened) {
+    w_lib_frame& frame = env.open_frame();
+    const QString folder = env.path("a folder.pbl");
+    QDir().mkpath(folder);
+    const QString fifo = test::make_fifo(env.path("pipe"));  // no one ever writes to it
+    ASSERT_FALSE(fifo.isEmpty());
+    const QString socket_path = env.path("socket.log");
+    const test::bound_socket socket(socket_path);
+    ASSERT_TRUE(socket.is_bound());
+    struct Case {
+        QString name;
+        QString text;
+    };
+    const Case cases[] = {
+        {folder, folder + " is a folder, not a file."},
+        {"\"" + folder + "\"", folder + " is a folder, not a file."},  // quotes go first
+        {fifo, fifo + " is a named pipe (FIFO), not a file."},
+        {socket_path, socket_path + " is a socket, not a file."},
+        {"/dev/null", "/dev/null is a device, not a file."},
+        {"/dev/zero", "/dev/zero is a device, not a file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        openers.opened.clear();
+        env.dialogs.messages.clear();
+        const test::fifo_guard guard(fifo);
+        frame.wf_openfile(c.name);
+        EXPECT_FALSE(guard.released()) << "the frame waited for a writer to the pipe";
+        EXPECT_TRUE(openers.opened.isEmpty());
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_EQ(env.dialogs.messages[0].title, "File Open");
+        EXPECT_EQ(env.dialogs.messages[0].text, c.text);
+    }
+    EXPECT_EQ(frame.wf_getsheetcount(), 0);
+}
+
+TEST_F(frame_test, a_pipe_given_in_any_way_never_holds_up_the_frame) {
+    const QString fifo = test::make_fifo(env.path("pipe"));
+    ASSERT_FALSE(fifo.isEmpty());
+    const QString text = fifo + " is a named pipe (FIFO), not a file.";
+    const test::fifo_guard guard(fifo);
+
+    w_lib_frame& frame = env.open_frame(fifo);  // on the command line
+    EXPECT_TRUE(frame.isVisible());
+    env.dialogs.answer_open(fifo);  // in File/Open
+    frame.menu_id()->item("m_open")->action()->trigger();
+    frame.dropfiles({fifo});
+    frame.remoteexec(fifo);  // handed over by a second start
+    settle();
+
+    EXPECT_FALSE(guard.released()) << "the frame waited for a writer to the pipe";
+    EXPECT_TRUE(openers.opened.isEmpty());
+    ASSERT_EQ(env.dialogs.messages.size(), 4u);
+    for (const auto& message : env.dialogs.messages)
+        EXPECT_EQ(message.text, text);
 }
 
 TEST_F(frame_test, a_kind_without_an_opener_opens_nothing) {

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "base/file_access.h"
+#include "support/special_files.h"
 #include "support/test_files.h"
 
 namespace tarnvik {
@@ -44,6 +45,34 @@ TEST(file_access, numbered_files_open_seek_read_and_close) {
     EXPECT_EQ(file_open_read(path), first);  // a closed number is handed out again
     EXPECT_TRUE(file_close(first));
     EXPECT_TRUE(file_close(second));
+}
+
+TEST(file_access, only_regular_files_open_and_no_open_waits) {
+    QTemporaryDir dir;
+    const QString fifo = test::make_fifo(dir.filePath("pipe"));
+    ASSERT_FALSE(fifo.isEmpty());
+    const test::bound_socket socket(dir.filePath("socket"));
+    ASSERT_TRUE(socket.is_bound());
+    struct Case {
+        const char* what;
+        QString path;
+    };
+    const Case cases[] = {
+        {"folder", dir.path()},
+        {"named pipe that no one writes to", fifo},
+        {"socket", dir.filePath("socket")},
+        {"device that never ends", "/dev/zero"},
+        {"device", "/dev/null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::fifo_guard guard(fifo);
+        const int16_t number = file_open_read(c.path);
+        EXPECT_EQ(number, -1);
+        EXPECT_FALSE(guard.released()) << "the open waited for a writer";
+        if (number >= 1)
+            file_close(number);
+    }
 }
 
 }  // namespace tarnvik

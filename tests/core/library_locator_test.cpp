@@ -6,6 +6,7 @@
 #include "core/library_locator.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
+#include "support/special_files.h"
 #include "support/test_files.h"
 
 namespace tarnvik {
@@ -108,6 +109,18 @@ TEST(library_locator, named_files) {
     EXPECT_EQ(found->offset, 777);
     EXPECT_FALSE(locate_library(dir.filePath("missing.pbl")));
     EXPECT_FALSE(locate_library(QString()));
+}
+
+TEST(library_locator, what_is_not_a_file_holds_no_library_and_is_not_waited_on) {
+    QTemporaryDir dir;
+    const QString fifo = test::make_fifo(dir.filePath("app.pbl"));
+    ASSERT_FALSE(fifo.isEmpty());
+    for (const QString& path : {fifo, dir.path(), QStringLiteral("/dev/null")}) {
+        SCOPED_TRACE(path.toStdString());
+        const test::fifo_guard guard(fifo);
+        EXPECT_FALSE(locate_library(path));
+        EXPECT_FALSE(guard.released()) << "the open waited for a writer";
+    }
 }
 
 }  // namespace tarnvik
