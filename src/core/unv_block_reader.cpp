@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "base/regular_file.h"
+
 namespace tarnvik {
 
 QByteArray unv_block_reader::uf_read_block(int32_t al_offset) {
@@ -12,7 +14,7 @@ bool unv_block_reader::open_file() {
     if (file_.isOpen())
         return true;
     file_.setFileName(is_filename);
-    if (is_filename.isEmpty() || !file_.open(QIODevice::ReadOnly))
+    if (is_filename.isEmpty() || !open_regular_file(file_))
         return false;
     il_filelength = QFileInfo(is_filename).size();
     return true;

@@ -13,6 +13,7 @@
 #include "base/byte_order.h"
 #include "base/byte_view.h"
 #include "base/file_access.h"
+#include "base/regular_file.h"
 #include "base/text_codec.h"
 #include "core/library_format.h"
 #include "core/library_locator.h"
@@ -327,7 +328,7 @@ int16_t unv_library::uf_load_library_xref() {
     if (is_filename.isEmpty())
         return -1;
     QFile file(is_filename);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!open_regular_file(file))
         return -1;
     if (!uf_load_lib_info())
         return -1;
