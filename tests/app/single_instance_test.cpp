@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
@@ -13,15 +14,20 @@ namespace tarnvik {
 namespace {
 
 // Starts the program (with recording sheet openers) in its own instance,
-// INI file and config folder, on the offscreen platform.
+// INI file, config folder, runtime folder and temporary folder, on the
+// offscreen platform: all of them in this test's folder, which goes with it.
 class program_runs : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(
+            QDir().mkdir(runtime_folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("TARNVIK_INSTANCE", QUuid::createUuid().toString(QUuid::Id128));
         environment.insert("TARNVIK_INI", dir.filePath("tarnvik.ini"));
         environment.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        environment.insert("XDG_RUNTIME_DIR", runtime_folder());
+        environment.insert("TMPDIR", dir.path());
         environment.insert("TARNVIK_RECORD", record_file());
     }
 
@@ -35,6 +41,11 @@ protected:
     }
 
     QString record_file() const { return dir.filePath("record.txt"); }
+    QString runtime_folder() const { return dir.filePath("runtime"); }
+    QStringList runtime_files() const {
+        return QDir(runtime_folder())
+            .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
 
     QProcess& start(const QStringList& arguments) {
         auto& process = processes.emplace_back(std::make_unique<QProcess>());
@@ -90,6 +101,12 @@ TEST_F(program_runs, a_second_start_hands_its_file_to_the_first_and_ends) {
     QThread::msleep(300);
     EXPECT_EQ(records().size(), 2);
     EXPECT_EQ(first.state(), QProcess::Running);
+
+    // The running instance's lock and socket are in the runtime folder it was
+    // given: a lock file and a socket file.
+    const QStringList files = runtime_files();
+    EXPECT_EQ(files.size(), 2) << files.join(' ').toStdString();
+    EXPECT_EQ(files.filter(QRegularExpression("\\.lock$")).size(), 1);
 }
 
 TEST_F(program_runs, a_crashed_instance_does_not_stop_the_next_start) {

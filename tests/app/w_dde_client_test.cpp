@@ -6,11 +6,13 @@
 
 #include "app/w_dde_client.h"
 #include "runtime/instance_channel.h"
+#include "support/scoped_env.h"
 #include "support/scripted_dialogs.h"
 
 namespace tarnvik {
 
 TEST(w_dde_client, failures_name_the_service_and_the_command) {
+    const test::scoped_runtime_folder runtime;
     test::scripted_dialogs dialogs;
     const QString service = QStringLiteral("tarnvik-dde-client-test-%1").arg(getpid());
 
