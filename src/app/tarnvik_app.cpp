@@ -13,6 +13,7 @@
 #include "menus/unv_mnu_srv.h"
 #include "runtime/datawindow/dw_dialogs.h"
 #include "runtime/datawindow/dw_store.h"
+#include "runtime/instance_channel.h"
 
 namespace tarnvik {
 
@@ -43,10 +44,16 @@ tarnvik_app* tarnvik_app::instance() {
 }
 
 bool tarnvik_app::open(const QString& commandline) {
-    const nvo_mutex lnv_mutex;
+    const nvo_mutex lnv_mutex(is_ddeappname);
     if (lnv_mutex.of_isrunning(mutex_name)) {
-        w_dde_client().open(is_ddeappname, commandline);
-        return false;
+        // A closing instance stops its server before its lock goes. While no
+        // server takes the command line, the hand-over looks at the lock again;
+        // once the lock is this process's, the start goes on as the first
+        // instance and opens its file itself.
+        const int16_t rc = w_dde_client().open(is_ddeappname, commandline,
+                                               [&] { return lnv_mutex.of_isrunning(mutex_name); });
+        if (rc != w_dde_client::instance_ended)
+            return false;
     }
     open_services();
     open_frame(commandline);
@@ -69,6 +76,8 @@ void tarnvik_app::close() {
     gw_frame.reset();
     gnv_stringf.reset();
     gnv_app.reset();
+    // The frame and its server are gone: the next start is a first instance.
+    instance_channel::release_lock(mutex_name);
 }
 
 QString tarnvik_app::command_line(const QStringList& arguments) {

@@ -33,13 +33,15 @@ public:
 
     // The open event. A second instance hands `commandline` over and returns
     // false; a first instance creates the services, opens the frame on it and
-    // returns true.
+    // returns true. A start that finds the running instance closing becomes
+    // the first instance once that one has ended.
     bool open(const QString& commandline);
     // The services alone, in their order: gnv_app, gnv_stringf, gnv_mnu_srv.
     void open_services();
     // Opens the frame (the services must exist).
     void open_frame(const QString& commandline);
-    // The close event: releases gnv_stringf, then gnv_app (and the frame).
+    // The close event: releases gnv_stringf, then gnv_app (and the frame
+    // before them), then the single-instance lock.
     void close();
 
     // The process entry: a QApplication, the open event, the event loop.

@@ -1,26 +1,113 @@
 #include "instance_channel.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
+#include <chrono>
 #include <map>
 
 namespace tarnvik {
 
 namespace {
 
-// A name made of letters, digits, "-" and "_" only, with the user's id.
-QString user_scoped(const QString& name) {
+// The file name for `name` in the runtime folder: letters, digits, "-" and "_".
+QString file_name(const QString& name) {
     QString safe;
     for (const QChar c : name)
         safe +=
             (c.isLetterOrNumber() && c.unicode() < 128) || c == QLatin1Char('-') ? c : QChar('_');
-    return QStringLiteral("tarnvik-%1-%2").arg(safe).arg(::getuid());
+    return QStringLiteral("tarnvik-") + safe;
+}
+
+// True when `path` is a folder, not a link to one, that this user owns and
+// that no one else may enter, list or write (mode 0700).
+bool is_private_folder(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700;
+}
+
+// A start creates its lock file empty and locks it right after: an empty lock
+// file younger than this may be such a start's, and is not taken over.
+constexpr std::chrono::milliseconds fresh_lock_age{1000};
+
+bool written_lately(const struct stat& st) {
+    using namespace std::chrono;
+    const system_clock::time_point written{duration_cast<system_clock::duration>(
+        seconds(st.st_mtim.tv_sec) + nanoseconds(st.st_mtim.tv_nsec))};
+    const auto age = system_clock::now() - written;
+    return (age < age.zero() ? -age : age) < fresh_lock_age;
+}
+
+enum class lock_file_state { live, removed, unusable };
+
+// Looks at the lock file at `path`, which a start could not create because
+// something is there already.
+//
+// A live owner keeps an exclusive lock (flock) on its lock file from creating
+// it to removing it, as QLockFile does: a file that nobody has locked has no
+// live owner, whatever it holds, and is removed. The removal holds that lock
+// itself and checks that the name still leads to the file it locked, so that
+// of two starts removing the same stale file neither removes the lock the
+// other has created since. A link, a pipe or a file this user cannot read
+// in place of the lock holds no owner that can be read either, and goes too.
+// A folder there is left alone: the start then runs without a lock.
+lock_file_state remove_if_stale(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    const auto same_file = [&native](const struct stat& seen) {
+        struct stat now {};
+        return ::lstat(native.constData(), &now) == 0 && now.st_ino == seen.st_ino &&
+               now.st_dev == seen.st_dev;
+    };
+    // Gone meanwhile, or removed here: the start tries to create it again.
+    const auto removed = [&native] {
+        return ::unlink(native.constData()) == 0 || errno == ENOENT ? lock_file_state::removed
+                                                                    : lock_file_state::unusable;
+    };
+    struct stat named {};
+    if (::lstat(native.constData(), &named) != 0)
+        return errno == ENOENT ? lock_file_state::removed : lock_file_state::unusable;
+    if (S_ISDIR(named.st_mode))
+        return lock_file_state::unusable;
+    const int fd = S_ISREG(named.st_mode)
+                       ? ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                       : -1;
+    if (fd < 0) {
+        if (S_ISREG(named.st_mode) && errno == ENOENT)
+            return lock_file_state::removed;
+        return same_file(named) ? removed() : lock_file_state::removed;
+    }
+    lock_file_state state = lock_file_state::unusable;
+    struct stat held {};
+    if (::fstat(fd, &held) != 0)
+        state = lock_file_state::unusable;
+    else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        state = errno == EWOULDBLOCK ? lock_file_state::live : lock_file_state::unusable;
+    else if (held.st_size == 0 && written_lately(held))
+        state = lock_file_state::live;
+    else if (!same_file(held))
+        state = lock_file_state::removed;  // replaced meanwhile: look at the new one
+    else
+        state = removed();
+    ::close(fd);
+    return state;
+}
+
+// The locks this process holds, by name, until it ends or releases them.
+std::map<QString, std::unique_ptr<QLockFile>>& held_locks() {
+    static std::map<QString, std::unique_ptr<QLockFile>> held;
+    return held;
 }
 
 QByteArray frame_command(const QString& command) {
@@ -51,35 +138,91 @@ instance_channel::~instance_channel() {
     stop_server();
 }
 
-bool instance_channel::lock_exists(const QString& name) {
-    static std::map<QString, std::unique_ptr<QLockFile>> held;
+std::optional<QString> instance_channel::runtime_folder() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime) && is_private_folder(QDir::cleanPath(runtime)))
+        return QDir::cleanPath(runtime);
+    const QString own =
+        QDir::cleanPath(QDir::tempPath() + QStringLiteral("/tarnvik-%1").arg(::geteuid()));
+    const QByteArray native = QFile::encodeName(own);
+    if (::mkdir(native.constData(), 0700) == 0)
+        ::chmod(native.constData(), 0700);  // the folder is new and ours: whatever the umask
+    if (is_private_folder(own))
+        return own;
+    return std::nullopt;
+}
+
+QString instance_channel::lock_path(const QString& name) {
+    const auto folder = runtime_folder();
+    return folder ? QDir(*folder).filePath(file_name(name) + QStringLiteral(".lock")) : QString();
+}
+
+bool instance_channel::lock_exists(const QString& name,
+                                   const std::function<bool()>& server_answers) {
+    auto& held = held_locks();
     if (held.count(name) != 0)
         return true;
-    auto lock = std::make_unique<QLockFile>(QDir::temp().filePath(user_scoped(name) + ".lock"));
-    lock->setStaleLockTime(0);  // only a lock whose process is gone is stale
-    if (lock->tryLock(0)) {
-        held.emplace(name, std::move(lock));
+    const QString path = lock_path(name);
+    if (path.isEmpty())
         return false;
+    auto lock = std::make_unique<QLockFile>(path);
+    // Age never makes a lock stale: a running instance holds it as long as it runs.
+    lock->setStaleLockTime(0);
+    // A stale lock removed in the first round is created in the second, unless
+    // another start was quicker: then that start's lock is live.
+    for (int round = 0; round < 2; ++round) {
+        // QLockFile reads a lock file that it cannot create: a pipe there
+        // would hold it for ever, so only a regular file is left to it.
+        struct stat st {};
+        const bool in_the_way =
+            ::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
+        if (!in_the_way && lock->tryLock(0)) {
+            held.emplace(name, std::move(lock));
+            return false;
+        }
+        if (!in_the_way && lock->error() != QLockFile::LockFailedError)
+            return false;
+        if (server_answers && server_answers())
+            return true;
+        switch (remove_if_stale(path)) {
+            case lock_file_state::live:
+                return true;
+            case lock_file_state::unusable:
+                return false;
+            case lock_file_state::removed:
+                break;
+        }
     }
-    return lock->error() == QLockFile::LockFailedError;
+    return true;
+}
+
+void instance_channel::release_lock(const QString& name) {
+    held_locks().erase(name);
 }
 
 QString instance_channel::socket_name(const QString& service, const QString& topic) {
-    return user_scoped(service + QLatin1Char('-') + topic);
+    const auto folder = runtime_folder();
+    return folder ? QDir(*folder).filePath(file_name(service + QLatin1Char('-') + topic))
+                  : QString();
+}
+
+bool instance_channel::server_answers(const QString& service, const QString& topic) {
+    const QString name = socket_name(service, topic);
+    if (name.isEmpty())
+        return false;
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    const bool answers = probe.waitForConnected(100);
+    probe.abort();
+    return answers;
 }
 
 int16_t instance_channel::start_server(const QString& service, const QString& topic) {
     stop_server();
     const QString name = socket_name(service, topic);
-    {
-        // A server that answers belongs to a live instance: never take its name.
-        QLocalSocket probe;
-        probe.connectToServer(name);
-        if (probe.waitForConnected(100)) {
-            probe.abort();
-            return -1;
-        }
-    }
+    // A server that answers belongs to a live instance: never take its name.
+    if (name.isEmpty() || server_answers(service, topic))
+        return -1;
     QLocalServer::removeServer(name);  // a socket file left by a crash
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
@@ -134,6 +277,8 @@ std::unique_ptr<QLocalSocket> instance_channel::open_channel(const QString& serv
                                                              const QString& topic,
                                                              int patience_ms) {
     const QString name = socket_name(service, topic);
+    if (name.isEmpty())
+        return nullptr;
     QDeadlineTimer deadline(patience_ms);
     for (;;) {
         auto socket = std::make_unique<QLocalSocket>();

@@ -1,8 +1,9 @@
 #pragma once
 
-// A private application for one test: the INI file, the user's config folder
-// and the instance name point into a temporary folder, the services exist,
-// and message boxes and file dialogs are scripted.
+// A private application for one test: the INI file, the user's config folder,
+// the runtime folder (the single-instance lock and socket) and the instance
+// name point into temporary folders, the services exist, and message boxes and
+// file dialogs are scripted.
 
 #include <QTemporaryDir>
 #include <QUuid>
@@ -12,30 +13,10 @@
 #include "app/nvo_app.h"
 #include "app/tarnvik_app.h"
 #include "app/w_lib_frame.h"
+#include "support/scoped_env.h"
 #include "support/scripted_dialogs.h"
 
 namespace tarnvik::test {
-
-class scoped_env {
-public:
-    scoped_env(const char* name, const QByteArray& value)
-        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
-        qputenv(name, value);
-    }
-    ~scoped_env() {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-    scoped_env(const scoped_env&) = delete;
-    scoped_env& operator=(const scoped_env&) = delete;
-
-private:
-    const char* name_;
-    QByteArray old_;
-    bool had_;
-};
 
 class app_environment {
 public:
@@ -62,6 +43,7 @@ public:
 
 private:
     QTemporaryDir dir_;
+    scoped_runtime_folder runtime_;
     scoped_env ini_;
     scoped_env config_;
     scoped_env instance_;
