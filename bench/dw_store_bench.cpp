@@ -1,12 +1,14 @@
 // The list component without a window: 100,000 library entries in the
 // library entry list with the grid look's expressions on: assignment, sort by
-// one and by three columns, a like filter and a find.
+// one and by three columns, a like filter, a find, and a block of rows copied
+// in front of a list that already has as many.
 #include "library_list_rows.h"
 #include "runtime/datawindow/dw_store.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 
 using namespace tarnvik;
 
@@ -70,6 +72,29 @@ void BM_find(benchmark::State& state) {
             list.store.Find(QStringLiteral("objectname = 'no_such_object' and size > 0"), 1, last));
 }
 
+// Rows 1 to n of the entries copied in front of a list holding rows n + 1 to
+// 2n: each copied row lands in the key space before the first one.
+void BM_rows_copy_into_filled(benchmark::State& state) {
+    const auto& rows = entries();
+    const size_t n = std::min(size_t(state.range(0)), rows.size() / 2);
+    const std::vector<bench::entry_record> front(rows.begin(), rows.begin() + n);
+    const std::vector<bench::entry_record> back(rows.begin() + n, rows.begin() + 2 * n);
+    dw_store source, target;
+    for (dw_store* s : {&source, &target}) {
+        s->SetDataObject("dw_lib_dump_objects");
+        apply_grid_look(*s);
+    }
+    source.assign_records(front);
+    for (auto _ : state) {
+        state.PauseTiming();
+        target.assign_records(back);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(
+            source.RowsCopy(1, int32_t(n), dw_buffer::primary, target, 1, dw_buffer::primary));
+    }
+    state.counters["rows"] = target.RowCount();
+}
+
 // What one repaint of 40 visible rows asks of the model: every column's
 // background and border, its display text and the detail band colour.
 void BM_visible_rows_properties(benchmark::State& state) {
@@ -100,6 +125,7 @@ BENCHMARK(BM_sort_one_column)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_sort_three_columns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_like_filter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_find)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_rows_copy_into_filled)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

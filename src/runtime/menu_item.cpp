@@ -125,11 +125,14 @@ QString menu_item::text() const {
 void menu_item::set_text(const QString& text) {
     if (action_ == nullptr)
         return;
-    action_->setSeparator(text == QStringLiteral("-"));
+    // A separator keeps no text: menus draw a separator that has text as a
+    // titled section showing it. text() still answers "-".
+    const bool separator = text == QStringLiteral("-");
+    action_->setSeparator(separator);
     if (menu_)
         menu_->setTitle(text);
     else
-        action_->setText(text);
+        action_->setText(separator ? QString() : text);
 }
 
 bool menu_item::enabled() const {

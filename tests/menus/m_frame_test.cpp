@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 #include <functional>
 
 #include "../app/app_environment.h"
@@ -45,6 +47,45 @@ TEST(m_frame, bar_menus_and_toolbar_in_menu_order) {
     EXPECT_EQ(buttons.mid(0, 6), (QStringList{"New", "Open", "Close", "Saveas", "Print", "Exit"}));
     EXPECT_FALSE(buttons.contains("Preview DW"));
     EXPECT_TRUE(buttons.contains("Launch PB"));
+}
+
+TEST(m_frame, separators_show_as_lines_with_no_text) {
+    m_frame menu;
+    QMenuBar bar;
+    menu.populate(bar);
+    struct Case {
+        QString title;
+        std::vector<qsizetype> separators;  // positions in the drop-down
+    };
+    const Case cases[] = {
+        {"&File", {3, 5, 8}},   // after Close, after Save As, before Exit
+        {"&Edit", {2, 7}},      // after Redo, after Delete
+        {"&Data", {2, 4}},      // after Filter, after Print Preview
+        {"&Tools", {1, 4, 6}},  // the first one hidden
+        {"&Window", {4}},       // before Toolbar
+        {"&Help", {2}},         // before About
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        const QMenu* dropdown = nullptr;
+        for (const QAction* action : bar.actions())
+            if (action->text() == c.title)
+                dropdown = action->menu();
+        ASSERT_NE(dropdown, nullptr);
+        const QList<QAction*> actions = dropdown->actions();
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            SCOPED_TRACE(i);
+            const bool separator =
+                std::find(c.separators.begin(), c.separators.end(), i) != c.separators.end();
+            EXPECT_EQ(actions[i]->isSeparator(), separator);
+            // A separator with text is drawn as a titled section showing it.
+            EXPECT_NE(actions[i]->text().toStdString(), "-");
+            if (separator) {
+                EXPECT_EQ(actions[i]->text().toStdString(), "");
+            }
+        }
+    }
+    EXPECT_EQ(menu.item("m_dash11")->text().toStdString(), "-");  // the menu model still says "-"
 }
 
 TEST(m_frame, sheet_options_switch_print_close_and_the_arrangements) {

@@ -1,6 +1,7 @@
 #include "dw_control.h"
 
 #include "dw_color.h"
+#include "dw_number.h"
 #include "runtime/units.h"
 
 #include <qdrawutil.h>
@@ -202,11 +203,13 @@ dw_control::~dw_control() {
 // ---- units ----
 
 double dw_control::px_x(double units) const {
-    return convert_units(units, unit_conversion::x_units_to_pixels, dpi_) * zoom_ / 100.0;
+    return dw_drawable(convert_units(units, unit_conversion::x_units_to_pixels, dpi_) * zoom_ /
+                       100.0);
 }
 
 double dw_control::px_y(double units) const {
-    return convert_units(units, unit_conversion::y_units_to_pixels, dpi_) * zoom_ / 100.0;
+    return dw_drawable(convert_units(units, unit_conversion::y_units_to_pixels, dpi_) * zoom_ /
+                       100.0);
 }
 
 int dw_control::units_x(double px) const {
@@ -681,7 +684,7 @@ std::optional<QString> dw_control::modify(const QString& path, const QString& va
     if (path == u"datawindow.horizontalscrollposition") {
         bool ok = false;
         const double units = value.trimmed().toDouble(&ok);
-        if (!ok)
+        if (!ok || !std::isfinite(units))
             return QStringLiteral("The scroll position must be a number");
         QScrollBar* bar = horizontalScrollBar();
         const int px = std::clamp(int(std::lround(px_x(units))), bar->minimum(), bar->maximum());

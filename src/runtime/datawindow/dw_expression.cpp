@@ -1,11 +1,13 @@
 #include "dw_expression.h"
 
 #include "dw_format.h"
+#include "dw_number.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 namespace tarnvik {
 
@@ -638,8 +640,11 @@ struct evaluator {
                 const dw_value v = eval(*n.args[0]);
                 if (dw_is_null(v))
                     return {};
-                if (const auto* i = std::get_if<int64_t>(&v))
+                if (const auto* i = std::get_if<int64_t>(&v)) {
+                    if (*i == std::numeric_limits<int64_t>::min())  // 2^63 is no int64_t
+                        return -double(*i);
                     return -*i;
+                }
                 if (const auto* d = std::get_if<double>(&v))
                     return -*d;
                 return fail(
@@ -726,13 +731,14 @@ struct evaluator {
             const auto* ia = std::get_if<int64_t>(&a);
             const auto* ib = std::get_if<int64_t>(&b);
             switch (c.unicode()) {
+                // Whole numbers stay whole unless the result leaves their range.
                 case u'+':
-                    if (ia && ib)
-                        return *ia + *ib;
+                    if (int64_t r = 0; ia && ib && !__builtin_add_overflow(*ia, *ib, &r))
+                        return r;
                     return *x + *y;
                 case u'-':
-                    if (ia && ib)
-                        return *ia - *ib;
+                    if (int64_t r = 0; ia && ib && !__builtin_sub_overflow(*ia, *ib, &r))
+                        return r;
                     return *x - *y;
                 case u'*':
                     if (ia && ib && std::fabs(*x * *y) < 9e15)
@@ -803,11 +809,11 @@ QString pb_trim_right(const QString& s) {
 }
 
 // The run time's Long/Integer/Number of a text: the leading number, 0 when
-// there is none.
+// there is none ("inf" and "nan" are none).
 double text_to_number(const QString& s) {
     bool ok = false;
     const double d = s.trimmed().toDouble(&ok);
-    return ok ? d : 0.0;
+    return ok && std::isfinite(d) ? d : 0.0;
 }
 
 dw_value evaluator::call(const node& n) {
@@ -824,6 +830,12 @@ dw_value evaluator::call(const node& n) {
         return {};
     const auto num = [&](size_t i) { return need_number(a[i], f.toLatin1().constData()); };
     const auto text = [&](size_t i) { return as_text(a[i], f.toLatin1().constData()); };
+    // An argument the function takes as a long: none, so that the call gives
+    // null, when it is null or has no whole part in the long range.
+    const auto whole = [&](size_t i) -> std::optional<int32_t> {
+        const auto d = num(i);
+        return d ? dw_whole<int32_t>(*d) : std::nullopt;
+    };
 
     if (f == u"getrow")
         return int64_t(row);
@@ -899,26 +911,27 @@ dw_value evaluator::call(const node& n) {
     }
     if (f == u"left" || f == u"right") {
         const auto s = text(0);
-        const auto k = num(1);
+        const auto k = whole(1);
         if (!s || !k)
             return {};
-        const qsizetype count = std::max<qsizetype>(0, qsizetype(*k));
+        const qsizetype count = std::max<qsizetype>(0, *k);
         return f == u"left" ? s->left(count) : s->right(count);
     }
     if (f == u"mid") {
         const auto s = text(0);
-        const auto start = num(1);
-        const auto len = a.size() > 2 ? num(2) : std::optional<double>(double(s ? s->size() : 0));
+        const auto start = whole(1);
+        const auto len =  // no length: to the end
+            a.size() > 2 ? whole(2) : std::optional<int32_t>(std::numeric_limits<int32_t>::max());
         if (!s || !start || !len)
             return {};
         if (*start < 1 || *len < 0)
             return QString();
-        return s->mid(qsizetype(*start) - 1, qsizetype(*len));
+        return s->mid(qsizetype(*start) - 1, *len);
     }
     if (f == u"pos") {
         const auto s = text(0);
         const auto sub = text(1);
-        const auto start = a.size() > 2 ? num(2) : std::optional<double>(1);
+        const auto start = a.size() > 2 ? whole(2) : std::optional<int32_t>(1);
         if (!s || !sub || !start)
             return {};
         if (*start < 1)
@@ -941,33 +954,33 @@ dw_value evaluator::call(const node& n) {
     }
     if (f == u"fill") {
         const auto s = text(0);
-        const auto k = num(1);
+        const auto k = whole(1);
         if (!s || !k)
             return {};
         if (s->isEmpty() || *k <= 0)
             return QString();
-        const qsizetype count = qsizetype(std::min(*k, 1e6));
+        const qsizetype count = std::min<qsizetype>(*k, 1'000'000);
         QString out;
         while (out.size() < count)
             out += *s;
         return out.left(count);
     }
     if (f == u"space") {
-        const auto k = num(0);
+        const auto k = whole(0);
         if (!k)
             return {};
-        return QString(qsizetype(std::clamp(*k, 0.0, 1e6)), u' ');
+        return QString(std::clamp<qsizetype>(*k, 0, 1'000'000), u' ');
     }
     if (f == u"replace") {
         const auto s = text(0);
-        const auto start = num(1), count = num(2);
+        const auto start = whole(1), count = whole(2);
         const auto with = text(3);
         if (!s || !start || !count || !with)
             return {};
         if (*start < 1 || *count < 0)
             return *s;
         QString out = *s;
-        return out.replace(qsizetype(*start) - 1, qsizetype(*count), *with);
+        return out.replace(qsizetype(*start) - 1, *count, *with);
     }
     if (f == u"asc") {
         const auto s = text(0);
@@ -976,10 +989,10 @@ dw_value evaluator::call(const node& n) {
         return int64_t(s->isEmpty() ? 0 : s->at(0).unicode());
     }
     if (f == u"char") {
-        const auto k = num(0);
+        const auto k = whole(0);
         if (!k)
             return {};
-        return QString(QChar(char16_t(int64_t(*k) & 0xFFFF)));
+        return QString(QChar(char16_t(uint32_t(*k) & 0xFFFF)));
     }
     if (f == u"string") {
         if (dw_is_null(a[0]))
@@ -1004,14 +1017,14 @@ dw_value evaluator::call(const node& n) {
         else
             return fail(QStringLiteral("%1 expects a number or a string").arg(f));
         if (f == u"long" || f == u"integer") {
-            if (!std::isfinite(d))
-                return int64_t(0);
-            int64_t i = int64_t(std::trunc(d));
+            // The whole part wrapped to 32 or 16 bits; a number with no whole
+            // part a 64-bit integer holds gives null.
+            const auto i = dw_whole<int64_t>(d);
+            if (!i)
+                return {};
             if (f == u"integer")
-                i = int16_t(uint16_t(uint64_t(i) & 0xFFFF));
-            else
-                i = int32_t(uint32_t(uint64_t(i) & 0xFFFFFFFF));
-            return i;
+                return int64_t(int16_t(uint16_t(uint64_t(*i) & 0xFFFF)));
+            return int64_t(int32_t(uint32_t(uint64_t(*i) & 0xFFFFFFFF)));
         }
         return d;
     }
@@ -1019,17 +1032,17 @@ dw_value evaluator::call(const node& n) {
         if (dw_is_null(a[0]))
             return {};
         if (f == u"date" && a.size() == 3) {
-            const auto y = num(0), m = num(1), d = num(2);
+            const auto y = whole(0), m = whole(1), d = whole(2);
             if (!y || !m || !d)
                 return {};
-            const QDate date{int(*y), int(*m), int(*d)};
+            const QDate date{*y, *m, *d};
             return date.isValid() ? dw_value(date) : dw_value();
         }
         if (f == u"time" && a.size() == 3) {
-            const auto h = num(0), m = num(1), s = num(2);
+            const auto h = whole(0), m = whole(1), s = whole(2);
             if (!h || !m || !s)
                 return {};
-            const QTime t{int(*h), int(*m), int(*s)};
+            const QTime t{*h, *m, *s};
             return t.isValid() ? dw_value(t) : dw_value();
         }
         if (f == u"datetime" && a.size() == 2) {
@@ -1075,10 +1088,10 @@ dw_value evaluator::call(const node& n) {
         return re.match(*s).hasMatch();
     }
     if (f == u"rgb") {
-        const auto r = num(0), g = num(1), b = num(2);
+        const auto r = whole(0), g = whole(1), b = whole(2);
         if (!r || !g || !b)
             return {};
-        return int64_t(int64_t(*r) + 256 * int64_t(*g) + 65536 * int64_t(*b));
+        return int64_t(*r) + 256 * int64_t(*g) + 65536 * int64_t(*b);
     }
     return fail(QStringLiteral("Unknown function \"%1\"").arg(f));
 }

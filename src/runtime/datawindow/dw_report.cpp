@@ -1,6 +1,7 @@
 #include "dw_report.h"
 
 #include "dw_color.h"
+#include "dw_number.h"
 
 #include "dw_store.h"
 #include "runtime/units.h"
@@ -13,7 +14,6 @@
 #include <QPrinter>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
 
 namespace tarnvik {
@@ -21,11 +21,11 @@ namespace tarnvik {
 namespace {
 
 double x_px(double units) {
-    return convert_units(units, unit_conversion::x_units_to_pixels, 1.0);
+    return dw_drawable(convert_units(units, unit_conversion::x_units_to_pixels, 1.0));
 }
 
 double y_px(double units) {
-    return convert_units(units, unit_conversion::y_units_to_pixels, 1.0);
+    return dw_drawable(convert_units(units, unit_conversion::y_units_to_pixels, 1.0));
 }
 
 // The leading number of a value that may be driven by an expression
@@ -39,11 +39,7 @@ double number_of(const QString& value, double fallback = 0) {
 
 // The same held within the int range (the fallback when it is no number).
 int int_of(const QString& value, int fallback = 0) {
-    const double v = number_of(value, fallback);
-    if (std::isnan(v))
-        return fallback;
-    return int(std::clamp(v, double(std::numeric_limits<int>::min()),
-                          double(std::numeric_limits<int>::max())));
+    return dw_clamped<int>(number_of(value, fallback), fallback);
 }
 
 bool is_yes(const QString& value) {
@@ -347,7 +343,7 @@ void dw_report::paint_object(QPainter& painter, const layout& l, const dw_object
     const double height = number_of(prop("font.height"), -10);
     // Negative heights are points, positive ones units.
     const double px = (height < 0 ? -height * 96.0 / 72.0 : height > 0 ? y_px(height) : 13.33) * z;
-    font.setPixelSize(std::max(1, int(std::lround(px))));
+    font.setPixelSize(std::max(1, int(std::lround(dw_drawable(px)))));
     font.setWeight(QFont::Weight(std::clamp(int_of(prop("font.weight"), 400), 100, 900)));
     font.setItalic(number_of(prop("font.italic")) == 1);
     font.setUnderline(number_of(prop("font.underline")) == 1);

@@ -39,14 +39,27 @@ struct dw_rows {
         next_key += gap;
         return next_key;
     }
-    // Renumbers primary and filtered rows in their merged order, with gaps.
-    void renumber();
     // Primary rows first in their order, then the filtered rows: the order
     // after a sort.
     void renumber_after_sort();
-    // The key for a row inserted before primary row index `at` (0-based,
-    // size() for the end); renumbers when there is no room.
-    int64_t key_before(size_t at);
+    // The primary and filtered rows merged by key: the list with no filter.
+    std::vector<dw_row*> in_list_order() const;
+
+    // Keys for `count` rows to stand, in their order, right before row `at`
+    // of `list` (the primary or the filtered rows; size() for after every
+    // row) in the merged order of both: first, first + step, ... The keys
+    // around are kept when they leave room; otherwise every row is
+    // renumbered once, with room left for the block.
+    struct key_run {
+        int64_t first;
+        int64_t step;
+    };
+    key_run keys_before(const dw_row_list& list, size_t at, size_t count);
+
+private:
+    // Renumbers the primary and filtered rows in their merged order, leaving
+    // room for `count` keys right before `row`; the run of those keys.
+    key_run renumber_with_room(const dw_row* row, size_t count);
 };
 
 }  // namespace tarnvik

@@ -71,21 +71,6 @@ dw_sort_entry split_sort_entry(const QString& entry) {
 
 // ---- dw_rows ----
 
-void dw_rows::renumber() {
-    dw_row_list* lists[] = {&primary, &filtered};
-    std::vector<dw_row*> all;
-    all.reserve(primary.size() + filtered.size());
-    for (auto* l : lists)
-        for (auto& r : *l)
-            all.push_back(r.get());
-    std::stable_sort(all.begin(), all.end(),
-                     [](const dw_row* a, const dw_row* b) { return a->key < b->key; });
-    int64_t k = 0;
-    for (dw_row* r : all)
-        r->key = (k += gap);
-    next_key = k;
-}
-
 void dw_rows::renumber_after_sort() {
     int64_t k = 0;
     for (auto& r : primary)
@@ -95,17 +80,60 @@ void dw_rows::renumber_after_sort() {
     next_key = k;
 }
 
-int64_t dw_rows::key_before(size_t at) {
-    if (at >= primary.size())
-        return append_key();
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const int64_t hi = primary[at]->key;
-        const int64_t lo = at == 0 ? hi - 2 * gap : primary[at - 1]->key;
-        if (hi - lo >= 2)
-            return lo + (hi - lo) / 2;
-        renumber();
+dw_rows::key_run dw_rows::keys_before(const dw_row_list& list, size_t at, size_t count) {
+    const auto n = int64_t(count);
+    if (at >= list.size()) {
+        const key_run run{next_key + gap, gap};
+        next_key += n * gap;
+        return run;
     }
-    return primary[at]->key - 1;
+    const int64_t hi = list[at]->key;
+    // The row right before list[at] in the merged order: the one before it
+    // in its own list, or the last row of the other list with a lower key.
+    std::optional<int64_t> lo;
+    if (at > 0)
+        lo = list[at - 1]->key;
+    const dw_row_list& other = &list == &primary ? filtered : primary;
+    const auto after = std::lower_bound(other.begin(), other.end(), hi,
+                                        [](const auto& r, int64_t key) { return r->key < key; });
+    if (after != other.begin()) {
+        const int64_t other_key = (*std::prev(after))->key;
+        lo = lo ? std::max(*lo, other_key) : other_key;
+    }
+    if (!lo)  // nothing before: room below
+        return {hi - n * gap, gap};
+    if (hi - *lo > n) {
+        const int64_t step = (hi - *lo) / (n + 1);
+        return {*lo + step, step};
+    }
+    return renumber_with_room(list[at].get(), count);
+}
+
+std::vector<dw_row*> dw_rows::in_list_order() const {
+    std::vector<dw_row*> all;
+    all.reserve(primary.size() + filtered.size());
+    auto p = primary.begin();
+    auto f = filtered.begin();
+    while (p != primary.end() || f != filtered.end()) {
+        const bool from_primary =
+            f == filtered.end() || (p != primary.end() && (*p)->key <= (*f)->key);
+        all.push_back(from_primary ? (p++)->get() : (f++)->get());
+    }
+    return all;
+}
+
+dw_rows::key_run dw_rows::renumber_with_room(const dw_row* row, size_t count) {
+    int64_t k = 0;
+    key_run run{0, gap};
+    for (dw_row* r : in_list_order()) {
+        if (r == row) {
+            run.first = k + gap;
+            k += int64_t(count) * gap;
+        }
+        r->key = (k += gap);
+    }
+    next_key = k;
+    return run;
 }
 
 // ---- the evaluation context ----
@@ -359,7 +387,7 @@ int32_t dw_store::InsertRow(int32_t row) {
         return -1;
     const size_t at = row == 0 ? primary.size() : size_t(row - 1);
     auto r = new_row();
-    r->key = rows_->key_before(at);
+    r->key = rows_->keys_before(primary, at, 1).first;
     primary.insert(primary.begin() + at, std::move(r));
     notify_inserted(int32_t(at + 1), 1);
     return int32_t(at + 1);
@@ -418,6 +446,7 @@ int32_t dw_store::RowsCopy(int32_t first, int32_t last, dw_buffer from, dw_store
     last = std::min<int32_t>(last, int32_t(source.size()));
     // Copy first, so that copying a store into itself reads the old rows.
     dw_row_list copies;
+    copies.reserve(size_t(last - first + 1));
     for (int32_t i = first; i <= last; ++i) {
         auto r = std::make_unique<dw_row>();
         r->values = source[i - 1]->values;
@@ -426,22 +455,22 @@ int32_t dw_store::RowsCopy(int32_t first, int32_t last, dw_buffer from, dw_store
     dw_rows& t = *target.rows_;
     dw_row_list& dest = *target.buffer_rows(to);
     const size_t at = std::min<size_t>(size_t(before - 1), dest.size());
-    const int32_t count = int32_t(copies.size());
-    if (to == dw_buffer::primary) {
-        for (size_t i = 0; i < copies.size(); ++i)
-            copies[i]->key = t.key_before(at + i),
-            dest.insert(dest.begin() + (at + i), std::move(copies[i]));
-        target.notify_inserted(int32_t(at + 1), count);
+    // One run of keys and one insertion for the whole block: linear in the
+    // rows of both lists however many rows come.
+    if (to == dw_buffer::deleted) {  // deleted rows keep no list order
+        for (auto& r : copies)
+            r->key = t.append_key();
     } else {
-        for (size_t i = 0; i < copies.size(); ++i) {
-            copies[i]->key = t.append_key();
-            dest.insert(dest.begin() + (at + i), std::move(copies[i]));
-        }
-        if (to == dw_buffer::filter)
-            std::stable_sort(dest.begin(), dest.end(),
-                             [](const auto& a, const auto& b) { return a->key < b->key; });
-        target.notify_rows_reset();
+        const auto run = t.keys_before(dest, at, copies.size());
+        for (size_t i = 0; i < copies.size(); ++i)
+            copies[i]->key = run.first + int64_t(i) * run.step;
     }
+    dest.insert(dest.begin() + ptrdiff_t(at), std::make_move_iterator(copies.begin()),
+                std::make_move_iterator(copies.end()));
+    if (to == dw_buffer::primary)
+        target.notify_inserted(int32_t(at + 1), int32_t(copies.size()));
+    else
+        target.notify_rows_reset();
     return 1;
 }
 
@@ -879,15 +908,7 @@ int32_t dw_store::Filter() {
     // Every row in list order; the filter decides where each goes. Nothing
     // moves until every row has been evaluated, so an error leaves the list
     // as it was.
-    std::vector<dw_row*> all;
-    all.reserve(r.primary.size() + r.filtered.size());
-    const auto by_key = [](const dw_row* a, const dw_row* b) { return a->key < b->key; };
-    std::vector<dw_row*> p, f;
-    for (auto& row : r.primary)
-        p.push_back(row.get());
-    for (auto& row : r.filtered)
-        f.push_back(row.get());
-    std::merge(p.begin(), p.end(), f.begin(), f.end(), std::back_inserter(all), by_key);
+    const std::vector<dw_row*> all = r.in_list_order();
     std::vector<char> keep(all.size(), 1);
     if (filter_) {
         dw_store_context ctx(*this, all);

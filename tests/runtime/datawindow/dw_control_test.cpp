@@ -737,6 +737,22 @@ TEST(dw_control, a_column_width_near_the_int_range_moves_the_columns_right_of_it
     l.list.viewport()->repaint();
 }
 
+TEST(dw_control, numbers_past_any_screen_give_the_farthest_place_that_can_be_shown) {
+    // A place far past what a screen shows still scrolls into reach; a
+    // scroll position that is no number is refused.
+    library_list l;
+    ASSERT_EQ(l.list.Modify("l_offset.x=1e300").toStdString(), "");
+    l.list.viewport()->repaint();
+    EXPECT_GT(l.list.horizontalScrollBar()->maximum(), 1'000'000);
+    for (const char* position : {"nan", "inf", "-inf"}) {
+        SCOPED_TRACE(position);
+        EXPECT_NE(
+            l.list.Modify(QString("datawindow.horizontalscrollposition=") + position).toStdString(),
+            "");
+        EXPECT_EQ(l.list.Describe("datawindow.horizontalscrollposition").toStdString(), "0");
+    }
+}
+
 TEST(dw_control, the_list_services_requests_work_on_a_live_list) {
     library_list l;
     const QString tab = "\t", dq = "\"";

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace tarnvik;
 
 namespace {
@@ -93,6 +95,65 @@ TEST(dw_expression, null_values_propagate_without_error) {
     }
     EXPECT_EQ(s(list.eval("isnull(size)")), "1");
     EXPECT_EQ(s(list.eval("if(isnull(size), 'none', 'some')")), "none");
+}
+
+TEST(dw_expression, numbers_out_of_an_integer_range_give_null_instead_of_a_wrong_integer) {
+    // A function that needs a whole number gives null for a value with no
+    // whole part in its range (huge, infinite or not a number); in range it
+    // keeps working. Whole-number arithmetic that would overflow goes on in
+    // floating point.
+    one_row_list list;
+    const QString inf = "(1e300 * 1e300)";
+    const QString nan = "(1e300 * 1e300 - 1e300 * 1e300)";
+    struct Case {
+        QString expr;
+        std::optional<QString> result;  // none: null
+    };
+    const Case cases[] = {
+        {"rgb(1e300, 0, 0)", std::nullopt},
+        {"rgb(0, 0, -1e300)", std::nullopt},
+        {"rgb(" + nan + ", 0, 0)", std::nullopt},
+        {"rgb(1, 2, 3)", "197121"},  // 1 + 2 * 256 + 3 * 65536
+        {"date(1e300, 1, 1)", std::nullopt},
+        {"date(2024, " + inf + ", 1)", std::nullopt},
+        {"date(2024, 2, 29.5)", "2024-02-29"},
+        {"time(1e300, 0, 0)", std::nullopt},
+        {"time(" + nan + ", 0, 0)", std::nullopt},
+        {"long(1e300)", std::nullopt},
+        {"long(-1e300)", std::nullopt},
+        {"long(" + inf + ")", std::nullopt},
+        {"integer(" + nan + ")", std::nullopt},
+        {"long(-3.9)", "-3"},
+        {"long(2147483648)", "-2147483648"},  // wraps to 32 bits as the run time's Long
+        {"integer(65537)", "1"},              // and to 16 bits
+        {"char(1e300)", std::nullopt},
+        {"left('abc', 1e300)", std::nullopt},
+        {"right('abc', -1e300)", std::nullopt},
+        {"left('abc', 2.7)", "ab"},
+        {"mid('abc', 1e300)", std::nullopt},
+        {"mid('abc', 1, " + inf + ")", std::nullopt},
+        {"pos('abc', 'b', 1e300)", std::nullopt},
+        {"fill('ab', 1e300)", std::nullopt},
+        {"space(" + nan + ")", std::nullopt},
+        {"replace('abc', 1e300, 1, 'x')", std::nullopt},
+        {"replace('abc', 2, 1, 'x')", "axc"},
+        // Sums and differences past the 64-bit range, and the negation of
+        // its lowest value (-2^63), stay numbers.
+        {"8000000000000000000 + 8000000000000000000 = 16000000000000000000", "1"},
+        {"-8000000000000000000 - 8000000000000000000 < -15000000000000000000", "1"},
+        {"-(-4611686018427387904 - 4611686018427387904) > 9000000000000000000", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(s(c.expr));
+        QString error;
+        const dw_value v = list.store.Evaluate(c.expr, 1, &error);
+        EXPECT_EQ(s(error), "");
+        if (c.result) {
+            EXPECT_EQ(s(dw_value_text(v)), s(*c.result));
+        } else {
+            EXPECT_TRUE(dw_is_null(v)) << s(dw_value_text(v));
+        }
+    }
 }
 
 TEST(dw_expression, errors_come_back_as_text) {

@@ -175,6 +175,90 @@ TEST(dw_store, rows_copy_appends_or_inserts_into_another_store) {
     EXPECT_EQ(s(preview.data_text()), s(source.data_text()));
 }
 
+namespace {
+
+QStringList buffer_texts(const dw_store& store, dw_buffer buffer) {
+    const int32_t n = buffer == dw_buffer::filter ? store.FilteredCount() : store.RowCount();
+    QStringList out;
+    for (int32_t r = 1; r <= n; ++r)
+        out << store.GetItemString(r, "name", buffer);
+    return out;
+}
+
+// a and d shown, b and c hidden by the filter between them.
+void fill_with_hidden_middle(dw_store& store) {
+    small_list(store);
+    fill(store, {{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}});
+    ASSERT_EQ(store.SetFilter(QString("name = 'a' or name = 'd'")), 1);
+    ASSERT_EQ(store.Filter(), 1);
+}
+
+QStringList all_rows_unfiltered(dw_store& store) {
+    EXPECT_EQ(store.SetFilter(QString("")), 1);
+    EXPECT_EQ(store.Filter(), 1);
+    return column_texts(store, "name");
+}
+
+}  // namespace
+
+TEST(dw_store, rows_copy_puts_the_block_together_right_before_the_row_named) {
+    // The copied rows stand together in their buffer, and where that buffer's
+    // row named stands among the hidden rows once the filter is cleared.
+    struct Case {
+        int32_t before;
+        dw_buffer to;
+        QStringList buffer;  // the target buffer after the copy
+        QStringList all;     // every row after the filter is cleared
+    };
+    const Case cases[] = {
+        {2, dw_buffer::primary, {"a", "x", "y", "d"}, {"a", "b", "c", "x", "y", "d"}},
+        {1, dw_buffer::primary, {"x", "y", "a", "d"}, {"x", "y", "a", "b", "c", "d"}},
+        {99, dw_buffer::primary, {"a", "d", "x", "y"}, {"a", "b", "c", "d", "x", "y"}},
+        // Into the hidden rows: before b is after a, the row shown before it.
+        {1, dw_buffer::filter, {"x", "y", "b", "c"}, {"a", "x", "y", "b", "c", "d"}},
+        {2, dw_buffer::filter, {"b", "x", "y", "c"}, {"a", "b", "x", "y", "c", "d"}},
+        {99, dw_buffer::filter, {"b", "c", "x", "y"}, {"a", "b", "c", "d", "x", "y"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "before " << c.before << " into buffer " << int(c.to));
+        dw_store source, target;
+        small_list(source);
+        fill(source, {{"x", 8}, {"y", 9}});
+        fill_with_hidden_middle(target);
+        ASSERT_EQ(source.RowsCopy(1, 2, dw_buffer::primary, target, c.before, c.to), 1);
+        EXPECT_EQ(buffer_texts(target, c.to), c.buffer);
+        EXPECT_EQ(all_rows_unfiltered(target), c.all);
+    }
+}
+
+TEST(dw_store, rows_copy_of_more_rows_than_fit_between_two_keeps_every_row_in_order) {
+    // A block of thousands between two neighbours, then one row at a time
+    // into the same place: the rows around keep their order with the copies.
+    dw_store source, single, target;
+    small_list(source);
+    small_list(single);
+    std::vector<std::pair<QString, int>> block, ones;
+    for (int i = 1; i <= 3000; ++i)
+        block.emplace_back(QString("r%1").arg(i, 4, 10, QChar('0')), i);
+    for (int i = 1; i <= 30; ++i)
+        ones.emplace_back(QString("s%1").arg(i, 2, 10, QChar('0')), i);
+    fill(source, block);
+    fill(single, ones);
+    fill_with_hidden_middle(target);
+    ASSERT_EQ(source.RowsCopy(1, 3000, dw_buffer::primary, target, 2, dw_buffer::primary), 1);
+    for (int32_t i = 1; i <= 30; ++i)  // each right before d, the last row
+        ASSERT_EQ(single.RowsCopy(i, i, dw_buffer::primary, target, target.RowCount(),
+                                  dw_buffer::primary),
+                  1);
+    QStringList expected{"a", "b", "c"};
+    for (const auto& [name, size] : block)
+        expected << name;
+    for (const auto& [name, size] : ones)
+        expected << name;
+    expected << "d";
+    EXPECT_EQ(s(all_rows_unfiltered(target).join(' ')), s(expected.join(' ')));
+}
+
 TEST(dw_store, column_values_move_in_blocks_and_the_value_list_merges_neighbours) {
     // The column values window: a block read of one column, a block write
     // into a one-column list, sort, then discard of equal neighbours.
