@@ -7,9 +7,12 @@ if(TARNVIK_WERROR)
     target_compile_options(tarnvik_options INTERFACE -Werror)
 endif()
 if(TARNVIK_SANITIZE)
+    # GCC leaves float-cast-overflow out of "undefined"; a double too large
+    # for the integer it becomes is undefined all the same, so it is named.
     target_compile_options(tarnvik_options INTERFACE
-        -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-    target_link_options(tarnvik_options INTERFACE -fsanitize=address,undefined)
+        -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
+        -fno-omit-frame-pointer)
+    target_link_options(tarnvik_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 # tarnvik_glob_sources(<var> <dir>...): every .cpp and .h below the given folders.
