@@ -13,10 +13,10 @@ class unv_dw_kastel_ifc;
 // of the export tool interface.
 //
 // The INI file lies beside the executable when that folder and the file (if
-// there is one) can be written, else in the user's config folder; the environment variable TARNVIK_INI names
-// another file (tests use it). The program always runs from its own
-// executable, which is never a PowerBuilder executable: `is_path` is its
-// folder and `ib_isexe` stays false.
+// there is one) can be written, else in the user's config folder; the
+// environment variable TARNVIK_INI names another file (tests use it). The
+// program always runs from its own executable, which is never a PowerBuilder
+// executable: `is_path` is its folder and `ib_isexe` stays false.
 class nvo_app {
 public:
     nvo_app();

@@ -37,10 +37,10 @@ public:
 // would hold the write until someone reads it, a device) is refused with a
 // message, before any question.
 bool is_writable_kind(const QString& path) {
-    const file_kind what = kind_of_file(path);
-    if (what == file_kind::regular || what == file_kind::missing)
+    const QString problem = not_a_file_text(path, kind_of_file(path));
+    if (problem.isEmpty())
         return true;
-    message_box(QStringLiteral("FileWrite"), not_a_file_text(path, what), msg_icon::stop_sign);
+    message_box(QStringLiteral("FileWrite"), problem, msg_icon::stop_sign);
     return false;
 }
 

@@ -135,9 +135,8 @@ void w_lib_frame::wf_openfile(const QString& as_filename) {
 
     // A folder, pipe, socket or device is no file to show, whatever its name
     // ends in: opening a pipe would wait for a writer that may never come.
-    const file_kind what = kind_of_file(name);
-    if (what != file_kind::regular && what != file_kind::missing) {
-        message_box(QStringLiteral("File Open"), not_a_file_text(name, what), msg_icon::stop_sign);
+    if (const QString problem = not_a_file_text(name, kind_of_file(name)); !problem.isEmpty()) {
+        message_box(QStringLiteral("File Open"), problem, msg_icon::stop_sign);
         return;
     }
 
