@@ -77,8 +77,8 @@ void BM_find(benchmark::State& state) {
 void BM_rows_copy_into_filled(benchmark::State& state) {
     const auto& rows = entries();
     const size_t n = std::min(size_t(state.range(0)), rows.size() / 2);
-    const std::vector<bench::entry_record> front(rows.begin(), rows.begin() + n);
-    const std::vector<bench::entry_record> back(rows.begin() + n, rows.begin() + 2 * n);
+    const std::vector<s_libentry> front(rows.begin(), rows.begin() + n);
+    const std::vector<s_libentry> back(rows.begin() + n, rows.begin() + 2 * n);
     dw_store source, target;
     for (dw_store* s : {&source, &target}) {
         s->SetDataObject("dw_lib_dump_objects");

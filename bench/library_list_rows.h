@@ -3,6 +3,7 @@
 // service sends them.
 #pragma once
 
+#include "core/s_libentry.h"
 #include "runtime/datawindow/dw_store.h"
 
 #include <QDateTime>
@@ -15,23 +16,10 @@ namespace tarnvik::bench {
 
 constexpr int row_count = 100'000;
 
-struct entry_record {
-    QString s_pbversion, s_systemclass, s_objecttype, s_filetype, s_objectname;
-    int16_t i_comment_len;
-    QString s_comment;
-    QDateTime dt_node, dt_modified, dt_regenerate;
-    int16_t i_blocks;
-    int32_t l_size;
-    uint32_t ul_offset;
-    QString s_offset;
-    int16_t i_libversion;
-    QString s_filename;
-};
-
-inline const std::vector<entry_record>& entries() {
-    static const std::vector<entry_record> rows = [] {
+inline const std::vector<s_libentry>& entries() {
+    static const std::vector<s_libentry> rows = [] {
         std::mt19937 rng(42);
-        std::vector<entry_record> out;
+        std::vector<s_libentry> out;
         out.reserve(row_count);
         const QString prefixes[] = {"w_", "u_", "f_", "m_", "d_", "n_", "s_", "uo_"};
         const QString kinds[] = {"Window", "UserObject", "Function",
@@ -46,8 +34,8 @@ inline const std::vector<entry_record>& entries() {
                 {"PB12", kinds[r % 6].toLower(), QString::number(1 + r % 10), kinds[r % 6], name,
                  int16_t(r % 40), (r % 5) ? QString() : QStringLiteral("a comment"),
                  base.addSecs(rng() % 100'000'000), base.addSecs(rng() % 100'000'000),
-                 base.addSecs(rng() % 100'000'000), int16_t(1 + r % 30), int32_t(rng() % 200'000),
-                 offset, QString::number(offset, 16).toUpper().rightJustified(8, u'0'), 12,
+                 base.addSecs(rng() % 100'000'000), int32_t(1 + r % 30), int32_t(rng() % 200'000),
+                 int32_t(offset), QString::number(offset, 16).toUpper().rightJustified(8, u'0'), 12,
                  QStringLiteral("/work/libraries/sample.pbl")});
         }
         return out;

@@ -53,8 +53,8 @@ QString first_path(const QString& commandparm) {
 
 w_lib_frame::w_lib_frame(QWidget* parent)
     : QMainWindow(parent),
-      menu_(std::make_unique<m_frame>()),
       mdi_1_(new QMdiArea(this)),
+      menu_(new m_frame(this)),
       inv_dragdrop_(new unv_dragdrop(this)),
       server_(new instance_channel(this)) {
     setObjectName(QStringLiteral("w_lib_frame"));
@@ -80,13 +80,6 @@ w_lib_frame::w_lib_frame(QWidget* parent)
             ue_sheet_opened();
     });
     connect(server_, &instance_channel::remoteexec, this, &w_lib_frame::remoteexec);
-}
-
-w_lib_frame::~w_lib_frame() {
-    // Sheets go before the menu whose items they may still touch.
-    const auto subs = mdi_1_->subWindowList();
-    for (QMdiSubWindow* sub : subs)
-        delete sub;
 }
 
 void w_lib_frame::open(const QString& as_ddeappname, const QString& as_commandparm) {

@@ -3,7 +3,6 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <cstdint>
-#include <memory>
 
 #include "app/nv_ms_rte_init.h"
 #include "app/nv_scintilla_init.h"
@@ -31,14 +30,13 @@ public:
     static constexpr qint64 max_editor_bytes = 1048576;
 
     explicit w_lib_frame(QWidget* parent = nullptr);
-    ~w_lib_frame() override;
 
     // The open event: starts the server for `as_ddeappname` (a failure is
     // reported and the frame runs without it), accepts dropped files, binds the
     // menu routing service and opens the file named by `as_commandparm`.
     void open(const QString& as_ddeappname, const QString& as_commandparm);
 
-    m_frame* menu_id() const { return menu_.get(); }
+    m_frame* menu_id() const { return menu_; }
     QMdiArea* mdi_1() const { return mdi_1_; }
     bool is_serving() const;
 
@@ -89,8 +87,10 @@ private:
     void run_pending_commands();
     void sheet_added(QMdiSubWindow* sub);
 
-    std::unique_ptr<m_frame> menu_;
+    // A child created after the MDI area: the frame's children go in the
+    // order they came, so the sheets go before the menu they may still reach.
     QMdiArea* mdi_1_;
+    m_frame* menu_;
     unv_dragdrop* inv_dragdrop_;
     instance_channel* server_;
     QStringList pending_commands_;

@@ -71,7 +71,8 @@ const QString m_frame::open_filter = QStringLiteral(
     "PowerBuilder Workspace (*.PBW),*.PBW,"
     "Export File (*.S*),*.S*");
 
-m_frame::m_frame() : menu_item(QStringLiteral("m_frame"), kind::bar, nullptr) {
+m_frame::m_frame(QObject* owner) : menu_item(QStringLiteral("m_frame"), kind::bar, nullptr) {
+    setParent(owner);
     m_file = add_menu(this, "m_file", "&File");
     add_items(m_file, {
                           {.name = "m_new",

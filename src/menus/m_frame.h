@@ -16,7 +16,8 @@ class unv_mnu_srv;
 class m_frame : public menu_item {
     Q_OBJECT
 public:
-    m_frame();
+    // A bar menu owned by `owner` (the frame), which destroys it with itself.
+    explicit m_frame(QObject* owner = nullptr);
 
     // Keeps the routing service that the item scripts call. 1.
     int16_t mf_set_mnu_srv(unv_mnu_srv* anv_mnu_srv);

@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -52,6 +54,32 @@ bool sheet_items_enabled(w_lib_frame& frame) {
     EXPECT_EQ(all, any) << "the sheet-bound items switch together";
     return all;
 }
+
+// A sheet that, as it goes, reaches the frame menu: it notes whether the
+// menu is still there, switches its sheet-bound items off and has the routing
+// service switch the subscribed items off, as a sheet does for the items it
+// served.
+class menu_touching_sheet : public QWidget {
+public:
+    menu_touching_sheet(m_frame* menu, QStringList& log) : menu_(menu), log_(log) {
+        auto* field = new QLineEdit(this);
+        field->setFocus();
+    }
+    ~menu_touching_sheet() override {
+        if (!menu_) {
+            log_ << "menu gone";
+            return;
+        }
+        log_ << "menu there";
+        menu_->mf_set_sheet_options(false);
+        if (unv_mnu_srv* service = gnv_mnu_srv())
+            service->uf_change_by_subscription({});
+    }
+
+private:
+    QPointer<m_frame> menu_;
+    QStringList& log_;
+};
 
 class frame_test : public ::testing::Test {
 protected:
@@ -224,6 +252,33 @@ TEST_F(frame_test, sheet_bound_items_follow_the_sheets_themselves) {
     settle();
     EXPECT_FALSE(sheet_items_enabled(frame));
     EXPECT_FALSE(frame.menu_id()->item("m_refresh")->enabled());
+}
+
+TEST_F(frame_test, sheets_still_open_go_before_the_menu_when_the_frame_goes) {
+    struct Case {
+        const char* name;
+        // The user closes the frame first: the sheets then wait for a deferred
+        // deletion that the end of the run never gets to, and go with the frame.
+        bool close_first;
+    };
+    for (const Case c : {Case{"destroyed", false}, Case{"closed, then destroyed", true}}) {
+        SCOPED_TRACE(c.name);
+        w_lib_frame& frame = env.open_frame();
+        QPointer<m_frame> menu = frame.menu_id();
+        QStringList log;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(frame.open_sheet(new menu_touching_sheet(menu, log)), 1);
+        settle();
+        // A maximized sheet puts its window buttons into the frame's menu bar.
+        set_window_state(frame.get_active_sheet(), window_state::maximized);
+        settle();
+        if (c.close_first) {
+            EXPECT_TRUE(frame.close());
+        }
+        env.app().gw_frame.reset();
+        EXPECT_EQ(log.join(", ").toStdString(), "menu there, menu there, menu there");
+        EXPECT_TRUE(menu.isNull());  // the menu went with its frame
+    }
 }
 
 TEST_F(frame_test, file_close_closes_the_active_sheet_and_updates_the_menu) {

@@ -1,6 +1,7 @@
 // The list control driven as a user drives it: real clicks and moves under
 // the offscreen platform, and the request texts the list services send.
 #include "runtime/datawindow/dw_control.h"
+#include "core/s_libentry.h"
 #include "runtime/units.h"
 
 #include <gtest/gtest.h>
@@ -19,33 +20,21 @@ using namespace tarnvik;
 
 namespace {
 
-// One library entry as the library list receives it, field n to column n.
-struct entry {
-    QString pbversion, systemclass, objecttype, filetype, objectname;
-    int32_t comment_len = 0;
-    QString comment;
-    QDateTime dt_node, dt_modified, dt_regenerate;
-    int32_t blocks = 0, size = 0;
-    uint32_t offset = 0;
-    QString hexoffset;
-    int32_t libversion = 0;
-    QString filename;
-};
-
-std::vector<entry> entries(int count) {
-    std::vector<entry> out;
+// Library entries as the library list receives them, field n to column n.
+std::vector<s_libentry> entries(int count) {
+    std::vector<s_libentry> out;
     const QString kinds[] = {"8", "7", "3", "2"};
     for (int i = 0; i < count; ++i) {
-        entry e;
-        e.pbversion = "PB12";
-        e.systemclass = "window";
-        e.objecttype = kinds[i % 4];
-        e.filetype = "srw";
+        s_libentry e;
+        e.s_pbversion = "PB12";
+        e.s_systemclass = "window";
+        e.s_objecttype = kinds[i % 4];
+        e.s_filetype = "srw";
         // Names in an order of their own: sorting them changes the rows.
-        e.objectname = QStringLiteral("obj_%1").arg((i * 7919) % 1000, 4, 10, QChar('0'));
-        e.size = 100 + i;
-        e.offset = 512u * uint32_t(i);
-        e.hexoffset = QString::number(e.offset, 16);
+        e.s_objectname = QStringLiteral("obj_%1").arg((i * 7919) % 1000, 4, 10, QChar('0'));
+        e.l_size = 100 + i;
+        e.ul_offset = 512 * i;
+        e.s_offset = QString::number(e.ul_offset, 16);
         e.dt_node = QDateTime(QDate(2024, 1, 1), QTime(10, 0));
         out.push_back(e);
     }
@@ -253,7 +242,7 @@ TEST(dw_control, shows_columns_in_x_order_under_their_header_texts) {
     EXPECT_EQ(l.list.GetColumnName(), "objecttype");
     EXPECT_EQ(l.list.GetText(), "Window");
     QTest::mouseClick(l.list.viewport(), Qt::LeftButton, {}, cell(l.list, "objectname", 3));
-    EXPECT_EQ(l.list.GetText(), entries(3)[2].objectname);
+    EXPECT_EQ(l.list.GetText(), entries(3)[2].s_objectname);
 
     // Something is drawn in the header text and the cells.
     QImage image(l.list.viewport()->size(), QImage::Format_ARGB32);

@@ -1,4 +1,5 @@
 #include "runtime/datawindow/dw_store.h"
+#include "core/s_libentry.h"
 #include "runtime/datawindow/dw_model_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -12,26 +13,6 @@ namespace {
 std::string s(const QString& q) {
     return q.toStdString();
 }
-
-// A record shaped like the core's library entry: fields in column order.
-struct entry_record {
-    QString s_pbversion;
-    QString s_systemclass;
-    QString s_objecttype;
-    QString s_filetype;
-    QString s_objectname;
-    int16_t i_comment_len;
-    QString s_comment;
-    QDateTime dt_node;
-    QDateTime dt_modified;
-    QDateTime dt_regenerate;
-    int16_t i_blocks;
-    int32_t l_size;
-    uint32_t ul_offset;
-    QString s_offset;
-    int16_t i_libversion;
-    QString s_filename;
-};
 
 struct small_row {
     QString name;
@@ -65,8 +46,8 @@ TEST(dw_store, assigns_record_arrays_field_n_to_column_n) {
     dw_store store;
     ASSERT_EQ(store.SetDataObject("dw_lib_dump_objects"), 1);
     const QDateTime t(QDate(2024, 5, 6), QTime(7, 8, 9));
-    std::vector<entry_record> entries = {
-        {"PB9", "window", "8", "Window", "w_main", 12, "the main window", t, t, t, 3, 1536, 4096u,
+    std::vector<s_libentry> entries = {
+        {"PB9", "window", "8", "Window", "w_main", 12, "the main window", t, t, t, 3, 1536, 4096,
          "00001000", 9, "/lib/a.pbl"},
         {"PB9",
          "",
@@ -80,7 +61,7 @@ TEST(dw_store, assigns_record_arrays_field_n_to_column_n) {
          {},
          1,
          10,
-         4294967295u,
+         -1,  // the entry's signed reading of offset 0xFFFFFFFF
          "FFFFFFFF",
          9,
          "/lib/a.pbl"},
@@ -93,7 +74,7 @@ TEST(dw_store, assigns_record_arrays_field_n_to_column_n) {
     EXPECT_EQ(store.GetItemDateTime(1, "dt_regenerate"), t);
     EXPECT_EQ(store.GetItemNumber(2, "l_offset"), 4294967295.0);  // ulong keeps its full range
     EXPECT_EQ(s(store.GetItemString(2, 16)), "/lib/a.pbl");
-    EXPECT_TRUE(dw_is_null(store.GetItem(2, "dt_node")));  // an invalid date-time is null
+    EXPECT_TRUE(dw_is_null(store.GetItem(2, "dt_node")));  // no time is null
     EXPECT_EQ(s(store.GetItemString(2, "systemclass")), "");
 }
 
