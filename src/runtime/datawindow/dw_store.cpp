@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <utility>
 
 namespace tarnvik {
 
@@ -37,6 +38,42 @@ void dw_store::set_default_dialog_provider(dw_dialog_provider* provider) {
 
 dw_dialog_provider* dw_store::dialogs() const {
     return dialogs_ ? dialogs_ : g_default_dialogs;
+}
+
+dw_view_link dw_store::set_view_provider(dw_view_provider& provider) {
+    view_ = &provider;
+    return dw_view_link(this, &provider);
+}
+
+// ---- the view's link ----
+
+dw_view_link::dw_view_link(dw_store* store, dw_view_provider* provider)
+    : store_(store), provider_(provider) {}
+
+dw_view_link::dw_view_link(dw_view_link&& other) noexcept
+    : store_(other.store_), provider_(std::exchange(other.provider_, nullptr)) {
+    other.store_.clear();
+}
+
+dw_view_link& dw_view_link::operator=(dw_view_link&& other) noexcept {
+    if (this != &other) {
+        reset();
+        store_ = other.store_;
+        provider_ = std::exchange(other.provider_, nullptr);
+        other.store_.clear();
+    }
+    return *this;
+}
+
+dw_view_link::~dw_view_link() {
+    reset();
+}
+
+void dw_view_link::reset() {
+    if (store_ && store_->view_ == provider_)
+        store_->view_ = nullptr;
+    store_.clear();
+    provider_ = nullptr;
 }
 
 void dw_store::install_definition(dw_definition def) {
@@ -144,7 +181,7 @@ std::shared_ptr<const dw_expression> dw_store::cached_expression(const QString& 
 // ---- edit commit ----
 
 int32_t dw_store::AcceptText() {
-    return accept_text_ ? accept_text_() : 1;
+    return view_ ? view_->accept_text() : 1;
 }
 
 // ---- drop-down lists and shared rows ----
