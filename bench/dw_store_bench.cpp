@@ -1,7 +1,8 @@
 // The list component without a window: 100,000 library entries in the
 // library entry list with the grid look's expressions on: assignment, sort by
-// one and by three columns, a like filter, a find, and a block of rows copied
-// in front of a list that already has as many.
+// one and by three columns, a like filter, a filter calling functions, a
+// find, and a block of rows copied in front of a list that already has as
+// many.
 #include "library_list_rows.h"
 #include "runtime/datawindow/dw_store.h"
 
@@ -64,6 +65,22 @@ void BM_like_filter(benchmark::State& state) {
     state.counters["shown"] = list.store.RowCount();
 }
 
+// A filter whose expression calls text functions for every row, on 50,000 rows.
+void BM_filter_with_functions(benchmark::State& state) {
+    const auto& rows = entries();
+    const std::vector<bench::entry_record> half(rows.begin(), rows.begin() + rows.size() / 2);
+    dw_store store;
+    store.SetDataObject("dw_lib_dump_objects");
+    apply_grid_look(store);
+    store.assign_records(half);
+    store.SetFilter(
+        QStringLiteral("upper(left(objectname, 2)) = 'W_' and len(objectname) > 12 "
+                       "and mid(objectname, 3, 1) <> '9'"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.Filter());
+    state.counters["shown"] = store.RowCount();
+}
+
 void BM_find(benchmark::State& state) {
     loaded_list list;
     const int32_t last = list.store.RowCount();
@@ -124,6 +141,7 @@ BENCHMARK(BM_visible_rows_properties)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_sort_one_column)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_sort_three_columns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_like_filter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_filter_with_functions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_find)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_rows_copy_into_filled)->Arg(50'000)->Unit(benchmark::kMillisecond);
 

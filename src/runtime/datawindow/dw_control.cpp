@@ -153,8 +153,7 @@ dw_control::dw_control(QWidget* parent) : QAbstractScrollArea(parent), store_(ne
     viewport()->setAutoFillBackground(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    store_->set_view_provider(this);
-    store_->set_accept_text([this] { return accept_edit(); });
+    view_link_ = store_->set_view_provider(*this);
 
     const auto repaint = [this] {
         update_scrollbars();
@@ -167,38 +166,28 @@ dw_control::dw_control(QWidget* parent) : QAbstractScrollArea(parent), store_(ne
             store_->SetRow(1);
         repaint();
     };
-    connect(store_, &dw_store::definition_reset, this, &dw_control::on_definition_reset);
-    connect(store_, &dw_store::objects_changed, this, repaint);
-    connect(store_, &dw_store::properties_changed, this, [this, repaint](const QStringList& names) {
-        if (names.contains(QStringLiteral("datawindow")))
-            apply_zoom();
-        repaint();
-        place_editor();
-    });
-    connect(store_, &dw_store::rows_reset, this, rows_changed);
-    connect(store_, &dw_store::rows_inserted, this, rows_changed);
-    connect(store_, &dw_store::rows_removed, this, rows_changed);
-    connect(store_, &dw_store::item_changed, this, [this] { viewport()->update(); });
-    connect(store_, &dw_store::current_changed, this, &dw_control::on_current_changed);
+    connect(store_, &dw_store::definition_reset, &callbacks_, [this] { on_definition_reset(); });
+    connect(store_, &dw_store::objects_changed, &callbacks_, repaint);
+    connect(store_, &dw_store::properties_changed, &callbacks_,
+            [this, repaint](const QStringList& names) {
+                if (names.contains(QStringLiteral("datawindow")))
+                    apply_zoom();
+                repaint();
+                place_editor();
+            });
+    connect(store_, &dw_store::rows_reset, &callbacks_, rows_changed);
+    connect(store_, &dw_store::rows_inserted, &callbacks_, rows_changed);
+    connect(store_, &dw_store::rows_removed, &callbacks_, rows_changed);
+    connect(store_, &dw_store::item_changed, &callbacks_, [this] { viewport()->update(); });
+    connect(store_, &dw_store::current_changed, &callbacks_,
+            [this](int32_t row, int column) { on_current_changed(row, column); });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (!setting_hpos_)
             hpos_units_ = units_x(value);
     });
 }
 
-dw_control::~dw_control() {
-    // The store and the edit field go after this part of the object: they
-    // must not call back into it.
-    disconnect(store_, nullptr, this, nullptr);
-    store_->set_view_provider(nullptr);
-    store_->set_accept_text({});
-    for (QWidget* w : {static_cast<QWidget*>(line_edit_), static_cast<QWidget*>(combo_)})
-        if (w) {
-            w->removeEventFilter(this);
-            w->disconnect(this);
-            delete w;
-        }
-}
+dw_control::~dw_control() = default;
 
 // ---- units ----
 
@@ -1079,10 +1068,10 @@ void dw_control::open_editor(const QString& object, int32_t row) {
         if (index < 0 && info.allow_edit)
             box->setEditText(data);
         edit_original_ = data;
-        connect(box, &QComboBox::currentIndexChanged, this, [this] { editaction(); });
+        connect(box, &QComboBox::currentIndexChanged, &callbacks_, [this] { editaction(); });
         if (QLineEdit* line = box->lineEdit()) {
-            connect(line, &QLineEdit::textEdited, this, [this] { editaction(); });
-            connect(line, &QLineEdit::selectionChanged, this, [this] { editaction(); });
+            connect(line, &QLineEdit::textEdited, &callbacks_, [this] { editaction(); });
+            connect(line, &QLineEdit::selectionChanged, &callbacks_, [this] { editaction(); });
         }
         box->installEventFilter(this);
         combo_ = box;
@@ -1099,9 +1088,9 @@ void dw_control::open_editor(const QString& object, int32_t row) {
         if (is_yes(it.obj->properties.value(u"edit.autoselect")))
             line->selectAll();
         edit_original_ = text;
-        connect(line, &QLineEdit::textEdited, this, [this] { editaction(); });
-        connect(line, &QLineEdit::selectionChanged, this, [this] { editaction(); });
-        connect(line, &QLineEdit::cursorPositionChanged, this, [this] { editaction(); });
+        connect(line, &QLineEdit::textEdited, &callbacks_, [this] { editaction(); });
+        connect(line, &QLineEdit::selectionChanged, &callbacks_, [this] { editaction(); });
+        connect(line, &QLineEdit::cursorPositionChanged, &callbacks_, [this] { editaction(); });
         line->installEventFilter(this);
         line_edit_ = line;
     }

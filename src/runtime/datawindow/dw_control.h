@@ -226,6 +226,7 @@ private:
     std::optional<dw_value> call(const QString& name, const std::vector<dw_value>& args,
                                  int32_t row) override;
     int32_t save_pdf(dw_store& store, const QString& file) override;
+    int32_t accept_text() override { return accept_edit(); }
 
     layout build_layout() const;
     hit hit_at(QPointF pos) const;
@@ -285,6 +286,11 @@ private:
     int32_t edit_row_ = 0;
     int edit_column_ = 0;  // table column, 1-based
     QString edit_original_;
+    // Destroyed with the control's own part, before the store and the edit
+    // field (children, destroyed after it): the store asks it nothing more,
+    // and their connections into the control end here.
+    dw_view_link view_link_;
+    QObject callbacks_;
 };
 
 }  // namespace tarnvik

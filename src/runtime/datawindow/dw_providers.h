@@ -2,6 +2,7 @@
 
 #include "dw_value.h"
 
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -27,9 +28,10 @@ struct dw_save_request {
 };
 
 // Answers for what only a window can know: the control installs one on its
-// store. The store asks it first for every Describe path and Modify
-// assignment; nullopt lets the store answer from the model (so zoom and the
-// print properties stay stored in the model when no control is there).
+// store (dw_store::set_view_provider). The store asks it first for every
+// Describe path and Modify assignment; nullopt lets the store answer from the
+// model (so zoom and the print properties stay stored in the model when no
+// control is there).
 class dw_view_provider {
 public:
     virtual ~dw_view_provider() = default;
@@ -58,6 +60,33 @@ public:
         (void)store, (void)file;
         return -1;
     }
+    // AcceptText: commits what the user typed into the field over a cell; 1,
+    // or -1 when the text does not fit the column.
+    virtual int32_t accept_text() { return 1; }
+};
+
+// A view provider's place on a store, from dw_store::set_view_provider until
+// this link is destroyed or reset: the store then asks no provider again. The
+// provider holds its link, so that nothing takes it off the store by hand;
+// the store may also go first, and the link then has nothing to undo.
+class dw_view_link {
+public:
+    dw_view_link() = default;
+    dw_view_link(dw_view_link&& other) noexcept;
+    dw_view_link& operator=(dw_view_link&& other) noexcept;
+    dw_view_link(const dw_view_link&) = delete;
+    dw_view_link& operator=(const dw_view_link&) = delete;
+    ~dw_view_link();
+
+    // Takes the provider off its store now (unless another one replaced it).
+    void reset();
+
+private:
+    friend class dw_store;
+    dw_view_link(dw_store* store, dw_view_provider* provider);
+
+    QPointer<dw_store> store_;
+    dw_view_provider* provider_ = nullptr;
 };
 
 // The dialogs of SetSort/SetFilter/SaveAs called without a text. The control's

@@ -9,7 +9,8 @@ namespace tarnvik {
 // Page() and PageCount() in expressions and Evaluate, DataWindow.FirstRowOnPage,
 // and SaveAs as PDF. "The page in view" (Page() of row 0, FirstRowOnPage) is
 // the page set last, kept within the pages there are. Install it with
-// dw_store::set_view_provider; it must not outlive the store.
+// dw_store::set_view_provider and keep the link it gives as long as the
+// provider: the provider reads the store, so it must not outlive it.
 class dw_report_provider : public dw_view_provider {
 public:
     explicit dw_report_provider(dw_store& store);

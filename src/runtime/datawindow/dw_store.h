@@ -230,8 +230,8 @@ public:
 
     // ---- edit commit ----
 
-    // The control installs what commits its edit field; 1 without one.
-    void set_accept_text(std::function<int32_t()> hook) { accept_text_ = std::move(hook); }
+    // Commits the view's edit field (dw_view_provider::accept_text); 1
+    // without a view.
     int32_t AcceptText();
 
     // ---- drop-down lists from another definition ----
@@ -247,7 +247,9 @@ public:
 
     // ---- providers ----
 
-    void set_view_provider(dw_view_provider* provider) { view_ = provider; }
+    // Installs `provider` (replacing the one before) for as long as the link
+    // returned lives.
+    [[nodiscard]] dw_view_link set_view_provider(dw_view_provider& provider);
     dw_view_provider* view_provider() const { return view_; }
     void set_dialog_provider(dw_dialog_provider* provider) { dialogs_ = provider; }
     // Used by every store without a provider of its own.
@@ -273,6 +275,7 @@ signals:
 
 private:
     friend class dw_store_context;
+    friend class dw_view_link;
     int32_t load_report_file(const QString& path);
     void notify_rows_reset();
     void notify_inserted(int32_t first, int32_t count);
@@ -308,7 +311,6 @@ private:
     std::shared_ptr<const dw_expression> filter_;
     int32_t current_row_ = 0;
     int current_column_ = 0;
-    std::function<int32_t()> accept_text_;
     dw_view_provider* view_ = nullptr;
     dw_dialog_provider* dialogs_ = nullptr;
     mutable QHash<QString, std::shared_ptr<const dw_expression>> expressions_;

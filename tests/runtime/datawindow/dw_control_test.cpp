@@ -874,3 +874,73 @@ TEST(dw_control, pages_and_pdf_come_from_the_printed_list) {
                   QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]")))),
               count);
 }
+
+// A store taken from its control and kept after the control is gone: what the
+// control answered for it (zoom, pages, the edit field's commit) comes from
+// the store's own model then, and nothing reaches the control.
+TEST(dw_control, a_store_that_outlives_its_control_answers_without_it) {
+    auto list = std::make_unique<recording_control>();
+    list->resize(800, 300);
+    ASSERT_EQ(list->Create(edit_syntax), 1);
+    ASSERT_EQ(list->store().assign_rows(
+                  {{QString("alpha"), int64_t(5), QString("8"), QString("b"), QString("fixed")},
+                   {QString("beta"), int64_t(6), QString("4"), QString("a"), QString("fixed")}}),
+              2);
+    list->show();
+    list->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list.get()));
+    EXPECT_EQ(list->Modify("datawindow.zoom=150"), "");
+    EXPECT_EQ(list->zoom(), 150);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell(*list, "name", 2));
+    ASSERT_TRUE(list->is_editing());
+    // The field has the focus and a selection: destroyed, it loses both.
+    QLineEdit* line = open_field<QLineEdit>(*list);
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    ASSERT_TRUE(line->hasFocus());
+
+    std::unique_ptr<dw_store> store(&list->store());
+    store->setParent(nullptr);
+    list.reset();
+
+    EXPECT_EQ(store->AcceptText(), 1);
+    EXPECT_EQ(store->GetItemString(2, "name"), "beta");
+    EXPECT_EQ(store->Modify("datawindow.zoom=120"), "");
+    EXPECT_EQ(store->Describe("datawindow.zoom"), "120");
+    EXPECT_EQ(store->Describe("evaluate('page()',1)"), "1");
+    EXPECT_EQ(store->SetSort(QStringLiteral("name D")), 1);
+    EXPECT_EQ(store->Sort(), 1);
+    EXPECT_EQ(store->GetItemString(1, "name"), "beta");
+    EXPECT_EQ(store->SetRow(2), 1);
+}
+
+// The control deleted by a handler of its store's signal, in the middle of
+// one of the store's calls: the call and those after it run on without it.
+TEST(dw_control, a_control_destroyed_while_its_store_is_in_use) {
+    auto* list = new recording_control;
+    list->resize(800, 300);
+    ASSERT_EQ(list->Create(edit_syntax), 1);
+    ASSERT_EQ(list->store().assign_rows(
+                  {{QString("alpha"), int64_t(5), QString("8"), QString("b"), QString("fixed")},
+                   {QString("beta"), int64_t(6), QString("4"), QString("a"), QString("fixed")}}),
+              2);
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell(*list, "name", 1));
+    ASSERT_TRUE(list->is_editing());
+    std::unique_ptr<dw_store> store(&list->store());
+    store->setParent(nullptr);
+    QObject::connect(store.get(), &dw_store::rows_reset, store.get(), [&list] {
+        delete list;
+        list = nullptr;
+    });
+
+    EXPECT_EQ(store->SetFilter(QStringLiteral("size > 5 and page() = 1")), 1);
+    EXPECT_EQ(store->Filter(), 1);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(store->RowCount(), 1);
+    EXPECT_EQ(store->AcceptText(), 1);
+    EXPECT_EQ(store->Describe("evaluate('pagecount()',1)"), "1");
+    EXPECT_EQ(store->Modify("datawindow.zoom=80"), "");
+    EXPECT_EQ(store->Describe("datawindow.zoom"), "80");
+}

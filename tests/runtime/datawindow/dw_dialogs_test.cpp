@@ -261,7 +261,7 @@ TEST(dw_standard_dialogs, save_as_without_a_file_writes_the_format_chosen) {
     dw_store store;
     fill(store);
     dw_report_provider pages(store);
-    store.set_view_provider(&pages);
+    const dw_view_link pages_link = store.set_view_provider(pages);
     dw_standard_dialogs dialogs;
     store.set_dialog_provider(&dialogs);
 

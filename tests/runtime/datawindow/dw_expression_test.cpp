@@ -74,6 +74,27 @@ TEST(dw_expression, evaluates_operators_functions_and_columns) {
         {"'100%' like '%!%' escape '!'", "1"},
         {"match(name, '^Win[a-z]+[0-9]$')", "1"},
         {"int(7.9) + abs(-2) + round(2.456, 2) * 100", "255"},
+        // Every other function once; names in any letter case.
+        {"UPPER(name) + Lower('AB')", "WINDOW1ab"},
+        {"sign(-3) + sign(0) * 10 + sign(2) * 100", "99"},
+        {"sqrt(16) + max(2, 5) * 10 + min(2, 5) * 100", "254"},
+        {"truncate(-2.7) * 10 + round(2.5)", "-17"},
+        {"replace('abcdef', 2, 3, 'XY')", "aXYef"},
+        {"asc('A') + len(char(66))", "66"},
+        {"fill('ab', 5) + space(2) + 'x'", "ababa  x"},
+        {"lefttrim('  a ') + '|' + righttrim(' b  ') + '|'", "a | b|"},
+        {"integer(70000) + long(4294967297)", "4465"},  // wrapped to 16 and 32 bits
+        {"number('2.5') + real('0.25') + dec('0.25') + double(1) = 4", "1"},
+        {"isnumber('12') and not isnumber('x1')", "1"},
+        {"string(date(2024, 2, 29), 'yyyy-mm-dd') + string(isnull(date(2023, 2, 29)))",
+         "2024-02-291"},
+        {"hour(time(13, 5, 7)) * 10000 + minute(time(13, 5, 7)) * 100 + second(time(13, 5, 7))",
+         "130507"},
+        {"string(datetime(date(2024, 3, 1), time(10, 30, 0)), 'yyyy-mm-dd hh:mm')",
+         "2024-03-01 10:30"},
+        {"day(date(changed)) + rowcount() * 10", "11"},
+        {"today() = today() and not isnull(now())", "1"},
+        {"page() + pagecount()", "2"},  // no pages known: page 1 of 1
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(s(c.expr));
@@ -176,6 +197,40 @@ TEST(dw_expression, errors_come_back_as_text) {
         const dw_value v = list.store.Evaluate(c, 1, &error);
         EXPECT_TRUE(dw_is_null(v));
         EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+// What was wrong and where: unknown functions and argument counts when the
+// text is parsed, arguments of the wrong type when a row is evaluated.
+TEST(dw_expression, errors_name_the_function) {
+    struct no_columns : dw_eval_context {
+        dw_value column_value(int32_t, int) override { return {}; }
+        std::optional<dw_value> named_value(int32_t, const QString&) override {
+            return std::nullopt;
+        }
+    } context;
+    struct Case {
+        QString expr, error;
+    };
+    const Case cases[] = {
+        {"nosuchfunction(1)", "Unknown function \"nosuchfunction\" at position 1"},
+        {"1 + Case(1)", "Unknown function \"case\" at position 5"},
+        {"left('a')", "Wrong number of arguments for left at position 1"},
+        {"MID('a', 1, 2, 3)", "Wrong number of arguments for mid at position 1"},
+        {"len(5)", "len expects a string"},
+        {"abs('x')", "abs expects a number"},
+        {"long(today())", "long expects a number or a string"},
+        {"sqrt(-1)", "sqrt of a negative number"},
+        {"mod(1, 0)", "Division by zero in mod"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(s(c.expr));
+        QString error;
+        const auto e = dw_expression::parse(c.expr, {}, &error);
+        if (e) {
+            EXPECT_TRUE(dw_is_null(e->evaluate(1, context, &error)));
+        }
+        EXPECT_EQ(s(error), s(c.error));
     }
 }
 

@@ -231,7 +231,7 @@ TEST(dw_report, footer_and_summary_print_where_they_belong) {
         ASSERT_EQ(store.Create(list_syntax(bands, objects)), 1);
         fill(store, c.rows);
         dw_report_provider provider(store);
-        store.set_view_provider(&provider);
+        const dw_view_link link = store.set_view_provider(provider);
         dw_report& report = provider.report();
         ASSERT_EQ(report.page_count(), c.pages);
         EXPECT_EQ(report.first_row_on_page(c.pages), c.first_on_last);
@@ -251,7 +251,7 @@ TEST(dw_report, page_answers_reach_expressions_and_describe) {
     ASSERT_EQ(store.Create(list_syntax()), 1);
     fill(store, 150);
     dw_report_provider provider(store);
-    store.set_view_provider(&provider);
+    const dw_view_link link = store.set_view_provider(provider);
 
     EXPECT_EQ(s(store.Describe("Evaluate('Page()',63) Evaluate('PageCount()',0)")), "2\n3");
     EXPECT_EQ(s(store.Describe("evaluate('page()',150)")), "3");
@@ -277,7 +277,7 @@ TEST(dw_report, pdf_has_as_many_pages_as_the_report) {
         ASSERT_EQ(store.Create(list_syntax()), 1);
         fill(store, rows);
         dw_report_provider provider(store);
-        store.set_view_provider(&provider);
+        const dw_view_link link = store.set_view_provider(provider);
         const QString file = dir.filePath(QStringLiteral("list%1.pdf").arg(rows));
         ASSERT_EQ(store.SaveAs(file, dw_save_type::pdf), 1);
         EXPECT_EQ(pdf_pages(file), provider.report().page_count());

@@ -332,11 +332,39 @@ TEST(dw_store_describe, view_provider_answers_what_only_a_window_knows) {
     } v;
     dw_store store;
     ASSERT_EQ(store.Create(test::small_list_syntax()), 1);
-    store.set_view_provider(&v);
+    dw_view_link link = store.set_view_provider(v);
     EXPECT_EQ(s(store.Describe("Datawindow.HorizontalScrollPosition")), "250");
     EXPECT_EQ(s(store.Modify("datawindow.zoom=120")), "");
     EXPECT_EQ(s(v.zoom), "120");
     EXPECT_EQ(s(store.Describe("datawindow.zoom")), "120");
-    store.set_view_provider(nullptr);
+    link.reset();
     EXPECT_EQ(s(store.Describe("Datawindow.HorizontalScrollPosition")), "0");
+}
+
+// A link takes off only the provider it installed, moves with its owner, and
+// may outlive the store.
+TEST(dw_store_describe, a_view_link_ends_only_its_own_provider) {
+    struct view : dw_view_provider {
+        explicit view(const char* p) : position(QString::fromLatin1(p)) {}
+        std::optional<QString> describe(const QString& path) override {
+            if (path == u"datawindow.horizontalscrollposition")
+                return position;
+            return std::nullopt;
+        }
+        QString position;
+    } first("100"), second("200");
+    auto store = std::make_unique<dw_store>();
+    ASSERT_EQ(store->Create(test::small_list_syntax()), 1);
+    const auto position = [&] { return s(store->Describe("datawindow.horizontalscrollposition")); };
+    dw_view_link link = store->set_view_provider(first);
+    EXPECT_EQ(position(), "100");
+    {
+        const dw_view_link moved = std::move(link);
+        EXPECT_EQ(position(), "100");
+        link = store->set_view_provider(second);
+        EXPECT_EQ(position(), "200");
+    }
+    EXPECT_EQ(position(), "200");
+    store.reset();
+    link.reset();
 }

@@ -277,13 +277,19 @@ TEST(dw_store_io, calls_without_text_ask_the_dialog_provider) {
     EXPECT_EQ(dialogs.asked, 5);
 }
 
-TEST(dw_store_io, accept_text_runs_the_installed_commit) {
+TEST(dw_store_io, accept_text_runs_the_views_commit) {
+    struct view : dw_view_provider {
+        int32_t accept_text() override { return ++calls, -1; }
+        int calls = 0;
+    } v;
     dw_store store;
     EXPECT_EQ(store.AcceptText(), 1);
-    int calls = 0;
-    store.set_accept_text([&calls] { return ++calls, -1; });
+    dw_view_link link = store.set_view_provider(v);
     EXPECT_EQ(store.AcceptText(), -1);
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(v.calls, 1);
+    link.reset();
+    EXPECT_EQ(store.AcceptText(), 1);
+    EXPECT_EQ(v.calls, 1);
 }
 
 TEST(dw_store_io, data_object_reads_exported_definition_files_in_any_encoding) {

@@ -1,0 +1,440 @@
+// The rows of the list component's store: the row buffers and their keys,
+// inserting, deleting, discarding and copying rows, items, and the current
+// row and column.
+#include "dw_store.h"
+
+#include "dw_rows.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace tarnvik {
+
+// ---- dw_rows ----
+
+void dw_rows::renumber_after_sort() {
+    int64_t k = 0;
+    for (auto& r : primary)
+        r->key = (k += gap);
+    for (auto& r : filtered)
+        r->key = (k += gap);
+    next_key = k;
+}
+
+dw_rows::key_run dw_rows::keys_before(const dw_row_list& list, size_t at, size_t count) {
+    const auto n = int64_t(count);
+    if (at >= list.size()) {
+        const key_run run{next_key + gap, gap};
+        next_key += n * gap;
+        return run;
+    }
+    const int64_t hi = list[at]->key;
+    // The row right before list[at] in the merged order: the one before it
+    // in its own list, or the last row of the other list with a lower key.
+    std::optional<int64_t> lo;
+    if (at > 0)
+        lo = list[at - 1]->key;
+    const dw_row_list& other = &list == &primary ? filtered : primary;
+    const auto after = std::lower_bound(other.begin(), other.end(), hi,
+                                        [](const auto& r, int64_t key) { return r->key < key; });
+    if (after != other.begin()) {
+        const int64_t other_key = (*std::prev(after))->key;
+        lo = lo ? std::max(*lo, other_key) : other_key;
+    }
+    if (!lo)  // nothing before: room below
+        return {hi - n * gap, gap};
+    if (hi - *lo > n) {
+        const int64_t step = (hi - *lo) / (n + 1);
+        return {*lo + step, step};
+    }
+    return renumber_with_room(list[at].get(), count);
+}
+
+std::vector<dw_row*> dw_rows::in_list_order() const {
+    std::vector<dw_row*> all;
+    all.reserve(primary.size() + filtered.size());
+    auto p = primary.begin();
+    auto f = filtered.begin();
+    while (p != primary.end() || f != filtered.end()) {
+        const bool from_primary =
+            f == filtered.end() || (p != primary.end() && (*p)->key <= (*f)->key);
+        all.push_back(from_primary ? (p++)->get() : (f++)->get());
+    }
+    return all;
+}
+
+dw_rows::key_run dw_rows::renumber_with_room(const dw_row* row, size_t count) {
+    int64_t k = 0;
+    key_run run{0, gap};
+    for (dw_row* r : in_list_order()) {
+        if (r == row) {
+            run.first = k + gap;
+            k += int64_t(count) * gap;
+        }
+        r->key = (k += gap);
+    }
+    next_key = k;
+    return run;
+}
+
+// ---- rows ----
+
+int32_t dw_store::RowCount() const {
+    return int32_t(rows_->primary.size());
+}
+
+int32_t dw_store::FilteredCount() const {
+    return int32_t(rows_->filtered.size());
+}
+
+int32_t dw_store::DeletedCount() const {
+    return int32_t(rows_->deleted.size());
+}
+
+void dw_store::notify_rows_reset() {
+    for (const auto& u : rows_->users)
+        if (u) {
+            if (u->current_row_ > int32_t(rows_->primary.size()))
+                u->current_row_ = int32_t(rows_->primary.size());
+            emit u->rows_reset();
+        }
+}
+
+void dw_store::notify_inserted(int32_t first, int32_t count) {
+    for (const auto& u : rows_->users)
+        if (u)
+            emit u->rows_inserted(first, count);
+}
+
+void dw_store::notify_removed(int32_t first, int32_t count) {
+    for (const auto& u : rows_->users)
+        if (u) {
+            if (u->current_row_ >= first + count)
+                u->current_row_ -= count;
+            else if (u->current_row_ >= first)
+                u->current_row_ = std::min<int32_t>(first, int32_t(rows_->primary.size()));
+            emit u->rows_removed(first, count);
+        }
+}
+
+void dw_store::notify_item(int32_t row, int column) {
+    for (const auto& u : rows_->users)
+        if (u)
+            emit u->item_changed(row, column);
+}
+
+int32_t dw_store::Reset() {
+    rows_->primary.clear();
+    rows_->filtered.clear();
+    rows_->deleted.clear();
+    notify_rows_reset();
+    return 1;
+}
+
+std::unique_ptr<dw_row> dw_store::new_row() const {
+    auto r = std::make_unique<dw_row>();
+    r->values.resize(def_.columns.size());
+    return r;
+}
+
+int32_t dw_store::InsertRow(int32_t row) {
+    auto& primary = rows_->primary;
+    if (row < 0 || size_t(row) > primary.size() || def_.columns.empty())
+        return -1;
+    const size_t at = row == 0 ? primary.size() : size_t(row - 1);
+    auto r = new_row();
+    r->key = rows_->keys_before(primary, at, 1).first;
+    primary.insert(primary.begin() + at, std::move(r));
+    notify_inserted(int32_t(at + 1), 1);
+    return int32_t(at + 1);
+}
+
+int32_t dw_store::DeleteRow(int32_t row) {
+    auto& primary = rows_->primary;
+    if (row < 1 || size_t(row) > primary.size())
+        return -1;
+    rows_->deleted.push_back(std::move(primary[row - 1]));
+    primary.erase(primary.begin() + (row - 1));
+    notify_removed(row, 1);
+    return 1;
+}
+
+dw_row_list* dw_store::buffer_rows(dw_buffer buffer) const {
+    switch (buffer) {
+        case dw_buffer::primary:
+            return &rows_->primary;
+        case dw_buffer::filter:
+            return &rows_->filtered;
+        case dw_buffer::deleted:
+            return &rows_->deleted;
+    }
+    return nullptr;
+}
+
+int32_t dw_store::RowsDiscard(int32_t first, int32_t last, dw_buffer buffer) {
+    dw_row_list& rows = *buffer_rows(buffer);
+    if (first < 1 || last < first || size_t(last) > rows.size())
+        return -1;
+    rows.erase(rows.begin() + (first - 1), rows.begin() + last);
+    if (buffer == dw_buffer::primary)
+        notify_removed(first, last - first + 1);
+    else
+        notify_rows_reset();
+    return 1;
+}
+
+bool dw_store::columns_agree(const dw_store& other) const {
+    if (other.def_.columns.size() != def_.columns.size())
+        return false;
+    for (size_t i = 0; i < def_.columns.size(); ++i)
+        if (other.def_.columns[i].type.type != def_.columns[i].type.type)
+            return false;
+    return true;
+}
+
+int32_t dw_store::RowsCopy(int32_t first, int32_t last, dw_buffer from, dw_store& target,
+                           int32_t before, dw_buffer to) {
+    const dw_row_list& source = *buffer_rows(from);
+    if (first < 1 || last < first || size_t(first) > source.size() || before < 1)
+        return -1;
+    if (!columns_agree(target))
+        return -1;
+    last = std::min<int32_t>(last, int32_t(source.size()));
+    // Copy first, so that copying a store into itself reads the old rows.
+    dw_row_list copies;
+    copies.reserve(size_t(last - first + 1));
+    for (int32_t i = first; i <= last; ++i) {
+        auto r = std::make_unique<dw_row>();
+        r->values = source[i - 1]->values;
+        copies.push_back(std::move(r));
+    }
+    dw_rows& t = *target.rows_;
+    dw_row_list& dest = *target.buffer_rows(to);
+    const size_t at = std::min<size_t>(size_t(before - 1), dest.size());
+    // One run of keys and one insertion for the whole block: linear in the
+    // rows of both lists however many rows come.
+    if (to == dw_buffer::deleted) {  // deleted rows keep no list order
+        for (auto& r : copies)
+            r->key = t.append_key();
+    } else {
+        const auto run = t.keys_before(dest, at, copies.size());
+        for (size_t i = 0; i < copies.size(); ++i)
+            copies[i]->key = run.first + int64_t(i) * run.step;
+    }
+    dest.insert(dest.begin() + ptrdiff_t(at), std::make_move_iterator(copies.begin()),
+                std::make_move_iterator(copies.end()));
+    if (to == dw_buffer::primary)
+        target.notify_inserted(int32_t(at + 1), int32_t(copies.size()));
+    else
+        target.notify_rows_reset();
+    return 1;
+}
+
+std::optional<std::vector<dw_value>> dw_store::typed_row(std::vector<dw_value> values,
+                                                         int first_column) const {
+    const size_t n = def_.columns.size();
+    std::vector<dw_value> row(n);
+    for (size_t i = 0; i < values.size() && size_t(first_column) + i < n; ++i) {
+        const auto& col = def_.columns[first_column + i];
+        auto v = dw_coerce(values[i], col.type.type);
+        if (!v)
+            return std::nullopt;
+        row[first_column + i] = std::move(*v);
+    }
+    return row;
+}
+
+int32_t dw_store::assign_rows(std::vector<std::vector<dw_value>> rows) {
+    dw_row_list fresh;
+    fresh.reserve(rows.size());
+    for (auto& values : rows) {
+        auto typed = typed_row(std::move(values), 0);
+        if (!typed)
+            return -1;
+        auto r = std::make_unique<dw_row>();
+        r->values = std::move(*typed);
+        fresh.push_back(std::move(r));
+    }
+    rows_->primary = std::move(fresh);
+    rows_->filtered.clear();
+    rows_->deleted.clear();
+    rows_->next_key = 0;
+    for (auto& r : rows_->primary)
+        r->key = rows_->append_key();
+    notify_rows_reset();
+    return int32_t(rows_->primary.size());
+}
+
+// ---- items ----
+
+dw_row* dw_store::row_at(int32_t row, dw_buffer buffer) const {
+    const dw_row_list& rows = *buffer_rows(buffer);
+    return row >= 1 && size_t(row) <= rows.size() ? rows[row - 1].get() : nullptr;
+}
+
+int32_t dw_store::SetItem(int32_t row, int column, const dw_value& value) {
+    dw_row* r = row_at(row, dw_buffer::primary);
+    if (!r || column < 1 || size_t(column) > def_.columns.size())
+        return -1;
+    auto v = dw_coerce(value, def_.columns[column - 1].type.type);
+    if (!v)
+        return -1;
+    r->values[column - 1] = std::move(*v);
+    notify_item(row, column);
+    return 1;
+}
+
+int32_t dw_store::SetItem(int32_t row, const QString& column, const dw_value& value) {
+    return SetItem(row, column_number(column), value);
+}
+
+dw_value dw_store::GetItem(int32_t row, int column, dw_buffer buffer) const {
+    const dw_row* r = row_at(row, buffer);
+    if (!r || column < 1 || size_t(column) > r->values.size())
+        return {};
+    return r->values[column - 1];
+}
+
+dw_value dw_store::GetItem(int32_t row, const QString& column, dw_buffer buffer) const {
+    return GetItem(row, column_number(column), buffer);
+}
+
+QString dw_store::GetItemString(int32_t row, const QString& column, dw_buffer buffer) const {
+    return GetItemString(row, column_number(column), buffer);
+}
+
+QString dw_store::GetItemString(int32_t row, int column, dw_buffer buffer) const {
+    return dw_value_text(GetItem(row, column, buffer));
+}
+
+double dw_store::GetItemNumber(int32_t row, int column, dw_buffer buffer) const {
+    const dw_value v = GetItem(row, column, buffer);
+    if (const auto* i = std::get_if<int64_t>(&v))
+        return double(*i);
+    if (const auto* d = std::get_if<double>(&v))
+        return *d;
+    return 0;
+}
+
+double dw_store::GetItemNumber(int32_t row, const QString& column, dw_buffer buffer) const {
+    return GetItemNumber(row, column_number(column), buffer);
+}
+
+QDate dw_store::GetItemDate(int32_t row, const QString& column, dw_buffer buffer) const {
+    const auto v = dw_coerce(GetItem(row, column, buffer), dw_type::date);
+    return v && std::holds_alternative<QDate>(*v) ? std::get<QDate>(*v) : QDate();
+}
+
+QDateTime dw_store::GetItemDateTime(int32_t row, const QString& column, dw_buffer buffer) const {
+    const auto v = dw_coerce(GetItem(row, column, buffer), dw_type::datetime);
+    return v && std::holds_alternative<QDateTime>(*v) ? std::get<QDateTime>(*v) : QDateTime();
+}
+
+QTime dw_store::GetItemTime(int32_t row, const QString& column, dw_buffer buffer) const {
+    const auto v = dw_coerce(GetItem(row, column, buffer), dw_type::time);
+    return v && std::holds_alternative<QTime>(*v) ? std::get<QTime>(*v) : QTime();
+}
+
+std::vector<dw_value> dw_store::column_values(const QString& column, int32_t first, int32_t last,
+                                              dw_buffer buffer) const {
+    std::vector<dw_value> out;
+    const int c = column_number(column);
+    const dw_row_list& rows = *buffer_rows(buffer);
+    if (c < 1)
+        return out;
+    first = std::max(first, 1);
+    last = std::min<int32_t>(last, int32_t(rows.size()));
+    for (int32_t r = first; r <= last; ++r)
+        out.push_back(rows[r - 1]->values[c - 1]);
+    return out;
+}
+
+int32_t dw_store::set_column_values(const QString& column, int32_t first,
+                                    const std::vector<dw_value>& values) {
+    const int c = column_number(column);
+    auto& primary = rows_->primary;
+    if (c < 1 || first < 1 || size_t(first) > primary.size() + 1)
+        return -1;
+    std::vector<dw_value> typed;
+    typed.reserve(values.size());
+    for (const auto& v : values) {
+        auto t = dw_coerce(v, def_.columns[c - 1].type.type);
+        if (!t)
+            return -1;
+        typed.push_back(std::move(*t));
+    }
+    const size_t old_count = primary.size();
+    for (size_t i = 0; i < typed.size(); ++i) {
+        const size_t at = size_t(first - 1) + i;
+        if (at >= primary.size()) {
+            auto r = new_row();
+            r->key = rows_->append_key();
+            primary.push_back(std::move(r));
+        }
+        primary[at]->values[c - 1] = std::move(typed[i]);
+    }
+    if (primary.size() > old_count)
+        notify_inserted(int32_t(old_count + 1), int32_t(primary.size() - old_count));
+    // A long run of changed rows is one reset for a view, not a signal a row.
+    const size_t changed =
+        std::min(typed.size(), old_count - std::min(old_count, size_t(first - 1)));
+    if (changed > 100)
+        notify_rows_reset();
+    else
+        for (size_t i = 0; i < changed; ++i)
+            notify_item(first + int32_t(i), c);
+    return 1;
+}
+
+std::vector<std::vector<dw_value>> dw_store::data_block(int32_t first_row, int first_column,
+                                                        int32_t last_row, int last_column,
+                                                        dw_buffer buffer) const {
+    std::vector<std::vector<dw_value>> out;
+    const dw_row_list& rows = *buffer_rows(buffer);
+    first_row = std::max(first_row, 1);
+    last_row = std::min<int32_t>(last_row, int32_t(rows.size()));
+    first_column = std::max(first_column, 1);
+    last_column = std::min<int>(last_column, int(def_.columns.size()));
+    for (int32_t r = first_row; r <= last_row; ++r) {
+        const auto& values = rows[r - 1]->values;
+        out.emplace_back(values.begin() + (first_column - 1),
+                         values.begin() + std::max(first_column - 1, last_column));
+    }
+    return out;
+}
+
+// ---- current row and column ----
+
+int32_t dw_store::SetRow(int32_t row) {
+    if (row == 0)
+        return -1;
+    if (row < 1 || row > RowCount())
+        return -1;
+    if (row != current_row_) {
+        current_row_ = row;
+        emit current_changed(current_row_, current_column_);
+    }
+    return 1;
+}
+
+QString dw_store::GetColumnName() const {
+    return current_column_ >= 1 && size_t(current_column_) <= def_.columns.size()
+               ? def_.columns[current_column_ - 1].name
+               : QString();
+}
+
+int32_t dw_store::SetColumn(int column) {
+    if (column < 1 || size_t(column) > def_.columns.size())
+        return -1;
+    if (column != current_column_) {
+        current_column_ = column;
+        emit current_changed(current_row_, current_column_);
+    }
+    return 1;
+}
+
+int32_t dw_store::SetColumn(const QString& column) {
+    return SetColumn(column_number(column));
+}
+
+}  // namespace tarnvik
