@@ -246,8 +246,6 @@ private:
     void ensure_visible(int32_t row);
     QRectF object_rect(const dw_object& o, const QString& name, int32_t row, double top) const;
     bool shown(const item& it, int32_t row) const;
-    void paint_item(QPainter& p, const item& it, int32_t row, const QRectF& rect);
-    QString cell_text(const item& it, int32_t row);
     int32_t move_to(int32_t row, int column);
     std::optional<QString> link_grid_width(const QString& object, const QString& value);
     void open_editor(const QString& object, int32_t row);

@@ -12,8 +12,8 @@ class QPrinter;
 
 namespace tarnvik {
 
+class dw_painter;
 class dw_store;
-struct dw_object;
 
 // A list as printed: the store's definition and primary rows laid out on the
 // pages its print properties describe (datawindow.print.paper.size,
@@ -74,10 +74,8 @@ private:
     struct layout;
     layout compute() const;
     QString print_property(const QString& name) const;
-    void paint_band(QPainter& painter, const layout& l, const QString& band, double top,
-                    int32_t row);
-    void paint_object(QPainter& painter, const layout& l, const dw_object& obj, double top,
-                      int32_t row);
+    void paint_band(QPainter& painter, dw_painter& objects, const layout& l, const QString& band,
+                    double top, int32_t row);
     bool prints_own_page_number() const;
     // Paints `pages` on an open painter of `device`, one device page each,
     // `copies` times: the whole set after the set when collated, else each
