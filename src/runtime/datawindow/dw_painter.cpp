@@ -263,11 +263,11 @@ void dw_painter::paint(QPainter& p, const dw_object& obj, const QString& name, i
             p.fillRect(r, *bg);
 
     const QString text =
-        kind == u"text" ? prop(obj, name, u"text", row) : store_.shown_text(row, name);
+        kind == u"text" ? prop(obj, name, u"text", row) : store_.shown_text(row, obj);
     const QColor ink =
         colour(prop(obj, name, u"color", row)).value_or(target_.palette.color(QPalette::Text));
     const QFont& font = font_of(obj, name, row);
-    if (prop(obj, name, u"font.face", row).compare(u"marlett", Qt::CaseInsensitive) == 0) {
+    if (font.family().compare(u"marlett", Qt::CaseInsensitive) == 0) {
         draw_marlett(p, text, r, ink, QFontInfo(font).pixelSize());
     } else if (!text.isEmpty()) {
         int align = Qt::AlignVCenter;
