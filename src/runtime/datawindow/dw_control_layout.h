@@ -4,6 +4,7 @@
 // into the bands the control shows, and how a property is read for a row.
 
 #include "dw_control.h"
+#include "dw_painter.h"
 #include "dw_store.h"
 
 #include <QString>
@@ -36,16 +37,10 @@ inline bool has_expression(const QString* raw) {
     return raw && raw->contains(u'\t');
 }
 
-// A property of an object for a row: the constant as it stands, or the
-// expression evaluated by the store.
+// A property of an object for a row, read as the painter reads it.
 inline QString prop(dw_store& store, const dw_object& obj, const QString& name,
                     QStringView property, int32_t row) {
-    const QString* raw = obj.properties.find(property);
-    if (!raw)
-        return {};
-    if (!has_expression(raw))
-        return *raw;
-    return store.property_value(name, property.toString(), row);
+    return dw_property(store, obj, name, property, row);
 }
 
 inline double number(dw_store& store, const dw_object& obj, const QString& name,

@@ -59,18 +59,18 @@ void draw_marlett(QPainter& p, const QString& text, const QRectF& rect, const QC
 dw_painter::dw_painter(dw_store& store, const dw_paint_target& target)
     : store_(store), target_(target) {}
 
-QString dw_painter::prop(const dw_object& obj, const QString& name, QStringView property,
-                         int32_t row) const {
+QString dw_property(dw_store& store, const dw_object& obj, const QString& name,
+                    QStringView property, int32_t row) {
     const QString* raw = obj.properties.find(property);
     if (!raw)
         return {};
     const qsizetype tab = raw->indexOf(u'\t');
     if (tab < 0)
         return *raw;
-    // An object without a name has no expressions to evaluate: its default.
+    // The store finds objects by name: one without a name keeps its default.
     if (name.isEmpty())
         return raw->left(tab);
-    return store_.property_value(name, property.toString(), row);
+    return store.property_value(name, property.toString(), row);
 }
 
 double dw_painter::number(const dw_object& obj, const QString& name, QStringView property,
@@ -263,7 +263,7 @@ void dw_painter::paint(QPainter& p, const dw_object& obj, const QString& name, i
             p.fillRect(r, *bg);
 
     const QString text =
-        kind == u"text" ? prop(obj, name, u"text", row) : store_.shown_text(row, obj);
+        kind == u"text" ? prop(obj, name, u"text", row) : store_.shown_text(row, obj, name);
     const QColor ink =
         colour(prop(obj, name, u"color", row)).value_or(target_.palette.color(QPalette::Text));
     const QFont& font = font_of(obj, name, row);

@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <optional>
 
@@ -39,6 +40,12 @@ struct dw_paint_target {
     bool paper() const { return widget == nullptr; }
 };
 
+// A property of an object for a row: a constant as it stands, an expression
+// evaluated by the store (an object without a name: the default before the
+// expression).
+QString dw_property(dw_store& store, const dw_object& obj, const QString& name,
+                    QStringView property, int32_t row);
+
 // Draws the objects of a store's definition for one row, by one set of rules
 // for the screen and for paper, so that both show the same:
 //
@@ -69,7 +76,9 @@ public:
 
 private:
     QString prop(const dw_object& obj, const QString& name, QStringView property,
-                 int32_t row) const;
+                 int32_t row) const {
+        return dw_property(store_, obj, name, property, row);
+    }
     double number(const dw_object& obj, const QString& name, QStringView property,
                   int32_t row) const;
     std::optional<QColor> colour(const QString& code) const;

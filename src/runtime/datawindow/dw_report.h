@@ -26,7 +26,9 @@ class dw_store;
 // same pages. Geometry stays in definition units until a page is painted;
 // paint_page draws in pixels at 96 dpi and the caller scales to its device.
 // The layout is read from the store at every call, so it follows Modify,
-// new rows and a new definition without being told.
+// new rows and a new definition without being told. The objects are drawn by
+// dw_painter, the list control's own painter, so that paper shows what the
+// screen shows.
 class dw_report {
 public:
     explicit dw_report(dw_store& store);

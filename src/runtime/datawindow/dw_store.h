@@ -201,8 +201,9 @@ public:
     // definition shows the display column of the child row whose data column
     // holds the value (the value itself when no child row does).
     QString shown_text(int32_t row, const QString& object);
-    // The same for an object of the definition.
-    QString shown_text(int32_t row, const dw_object& obj);
+    // The same for an object of the definition named `name` (painting holds
+    // both and spares the look-up).
+    QString shown_text(int32_t row, const dw_object& obj, const QString& name);
 
     // ---- import and export ----
 

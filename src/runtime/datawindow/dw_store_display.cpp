@@ -6,11 +6,10 @@ namespace tarnvik {
 
 QString dw_store::shown_text(int32_t row, const QString& object) {
     const dw_object* obj = def_.object(object);
-    return obj ? shown_text(row, *obj) : QString();
+    return obj ? shown_text(row, *obj, object) : QString();
 }
 
-QString dw_store::shown_text(int32_t row, const dw_object& obj) {
-    const QString object = obj.name();
+QString dw_store::shown_text(int32_t row, const dw_object& obj, const QString& object) {
     if (obj.kind != u"column" || !obj.properties.find(u"dddw.name"))
         return display_text(object, row);
     const int column = def_.column_of_object(obj);
