@@ -16,13 +16,14 @@ using namespace tarnvik;
 namespace {
 
 // Positions are multiples of 32 x units (7 px) and 4 y units (1 px) at 96
-// dpi, so that every object stands on whole pixels on both. The page's left
-// margin is 128 units (28 px), its top margin 96 units (24 px); the header
-// is 24 px high and the rows 28 px.
+// dpi, so that every object stands on whole pixels on both. The page (A4
+// landscape, wide enough for every object at 150 %) has a left margin of
+// 128 units (28 px) and a top margin of 96 units (24 px), which do not zoom;
+// the header is 24 px high and the rows 28 px at 100 %.
 //
 // Colours: 0 black ink, 65535 yellow, 255 red, 12632256 silver.
 const char* objects_syntax = R"(release 9;
-datawindow(units=0 color=16777215 processing=0 print.orientation=0 print.margin.left=128 print.margin.right=128 print.margin.top=96 print.margin.bottom=96 print.paper.size=9 )
+datawindow(units=0 color=16777215 processing=0 print.orientation=1 print.margin.left=128 print.margin.right=128 print.margin.top=96 print.margin.bottom=96 print.paper.size=9 )
 header(height=96 color="536870912" )
 summary(height=0 color="536870912" )
 footer(height=0 color="536870912" )
@@ -66,13 +67,19 @@ bool is_dark(QRgb c) {
     return qGray(c) < 96;
 }
 
-// Where an object of `row` stands on the screen image and on the page image.
-QRect on_screen(const place& p, int row) {
-    return p.rect.translated(0, p.header ? 0 : header_px + (row - 1) * row_px);
+// Where an object of `row` stands on the screen image and on the page image
+// at a zoom of `k` times: everything but the page's margins grows.
+QRect zoomed(const QRect& r, double k) {
+    return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k).toAlignedRect();
 }
 
-QRect on_paper(const place& p, int row) {
-    return p.rect.translated(page_left, page_top + (p.header ? 0 : header_px + (row - 1) * row_px));
+QRect on_screen(const place& p, int row, double k = 1) {
+    return zoomed(p.rect, k).translated(0, p.header ? 0 : (header_px + (row - 1) * row_px) * k);
+}
+
+QRect on_paper(const place& p, int row, double k = 1) {
+    return zoomed(p.rect, k).translated(
+        page_left, page_top + (p.header ? 0 : (header_px + (row - 1) * row_px) * k));
 }
 
 struct pictures {
@@ -81,7 +88,7 @@ struct pictures {
 
 // The first rows on screen and on the first page, both in pixels at 96 dpi.
 pictures paint_both(dw_control& list) {
-    list.resize(700, 200);
+    list.resize(1300, 300);
     list.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&list));
     pictures out;
@@ -111,37 +118,43 @@ QPalette paper_palette() {
 TEST(dw_screen_and_paper, draw_every_object_alike) {
     if (std::abs(screen_dpi_scale() - 1.0) > 1e-9)
         GTEST_SKIP() << "the comparison needs a screen of 96 dpi";
-    dw_control list;
-    list.setPalette(paper_palette());
-    QString error;
-    ASSERT_EQ(list.Create(objects_syntax, &error), 1) << error.toStdString();
-    ASSERT_EQ(list.store().assign_rows({{QString("alpha"), QString("8"), QString("b")},
-                                        {QString("beta"), QString("4"), QString("a")}}),
-              2);
-    dw_store* child = nullptr;
-    ASSERT_EQ(list.GetChild("pick", child), 1);
-    child->assign_rows({{QString("a"), QString("Apple")}, {QString("b"), QString("Banana")}});
+    for (const int zoom : {100, 150}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        const double k = zoom / 100.0;
+        dw_control list;
+        list.setPalette(paper_palette());
+        QString error;
+        ASSERT_EQ(list.Create(objects_syntax, &error), 1) << error.toStdString();
+        ASSERT_EQ(list.store().assign_rows({{QString("alpha"), QString("8"), QString("b")},
+                                            {QString("beta"), QString("4"), QString("a")}}),
+                  2);
+        dw_store* child = nullptr;
+        ASSERT_EQ(list.GetChild("pick", child), 1);
+        child->assign_rows({{QString("a"), QString("Apple")}, {QString("b"), QString("Banana")}});
+        ASSERT_EQ(list.Modify(QStringLiteral("datawindow.zoom=%1").arg(zoom)), QString());
+        ASSERT_EQ(list.zoom(), zoom);
 
-    const pictures pics = paint_both(list);
-    for (const int row : {1, 2})
-        for (const place& p : places) {
-            if (p.header && row > 1)
-                continue;
-            SCOPED_TRACE(std::string(p.object) + " row " + std::to_string(row));
-            // Borders may reach a pixel or two beyond the object.
-            const QRect s = on_screen(p, row).adjusted(-2, -2, 2, 2);
-            const QRect q = on_paper(p, row).adjusted(-2, -2, 2, 2);
-            const QImage a = pics.screen.copy(s);
-            const QImage b = pics.paper.copy(q);
-            int differing = 0, drawn = 0;
-            for (int y = 0; y < a.height(); ++y)
-                for (int x = 0; x < a.width(); ++x) {
-                    differing += a.pixel(x, y) != b.pixel(x, y);
-                    drawn += !is_white(a.pixel(x, y));
-                }
-            EXPECT_EQ(differing, 0);
-            EXPECT_GT(drawn, 0);  // something of the object is there
-        }
+        const pictures pics = paint_both(list);
+        for (const int row : {1, 2})
+            for (const place& p : places) {
+                if (p.header && row > 1)
+                    continue;
+                SCOPED_TRACE(std::string(p.object) + " row " + std::to_string(row));
+                // Borders may reach a pixel or two beyond the object.
+                const QRect s = on_screen(p, row, k).adjusted(-2, -2, 2, 2);
+                const QRect q = on_paper(p, row, k).adjusted(-2, -2, 2, 2);
+                const QImage a = pics.screen.copy(s);
+                const QImage b = pics.paper.copy(q);
+                int differing = 0, drawn = 0;
+                for (int y = 0; y < a.height(); ++y)
+                    for (int x = 0; x < a.width(); ++x) {
+                        differing += a.pixel(x, y) != b.pixel(x, y);
+                        drawn += !is_white(a.pixel(x, y));
+                    }
+                EXPECT_EQ(differing, 0);
+                EXPECT_GT(drawn, 0);  // something of the object is there
+            }
+    }
 }
 
 TEST(dw_screen_and_paper, borders_backgrounds_and_drawings_follow_the_definition) {
