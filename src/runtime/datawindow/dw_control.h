@@ -28,8 +28,9 @@ enum class dw_focus_indicator { off, focus_rect };
 
 // The list control: shows the rows of its store as the definition lays them
 // out (grid and tabular definitions: a header band over detail rows), paints
-// itself from the definition's objects and their evaluated properties, and
-// raises the run time's list events.
+// itself from the definition's objects and their evaluated properties (by
+// dw_painter, which draws the printed page too), and raises the run time's
+// list events.
 //
 // Geometry stays in definition units; it becomes pixels only when painting
 // (x 7/32 px, y 1/4 px per unit, scaled by the screen's dpi and the zoom).
