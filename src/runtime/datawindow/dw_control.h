@@ -28,8 +28,9 @@ enum class dw_focus_indicator { off, focus_rect };
 
 // The list control: shows the rows of its store as the definition lays them
 // out (grid and tabular definitions: a header band over detail rows), paints
-// itself from the definition's objects and their evaluated properties, and
-// raises the run time's list events.
+// itself from the definition's objects and their evaluated properties (by
+// dw_painter, which draws the printed page too), and raises the run time's
+// list events.
 //
 // Geometry stays in definition units; it becomes pixels only when painting
 // (x 7/32 px, y 1/4 px per unit, scaled by the screen's dpi and the zoom).
@@ -247,8 +248,6 @@ private:
     void ensure_visible(int32_t row);
     QRectF object_rect(const dw_object& o, const QString& name, int32_t row, double top) const;
     bool shown(const item& it, int32_t row) const;
-    void paint_item(QPainter& p, const item& it, int32_t row, const QRectF& rect);
-    QString cell_text(const item& it, int32_t row);
     int32_t move_to(int32_t row, int column);
     std::optional<QString> link_grid_width(const QString& object, const QString& value);
     void open_editor(const QString& object, int32_t row);

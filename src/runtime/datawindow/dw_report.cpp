@@ -2,6 +2,7 @@
 
 #include "dw_color.h"
 #include "dw_number.h"
+#include "dw_painter.h"
 
 #include "dw_store.h"
 #include "runtime/units.h"
@@ -86,17 +87,6 @@ QColor paper_color(const QString& value, const QColor& fallback) {
     QPalette paper = QGuiApplication::palette();
     paper.setColor(QPalette::Text, Qt::black);
     return dw_color(v, paper).value_or(QColor());
-}
-
-Qt::Alignment alignment_of(const QString& value) {
-    switch (int_of(value)) {
-        case 1:
-            return Qt::AlignRight;
-        case 2:
-            return Qt::AlignHCenter;
-        default:
-            return Qt::AlignLeft;
-    }
 }
 
 }  // namespace
@@ -237,21 +227,35 @@ void dw_report::paint_page(QPainter& painter, int page) {
     } guard{painting_page_, painting_page_};
     painting_page_ = page;
 
+    // The objects are drawn as on screen, in black ink on white paper.
+    QPalette paper = QGuiApplication::palette();
+    paper.setColor(QPalette::Text, Qt::black);
+    paper.setColor(QPalette::Base, Qt::white);
+    dw_paint_target target;
+    target.palette = paper;
+    target.base_font = QFont(QStringLiteral("Arial"));
+    target.base_font.setStyleHint(QFont::SansSerif);
+    target.base_font.setPointSizeF(10);
+    target.px_per_x_unit = x_px(1) * l.zoom;
+    target.px_per_y_unit = y_px(1) * l.zoom;
+    target.px_per_point = 96.0 / 72.0 * l.zoom;
+    dw_painter objects(store_, target);
+
     painter.save();
     const int32_t first = l.first_row(page);
     const int32_t last = l.last_row(page);
     double y = l.top;
-    paint_band(painter, l, QStringLiteral("header"), y, first);
+    paint_band(painter, objects, l, QStringLiteral("header"), y, first);
     y += l.header;
     for (int32_t row = first; row >= 1 && row <= last; ++row) {
-        paint_band(painter, l, QStringLiteral("detail"), y, row);
+        paint_band(painter, objects, l, QStringLiteral("detail"), y, row);
         y += l.detail;
     }
     if (l.summary > 0 && page == l.pages())
-        paint_band(painter, l, QStringLiteral("summary"), y, l.rows);
+        paint_band(painter, objects, l, QStringLiteral("summary"), y, l.rows);
     if (l.footer > 0)
-        paint_band(painter, l, QStringLiteral("footer"), l.page.height() - l.bottom - l.footer,
-                   last > 0 ? last : l.rows);
+        paint_band(painter, objects, l, QStringLiteral("footer"),
+                   l.page.height() - l.bottom - l.footer, last > 0 ? last : l.rows);
 
     if (!prints_own_page_number()) {
         QFont font(QStringLiteral("Arial"));
@@ -267,8 +271,8 @@ void dw_report::paint_page(QPainter& painter, int page) {
     painter.restore();
 }
 
-void dw_report::paint_band(QPainter& painter, const layout& l, const QString& band, double top,
-                           int32_t row) {
+void dw_report::paint_band(QPainter& painter, dw_painter& objects, const layout& l,
+                           const QString& band, double top, int32_t row) {
     const dw_definition& def = store_.definition();
     const dw_band* b = def.band(band);
     const double height = band == u"header"   ? l.header
@@ -283,86 +287,14 @@ void dw_report::paint_band(QPainter& painter, const layout& l, const QString& ba
                          background);
     painter.save();
     painter.setClipRect(QRectF(l.left, top, l.page.width() - l.left - l.right, height));
+    const QPointF origin(l.left, top);
     for (const dw_object& obj : def.objects)
-        if (obj.band().compare(band, Qt::CaseInsensitive) == 0)
-            paint_object(painter, l, obj, top, row);
+        if (obj.band().compare(band, Qt::CaseInsensitive) == 0) {
+            const QString name = obj.name();
+            if (objects.shown(obj, name, row))
+                objects.paint(painter, obj, name, row, origin);
+        }
     painter.restore();
-}
-
-void dw_report::paint_object(QPainter& painter, const layout& l, const dw_object& obj, double top,
-                             int32_t row) {
-    const QString name = obj.name();
-    // A property's value for this row: its expression evaluated when it has one.
-    const auto prop = [&](const char* property) -> QString {
-        const QString p = QLatin1String(property);
-        if (!name.isEmpty())
-            return store_.property_value(name, p, row);
-        return obj.properties.value(p).section(u'\t', 0, 0);
-    };
-    if (prop("visible").trimmed() == u"0")
-        return;
-    const double z = l.zoom;
-    const QRectF rect(l.left + x_px(number_of(prop("x"))) * z, top + y_px(number_of(prop("y"))) * z,
-                      x_px(number_of(prop("width"))) * z, y_px(number_of(prop("height"))) * z);
-
-    if (obj.kind == u"line") {
-        QPen pen(paper_color(prop("pen.color"), Qt::black));
-        pen.setWidthF(std::max(1.0, y_px(number_of(prop("pen.width"), 4)) * z));
-        painter.setPen(pen);
-        painter.drawLine(QPointF(l.left + x_px(number_of(prop("x1"))) * z,
-                                 top + y_px(number_of(prop("y1"))) * z),
-                         QPointF(l.left + x_px(number_of(prop("x2"))) * z,
-                                 top + y_px(number_of(prop("y2"))) * z));
-        return;
-    }
-    if (obj.kind == u"rectangle" || obj.kind == u"roundrectangle" || obj.kind == u"ellipse") {
-        const QColor brush = paper_color(prop("brush.color"), QColor());
-        // Hatch 7 is the run time's transparent brush.
-        const bool filled = brush.isValid() && number_of(prop("brush.hatch"), 6) != 7;
-        painter.setBrush(filled ? QBrush(brush) : QBrush(Qt::NoBrush));
-        const QColor pen = paper_color(prop("pen.color"), Qt::black);
-        painter.setPen(pen.isValid() ? QPen(pen) : QPen(Qt::NoPen));
-        if (obj.kind == u"ellipse")
-            painter.drawEllipse(rect);
-        else
-            painter.drawRect(rect);
-        painter.setBrush(Qt::NoBrush);
-        return;
-    }
-    if (obj.kind != u"text" && obj.kind != u"column" && obj.kind != u"compute")
-        return;
-
-    if (number_of(prop("background.mode"), 1) == 2) {
-        const QColor bg = paper_color(prop("background.color"), QColor());
-        if (bg.isValid())
-            painter.fillRect(rect, bg);
-    }
-    QFont font(prop("font.face").isEmpty() ? QStringLiteral("Arial") : prop("font.face"));
-    const bool fixed = number_of(prop("font.pitch")) == 1 || number_of(prop("font.family")) == 3;
-    font.setStyleHint(fixed ? QFont::TypeWriter : QFont::SansSerif);
-    const double height = number_of(prop("font.height"), -10);
-    // Negative heights are points, positive ones units.
-    const double px = (height < 0 ? -height * 96.0 / 72.0 : height > 0 ? y_px(height) : 13.33) * z;
-    font.setPixelSize(std::max(1, int(std::lround(dw_drawable(px)))));
-    font.setWeight(QFont::Weight(std::clamp(int_of(prop("font.weight"), 400), 100, 900)));
-    font.setItalic(number_of(prop("font.italic")) == 1);
-    font.setUnderline(number_of(prop("font.underline")) == 1);
-    painter.setFont(font);
-    const QColor ink = paper_color(prop("color"), Qt::black);
-    painter.setPen(ink.isValid() ? ink : QColor(Qt::black));
-
-    const QString text = !name.isEmpty()       ? store_.display_text(name, row)
-                         : obj.kind == u"text" ? prop("text")
-                                               : QString();
-    painter.drawText(rect, alignment_of(prop("alignment")) | Qt::AlignVCenter | Qt::TextSingleLine,
-                     text);
-    const int border = int_of(prop("border"));
-    if (border == 3) {
-        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-    } else if (border != 0) {
-        painter.setPen(QColor(Qt::gray));
-        painter.drawRect(rect);
-    }
 }
 
 std::vector<int> dw_report::pages_to_print() const {

@@ -12,8 +12,8 @@ class QPrinter;
 
 namespace tarnvik {
 
+class dw_painter;
 class dw_store;
-struct dw_object;
 
 // A list as printed: the store's definition and primary rows laid out on the
 // pages its print properties describe (datawindow.print.paper.size,
@@ -26,7 +26,9 @@ struct dw_object;
 // same pages. Geometry stays in definition units until a page is painted;
 // paint_page draws in pixels at 96 dpi and the caller scales to its device.
 // The layout is read from the store at every call, so it follows Modify,
-// new rows and a new definition without being told.
+// new rows and a new definition without being told. The objects are drawn by
+// dw_painter, the list control's own painter, so that paper shows what the
+// screen shows.
 class dw_report {
 public:
     explicit dw_report(dw_store& store);
@@ -74,10 +76,8 @@ private:
     struct layout;
     layout compute() const;
     QString print_property(const QString& name) const;
-    void paint_band(QPainter& painter, const layout& l, const QString& band, double top,
-                    int32_t row);
-    void paint_object(QPainter& painter, const layout& l, const dw_object& obj, double top,
-                      int32_t row);
+    void paint_band(QPainter& painter, dw_painter& objects, const layout& l, const QString& band,
+                    double top, int32_t row);
     bool prints_own_page_number() const;
     // Paints `pages` on an open painter of `device`, one device page each,
     // `copies` times: the whole set after the set when collated, else each

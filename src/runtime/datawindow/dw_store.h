@@ -196,6 +196,14 @@ public:
     // value through its code table (display value of the stored one) and its
     // display format; a text object's text.
     QString display_text(const QString& object, int32_t row);
+    // What the list shows for an object in a row, on screen and on paper
+    // alike: display_text, except that a column with a drop-down from another
+    // definition shows the display column of the child row whose data column
+    // holds the value (the value itself when no child row does).
+    QString shown_text(int32_t row, const QString& object);
+    // The same for an object of the definition named `name` (painting holds
+    // both and spares the look-up).
+    QString shown_text(int32_t row, const dw_object& obj, const QString& name);
 
     // ---- import and export ----
 

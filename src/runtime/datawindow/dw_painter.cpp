@@ -1,0 +1,294 @@
+#include "dw_painter.h"
+
+#include "dw_color.h"
+#include "dw_definition.h"
+#include "dw_number.h"
+#include "dw_store.h"
+
+#include <qdrawutil.h>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+namespace tarnvik {
+
+namespace {
+
+constexpr int64_t window_background = 0x40000000;
+
+// The Marlett font's arrow characters, drawn as triangles.
+void draw_marlett(QPainter& p, const QString& text, const QRectF& rect, const QColor& color,
+                  double font_px) {
+    if (text.isEmpty())
+        return;
+    const QChar c = text[0];
+    const double side = std::max(3.0, std::min({rect.width(), rect.height(), font_px}) * 0.6);
+    const QPointF centre(rect.left() + side / 2 + 1, rect.center().y());
+    const double h = side / 2;
+    QPolygonF tri;
+    if (c == u't' || c == u'5')  // up
+        tri << QPointF(centre.x() - h, centre.y() + h / 2)
+            << QPointF(centre.x() + h, centre.y() + h / 2)
+            << QPointF(centre.x(), centre.y() - h / 2);
+    else if (c == u'u' || c == u'6')  // down
+        tri << QPointF(centre.x() - h, centre.y() - h / 2)
+            << QPointF(centre.x() + h, centre.y() - h / 2)
+            << QPointF(centre.x(), centre.y() + h / 2);
+    else if (c == u'3')  // left
+        tri << QPointF(centre.x() + h / 2, centre.y() - h)
+            << QPointF(centre.x() + h / 2, centre.y() + h)
+            << QPointF(centre.x() - h / 2, centre.y());
+    else if (c == u'4')  // right
+        tri << QPointF(centre.x() - h / 2, centre.y() - h)
+            << QPointF(centre.x() - h / 2, centre.y() + h)
+            << QPointF(centre.x() + h / 2, centre.y());
+    else
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawPolygon(tri);
+    p.restore();
+}
+
+}  // namespace
+
+dw_painter::dw_painter(dw_store& store, const dw_paint_target& target)
+    : store_(store), target_(target) {}
+
+QString dw_property(dw_store& store, const dw_object& obj, const QString& name,
+                    QStringView property, int32_t row) {
+    const QString* raw = obj.properties.find(property);
+    if (!raw)
+        return {};
+    const qsizetype tab = raw->indexOf(u'\t');
+    if (tab < 0)
+        return *raw;
+    // The store finds objects by name: one without a name keeps its default.
+    if (name.isEmpty())
+        return raw->left(tab);
+    return store.property_value(name, property.toString(), row);
+}
+
+double dw_painter::number(const dw_object& obj, const QString& name, QStringView property,
+                          int32_t row) const {
+    return prop(obj, name, property, row).toDouble();
+}
+
+std::optional<QColor> dw_painter::colour(const QString& code) const {
+    // On paper the window background is the paper: nothing to paint.
+    if (target_.paper()) {
+        bool ok = false;
+        if (code.trimmed().toLongLong(&ok) == window_background && ok)
+            return std::nullopt;
+    }
+    return dw_color(code, target_.palette);
+}
+
+QRectF dw_painter::rect(const dw_object& obj, const QString& name, int32_t row,
+                        QPointF origin) const {
+    const double sx = target_.px_per_x_unit;
+    const double sy = target_.px_per_y_unit;
+    return QRectF(origin.x() + dw_drawable(number(obj, name, u"x", row) * sx),
+                  origin.y() + dw_drawable(number(obj, name, u"y", row) * sy),
+                  dw_drawable(number(obj, name, u"width", row) * sx),
+                  dw_drawable(number(obj, name, u"height", row) * sy));
+}
+
+bool dw_painter::shown(const dw_object& obj, const QString& name, int32_t row) const {
+    return prop(obj, name, u"visible", row).trimmed() != u"0";
+}
+
+const QFont& dw_painter::font_of(const dw_object& obj, const QString& name, int32_t row) {
+    const QString face = prop(obj, name, u"font.face", row);
+    const double height = number(obj, name, u"font.height", row);
+    const int weight = prop(obj, name, u"font.weight", row).toInt();
+    const bool italic = prop(obj, name, u"font.italic", row) == u"1";
+    const bool underline = prop(obj, name, u"font.underline", row) == u"1";
+    const int family = prop(obj, name, u"font.family", row).toInt();
+    const int pitch = prop(obj, name, u"font.pitch", row).toInt();
+    const QString key = QStringLiteral("%1|%2|%3|%4%5|%6|%7")
+                            .arg(face)
+                            .arg(height)
+                            .arg(weight)
+                            .arg(int(italic))
+                            .arg(int(underline))
+                            .arg(family)
+                            .arg(pitch);
+    QHash<QString, QFont>& fonts = target_.fonts ? *target_.fonts : own_fonts_;
+    auto found = fonts.find(key);
+    if (found != fonts.end())
+        return *found;
+    const QFont& base = target_.base_font;
+    QFont f(face.isEmpty() ? base.family() : face);
+    // Negative heights are points, positive ones units; none is the base
+    // font's size.
+    double px = 0;
+    if (height < 0)
+        px = -height * target_.px_per_point;
+    else if (height > 0)
+        px = height * target_.px_per_y_unit;
+    else if (base.pointSizeF() > 0)
+        px = base.pointSizeF() * target_.px_per_point;
+    else
+        px = base.pixelSize() * target_.px_per_point * 72.0 / 96.0;
+    f.setPixelSize(std::max(1, int(std::lround(dw_drawable(px)))));
+    f.setWeight(QFont::Weight(std::clamp(weight > 0 ? weight : 400, 100, 900)));
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    f.setStyleHint(family == 1 ? QFont::Serif : family == 3 ? QFont::TypeWriter : QFont::SansSerif);
+    f.setFixedPitch(pitch == 1 || family == 3);
+    return *fonts.insert(key, f);
+}
+
+void dw_painter::paint_drawing(QPainter& p, const dw_object& obj, const QString& name, int32_t row,
+                               const QRectF& r) {
+    const bool ellipse = obj.kind == u"ellipse";
+    const auto brush = colour(prop(obj, name, u"brush.color", row));
+    const auto pen = colour(prop(obj, name, u"pen.color", row));
+    // Hatch 7 is the run time's transparent brush, pen style 5 its null pen.
+    const bool filled = brush && prop(obj, name, u"brush.hatch", row) != u"7";
+    const bool outlined = pen && prop(obj, name, u"pen.style", row).toInt() != 5;
+    const double pen_width =
+        std::max(1.0, dw_drawable(number(obj, name, u"pen.width", row) * target_.px_per_y_unit));
+    p.save();
+    if (ellipse)
+        p.setRenderHint(QPainter::Antialiasing);
+    if (filled) {
+        if (ellipse) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(*brush);
+            p.drawEllipse(r);
+        } else {
+            p.fillRect(r, *brush);
+        }
+    }
+    if (outlined) {
+        // The pen stays inside the object's rectangle.
+        QPen qp(*pen, std::min(pen_width, std::min(r.width(), r.height())));
+        qp.setJoinStyle(Qt::MiterJoin);
+        p.setPen(qp);
+        p.setBrush(Qt::NoBrush);
+        const double half = qp.widthF() / 2;
+        const QRectF inside = r.adjusted(half, half, -half, -half);
+        if (ellipse)
+            p.drawEllipse(inside);
+        else
+            p.drawRect(inside);
+    }
+    p.restore();
+}
+
+void dw_painter::paint_line(QPainter& p, const dw_object& obj, const QString& name, int32_t row,
+                            QPointF origin) {
+    if (prop(obj, name, u"pen.style", row).toInt() == 5)
+        return;
+    const auto pen = colour(prop(obj, name, u"pen.color", row));
+    if (!pen)
+        return;
+    const double sx = target_.px_per_x_unit;
+    const double sy = target_.px_per_y_unit;
+    const auto point = [&](QStringView x, QStringView y) {
+        return QPointF(origin.x() + dw_drawable(number(obj, name, x, row) * sx),
+                       origin.y() + dw_drawable(number(obj, name, y, row) * sy));
+    };
+    p.save();
+    p.setPen(QPen(*pen, std::max(1.0, dw_drawable(number(obj, name, u"pen.width", row) * sy))));
+    p.drawLine(point(u"x1", u"y1"), point(u"x2", u"y2"));
+    p.restore();
+}
+
+void dw_painter::paint_border(QPainter& p, int border, const QRectF& r) const {
+    const QPalette& pal = target_.palette;
+    const QRect ri = r.toAlignedRect().adjusted(0, 0, -1, -1);
+    switch (border) {
+        case 1:  // shadow box
+            p.setPen(pal.color(QPalette::Text));
+            p.drawRect(ri);
+            p.drawLine(ri.left() + 2, ri.bottom() + 1, ri.right() + 1, ri.bottom() + 1);
+            p.drawLine(ri.right() + 1, ri.top() + 2, ri.right() + 1, ri.bottom() + 1);
+            break;
+        case 2:  // box
+        case 3:  // resize: a box the user may drag
+            p.setPen(pal.color(QPalette::Text));
+            p.drawRect(ri);
+            break;
+        case 4:  // underline, where a box has its bottom edge
+            p.setPen(pal.color(QPalette::Text));
+            p.drawLine(ri.left(), ri.bottom() + 1, ri.right() + 1, ri.bottom() + 1);
+            break;
+        case 5:  // 3D lowered
+            qDrawShadePanel(&p, r.toAlignedRect(), pal, true, 1);
+            break;
+        case 6:  // 3D raised
+            qDrawShadePanel(&p, r.toAlignedRect(), pal, false, 1);
+            break;
+        default:
+            break;
+    }
+}
+
+void dw_painter::paint(QPainter& p, const dw_object& obj, const QString& name, int32_t row,
+                       QPointF origin) {
+    const QString& kind = obj.kind;
+    if (kind == u"line") {
+        paint_line(p, obj, name, row, origin);
+        return;
+    }
+    const QRectF r = rect(obj, name, row, origin);
+    if (kind == u"rectangle" || kind == u"roundrectangle" || kind == u"ellipse") {
+        paint_drawing(p, obj, name, row, r);
+        return;
+    }
+    if (kind == u"button") {
+        // A button is a control of the screen; paper does not print it.
+        if (!target_.widget)
+            return;
+        QStyleOptionButton opt;
+        opt.rect = r.toAlignedRect();
+        opt.text = prop(obj, name, u"text", row);
+        opt.state = QStyle::State_Enabled | QStyle::State_Raised;
+        opt.palette = target_.palette;
+        target_.widget->style()->drawControl(QStyle::CE_PushButton, &opt, &p, target_.widget);
+        return;
+    }
+    if (kind != u"text" && kind != u"column" && kind != u"compute")
+        return;
+
+    if (prop(obj, name, u"background.mode", row) != u"1")
+        if (const auto bg = colour(prop(obj, name, u"background.color", row)))
+            p.fillRect(r, *bg);
+
+    const QString text =
+        kind == u"text" ? prop(obj, name, u"text", row) : store_.shown_text(row, obj, name);
+    const QColor ink =
+        colour(prop(obj, name, u"color", row)).value_or(target_.palette.color(QPalette::Text));
+    const QFont& font = font_of(obj, name, row);
+    if (font.family().compare(u"marlett", Qt::CaseInsensitive) == 0) {
+        draw_marlett(p, text, r, ink, QFontInfo(font).pixelSize());
+    } else if (!text.isEmpty()) {
+        int align = Qt::AlignVCenter;
+        switch (prop(obj, name, u"alignment", row).toInt()) {
+            case 1:
+                align |= Qt::AlignRight;
+                break;
+            case 2:
+                align |= Qt::AlignHCenter;
+                break;
+            default:
+                align |= Qt::AlignLeft;
+                break;
+        }
+        p.setFont(font);
+        p.setPen(ink);
+        p.drawText(r.adjusted(1, 0, -1, 0), align | Qt::TextSingleLine, text);
+    }
+    const int border = prop(obj, name, u"border", row).toInt();
+    if (border > 0)
+        paint_border(p, border, r);
+}
+
+}  // namespace tarnvik

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QPalette>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <optional>
+
+class QPainter;
+class QWidget;
+
+namespace tarnvik {
+
+class dw_store;
+struct dw_object;
+
+// Where and how the definition's objects are drawn: the list control's
+// viewport or a printed page.
+struct dw_paint_target {
+    // The colours the run time's colour codes stand for. On paper the window
+    // text is black and the window background is the paper itself.
+    QPalette palette;
+    // The face and size of objects that name none.
+    QFont base_font;
+    // Pixels per definition unit and per point of a font height, zoom
+    // included.
+    double px_per_x_unit = 1;
+    double px_per_y_unit = 1;
+    double px_per_point = 96.0 / 72.0;
+    // The screen's widget, whose style draws buttons; none on paper, where
+    // buttons are not printed.
+    const QWidget* widget = nullptr;
+    // Fonts kept between paints (none: made again for every painter).
+    QHash<QString, QFont>* fonts = nullptr;
+    bool paper() const { return widget == nullptr; }
+};
+
+// A property of an object for a row: a constant as it stands, an expression
+// evaluated by the store (an object without a name: the default before the
+// expression).
+QString dw_property(dw_store& store, const dw_object& obj, const QString& name,
+                    QStringView property, int32_t row);
+
+// Draws the objects of a store's definition for one row, by one set of rules
+// for the screen and for paper, so that both show the same:
+//
+// - border 0 none, 1 shadow box, 2 box, 3 resize (drawn as a box), 4
+//   underline, 5 3D lowered, 6 3D raised;
+// - background.mode 1 is transparent; any other mode fills the object with
+//   its background.color;
+// - rectangles and round rectangles fill their rectangle with brush.color
+//   (hatch 7: no fill) inside a pen of pen.width (pen.style 5: no pen);
+//   ellipses do the same in the ellipse the rectangle bounds; lines go from
+//   (x1, y1) to (x2, y2) in their pen;
+// - columns and computed fields show the store's shown_text (formats, code
+//   tables and drop-downs applied), text objects their text.
+//
+// Property values are read for the row: a constant as it stands, an
+// expression evaluated by the store.
+class dw_painter {
+public:
+    dw_painter(dw_store& store, const dw_paint_target& target);
+
+    // The rectangle of `obj` for `row` in pixels, its band's top left at
+    // `origin`.
+    QRectF rect(const dw_object& obj, const QString& name, int32_t row, QPointF origin) const;
+    // Whether `obj` is visible for `row`.
+    bool shown(const dw_object& obj, const QString& name, int32_t row) const;
+    // Draws `obj` for `row`, its band's top left at `origin`.
+    void paint(QPainter& p, const dw_object& obj, const QString& name, int32_t row, QPointF origin);
+
+private:
+    QString prop(const dw_object& obj, const QString& name, QStringView property,
+                 int32_t row) const {
+        return dw_property(store_, obj, name, property, row);
+    }
+    double number(const dw_object& obj, const QString& name, QStringView property,
+                  int32_t row) const;
+    std::optional<QColor> colour(const QString& code) const;
+    const QFont& font_of(const dw_object& obj, const QString& name, int32_t row);
+    void paint_drawing(QPainter& p, const dw_object& obj, const QString& name, int32_t row,
+                       const QRectF& r);
+    void paint_line(QPainter& p, const dw_object& obj, const QString& name, int32_t row,
+                    QPointF origin);
+    void paint_border(QPainter& p, int border, const QRectF& r) const;
+
+    dw_store& store_;
+    const dw_paint_target& target_;
+    QHash<QString, QFont> own_fonts_;
+};
+
+}  // namespace tarnvik
