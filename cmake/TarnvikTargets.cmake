@@ -2,7 +2,10 @@
 
 add_library(tarnvik_options INTERFACE)
 target_compile_options(tarnvik_options INTERFACE -Wall -Wextra)
-target_compile_definitions(tarnvik_options INTERFACE QT_NO_FOREACH)
+# Text crosses between QString and bytes only through a named conversion
+# (fromUtf8, toUtf8, QLatin1String ...), never an implicit one.
+target_compile_definitions(tarnvik_options INTERFACE
+    QT_NO_FOREACH QT_NO_CAST_TO_ASCII QT_RESTRICTED_CAST_FROM_ASCII)
 if(TARNVIK_WERROR)
     target_compile_options(tarnvik_options INTERFACE -Werror)
 endif()
