@@ -2,7 +2,10 @@
 
 add_library(tarnvik_options INTERFACE)
 target_compile_options(tarnvik_options INTERFACE -Wall -Wextra)
-target_compile_definitions(tarnvik_options INTERFACE QT_NO_FOREACH)
+# Text crosses between QString and bytes only through a named conversion
+# (fromUtf8, toUtf8, QLatin1String ...), never an implicit one.
+target_compile_definitions(tarnvik_options INTERFACE
+    QT_NO_FOREACH QT_NO_CAST_TO_ASCII QT_RESTRICTED_CAST_FROM_ASCII)
 if(TARNVIK_WERROR)
     target_compile_options(tarnvik_options INTERFACE -Werror)
 endif()
@@ -71,4 +74,44 @@ function(tarnvik_add_library name)
         target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
         target_link_libraries(${name} INTERFACE ${ARG_PUBLIC})
     endif()
+    set_target_properties(${name} PROPERTIES
+        TARNVIK_INCLUDE_ROOT ${CMAKE_CURRENT_SOURCE_DIR}
+        TARNVIK_HEADER_DIRS "${dirs}")
+endfunction()
+
+# tarnvik_add_header_check(<library>): an object library of one generated
+# source per header of <library>, each holding nothing but that header's
+# #include as its users write it, so that the build fails when a header
+# misses an include of its own. <library> names its headers' folders and
+# include root in the properties TARNVIK_HEADER_DIRS and TARNVIK_INCLUDE_ROOT.
+function(tarnvik_add_header_check library)
+    get_target_property(root ${library} TARNVIK_INCLUDE_ROOT)
+    get_target_property(dirs ${library} TARNVIK_HEADER_DIRS)
+    set(headers)
+    foreach(dir IN LISTS dirs)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.h)
+        list(APPEND headers ${found})
+    endforeach()
+    if(NOT headers)
+        return()
+    endif()
+    set(sources)
+    foreach(header IN LISTS headers)
+        file(RELATIVE_PATH include ${root} ${header})
+        string(REGEX REPLACE "\\.h$" ".cpp" source ${include})
+        set(source ${CMAKE_CURRENT_BINARY_DIR}/header_check/${library}/${source})
+        # Rewritten only when its text changes, so a new configure builds nothing again.
+        file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${include}\"\n" @ONLY)
+        list(APPEND sources ${source})
+    endforeach()
+    add_library(${library}_header_check OBJECT ${sources})
+    set_target_properties(${library}_header_check PROPERTIES AUTOMOC OFF)
+    # The common definitions and warnings, but never linked nor run: no debug
+    # information and no sanitizers to pay for.
+    set(common_definitions $<TARGET_PROPERTY:tarnvik_options,INTERFACE_COMPILE_DEFINITIONS>)
+    set(common_options $<TARGET_PROPERTY:tarnvik_options,INTERFACE_COMPILE_OPTIONS>)
+    target_compile_definitions(${library}_header_check PRIVATE ${common_definitions})
+    target_compile_options(${library}_header_check PRIVATE -g0
+        "$<FILTER:${common_options},EXCLUDE,sanitize|frame-pointer>")
+    target_link_libraries(${library}_header_check PRIVATE ${library})
 endfunction()

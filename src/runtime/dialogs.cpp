@@ -84,8 +84,8 @@ QString entry_extension(const QStringList& patterns) {
 
 class qt_dialog_service final : public dialog_service {
 public:
-    int message_box(const QString& title, const QString& text, msg_icon icon,
-                    msg_buttons buttons, int default_button) override {
+    int message_box(const QString& title, const QString& text, msg_icon icon, msg_buttons buttons,
+                    int default_button) override {
         QMessageBox box(qt_icon(icon), title, text, QMessageBox::NoButton, dialog_parent());
         const auto set = button_set(buttons);
         for (const auto b : set)
@@ -106,8 +106,8 @@ public:
                            bool allow_multiple) override {
         const QString filter = qt_name_filters(request.filter).join(QStringLiteral(";;"));
         if (allow_multiple) {
-            const QStringList chosen = QFileDialog::getOpenFileNames(
-                dialog_parent(), request.title, start_path(request), filter);
+            const QStringList chosen = QFileDialog::getOpenFileNames(dialog_parent(), request.title,
+                                                                     start_path(request), filter);
             if (chosen.isEmpty())
                 return 0;
             path = QFileInfo(chosen.first()).absolutePath();
@@ -159,8 +159,7 @@ public:
     }
 
     int get_folder(const QString& title, QString& directory) override {
-        const QString chosen =
-            QFileDialog::getExistingDirectory(dialog_parent(), title, directory);
+        const QString chosen = QFileDialog::getExistingDirectory(dialog_parent(), title, directory);
         if (chosen.isEmpty())
             return 0;
         directory = chosen;
@@ -205,8 +204,8 @@ int message_box(const QString& title, const QString& text, msg_icon icon, msg_bu
     return dialogs().message_box(title, text, icon, buttons, default_button);
 }
 
-int get_file_open_name(const QString& title, QString& path, QString& file,
-                       const QString& extension, const QString& filter, const QString& initdir) {
+int get_file_open_name(const QString& title, QString& path, QString& file, const QString& extension,
+                       const QString& filter, const QString& initdir) {
     QStringList files;
     QString chosen;
     const int rc = dialogs().get_file_open_name({title, path, file, extension, filter, initdir},
@@ -218,8 +217,8 @@ int get_file_open_name(const QString& title, QString& path, QString& file,
     return rc;
 }
 
-int get_file_save_name(const QString& title, QString& path, QString& file,
-                       const QString& extension, const QString& filter, const QString& initdir) {
+int get_file_save_name(const QString& title, QString& path, QString& file, const QString& extension,
+                       const QString& filter, const QString& initdir) {
     QString chosen_path;
     QString chosen_file;
     const int rc = dialogs().get_file_save_name({title, path, file, extension, filter, initdir},

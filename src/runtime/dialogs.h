@@ -19,11 +19,11 @@ enum class msg_buttons { ok, ok_cancel, yes_no, yes_no_cancel, retry_cancel, abo
 // description and patterns, all separated by commas ("Libraries (*.pbl),*.pbl;*.pbd").
 struct file_dialog_request {
     QString title;
-    QString path;        // in: the proposed path or file name
-    QString file;        // unused on the way in
-    QString extension;   // default extension without the dot, may be empty
-    QString filter;      // the run time's filter text
-    QString initdir;     // start folder, may be empty
+    QString path;       // in: the proposed path or file name
+    QString file;       // unused on the way in
+    QString extension;  // default extension without the dot, may be empty
+    QString filter;     // the run time's filter text
+    QString initdir;    // start folder, may be empty
 };
 
 class dialog_service {

@@ -18,9 +18,9 @@ int32_t round_to_int(double value) {
 }  // namespace
 
 double screen_dpi_scale() {
-    const QScreen* screen =
-        qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen()
-                                                                     : nullptr;
+    const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                                ? QGuiApplication::primaryScreen()
+                                : nullptr;
     if (screen == nullptr)
         return 1.0;
     const double dpi = screen->logicalDotsPerInchX();

@@ -27,7 +27,7 @@ TEST(n_appobject, encoding_follows_the_byte_order_mark) {
     const n_appobject app;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = dir.filePath(c.name);
+        const QString path = dir.filePath(QString::fromUtf8(c.name));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(c.bytes);

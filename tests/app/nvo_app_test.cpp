@@ -80,7 +80,7 @@ TEST(nvo_app, reads_and_writes_strings_and_numbers) {
         QTemporaryDir dir;
         app.is_inifile = dir.filePath("t.ini");
         if (c.stored != nullptr)
-            app.uf_setprofilestring("w_s_library_dump", "Width", c.stored);
+            app.uf_setprofilestring("w_s_library_dump", "Width", QString::fromUtf8(c.stored));
         EXPECT_EQ(app.uf_profileint("w_s_library_dump", "Width", 77), c.expected);
     }
     app.is_inifile = env.ini_path();

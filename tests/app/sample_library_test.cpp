@@ -46,12 +46,13 @@ TEST(sample_library, the_build_assembles_a_unicode_library_from_the_samples) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(by_name.count(c.name), 1u);
-        const s_pb_direntry& entry = *by_name[c.name];
-        EXPECT_EQ(entry.s_comment, c.comment);
+        const QString name = QString::fromUtf8(c.name);
+        ASSERT_EQ(by_name.count(name), 1u);
+        const s_pb_direntry& entry = *by_name[name];
+        EXPECT_EQ(entry.s_comment, QString::fromUtf8(c.comment));
         EXPECT_GT(entry.l_sourcesize, 0);
         EXPECT_EQ(entry.l_compiledsize > 0, c.compiled);
-        EXPECT_EQ(entry.s_version, c.version);
+        EXPECT_EQ(entry.s_version, QString::fromUtf8(c.version));
     }
 }
 

@@ -54,8 +54,9 @@ TEST(unv_filesystem, never_writes_a_pbl) {
     for (const char* name : {"app.PBL", "app.pbl", "app.Pbl"}) {
         SCOPED_TRACE(name);
         dialogs.messages.clear();
-        EXPECT_EQ(files.uf_filewrite(dir.filePath(name), "data", false), -1);
-        EXPECT_FALSE(QFile::exists(dir.filePath(name)));
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        EXPECT_EQ(files.uf_filewrite(path, "data", false), -1);
+        EXPECT_FALSE(QFile::exists(path));
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].title, "FileWrite");
         EXPECT_EQ(dialogs.messages[0].text, "This File Suffix is not allowed");

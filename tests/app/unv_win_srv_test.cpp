@@ -35,7 +35,7 @@ protected:
     }
 
     QString stored(const char* key) {
-        return gnv_app()->uf_profilestring("w_s_library_dump", key, "(none)");
+        return gnv_app()->uf_profilestring("w_s_library_dump", QString::fromUtf8(key), "(none)");
     }
 
     test::app_environment env;

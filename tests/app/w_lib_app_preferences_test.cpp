@@ -29,7 +29,7 @@ protected:
     }
 
     QString stored(const char* key) {
-        return gnv_app()->uf_profilestring("DW_Kastel", key, "(none)");
+        return gnv_app()->uf_profilestring("DW_Kastel", QString::fromUtf8(key), "(none)");
     }
 
     void type(QLineEdit* edit, const QString& text) {

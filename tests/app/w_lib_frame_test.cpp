@@ -48,8 +48,9 @@ bool sheet_items_enabled(w_lib_frame& frame) {
     bool any = false;
     for (const char* name :
          {"m_print", "m_close", "m_tilevertical", "m_tilehorizontal", "m_layer", "m_cascade"}) {
-        all = all && menu.item(name)->enabled();
-        any = any || menu.item(name)->enabled();
+        const bool enabled = menu.item(QString::fromUtf8(name))->enabled();
+        all = all && enabled;
+        any = any || enabled;
     }
     EXPECT_EQ(all, any) << "the sheet-bound items switch together";
     return all;

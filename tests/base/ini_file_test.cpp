@@ -53,7 +53,9 @@ TEST(ini_file, reads_values_raw_and_names_in_any_case) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key);
-        EXPECT_EQ(ini.profile_string(c.section, c.key, "default"), c.expected);
+        EXPECT_EQ(
+            ini.profile_string(QString::fromUtf8(c.section), QString::fromUtf8(c.key), "default"),
+            c.expected);
     }
 }
 
@@ -195,9 +197,11 @@ TEST(ini_file, a_write_keeps_every_other_byte_and_the_files_encoding) {
         const QString path = dir.filePath("tarnvik.ini");
         write_all(path, c.before);
         ini_file ini(path);
-        EXPECT_EQ(ini.set_profile_string(c.section, c.key, c.value), 1);
+        const QString section = QString::fromUtf8(c.section);
+        const QString key = QString::fromUtf8(c.key);
+        EXPECT_EQ(ini.set_profile_string(section, key, c.value), 1);
         EXPECT_EQ(read_all(path), c.after);
-        EXPECT_EQ(ini.profile_string(c.section, c.key, "default"), c.value);
+        EXPECT_EQ(ini.profile_string(section, key, "default"), c.value);
     }
 }
 

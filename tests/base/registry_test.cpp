@@ -46,8 +46,8 @@ TEST(registry, values_round_trip_under_the_key_and_its_subkeys) {
 TEST(registry, refuses_keys_outside_the_current_user_software_tree) {
     scoped_config_home home;
     QString value;
-    for (const QString key : {"HKEY_LOCAL_MACHINE\\Software\\Fendro\\Quellpad",
-                              "HKEY_CURRENT_USER\\Software\\Fendro", ""}) {
+    for (const QString& key : QStringList{"HKEY_LOCAL_MACHINE\\Software\\Fendro\\Quellpad",
+                                          "HKEY_CURRENT_USER\\Software\\Fendro", ""}) {
         SCOPED_TRACE(key.toStdString());
         EXPECT_EQ(registry_set(key, "TabWidth", "3"), -1);
         EXPECT_EQ(registry_get(key, "TabWidth", value), -1);

@@ -97,8 +97,10 @@ TEST(entry_fixtures, unicode_libraries_list_their_exported_sources_and_compiled_
     bool any = false;
     for (const char* library : {"webservice_sendmail.pbl", "webservice_echo.pbl", "pfewnsrv.pbl"}) {
         SCOPED_TRACE(library);
-        const auto path = test::fixture_path(QStringLiteral("libraries/") + library);
-        const auto exports = test::fixture_path(QStringLiteral("exports/") + library + ".src");
+        const auto path =
+            test::fixture_path(QStringLiteral("libraries/") + QString::fromUtf8(library));
+        const auto exports =
+            test::fixture_path(QStringLiteral("exports/") + QString::fromUtf8(library) + ".src");
         if (!path || !exports)
             continue;
         any = true;
@@ -198,7 +200,8 @@ TEST(entry_fixtures, ansi_library_and_compiled_library_match_their_tables) {
     bool any = false;
     for (const Library& library : libraries) {
         SCOPED_TRACE(library.file);
-        const auto path = test::fixture_path(QStringLiteral("libraries/") + library.file);
+        const auto path =
+            test::fixture_path(QStringLiteral("libraries/") + QString::fromUtf8(library.file));
         if (!path)
             continue;
         any = true;
@@ -208,14 +211,14 @@ TEST(entry_fixtures, ansi_library_and_compiled_library_match_their_tables) {
             const Row& expected = library.rows[i];
             const s_libentry& row = rows[i];
             SCOPED_TRACE(expected.name);
-            EXPECT_EQ(row.s_objectname, expected.name);
-            EXPECT_EQ(row.s_objecttype, expected.objecttype);
-            EXPECT_EQ(row.s_filetype, expected.filetype);
-            EXPECT_EQ(row.s_pbversion, expected.pbversion);
-            EXPECT_EQ(row.s_systemclass, expected.systemclass);
-            EXPECT_EQ(row.s_comment, expected.comment);
+            EXPECT_EQ(row.s_objectname, QString::fromUtf8(expected.name));
+            EXPECT_EQ(row.s_objecttype, QString::fromUtf8(expected.objecttype));
+            EXPECT_EQ(row.s_filetype, QString::fromUtf8(expected.filetype));
+            EXPECT_EQ(row.s_pbversion, QString::fromUtf8(expected.pbversion));
+            EXPECT_EQ(row.s_systemclass, QString::fromUtf8(expected.systemclass));
+            EXPECT_EQ(row.s_comment, QString::fromUtf8(expected.comment));
             EXPECT_EQ(row.dt_modified ? row.dt_modified->toUTC().toString(Qt::ISODate) : QString(),
-                      expected.modified);
+                      QString::fromUtf8(expected.modified));
             EXPECT_EQ(row.i_blocks, 1);
         }
     }

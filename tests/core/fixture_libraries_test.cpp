@@ -62,7 +62,8 @@ std::vector<stored_entry> stored_entries(const s_pb_direntry& r) {
 TEST(fixture_libraries, every_library_is_located_with_its_form) {
     for (const auto& f : fixtures) {
         SCOPED_TRACE(f.file);
-        const auto path = test::fixture_path(QStringLiteral("libraries/") + f.file);
+        const auto path =
+            test::fixture_path(QStringLiteral("libraries/") + QString::fromUtf8(f.file));
         if (!path)
             GTEST_SKIP() << "the shared fixtures are absent";
         const auto location = locate_library(*path);
@@ -85,7 +86,8 @@ TEST(fixture_libraries, every_entry_is_found_by_name_and_its_payload_is_its_size
     const unv_rawdata_reader chains;
     for (const auto& f : fixtures) {
         SCOPED_TRACE(f.file);
-        const auto path = test::fixture_path(QStringLiteral("libraries/") + f.file);
+        const auto path =
+            test::fixture_path(QStringLiteral("libraries/") + QString::fromUtf8(f.file));
         if (!path)
             GTEST_SKIP() << "the shared fixtures are absent";
         std::vector<s_pb_direntry> records;
@@ -146,8 +148,10 @@ TEST(fixture_libraries, stored_sources_are_the_exported_sources_after_their_head
     const n_pb_pblraw raw;
     for (const char* library : {"webservice_sendmail.pbl", "webservice_echo.pbl", "pfewnsrv.pbl"}) {
         SCOPED_TRACE(library);
-        const auto path = test::fixture_path(QStringLiteral("libraries/") + library);
-        const auto exports = test::fixture_path(QStringLiteral("exports/") + library + ".src");
+        const auto path =
+            test::fixture_path(QStringLiteral("libraries/") + QString::fromUtf8(library));
+        const auto exports =
+            test::fixture_path(QStringLiteral("exports/") + QString::fromUtf8(library) + ".src");
         if (!path || !exports)
             GTEST_SKIP() << "the shared fixtures are absent";
         std::vector<s_pb_direntry> records;

@@ -588,7 +588,7 @@ TEST(n_pb_pblraw, insertorupdateentry_files_each_entry_by_its_extension) {
         EXPECT_EQ(r.dt_modified.has_value(), !c.compiled);
         EXPECT_EQ(r.l_compiledsize, c.compiled ? 10 : 0);
         EXPECT_EQ(r.l_sourceoffset, c.compiled ? 0 : 512);
-        EXPECT_EQ(r.s_comment, c.compiled ? "" : "c");
+        EXPECT_EQ(r.s_comment, c.compiled ? QString() : QStringLiteral("c"));
     }
 
     std::vector<s_pb_direntry> records;
@@ -597,7 +597,7 @@ TEST(n_pb_pblraw, insertorupdateentry_files_each_entry_by_its_extension) {
     EXPECT_TRUE(records.empty());
     // Either half first: one record. ".srd" and ".dwo" stay apart.
     for (const char* name : {"w.win", "w.srw", ".srd", ".dwo", "w.win"})
-        raw.of_insertorupdateentry(records, QString(name), std::nullopt, 1, 2, "");
+        raw.of_insertorupdateentry(records, QString::fromUtf8(name), std::nullopt, 1, 2, "");
     EXPECT_EQ(records.size(), 3u);
 }
 

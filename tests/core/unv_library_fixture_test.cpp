@@ -126,8 +126,10 @@ void expect_owners_match_bitmap(const QString& path) {
 TEST(unv_library_fixtures, the_source_rows_are_the_exported_sources) {
     for (const char* name : unicode_libraries) {
         SCOPED_TRACE(name);
-        const auto path = test::fixture_path(QStringLiteral("libraries/") + name);
-        const auto exports = test::fixture_path(QStringLiteral("exports/") + name + ".src");
+        const auto path =
+            test::fixture_path(QStringLiteral("libraries/") + QString::fromUtf8(name));
+        const auto exports =
+            test::fixture_path(QStringLiteral("exports/") + QString::fromUtf8(name) + ".src");
         if (!path || !exports)
             GTEST_SKIP() << "the shared fixtures are absent";
         const auto sources = exported_sources(*exports);
@@ -207,7 +209,8 @@ TEST(unv_library_fixtures, ansi_library_and_compiled_library_match_their_tables)
         {"test_app.pbl", &test_app}, {"pbsoapclient170.pbd", &pbd}};
     for (const auto& [name, table] : libraries) {
         SCOPED_TRACE(name);
-        const auto path = test::fixture_path(QStringLiteral("libraries/") + name);
+        const auto path =
+            test::fixture_path(QStringLiteral("libraries/") + QString::fromUtf8(name));
         if (!path)
             GTEST_SKIP() << "the shared fixtures are absent";
         unv_library library;
@@ -218,12 +221,12 @@ TEST(unv_library_fixtures, ansi_library_and_compiled_library_match_their_tables)
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const row& r = (*table)[i];
             SCOPED_TRACE(r.name);
-            EXPECT_EQ(rows[i].s_objectname, r.name);
-            EXPECT_EQ(rows[i].s_objecttype, r.kind);
-            EXPECT_EQ(rows[i].s_filetype, r.filetype);
-            EXPECT_EQ(rows[i].s_comment, r.comment);
+            EXPECT_EQ(rows[i].s_objectname, QString::fromUtf8(r.name));
+            EXPECT_EQ(rows[i].s_objecttype, QString::fromUtf8(r.kind));
+            EXPECT_EQ(rows[i].s_filetype, QString::fromUtf8(r.filetype));
+            EXPECT_EQ(rows[i].s_comment, QString::fromUtf8(r.comment));
             EXPECT_EQ(rows[i].l_size, r.size);
-            EXPECT_EQ(rows[i].s_offset, r.offset);
+            EXPECT_EQ(rows[i].s_offset, QString::fromUtf8(r.offset));
             EXPECT_EQ(rows[i].i_blocks, 1);
             EXPECT_TRUE(rows[i].dt_node);
         }
@@ -234,7 +237,8 @@ TEST(unv_library_fixtures, owned_blocks_are_the_blocks_in_use) {
     for (const char* name : {"test_app.pbl", "webservice_sendmail.pbl", "webservice_echo.pbl",
                              "pfewnsrv.pbl", "pbsoapclient170.pbd"}) {
         SCOPED_TRACE(name);
-        const auto path = test::fixture_path(QStringLiteral("libraries/") + name);
+        const auto path =
+            test::fixture_path(QStringLiteral("libraries/") + QString::fromUtf8(name));
         if (!path)
             GTEST_SKIP() << "the shared fixtures are absent";
         expect_owners_match_bitmap(*path);
@@ -245,7 +249,8 @@ TEST(unv_library_fixtures, every_node_block_is_listed_with_names_of_its_entries)
     for (const char* name : {"test_app.pbl", "webservice_sendmail.pbl", "webservice_echo.pbl",
                              "pfewnsrv.pbl", "pbsoapclient170.pbd"}) {
         SCOPED_TRACE(name);
-        const auto path = test::fixture_path(QStringLiteral("libraries/") + name);
+        const auto path =
+            test::fixture_path(QStringLiteral("libraries/") + QString::fromUtf8(name));
         if (!path)
             GTEST_SKIP() << "the shared fixtures are absent";
         QFile file(*path);

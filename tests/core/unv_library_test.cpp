@@ -27,7 +27,7 @@ library_writer small_library(library_form form) {
 library_writer tree_library(library_form form) {
     library_writer writer(form);
     for (const char* name : {"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"})
-        writer.add_entry({name, source_data(form, "x"), "", 1330716950});
+        writer.add_entry({QString::fromUtf8(name), source_data(form, "x"), "", 1330716950});
     writer.set_node_plan({{{0}, 1, 3}, {{1}, 2, -1}, {{2}, -1, -1}, {{3}, -1, -1}});
     return writer;
 }

@@ -157,7 +157,7 @@ TEST(unv_node, ends_a_node_at_damaged_records) {
             SCOPED_TRACE(std::string(form_name(form)) + ": " + c.what);
             library_writer writer(form);
             for (const char* name : {"a.srw", "b.srw", "c.srw"})
-                writer.add_entry({name, source_data(form, "x")});
+                writer.add_entry({QString::fromUtf8(name), source_data(form, "x")});
             c.damage(writer);
             EXPECT_EQ(names_of(parse(writer)), c.names);
         }

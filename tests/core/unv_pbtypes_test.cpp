@@ -24,7 +24,7 @@ TEST(unv_pbtypes, answers_by_row) {
         const auto extension = types.uf_get_fileextension(row);
         if (row >= 1 && row <= 11) {
             EXPECT_EQ(static_cast<int>(exporttype.value()), exporttypes[row - 1]);
-            EXPECT_EQ(extension.value(), extensions[row - 1]);
+            EXPECT_EQ(extension.value(), QString::fromUtf8(extensions[row - 1]));
         } else {
             EXPECT_FALSE(exporttype.has_value());
             EXPECT_FALSE(extension.has_value());

@@ -25,7 +25,7 @@ TEST(unv_pbversion, names_version_codes) {
     const unv_pbversion versions(QByteArray{});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code ? *c.code : -9999);
-        EXPECT_EQ(versions.of_getpbversion(c.code), c.text);
+        EXPECT_EQ(versions.of_getpbversion(c.code), QString::fromUtf8(c.text));
     }
 }
 
@@ -49,7 +49,7 @@ TEST(unv_pbversion, finds_the_first_row_of_a_pair) {
         SCOPED_TRACE(std::to_string(c.code) + "," + std::to_string(c.id));
         QString name = "previous";  // overwritten in both outcomes
         EXPECT_EQ(versions.of_getsystemclass(c.code, c.id, name), c.result);
-        EXPECT_EQ(name, c.name);
+        EXPECT_EQ(name, QString::fromUtf8(c.name));
     }
 
     QString name = "previous";
@@ -87,9 +87,10 @@ TEST(unv_pbversion, loads_the_built_in_table_unless_one_lies_in_the_directory) {
     EXPECT_EQ(name, "nonvisualobject");
 
     QTemporaryDir program_dir;
-    test::write_file(program_dir, unv_pbversion::is_tablename, "333,16517,own_window\r\n");
+    const QString table_name = QString::fromLatin1(unv_pbversion::is_tablename);
+    test::write_file(program_dir, table_name, "333,16517,own_window\r\n");
     const unv_pbversion overridden(unv_pbversion::uf_read_table(program_dir.path(), &source));
-    EXPECT_EQ(source, program_dir.filePath(unv_pbversion::is_tablename));
+    EXPECT_EQ(source, program_dir.filePath(table_name));
     EXPECT_EQ(overridden.ds_systemclass().size(), 1u);
     EXPECT_EQ(overridden.of_getsystemclass(333, 16517, name), 1);
     EXPECT_EQ(name, "own_window");

@@ -94,7 +94,7 @@ TEST(m_frame, sheet_options_switch_print_close_and_the_arrangements) {
     for (const char* name :
          {"m_print", "m_close", "m_tilevertical", "m_tilehorizontal", "m_layer", "m_cascade"}) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(menu.item(name)->enabled());
+        EXPECT_TRUE(menu.item(QString::fromUtf8(name))->enabled());
     }
     EXPECT_FALSE(menu.item("m_saveas")->enabled());
     menu.mf_set_sheet_options(false);

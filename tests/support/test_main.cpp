@@ -1,7 +1,7 @@
 // The main of every test program: a QApplication on the offscreen platform
 // (unless the environment names another), then every GoogleTest case.
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "dw_store.h"
+
 #include <QPointer>
 #include <QString>
 
 namespace tarnvik {
-
-class dw_store;
 
 // A live handle to one object of a list definition, as the list's events
 // pass it: every property is read through Describe and written through

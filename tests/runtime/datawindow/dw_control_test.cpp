@@ -381,7 +381,7 @@ namespace {
 
 // A list whose columns can be edited: text, number, a code table drop-down
 // and a drop-down from the column values definition.
-const char* edit_syntax = R"(release 9;
+const char edit_syntax[] = R"(release 9;
 datawindow(units=0 color=1073741824 processing=1 )
 header(height=72 color="536870912" )
 detail(height=80 color="536870912" )
@@ -563,9 +563,10 @@ TEST(dw_control, zoom_scales_what_is_shown_and_keeps_units) {
     for (const step s : {step{"datawindow.zoom=110", "110"}, step{"datawindow.zoom=120", "120"},
                          step{"datawindow.zoom=100", "100"}}) {
         SCOPED_TRACE(s.command);
-        EXPECT_EQ(l.list.Modify(s.command), "");
-        EXPECT_EQ(l.list.Describe("datawindow.zoom"), s.answer);
-        EXPECT_EQ(l.list.zoom(), QString(s.answer).toInt());
+        const QString answer = QString::fromUtf8(s.answer);
+        EXPECT_EQ(l.list.Modify(QString::fromUtf8(s.command)), "");
+        EXPECT_EQ(l.list.Describe("datawindow.zoom"), answer);
+        EXPECT_EQ(l.list.zoom(), answer.toInt());
     }
     l.list.Modify("datawindow.zoom=120");
     EXPECT_LT(l.list.last_visible_row(), rows_at_100);
@@ -733,8 +734,8 @@ TEST(dw_control, numbers_past_any_screen_give_the_farthest_place_that_can_be_sho
     ASSERT_EQ(l.list.Modify("l_offset.x=1e300").toStdString(), "");
     l.list.viewport()->repaint();
     EXPECT_GT(l.list.horizontalScrollBar()->maximum(), 1'000'000);
-    for (const char* position : {"nan", "inf", "-inf"}) {
-        SCOPED_TRACE(position);
+    for (const QString& position : QStringList{"nan", "inf", "-inf"}) {
+        SCOPED_TRACE(position.toStdString());
         EXPECT_NE(
             l.list.Modify(QString("datawindow.horizontalscrollposition=") + position).toStdString(),
             "");
@@ -781,7 +782,7 @@ TEST(dw_control, the_list_services_requests_work_on_a_live_list) {
             "font.pitch=\"2\" font.charset=\"0\" background.mode=\"1\" "
             "background.color=\"553648127\" )"),
         "");
-    for (const QString c : {"objectname", "size"}) {
+    for (const QString& c : QStringList{"objectname", "size"}) {
         EXPECT_EQ(l.list.Modify(c + ".Background.Mode='0' " + c + ".Background.Color='0" + tab +
                                 "if ( currentcolumnname = " + dq + c + dq +
                                 " or GetRow() = CurrentRow(),if (Mod(GetRow(),2)=1,13158600,"

@@ -191,15 +191,16 @@ TEST(dw_filter_dialog, a_bad_expression_is_explained_and_the_dialog_stays_open) 
     for (const auto& c : bad) {
         SCOPED_TRACE(c.typed);
         text->clear();
-        QTest::keyClicks(text, c.typed);
+        const QString typed = QString::fromUtf8(c.typed);
+        QTest::keyClicks(text, typed);
         const size_t before = boxes.messages.size();
         click_ok(dialog);
         ASSERT_EQ(boxes.messages.size(), before + 1);
         EXPECT_EQ(s(boxes.messages.back().title), "Specify Filter");
         EXPECT_TRUE(boxes.messages.back().text.contains("not valid"));
-        EXPECT_TRUE(boxes.messages.back().text.contains(c.typed));
+        EXPECT_TRUE(boxes.messages.back().text.contains(typed));
         // The reason given is the store's own.
-        EXPECT_TRUE(boxes.messages.back().text.contains(store.check_filter(c.typed)));
+        EXPECT_TRUE(boxes.messages.back().text.contains(store.check_filter(typed)));
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_NE(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(s(text->toPlainText()), c.typed);
@@ -284,7 +285,7 @@ TEST(dw_standard_dialogs, save_as_without_a_file_writes_the_format_chosen) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = dir.filePath(c.name);
+        const QString path = dir.filePath(QString::fromUtf8(c.name));
         if (c.type >= 0)
             files.answer_save(path, c.type);
         else
@@ -383,7 +384,7 @@ TEST(dw_dialogs, label_mnemonics_move_the_focus_to_their_lists) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(c.dialog));
         QTest::keyClick(c.dialog, c.key, Qt::AltModifier);
         ASSERT_NE(c.dialog->focusWidget(), nullptr);
-        EXPECT_EQ(c.dialog->focusWidget()->objectName(), c.target);
+        EXPECT_EQ(c.dialog->focusWidget()->objectName(), QString::fromUtf8(c.target));
         c.dialog->hide();
     }
 }

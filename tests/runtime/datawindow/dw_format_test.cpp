@@ -93,7 +93,8 @@ TEST(dw_format, records_with_their_own_field_list_are_assigned_too) {
 }
 
 TEST(dw_format, every_definition_of_the_program_loads) {
-    for (const QString name : {"dw_lib_dump_objects", "dw_lib_find_objects", "dw_columnvalues"}) {
+    for (const QString& name :
+         QStringList{"dw_lib_dump_objects", "dw_lib_find_objects", "dw_columnvalues"}) {
         SCOPED_TRACE(s(name));
         dw_store store;
         ASSERT_EQ(store.SetDataObject(name), 1);

@@ -153,7 +153,7 @@ TEST(dw_report, print_properties_and_zoom_change_the_layout) {
         dw_store store;
         ASSERT_EQ(store.Create(list_syntax()), 1);
         fill(store, 150);
-        ASSERT_EQ(s(store.Modify(c.modify)), "");
+        ASSERT_EQ(s(store.Modify(QString::fromUtf8(c.modify))), "");
         dw_report report(store);
         EXPECT_EQ(report.page_count(), c.pages);
         EXPECT_EQ(report.first_row_on_page(2), c.per_page + 1);
@@ -201,7 +201,7 @@ TEST(dw_report, band_heights_beyond_any_page_still_count_their_pages) {
         dw_store store;
         ASSERT_EQ(store.Create(list_syntax()), 1);
         fill(store, 3);
-        ASSERT_EQ(s(store.Modify(c.modify)), "");
+        ASSERT_EQ(s(store.Modify(QString::fromUtf8(c.modify))), "");
         dw_report report(store);
         EXPECT_EQ(report.page_count(), c.pages);
         EXPECT_EQ(report.last_row_on_page(1), c.last_on_first_page);
@@ -311,10 +311,11 @@ TEST(dw_report, page_range_and_parity_choose_the_printed_pages) {
     ASSERT_EQ(report.page_count(), 5);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.range) + " / " + c.include);
-        ASSERT_EQ(s(store.Modify(QStringLiteral("datawindow.print.page.range = '%1' "
-                                                "datawindow.print.page.rangeinclude = %2")
-                                     .arg(c.range, c.include))),
-                  "");
+        ASSERT_EQ(
+            s(store.Modify(QStringLiteral("datawindow.print.page.range = '%1' "
+                                          "datawindow.print.page.rangeinclude = %2")
+                               .arg(QString::fromUtf8(c.range), QString::fromUtf8(c.include)))),
+            "");
         EXPECT_EQ(report.pages_to_print(), c.pages);
     }
 }

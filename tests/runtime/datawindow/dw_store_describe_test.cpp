@@ -168,7 +168,7 @@ TEST(dw_store_describe, modify_sets_properties_in_batches_and_reports_the_first_
 TEST(dw_store_describe, zoom_and_print_properties_are_kept_in_the_model) {
     dw_store store;
     ASSERT_EQ(store.Create(test::small_list_syntax()), 1);
-    for (const QString z : {"100", "110", "120"}) {
+    for (const QString& z : QStringList{"100", "110", "120"}) {
         EXPECT_EQ(s(store.Modify("datawindow.zoom=" + z)), "");
         EXPECT_EQ(s(store.Describe("datawindow.zoom")), s(z));
     }
@@ -237,7 +237,7 @@ TEST(dw_store_describe, hot_tracking_bars_are_created_under_header_texts) {
     dw_store store;
     ASSERT_EQ(store.Create(test::small_list_syntax()), 1);
     ASSERT_EQ(s(store.Describe("DataWindow.Processing")), "1");
-    for (const QString c : {"name", "size", "changed"}) {
+    for (const QString& c : QStringList{"name", "size", "changed"}) {
         const QString h = c + "_t";
         const int y = store.Describe(h + ".y").toInt() + store.Describe(h + ".height").toInt() - 10;
         const QString request = "create rectangle(band=header  x=\"" + store.Describe(c + ".x") +

@@ -502,7 +502,7 @@ TEST(dw_store, filtered_rows_of_a_scratch_store_are_appended_column_by_column) {
     result.InsertRow(0);
     result.SetItem(1, "objectname", QString("earlier"));
     std::vector<std::vector<dw_value>> rows;
-    for (const QString name : {"w_main", "f_go", "w_about"})
+    for (const QString& name : QStringList{"w_main", "f_go", "w_about"})
         rows.push_back({QString("PB9"), QString("window"), QString("8"), QString("Window"), name,
                         int64_t(0), dw_value(), dw_value(), dw_value(), dw_value(), int64_t(1),
                         int64_t(10), int64_t(512), QString("00000200"), int64_t(9),
@@ -538,7 +538,7 @@ TEST(dw_store, text_sort_agrees_with_the_value_order_for_any_mix_of_case_and_len
         rows.push_back({i % 50 == 0 ? dw_value() : dw_value(text), int64_t(rng() % 5)});
     }
     ASSERT_EQ(store.assign_rows(rows), 2000);
-    for (const QString criteria : {"name A", "name D", "size A, name D"}) {
+    for (const QString& criteria : QStringList{"name A", "name D", "size A, name D"}) {
         SCOPED_TRACE(s(criteria));
         ASSERT_EQ(store.SetSort(criteria), 1);
         ASSERT_EQ(store.Sort(), 1);

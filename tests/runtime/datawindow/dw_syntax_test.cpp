@@ -84,8 +84,8 @@ TEST(dw_syntax, reports_errors_with_their_place) {
 }
 
 TEST(dw_definition, reads_the_column_values_definition_for_each_column_type) {
-    for (const QString type :
-         {"char(256)", "long", "ulong", "number", "decimal(2)", "date", "datetime", "time"}) {
+    for (const QString& type : QStringList{"char(256)", "long", "ulong", "number", "decimal(2)",
+                                           "date", "datetime", "time"}) {
         SCOPED_TRACE(s(type));
         QString error;
         const auto def = dw_definition::parse(test::column_values_syntax(type), &error);
