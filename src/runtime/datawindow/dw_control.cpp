@@ -1,6 +1,7 @@
 #include "dw_control.h"
 
 #include "dw_color.h"
+#include "dw_control_layout.h"
 #include "dw_number.h"
 #include "runtime/units.h"
 
@@ -127,20 +128,6 @@ void draw_border(QPainter& p, int border, const QRectF& r, const QPalette& pal) 
 }
 
 }  // namespace
-
-// One object of the definition as the control paints it. The pointer into
-// the definition is valid for one paint or one hit test.
-struct dw_control::item {
-    const dw_object* obj = nullptr;
-    QString name;
-    QString kind;
-    int column = -1;  // 0-based table column of a column object
-};
-
-struct dw_control::layout {
-    std::vector<item> header, detail, foreground, background;
-    bool grid = false;
-};
 
 // ---- construction ----
 
