@@ -1,5 +1,6 @@
 #include "dw_control.h"
 
+#include "dw_accessible.h"
 #include "dw_color.h"
 #include "dw_control_layout.h"
 #include "dw_number.h"
@@ -171,6 +172,7 @@ dw_control::dw_control(QWidget* parent) : QAbstractScrollArea(parent), store_(ne
         if (!setting_hpos_)
             hpos_units_ = units_x(value);
     });
+    dw_accessible_attach(*this);
 }
 
 dw_control::~dw_control() {
