@@ -8,15 +8,17 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 
 using namespace tarnvik;
 
 namespace {
 
 // A grid list whose detail objects stand in an x order other than the
-// table's, with a number format, a code table, a date format, a drop-down
-// from another definition, a computed field under a header text named after
-// nothing, and a hidden column.
+// table's and the definition's, with a number format, a code table, a date
+// format, a drop-down from another definition, a computed field under a
+// header text named after nothing, and a hidden column.
 const QString syntax = QStringLiteral(R"(release 9;
 datawindow(units=0 color=1073741824 processing=1 )
 header(height=72 color="536870912" )
@@ -34,13 +36,13 @@ text(band=header text="Changed" x="1100" y="8" height="56" width="400" name=chan
 text(band=header text="Pick" x="1510" y="8" height="56" width="300" name=pick_t )
 text(band=header text="Twice" x="1820" y="8" height="56" width="300" name=t_double )
 text(band=header text="Secret" x="2130" y="8" height="56" width="200" name=secret_t )
-column(band=detail id=3 x="9" y="4" height="60" width="380" name=kind edit.codetable=yes )
 column(band=detail id=1 tabsequence=10 x="400" y="4" height="60" width="390" name=name edit.limit=20 edit.autoselect=no )
 column(band=detail id=2 x="800" y="4" height="60" width="290" name=size format="#,##0" )
-column(band=detail id=4 x="1100" y="4" height="60" width="400" name=changed format="yyyy-mm-dd" )
-column(band=detail id=5 x="1510" y="4" height="60" width="300" name=pick dddw.name=dw_columnvalues dddw.displaycolumn=c_displayvalue dddw.datacolumn=c_value )
 compute(band=detail expression="size * 2" x="1820" y="4" height="60" width="300" name=twice format="#,##0" )
+column(band=detail id=4 x="1100" y="4" height="60" width="400" name=changed format="yyyy-mm-dd" )
 column(band=detail id=6 x="2130" y="4" height="60" width="200" name=secret visible="0" )
+column(band=detail id=5 x="1510" y="4" height="60" width="300" name=pick dddw.name=dw_columnvalues dddw.displaycolumn=c_displayvalue dddw.datacolumn=c_value )
+column(band=detail id=3 x="9" y="4" height="60" width="380" name=kind edit.codetable=yes )
 )");
 
 std::vector<dw_value> row(const QString& name, int64_t size, const QString& kind, QDate changed,
@@ -53,6 +55,7 @@ struct heard {
     QAccessible::Event type;
     int change = -1;  // the model change of a table event
     int child = -1;
+    int first_row = -1, last_row = -1;  // the rows a table event names
 };
 
 std::vector<heard>& events() {
@@ -69,8 +72,12 @@ struct listener {
             if (event->object() != object)
                 return;
             heard h{event->type(), -1, event->child()};
-            if (event->type() == QAccessible::TableModelChanged)
-                h.change = static_cast<QAccessibleTableModelChangeEvent*>(event)->modelChangeType();
+            if (event->type() == QAccessible::TableModelChanged) {
+                const auto* change = static_cast<QAccessibleTableModelChangeEvent*>(event);
+                h.change = change->modelChangeType();
+                h.first_row = change->firstRow();
+                h.last_row = change->lastRow();
+            }
             events().push_back(h);
         });
     }
@@ -265,6 +272,59 @@ TEST(dw_accessible, the_current_row_is_the_selection_and_its_moves_are_told) {
     EXPECT_EQ(listener::count(QAccessible::Selection), 0);
     ASSERT_EQ(listener::count(QAccessible::Focus), 1);
     EXPECT_EQ(events().back().child, 5 * 6 + 1);
+}
+
+TEST(dw_accessible, changes_of_rows_and_columns_are_told) {
+    using change = QAccessibleTableModelChangeEvent;
+    struct Case {
+        const char* what;
+        std::function<void(dw_control&)> act;
+        int change;
+        int first_row, last_row;  // -1 when the event names none
+        int rows, columns;        // what the table has afterwards
+    };
+    const Case cases[] = {
+        {"a row inserted before the second", [](dw_control& l) { l.store().InsertRow(2); },
+         change::RowsInserted, 1, 1, 7, 6},
+        {"the third row deleted", [](dw_control& l) { l.store().DeleteRow(3); },
+         change::RowsRemoved, 2, 2, 5, 6},
+        {"a value of the fourth row", [](dw_control& l) { l.store().SetItem(4, "size", 7); },
+         change::DataChanged, 3, 3, 6, 6},
+        {"the hidden column shown",
+         [](dw_control& l) { EXPECT_EQ(l.Modify("secret.visible=1"), ""); }, change::ModelReset, -1,
+         -1, 6, 7},
+        {"a header retitled", [](dw_control& l) { EXPECT_EQ(l.Modify("size_t.text='Bytes'"), ""); },
+         change::ModelReset, -1, -1, 6, 6},
+        {"every row replaced",
+         [](dw_control& l) { l.store().assign_rows({row("one", 1, "8", {}, "a", 1)}); },
+         change::ModelReset, -1, -1, 1, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        filled_list l;
+        QAccessibleTableInterface* table = table_of(l.list);
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->columnCount(), 6);  // the columns as read before the change
+        listener heard_of(&l.list);
+        c.act(l.list);
+        ASSERT_EQ(listener::count(QAccessible::TableModelChanged, c.change), 1);
+        const auto found = std::find_if(events().begin(), events().end(),
+                                        [&](const heard& h) { return h.change == c.change; });
+        EXPECT_EQ(found->first_row, c.first_row);
+        EXPECT_EQ(found->last_row, c.last_row);
+        table = table_of(l.list);
+        EXPECT_EQ(table->rowCount(), c.rows);
+        EXPECT_EQ(table->columnCount(), c.columns);
+    }
+    // What was changed reads as changed.
+    filled_list l;
+    QAccessibleTableInterface* table = table_of(l.list);
+    ASSERT_EQ(l.list.Modify("size_t.text='Bytes' secret.visible=1"), "");
+    EXPECT_EQ(table->columnDescription(2), "Bytes");
+    EXPECT_EQ(table->columnDescription(6), "Secret");
+    EXPECT_EQ(table->cellAt(5, 6)->text(QAccessible::Name), "6");
+    l.list.store().SetItem(1, "size", 1234567);
+    EXPECT_EQ(table->cellAt(0, 2)->text(QAccessible::Name), "1,234,567");
 }
 
 TEST(dw_accessible, the_edit_field_keeps_its_own_text) {
