@@ -1,11 +1,14 @@
 // The list control on screen: one full repaint of the visible rows of the
 // library entry list holding 100,000 entries, with the grid look's
-// expressions on (every cell's colour and border evaluated per row).
+// expressions on (every cell's colour and border evaluated per row); and the
+// texts of its last row read as a screen reader reads them, for a short and
+// the long list (the time should not grow with the rows).
 #include "library_list_rows.h"
 #include "runtime/datawindow/dw_control.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QAccessible>
 #include <QApplication>
 
 using namespace tarnvik;
@@ -32,6 +35,26 @@ void BM_full_repaint_of_visible_rows(benchmark::State& state) {
 }
 
 BENCHMARK(BM_full_repaint_of_visible_rows)->Unit(benchmark::kMillisecond);
+
+void BM_accessible_texts_of_the_last_row(benchmark::State& state) {
+    dw_control list;
+    list.SetDataObject("dw_lib_dump_objects");
+    apply_grid_look(list.store());
+    const auto& all = entries();
+    list.assign_records(std::vector(all.begin(), all.begin() + state.range(0)));
+    QAccessibleTableInterface* table =
+        QAccessible::queryAccessibleInterface(&list)->tableInterface();
+    const int last = table->rowCount() - 1;
+    for (auto _ : state)
+        for (int c = 0; c < table->columnCount(); ++c)
+            benchmark::DoNotOptimize(table->cellAt(last, c)->text(QAccessible::Name));
+    state.counters["list_rows"] = list.RowCount();
+}
+
+BENCHMARK(BM_accessible_texts_of_the_last_row)
+    ->Arg(1'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "dw_control.h"
 
+#include "dw_accessible.h"
 #include "dw_control_layout.h"
 #include "dw_number.h"
 #include "runtime/units.h"
@@ -85,6 +86,7 @@ dw_control::dw_control(QWidget* parent) : QAbstractScrollArea(parent), store_(ne
         if (!setting_hpos_)
             hpos_units_ = units_x(value);
     });
+    dw_accessible_attach(*this);
 }
 
 dw_control::~dw_control() = default;

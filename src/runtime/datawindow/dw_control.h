@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QLineEdit;
 class QComboBox;
@@ -170,6 +172,32 @@ public:
     // The rows that fit in the view: first and last (0 when none).
     int32_t first_visible_row() const;
     int32_t last_visible_row() const;
+
+    // ---- what the list shows, as accessibility tools read it ----
+
+    // A column as the list shows it: a visible column or computed field of
+    // the detail band, with the text of the header band's object over it.
+    struct shown_column {
+        QString object;
+        int column = 0;         // 1-based table column; 0 for a computed field
+        QString header;         // trimmed; "" when no header text stands over it
+        QString header_object;  // the header band's text object, "" for none
+        bool operator==(const shown_column&) const = default;
+    };
+    // The shown columns in the order of their x, as the header shows them
+    // (visibility for the first visible row).
+    std::vector<shown_column> shown_columns() const;
+    // The text the list paints for a detail object in `row`: formats, code
+    // tables and drop-downs applied.
+    QString painted_text(const QString& object, int32_t row);
+    // Where a detail object of `row` stands, in viewport pixels (outside the
+    // viewport for a row scrolled out of view); a header object, where the
+    // header shows it.
+    QRect painted_rect(const QString& object, int32_t row) const;
+    // The detail row and object at a viewport point; row 0 outside the rows.
+    std::pair<int32_t, QString> detail_at(QPoint pos) const;
+    // The open edit field, or null.
+    QWidget* edit_field() const;
 
     // ---- events (virtual members; the base does nothing and returns 0) ----
 

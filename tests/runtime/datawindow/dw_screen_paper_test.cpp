@@ -22,7 +22,7 @@ namespace {
 // the header is 24 px high and the rows 28 px at 100 %.
 //
 // Colours: 0 black ink, 65535 yellow, 255 red, 12632256 silver.
-const char* objects_syntax = R"(release 9;
+const char objects_syntax[] = R"(release 9;
 datawindow(units=0 color=16777215 processing=0 print.orientation=1 print.margin.left=128 print.margin.right=128 print.margin.top=96 print.margin.bottom=96 print.paper.size=9 )
 header(height=96 color="536870912" )
 summary(height=0 color="536870912" )

@@ -68,7 +68,7 @@ s_libentry distinct_entry() {
 
 TEST(s_libentry, field_list_names_and_types_the_columns_of_the_entry_lists) {
     const auto fields = field_columns();
-    for (const QString name : {"dw_lib_dump_objects", "dw_lib_find_objects"}) {
+    for (const QString& name : QStringList{"dw_lib_dump_objects", "dw_lib_find_objects"}) {
         SCOPED_TRACE(s(name));
         dw_store store;
         ASSERT_EQ(store.SetDataObject(name), 1);
@@ -126,7 +126,7 @@ TEST(s_libentry, entries_fill_the_library_list_field_n_to_column_n) {
     ASSERT_EQ(std::size(cases), size_t(store.column_count()));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
-        EXPECT_EQ(s(dw_value_text(store.GetItem(1, c.column))), c.first);
-        EXPECT_EQ(s(dw_value_text(store.GetItem(2, c.column))), c.second);
+        EXPECT_EQ(s(dw_value_text(store.GetItem(1, QString::fromUtf8(c.column)))), c.first);
+        EXPECT_EQ(s(dw_value_text(store.GetItem(2, QString::fromUtf8(c.column)))), c.second);
     }
 }
