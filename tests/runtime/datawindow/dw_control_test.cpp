@@ -398,6 +398,13 @@ column(band=detail id=4 tabsequence=40 x="1240" y="4" height="64" width="500" na
 column(band=detail id=5 tabsequence=50 x="1750" y="4" height="64" width="300" name=locked edit.displayonly=yes font.face="Tahoma" font.height="-8" background.mode="1" )
 )";
 
+// The two rows the editing tests start from.
+int32_t fill_edit_rows(dw_control& list) {
+    return list.store().assign_rows(
+        {{QString("alpha"), int64_t(5), QString("8"), QString("b"), QString("fixed")},
+         {QString("beta"), int64_t(6), QString("4"), QString("a"), QString("fixed")}});
+}
+
 }  // namespace
 
 TEST(dw_control, in_place_editing_commits_with_accept_text) {
@@ -405,10 +412,7 @@ TEST(dw_control, in_place_editing_commits_with_accept_text) {
     list.resize(800, 300);
     QString error;
     ASSERT_EQ(list.Create(edit_syntax, &error), 1) << error.toStdString();
-    ASSERT_EQ(list.store().assign_rows(
-                  {{QString("alpha"), int64_t(5), QString("8"), QString("b"), QString("fixed")},
-                   {QString("beta"), int64_t(6), QString("4"), QString("a"), QString("fixed")}}),
-              2);
+    ASSERT_EQ(fill_edit_rows(list), 2);
     dw_store* child = nullptr;
     ASSERT_EQ(list.GetChild("pick", child), 1);
     child->assign_rows({{QString("a"), QString("Apple")}, {QString("b"), QString("Banana")}});
@@ -518,11 +522,7 @@ TEST(dw_control, a_focus_handler_that_changes_the_definition_leaves_no_dangling_
         recording_control list;
         list.resize(800, 300);
         ASSERT_EQ(list.Create(edit_syntax), 1);
-        ASSERT_EQ(
-            list.store().assign_rows(
-                {{QString("alpha"), int64_t(5), QString("8"), QString("b"), QString("fixed")},
-                 {QString("beta"), int64_t(6), QString("4"), QString("a"), QString("fixed")}}),
-            2);
+        ASSERT_EQ(fill_edit_rows(list), 2);
         list.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
         bool changed = false;
@@ -883,10 +883,7 @@ TEST(dw_control, a_store_that_outlives_its_control_answers_without_it) {
     auto list = std::make_unique<recording_control>();
     list->resize(800, 300);
     ASSERT_EQ(list->Create(edit_syntax), 1);
-    ASSERT_EQ(list->store().assign_rows(
-                  {{QString("alpha"), int64_t(5), QString("8"), QString("b"), QString("fixed")},
-                   {QString("beta"), int64_t(6), QString("4"), QString("a"), QString("fixed")}}),
-              2);
+    ASSERT_EQ(fill_edit_rows(*list), 2);
     list->show();
     list->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(list.get()));
@@ -921,10 +918,7 @@ TEST(dw_control, a_control_destroyed_while_its_store_is_in_use) {
     auto* list = new recording_control;
     list->resize(800, 300);
     ASSERT_EQ(list->Create(edit_syntax), 1);
-    ASSERT_EQ(list->store().assign_rows(
-                  {{QString("alpha"), int64_t(5), QString("8"), QString("b"), QString("fixed")},
-                   {QString("beta"), int64_t(6), QString("4"), QString("a"), QString("fixed")}}),
-              2);
+    ASSERT_EQ(fill_edit_rows(*list), 2);
     list->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell(*list, "name", 1));
