@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/library_damage.h"
 #include "core/s_libdir_object.h"
 #include "core/s_libentry.h"
 #include "core/s_xnod_block.h"
@@ -140,6 +141,15 @@ public:
     // 256 characters; "" when the file does not open or holds no library.
     QString uf_get_pblcomment(const QString& as_pbl) const;
 
+    // --- damage
+    // The first damage that the last operation met (see core/library_damage.h):
+    // the object list, the cross-reference, the node listing, the object-info
+    // chain and the lists by kind each start a new record; uf_set_filename and
+    // uf_load_lib_info note a damaged location, uf_load_node and uf_read_nodx
+    // what their walk meets, into the record as it is. None for a sound
+    // library, and for a file that holds no library at all.
+    const library_damage& damage() const { return id_damage; }
+
     // --- products of the last walks
     const std::vector<s_libentry>& libentries() const { return istr_libentry; }
     const std::vector<s_xref_block>& xref_blocks() const { return istr_xref_block; }
@@ -172,6 +182,7 @@ private:
     int32_t il_lib_offset = 0;
     bool ib_unicode = false;
     bool ib_fileisvalid = false;
+    mutable library_damage id_damage;
 
     static int32_t si_instance_cnt;
     static std::unique_ptr<unv_pbtypes> inv_pbtypes;
