@@ -180,16 +180,26 @@ bool walk_nodes(int16_t file, int64_t root, Visit&& visit, const damage_note& no
             pending.pop_back();
             continue;
         }
+        // A block that does not lie whole inside the file is no reason to
+        // stop the walk: it is passed over before the bound is looked at.
+        if (next.to >= size) {
+            note(damage_kind::link_past_end, note.holder(next.from, next.to));
+            seen.insert(next.to);
+            pending.pop_back();
+            continue;
+        }
+        if (next.to > size - format::node_size) {
+            note(damage_kind::unreadable_block, next.to);
+            seen.insert(next.to);
+            pending.pop_back();
+            continue;
+        }
         if (visited >= room) {
             note(damage_kind::bound_reached, note.holder(next.from, next.to));
             break;
         }
         pending.pop_back();
         seen.insert(next.to);
-        if (next.to >= size) {
-            note(damage_kind::link_past_end, note.holder(next.from, next.to));
-            continue;
-        }
         if (!read_node_block(file, next.to, block)) {
             note(damage_kind::unreadable_block, next.to);
             continue;

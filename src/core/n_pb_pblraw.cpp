@@ -90,15 +90,16 @@ bool scan_entries(const QByteArray& node_bytes, encoding form, Visit visit,
 }
 
 // The first entry of one node block with the name, exact and whole.
-std::optional<entry_fields> find_in_node(const QByteArray& node, encoding form,
-                                         const QString& name) {
+std::optional<entry_fields> find_in_node(const QByteArray& node, encoding form, const QString& name,
+                                         const node_place& place = {}) {
     std::optional<entry_fields> found;
-    scan_entries(node, form, [&](const entry_fields& entry) {
+    const auto match = [&](const entry_fields& entry) {
         if (entry.name != name)
             return false;
         found = entry;
         return true;
-    });
+    };
+    scan_entries(node, form, match, place);
     return found;
 }
 
@@ -114,7 +115,7 @@ std::optional<found_entry> find_in_tree(int16_t file, int32_t root, encoding for
     walk_nodes(
         file, root,
         [&](int64_t offset, const QByteArray& node) {
-            if (const auto entry = find_in_node(node, form, name))
+            if (const auto entry = find_in_node(node, form, name, {note.record, offset}))
                 found = found_entry{*entry, offset};
             return found.has_value();
         },
