@@ -70,7 +70,9 @@ public:
     // below it to the node parser, in pre-order. A block that cannot be read
     // whole or is not "NOD*" ends its branch; links below 1 are not followed;
     // a block already read in this call is not read again, and the walk ends
-    // after as many node blocks as the file has room for side by side.
+    // after as many node blocks as the file has room for side by side. A node
+    // whose entry records end before its count (a record without "ENT*", a
+    // bad name length) is noted as damage, as the walk's own faults are.
     void uf_load_node(int16_t ai_filenum, int32_t al_offset);
 
     // --- block cross-reference

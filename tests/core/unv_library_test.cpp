@@ -240,6 +240,43 @@ TEST(unv_library, a_damaged_tree_gives_what_can_be_read_and_ends) {
     }
 }
 
+TEST(unv_library, entry_records_that_end_before_their_count_are_noted_at_their_node) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        std::function<void(library_writer&)> damage;
+        damage_kind kind;
+        std::size_t node;  // the node that holds the entry (see tree_library)
+    };
+    const Case cases[] = {
+        {"an entry without its tag", [](library_writer& w) { w.set_entry_tag("n_a.sru", "ENT?"); },
+         damage_kind::bad_tag, 1},
+        {"a negative name length",
+         [](library_writer& w) { w.set_entry_field("n_b.sru", entry_field::name_length, -3); },
+         damage_kind::bad_length, 2},
+        {"a name running past the node",
+         [](library_writer& w) { w.set_entry_field("n_c.sru", entry_field::name_length, 5000); },
+         damage_kind::bad_length, 3},
+    };
+    for (const auto form : {library_form::ansi, library_form::unicode}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            library_writer writer = tree_library(form);
+            c.damage(writer);
+            library_layout layout;
+            const QString path = test::write_file(dir, "tree.pbl", writer.build(&layout));
+            unv_library library;
+            ASSERT_EQ(library.uf_set_filename(path), 1);
+            std::vector<s_libentry> dump;
+            EXPECT_EQ(library.uf_load_library_dump_fast(dump), 1);
+            EXPECT_EQ(library.damage(), node_damage(c.kind, layout.nodes[c.node].offset));
+            // The node listing reads no entry records.
+            EXPECT_EQ(library.uf_load_library_xnod(), 1);
+            EXPECT_EQ(library.damage(), library_damage{});
+        }
+    }
+}
+
 TEST(unv_library, overlapping_node_blocks_are_read_no_more_than_the_file_holds) {
     QTemporaryDir dir;
     // Sixty free blocks behind the root turned into node blocks that each
