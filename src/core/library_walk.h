@@ -118,8 +118,7 @@ chain_end walk_chain(int64_t first, const chain_bounds& bounds, Read&& read, Tak
             note(damage_kind::bound_reached, note.holder(from, at));
             return chain_end::damaged;
         }
-        const qsizetype start = std::min<qsizetype>(format::data_payload_at, view.size());
-        if (!take(QByteArrayView(block.constData() + start, static_cast<qsizetype>(used)), claimed))
+        if (!take(view.slice(format::data_payload_at, used).bytes(), claimed))
             return chain_end::complete;
         from = at;
         at = view.i32(format::data_next_at).value_or(0);
