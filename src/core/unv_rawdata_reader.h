@@ -10,8 +10,9 @@ namespace tarnvik {
 
 // Collects the payload of a chain of 512-byte data blocks: from each block the
 // used length at bytes 8-9 (at most 502) of payload from byte 10, following
-// the link at bytes 4-7 until it is below 1. The tag is not checked. Each
-// call opens the file for itself and closes it before it returns.
+// the link at bytes 4-7 until it is below 1. The tag is not checked (a block
+// without "DAT*" is read all the same and noted as damage). Each call opens
+// the file for itself and closes it before it returns.
 class unv_rawdata_reader {
 public:
     // Appends the payload of the chain that starts at al_offset to alb_data:
