@@ -23,6 +23,14 @@ inline constexpr std::string_view trailer_tag = "TRL*";
 inline constexpr std::string_view entry_tag = "ENT*";
 inline constexpr std::string_view scc_tag = "SCC*";  // source-control records of the object info
 inline constexpr int64_t tag_size = 4;
+// A tag as the 32-bit little-endian number its four bytes form: a block's tag
+// among several is found with one read and one comparison each.
+inline constexpr uint32_t tag_number(std::string_view tag) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(tag[0])) |
+           static_cast<uint32_t>(static_cast<unsigned char>(tag[1])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(tag[2])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(tag[3])) << 24;
+}
 
 // The header: one block in the ANSI form, two in the Unicode form, where every
 // text is UTF-16LE and the fields behind the title move accordingly. The byte

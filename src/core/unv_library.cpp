@@ -364,17 +364,20 @@ int16_t unv_library::uf_load_library_xref() {
         {.c_blocktype = QStringLiteral("TRL*")},
     };
     const auto tag_of = [](const byte_view& block) {
-        if (block.has_tag(0, format::data_tag))
-            return tag::dat;
-        if (block.has_tag(0, format::node_tag))
-            return tag::nod;
-        if (block.has_tag(0, format::free_tag))
-            return tag::fre;
-        if (block.has_tag(0, format::header_tag))
-            return tag::hdr;
-        if (block.has_tag(0, format::trailer_tag))
-            return tag::trl;
-        return tag::none;
+        switch (block.u32(0).value_or(0)) {
+            case format::tag_number(format::data_tag):
+                return tag::dat;
+            case format::tag_number(format::node_tag):
+                return tag::nod;
+            case format::tag_number(format::free_tag):
+                return tag::fre;
+            case format::tag_number(format::header_tag):
+                return tag::hdr;
+            case format::tag_number(format::trailer_tag):
+                return tag::trl;
+            default:
+                return tag::none;
+        }
     };
     // A link is a file offset; a positive one becomes the number of the block
     // that holds it, others are kept as they are.
