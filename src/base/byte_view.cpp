@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "base/byte_order.h"
-
 namespace tarnvik {
 
 bool byte_view::has_tag(qsizetype at, std::string_view tag) const {

@@ -252,7 +252,7 @@ int16_t n_pb_pblraw::of_readhdrinfo(int16_t ai_filenum, int32_t& al_liboffset,
     QFile* device = file_device(ai_filenum);
     if (!device)
         return -1;
-    const auto location = locate_library(*device, &id_damage);
+    const auto location = locate_library(*device, &damage_);
     if (!location || location->offset > std::numeric_limits<int32_t>::max())
         return -1;
     al_liboffset = static_cast<int32_t>(location->offset);
@@ -263,7 +263,7 @@ int16_t n_pb_pblraw::of_readhdrinfo(int16_t ai_filenum, int32_t& al_liboffset,
 
 int32_t n_pb_pblraw::of_readrawdata(const QString& as_filename, int32_t al_offset,
                                     QByteArray& abl_data) const {
-    id_damage = {};
+    damage_ = {};
     abl_data.clear();
     if (al_offset < 1)
         return 0;
@@ -271,19 +271,19 @@ int32_t n_pb_pblraw::of_readrawdata(const QString& as_filename, int32_t al_offse
     if (!file.is_open())
         return -1;
     return read_chain(file.number(), al_offset, abl_data, std::nullopt, true, 0,
-                      {&id_damage, damage_walk::entry_chain});
+                      {&damage_, damage_walk::entry_chain});
 }
 
 int32_t n_pb_pblraw::of_readrawdata(int16_t ai_filenum, int32_t al_offset,
                                     QByteArray& abl_data) const {
     return read_chain(ai_filenum, al_offset, abl_data, std::nullopt, false, 0,
-                      {&id_damage, damage_walk::entry_chain});
+                      {&damage_, damage_walk::entry_chain});
 }
 
 int32_t n_pb_pblraw::of_readrawdata(int16_t ai_filenum, int32_t al_offset, QByteArray& abl_data,
                                     int32_t al_maxbytes) const {
     return read_chain(ai_filenum, al_offset, abl_data, al_maxbytes, false, 0,
-                      {&id_damage, damage_walk::entry_chain});
+                      {&damage_, damage_walk::entry_chain});
 }
 
 std::optional<QDateTime> n_pb_pblraw::of_unix2localdatetime(uint32_t aul_unixdate) const {
@@ -314,7 +314,7 @@ int16_t n_pb_pblraw::of_readnodeandfind(int16_t ai_filenum, encoding ae_encoding
     if (!as_objectname)
         return 0;
     const auto found = find_in_tree(ai_filenum, al_nodeoffset, ae_encoding, *as_objectname,
-                                    {&id_damage, damage_walk::node_tree});
+                                    {&damage_, damage_walk::node_tree});
     if (!found)
         return 0;
     al_offset = found->entry.first_block;
@@ -326,7 +326,7 @@ int16_t n_pb_pblraw::of_readnodeandfind(int16_t ai_filenum, encoding ae_encoding
 int16_t n_pb_pblraw::of_getbinarydata(const QString& as_filename,
                                       const std::optional<QString>& as_objectname,
                                       QByteArray& abl_data) const {
-    id_damage = {};
+    damage_ = {};
     const scoped_file file(as_filename);
     if (!file.is_open())
         return -1;
@@ -338,7 +338,7 @@ int16_t n_pb_pblraw::of_getbinarydata(const QString& as_filename,
     if (!root)
         return 0;
     const auto found = find_in_tree(file.number(), *root, le_encoding, *as_objectname,
-                                    {&id_damage, damage_walk::node_tree, ll_hdroffset});
+                                    {&damage_, damage_walk::node_tree, ll_hdroffset});
     if (!found)
         return 0;
     // The chain holds the comment first, then the object's data. It is read
@@ -346,11 +346,11 @@ int16_t n_pb_pblraw::of_getbinarydata(const QString& as_filename,
     QByteArray payload;
     const int32_t read =
         read_chain(file.number(), found->entry.first_block, payload, std::nullopt, false,
-                   ll_hdroffset, {&id_damage, damage_walk::entry_chain, found->node});
+                   ll_hdroffset, {&damage_, damage_walk::entry_chain, found->node});
     const qsizetype comment_bytes =
         qsizetype{found->entry.comment_length} * char_width(le_encoding);
     if (read >= 0 && payload.size() < comment_bytes)
-        id_damage.note(damage_kind::bad_length, found->node, damage_walk::node_tree);
+        damage_.note(damage_kind::bad_length, found->node, damage_walk::node_tree);
     if (read < 0 || payload.size() < comment_bytes)
         return -1;
     abl_data = payload.sliced(comment_bytes);
@@ -414,10 +414,10 @@ void n_pb_pblraw::read_tree(int16_t file, encoding form, int32_t root, int64_t o
     walk_nodes(
         file, root,
         [&](int64_t offset, const QByteArray& node) {
-            parse_node_into(*this, is_knowntypes, file, node, form, index, {&id_damage, offset});
+            parse_node_into(*this, is_knowntypes, file, node, form, index, {&damage_, offset});
             return false;
         },
-        {&id_damage, damage_walk::node_tree, origin});
+        {&damage_, damage_walk::node_tree, origin});
 }
 
 int16_t n_pb_pblraw::of_insertorupdateentry(std::vector<s_pb_direntry>& astr_pb_direntry,
@@ -462,7 +462,7 @@ int16_t n_pb_pblraw::of_readsccinfo(int16_t ai_filenum, encoding ae_encoding,
         return 0;
     QByteArray data;
     if (read_chain(ai_filenum, ll_scc_offset, data, std::nullopt, false, 0,
-                   {&id_damage, damage_walk::object_info, 0}) != ll_scc_length)
+                   {&damage_, damage_walk::object_info, 0}) != ll_scc_length)
         return 1;
     const byte_view chain(data);
     if (!chain.has_tag(0, format::scc_tag))
@@ -508,7 +508,7 @@ QString n_pb_pblraw::of_readstring(int16_t ai_filenum, int32_t al_offset, int32_
 
 int16_t n_pb_pblraw::of_librarydirectory(const QString& as_filename,
                                          std::vector<s_pb_direntry>& astr_pb_direntry) const {
-    id_damage = {};
+    damage_ = {};
     astr_pb_direntry.clear();
     const scoped_file file(as_filename);
     if (!file.is_open())
@@ -528,7 +528,7 @@ int16_t n_pb_pblraw::of_librarydirectory(const QString& as_filename,
 
 int16_t n_pb_pblraw::of_libraryinfo(const QString& as_filename, encoding& ae_encoding,
                                     std::optional<QDateTime>& adt_date, QString& as_comment) const {
-    id_damage = {};
+    damage_ = {};
     const scoped_file file(as_filename);
     if (!file.is_open())
         return -1;

@@ -116,8 +116,8 @@ public:
     // on an open file add to the record as it is. A chain read from an offset
     // the caller names alone is noted at that offset when its first link is
     // at fault. None for a sound library.
-    const library_damage& damage() const { return id_damage; }
-    void clear_damage() const { id_damage = {}; }
+    const library_damage& damage() const { return damage_; }
+    void clear_damage() const { damage_ = {}; }
 
 private:
     // of_readnode with the damage of the walk noted from `origin` on (the
@@ -125,7 +125,7 @@ private:
     void read_tree(int16_t file, encoding form, int32_t root, int64_t origin,
                    std::vector<s_pb_direntry>& records) const;
 
-    mutable library_damage id_damage;
+    mutable library_damage damage_;
     // Pairs of a source extension and its compiled partner's extension.
     std::array<QString, 26> is_knowntypes;
 };

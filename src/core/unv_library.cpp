@@ -239,7 +239,7 @@ unv_library::~unv_library() {
 
 int16_t unv_library::uf_set_filename(const QString& as_filename) {
     is_filename = as_filename;
-    id_damage = {};
+    damage_ = {};
     return uf_load_lib_info() ? 1 : -1;
 }
 
@@ -247,7 +247,7 @@ bool unv_library::uf_load_lib_info() {
     ib_fileisvalid = false;
     if (is_filename.isEmpty())
         return false;
-    const auto location = locate_library(is_filename, &id_damage);
+    const auto location = locate_library(is_filename, &damage_);
     // A start the 32-bit fields cannot hold lies past anything they can link to.
     if (!location || location->offset > std::numeric_limits<int32_t>::max())
         return false;
@@ -292,14 +292,14 @@ void unv_library::uf_load_node(int16_t ai_filenum, int32_t al_offset) {
         uf_reset_node();
     const auto visit = [&](int64_t offset, const QByteArray& block) {
         inv_node->uf_first_block(block);
-        id_damage.note(entry_damage(byte_view(block), ib_unicode), offset, damage_walk::node_tree);
+        damage_.note(entry_damage(byte_view(block), ib_unicode), offset, damage_walk::node_tree);
         return false;
     };
-    walk_nodes(ai_filenum, al_offset, visit, {&id_damage, damage_walk::node_tree, il_lib_offset});
+    walk_nodes(ai_filenum, al_offset, visit, {&damage_, damage_walk::node_tree, il_lib_offset});
 }
 
 int16_t unv_library::walk_objects(std::vector<s_libentry>& astr_rows) {
-    id_damage = {};
+    damage_ = {};
     if (!uf_load_lib_info())
         return -1;
     const scoped_file file(is_filename);
@@ -343,7 +343,7 @@ int16_t unv_library::uf_librarydirectory(std::vector<s_libentry>& astr_directory
 int16_t unv_library::uf_load_library_xref() {
     istr_xref_libentry.clear();
     istr_xref_block.clear();
-    id_damage = {};
+    damage_ = {};
     if (is_filename.isEmpty())
         return -1;
     QFile file(is_filename);
@@ -517,7 +517,7 @@ int32_t unv_library::uf_add_xref_object(const QString& as_blocktype, int32_t al_
 
 int16_t unv_library::uf_load_library_xnod() {
     istr_xnod_block.clear();
-    id_damage = {};
+    damage_ = {};
     if (is_filename.isEmpty())
         return -1;
     const scoped_file file(is_filename);
@@ -551,7 +551,7 @@ void unv_library::uf_read_nodx(int16_t ai_filenum, int32_t al_offset) {
         istr_xnod_block.push_back(std::move(record));
         return false;
     };
-    walk_nodes(ai_filenum, al_offset, visit, {&id_damage, damage_walk::node_tree, il_lib_offset});
+    walk_nodes(ai_filenum, al_offset, visit, {&damage_, damage_walk::node_tree, il_lib_offset});
 }
 
 int16_t unv_library::uf_get_xnod_data(std::vector<s_xnod_block>* adw_xnod_block) const {
@@ -563,7 +563,7 @@ int16_t unv_library::uf_get_xnod_data(std::vector<s_xnod_block>* adw_xnod_block)
 // --- object-info chain
 
 int16_t unv_library::uf_load_blocks_of_object_info(QByteArray& abl_rawdata) const {
-    id_damage = {};
+    damage_ = {};
     unv_block_reader lnv_reader;
     lnv_reader.uf_set_filename(is_filename);
     const format::header_fields& fields = format::header_of(ib_unicode);
@@ -576,19 +576,19 @@ int16_t unv_library::uf_load_blocks_of_object_info(QByteArray& abl_rawdata) cons
     unv_rawdata_reader lnv_rawdata;
     lnv_rawdata.set_damage_origin(0, damage_walk::object_info);
     const int16_t result = lnv_rawdata.uf_get_data(is_filename, chain, abl_rawdata);
-    id_damage.note(lnv_rawdata.damage());
+    damage_.note(lnv_rawdata.damage());
     return result;
 }
 
 // --- object list by kind
 
 int16_t unv_library::separate_object_list(std::vector<s_libentry>& astr_rows) const {
-    id_damage = {};
+    damage_ = {};
     unv_library lnv_library;
     const int16_t result = lnv_library.uf_set_filename(is_filename) == 1
                                ? lnv_library.uf_librarydirectory(astr_rows)
                                : int16_t{-1};
-    id_damage.note(lnv_library.damage());
+    damage_.note(lnv_library.damage());
     return result;
 }
 

@@ -150,7 +150,7 @@ public:
     // uf_load_lib_info note a damaged location, uf_load_node and uf_read_nodx
     // what their walk meets, into the record as it is. None for a sound
     // library, and for a file that holds no library at all.
-    const library_damage& damage() const { return id_damage; }
+    const library_damage& damage() const { return damage_; }
 
     // --- products of the last walks
     const std::vector<s_libentry>& libentries() const { return istr_libentry; }
@@ -184,7 +184,7 @@ private:
     int32_t il_lib_offset = 0;
     bool ib_unicode = false;
     bool ib_fileisvalid = false;
-    mutable library_damage id_damage;
+    mutable library_damage damage_;
 
     static int32_t si_instance_cnt;
     static std::unique_ptr<unv_pbtypes> inv_pbtypes;
