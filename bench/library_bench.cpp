@@ -25,6 +25,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/library_format.h"
 #include "core/unv_library.h"
 #include "library_writer/library_payloads.h"
 #include "library_writer/library_writer.h"
@@ -33,8 +34,7 @@ using namespace tarnvik;
 
 namespace {
 
-constexpr int64_t block = 512;
-constexpr int64_t node_bytes = 3072;
+namespace format = library_format;
 constexpr uint32_t base_time = 1'600'000'000;  // 2020-09-13
 
 // A folder for the generated libraries, removed with everything in it when
@@ -178,14 +178,14 @@ void BM_object_list_bytes(benchmark::State& state) {
         state.SkipWithError("the library could not be written or opened");
         return;
     }
-    std::vector<char> buffer(node_bytes);
+    std::vector<char> buffer(format::node_size);
     int64_t bytes = 0;
     for (auto _ : state) {
         bytes = 0;
         for (const auto& node : lib.layout.nodes)
-            bytes += ::pread(file.get(), buffer.data(), node_bytes, node.offset);
+            bytes += ::pread(file.get(), buffer.data(), format::node_size, node.offset);
         for (const auto& entry : lib.layout.entries)
-            bytes += ::pread(file.get(), buffer.data(), block, entry.blocks.front());
+            bytes += ::pread(file.get(), buffer.data(), format::block_size, entry.blocks.front());
         benchmark::DoNotOptimize(buffer.data());
     }
     state.counters["bytes"] = static_cast<double>(bytes);

@@ -8,7 +8,10 @@
 // payload than the input has bytes, and no walk yields more node blocks than
 // the input has 512-byte blocks (and one). The inputs are too small for a
 // memory limit to see a walk that collects fifty times the file, so these
-// bounds are checked themselves.
+// bounds are checked themselves. Every damage record a reader keeps must be
+// consistent with its result: a failure from a broken walk comes with a
+// record, a success with none of the kinds that end a walk, and the record
+// names a block inside the file.
 #include <unistd.h>
 
 #include <QByteArray>
@@ -24,6 +27,7 @@
 
 #include "base/file_access.h"
 #include "base/text_codec.h"
+#include "core/library_damage.h"
 #include "core/library_format.h"
 #include "core/library_locator.h"
 #include "core/library_walk.h"
@@ -71,13 +75,55 @@ void require_payload(qsizetype bytes, const char* what) {
 // A walk yields no more node blocks than the file has 512-byte blocks, and
 // one more for a start off the grid.
 void require_records(std::size_t records, const char* what) {
-    require(static_cast<qint64>(records) <= input_size / 512 + 1, what);
+    require(static_cast<qint64>(records) <= input_size / library_format::block_size + 1, what);
+}
+
+// Ends the run as a finding when a damage record does not hold together.
+void require_consistent(bool holds, const char* what) {
+    if (holds)
+        return;
+    std::fprintf(stderr, "A damage record does not match its reader: %s\n", what);
+    std::abort();
+}
+
+// A record is none in every part or names its kind, its walk and a block
+// inside the file, and has a message exactly when it names damage. A chain
+// read from an offset that no block of the file names (`first_link`) notes a
+// fault of that first link at the link itself, which may lie outside.
+void require_damage(const library_damage& damage, const char* what,
+                    std::optional<int64_t> first_link = std::nullopt) {
+    require_consistent(damage.sound() == (damage.walk == damage_walk::none), what);
+    require_consistent(damage.sound() == damage_message(damage).isEmpty(), what);
+    if (damage.sound()) {
+        require_consistent(damage.offset == 0, what);
+        return;
+    }
+    const bool inside = damage.offset >= 0 && damage.offset < input_size;
+    require_consistent(inside || (first_link && damage.offset == *first_link), what);
+}
+
+// The kinds that end a walk: a reader that reports success met none of them.
+bool ends_a_walk(damage_kind kind) {
+    return kind == damage_kind::loop || kind == damage_kind::link_past_end ||
+           kind == damage_kind::unreadable_block || kind == damage_kind::bound_reached;
+}
+
+// A chain read's result and its record: a failure from the walk (`failed`)
+// comes with a record, a success (`sound`) met nothing that ends a walk.
+void require_chain(bool failed, bool sound, const library_damage& damage, const char* what) {
+    if (failed)
+        require_consistent(!damage.sound(), what);
+    if (sound)
+        require_consistent(!ends_a_walk(damage.kind), what);
 }
 
 // Entries of a node block: from offset 32, at least 25 bytes each (the
 // smallest record with a one-character name), the last one begun before the
 // block's last 4 bytes.
-constexpr std::size_t entries_per_node = (3072 - 4 - 32) / 25 + 1;
+constexpr std::size_t entries_per_node =
+    (library_format::node_size - library_format::tag_size - library_format::node_first_entry_at) /
+        25 +
+    1;
 
 bool write_input(const uint8_t* data, std::size_t size) {
     QFile file(input_path());
@@ -113,18 +159,24 @@ void read_raw(const QString& path, const std::vector<s_libentry>& rows) {
             // The node walker that every reader of the tree shares, counted.
             std::size_t nodes = 0;
             const int64_t root =
-                int64_t{start} + (form == encoding::utf16le ? library_format::unicode_root_at
-                                                            : library_format::ansi_root_at);
-            walk_nodes(file, root, [&](int64_t, const QByteArray&) {
-                ++nodes;
-                return false;
-            });
+                int64_t{start} + library_format::root_at(form == encoding::utf16le);
+            library_damage damage;
+            walk_nodes(file, root,
+                       [&](int64_t, const QByteArray&) {
+                           ++nodes;
+                           return false;
+                       },
+                       {&damage, damage_walk::node_tree, start});
             require_records(nodes, "walk_nodes");
+            require_damage(damage, "walk_nodes");
+            require_consistent(damage.sound() || damage.walk == damage_walk::node_tree,
+                               "walk_nodes walk");
         }
         file_close(file);
     }
     std::vector<s_pb_direntry> directory;
     raw.of_librarydirectory(path, directory);
+    require_damage(raw.damage(), "of_librarydirectory damage");
     // The directory holds entries of the node blocks the walk may read.
     require(static_cast<qint64>(directory.size()) <=
                 (input_size / 512 + 1) * static_cast<qint64>(entries_per_node),
@@ -134,15 +186,22 @@ void read_raw(const QString& path, const std::vector<s_libentry>& rows) {
     std::optional<QDateTime> date;
     QString comment;
     raw.of_libraryinfo(path, form, date, comment);
+    require_damage(raw.damage(), "of_libraryinfo damage");
 
     QByteArray data;
     raw.of_getbinarydata(path, QStringLiteral("no_such_object.srw"), data);
+    require_damage(raw.damage(), "of_getbinarydata damage");
     for (std::size_t i = 0; i < rows.size() && i < 4; ++i) {
-        raw.of_getbinarydata(path, rows[i].s_objectname, data);
+        const int16_t found = raw.of_getbinarydata(path, rows[i].s_objectname, data);
         require_payload(data.size(), "of_getbinarydata");
+        require_damage(raw.damage(), "of_getbinarydata damage");
+        // The tree walk before the chain may have passed over a broken branch.
+        require_chain(found == -1, false, raw.damage(), "of_getbinarydata result");
         QByteArray chain;
-        raw.of_readrawdata(path, rows[i].ul_offset, chain);
+        const int32_t read = raw.of_readrawdata(path, rows[i].ul_offset, chain);
         require_payload(chain.size(), "of_readrawdata");
+        require_damage(raw.damage(), "of_readrawdata damage", rows[i].ul_offset);
+        require_chain(read < 0, read >= 0, raw.damage(), "of_readrawdata result");
     }
 }
 
@@ -150,7 +209,7 @@ void read_raw(const QString& path, const std::vector<s_libentry>& rows) {
 void read_blocks(const QString& path, const std::vector<s_libentry>& rows, qint64 size) {
     unv_block_reader blocks;
     blocks.uf_set_filename(path);
-    const int32_t last = static_cast<int32_t>(size - 512);
+    const int32_t last = static_cast<int32_t>(size - library_format::block_size);
     for (const int32_t at : {0, 512, 1024, 1536, last, static_cast<int32_t>(size), -1})
         blocks.uf_read_block(at);
     blocks.uf_set_blocksize(1024);
@@ -162,11 +221,14 @@ void read_blocks(const QString& path, const std::vector<s_libentry>& rows, qint6
     const unv_rawdata_reader chains;
     for (std::size_t i = 0; i < rows.size() && i < 8; ++i) {
         QByteArray payload;
-        chains.uf_get_data(path, rows[i].ul_offset, payload);
+        const int16_t read = chains.uf_get_data(path, rows[i].ul_offset, payload);
         require_payload(payload.size(), "uf_get_data");
+        require_damage(chains.damage(), "uf_get_data damage", rows[i].ul_offset);
+        require_chain(read <= -2, read == 1, chains.damage(), "uf_get_data result");
         QByteArray pbugg;
         chains.uf_get_data_pbugg(path, rows[i].ul_offset, pbugg);
         require_payload(pbugg.size(), "uf_get_data_pbugg");
+        require_damage(chains.damage(), "uf_get_data_pbugg damage", rows[i].ul_offset);
     }
 }
 
@@ -176,8 +238,10 @@ void analyse(const QString& path) {
     unv_library library;
     library.uf_set_filename(path);
 
+    require_damage(library.damage(), "uf_set_filename damage");
     std::vector<s_libentry> rows;
     library.uf_load_library_dump_fast(rows);
+    require_damage(library.damage(), "uf_load_library_dump_fast damage");
     if (const unv_node* nodes = library.node_parser()) {
         const auto count = static_cast<std::size_t>(nodes->uf_node_count());
         require_records(count, "uf_load_library_dump_fast");
@@ -196,6 +260,7 @@ void analyse(const QString& path) {
     std::vector<s_libdir_object> objects;
     std::vector<int16_t> mismatched;
     library.uf_populate_objects(objects, mismatched);
+    require_damage(library.damage(), "uf_populate_objects damage");
     library.uf_get_pblcomment(path);
 
     if (library.uf_load_library_xref() == 1) {
@@ -207,12 +272,16 @@ void analyse(const QString& path) {
             library.uf_get_xref_info(from, 40);
         library.uf_get_xref_info(1, count + 3);
     }
+    require_damage(library.damage(), "uf_load_library_xref damage");
     library.uf_load_library_xnod();
     require_records(library.xnod_blocks().size(), "uf_load_library_xnod");
+    require_damage(library.damage(), "uf_load_library_xnod damage");
 
     QByteArray info;
-    library.uf_load_blocks_of_object_info(info);
+    const int16_t read = library.uf_load_blocks_of_object_info(info);
     require_payload(info.size(), "uf_load_blocks_of_object_info");
+    require_damage(library.damage(), "uf_load_blocks_of_object_info damage");
+    require_chain(read <= -2, read == 1, library.damage(), "uf_load_blocks_of_object_info result");
     parse_object_info(info);
 
     read_raw(path, rows);
@@ -226,12 +295,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         return 0;
     input_size = static_cast<qint64>(size);
     const QString& path = input_path();
-    locate_library(path);
+    library_damage located;
+    const bool found = locate_library(path, &located).has_value();
+    require_damage(located, "locate_library damage");
+    // A library found was found sound: damage ends the location.
+    require_consistent(!found || located.sound(), "locate_library result");
+    require_consistent(located.sound() || located.walk == damage_walk::location,
+                       "locate_library walk");
     if (QFile file(path); file.open(QIODevice::ReadOnly))
         locate_library(file);
     analyse(path);
     // The records readers also take the bytes themselves as a payload.
-    parse_object_info(QByteArray::fromRawData(reinterpret_cast<const char*>(data),
-                                              static_cast<qsizetype>(size)));
+    parse_object_info(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     return 0;
 }

@@ -73,17 +73,16 @@ int main(int argc, char** argv) {
         {"scc",
          [](library_writer& w) {
              add_objects(w, 2);
-             w.set_object_info(scc_records(w.form(), {{QStringLiteral("w_object_0.srw"),
-                                                       QStringLiteral("1.4")},
-                                                      {QStringLiteral("app.sra"),
-                                                       QStringLiteral("2.0")}}));
+             w.set_object_info(
+                 scc_records(w.form(), {{QStringLiteral("w_object_0.srw"), QStringLiteral("1.4")},
+                                        {QStringLiteral("app.sra"), QStringLiteral("2.0")}}));
          }},
         {"checkout",
          [](library_writer& w) {
              add_objects(w, 2);
-             w.set_object_info(checkout_records({{QStringLiteral("C:\\work\\app.pbl"),
-                                                  QStringLiteral("w_object_0.srw"),
-                                                  QStringLiteral("anna"), 'o'}}));
+             w.set_object_info(checkout_records(
+                 {{QStringLiteral("C:\\work\\app.pbl"), QStringLiteral("w_object_0.srw"),
+                   QStringLiteral("anna"), 'o'}}));
          }},
         {"header",
          [](library_writer& w) {
@@ -162,9 +161,9 @@ int main(int argc, char** argv) {
             if (bytes.size() > 65536)
                 continue;  // beyond the length the fuzzer is run with
             const QString name = QStringLiteral("%1_%2.pbl")
-                                     .arg(QLatin1String(s.name),
-                                          form == library_form::unicode ? QStringLiteral("unicode")
-                                                                        : QStringLiteral("ansi"));
+                                     .arg(QLatin1String(s.name), form == library_form::unicode
+                                                                     ? QStringLiteral("unicode")
+                                                                     : QStringLiteral("ansi"));
             if (!writer.write_file(folder.filePath(name))) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
                 return 1;

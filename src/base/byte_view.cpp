@@ -2,39 +2,7 @@
 
 #include <algorithm>
 
-#include "base/byte_order.h"
-
 namespace tarnvik {
-
-std::optional<uint8_t> byte_view::u8(qsizetype at) const {
-    if (!contains(at, 1))
-        return std::nullopt;
-    return static_cast<uint8_t>(bytes_[at]);
-}
-
-std::optional<int16_t> byte_view::i16(qsizetype at) const {
-    if (!contains(at, 2))
-        return std::nullopt;
-    return static_cast<int16_t>(load_le16(bytes_.data() + at));
-}
-
-std::optional<uint16_t> byte_view::u16(qsizetype at) const {
-    if (!contains(at, 2))
-        return std::nullopt;
-    return load_le16(bytes_.data() + at);
-}
-
-std::optional<int32_t> byte_view::i32(qsizetype at) const {
-    if (!contains(at, 4))
-        return std::nullopt;
-    return static_cast<int32_t>(load_le32(bytes_.data() + at));
-}
-
-std::optional<uint32_t> byte_view::u32(qsizetype at) const {
-    if (!contains(at, 4))
-        return std::nullopt;
-    return load_le32(bytes_.data() + at);
-}
 
 bool byte_view::has_tag(qsizetype at, std::string_view tag) const {
     const auto n = static_cast<qsizetype>(tag.size());

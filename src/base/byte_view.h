@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/byte_order.h"
+
 namespace tarnvik {
 
 // A window over bytes that never reads outside them. Offsets are 0-based; a
@@ -25,11 +27,32 @@ public:
         return at >= 0 && n >= 0 && at <= size() && n <= size() - at;
     }
 
-    std::optional<uint8_t> u8(qsizetype at) const;
-    std::optional<int16_t> i16(qsizetype at) const;
-    std::optional<uint16_t> u16(qsizetype at) const;
-    std::optional<int32_t> i32(qsizetype at) const;
-    std::optional<uint32_t> u32(qsizetype at) const;
+    // Defined here, so that a reader's loop over many blocks inlines them.
+    std::optional<uint8_t> u8(qsizetype at) const {
+        if (!contains(at, 1))
+            return std::nullopt;
+        return static_cast<uint8_t>(bytes_[at]);
+    }
+    std::optional<int16_t> i16(qsizetype at) const {
+        if (!contains(at, 2))
+            return std::nullopt;
+        return static_cast<int16_t>(load_le16(bytes_.data() + at));
+    }
+    std::optional<uint16_t> u16(qsizetype at) const {
+        if (!contains(at, 2))
+            return std::nullopt;
+        return load_le16(bytes_.data() + at);
+    }
+    std::optional<int32_t> i32(qsizetype at) const {
+        if (!contains(at, 4))
+            return std::nullopt;
+        return static_cast<int32_t>(load_le32(bytes_.data() + at));
+    }
+    std::optional<uint32_t> u32(qsizetype at) const {
+        if (!contains(at, 4))
+            return std::nullopt;
+        return load_le32(bytes_.data() + at);
+    }
 
     // Whether the bytes at `at` are exactly `tag` (a block tag such as "NOD*").
     bool has_tag(qsizetype at, std::string_view tag) const;

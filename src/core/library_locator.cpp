@@ -5,12 +5,15 @@
 
 #include "base/byte_view.h"
 #include "base/regular_file.h"
+#include "core/library_damage.h"
+#include "core/library_format.h"
 
 namespace tarnvik {
 
 namespace {
 
-constexpr int64_t block_size = 512;
+namespace format = library_format;
+
 constexpr int64_t tag_read = 8;
 constexpr int64_t e_lfanew_at = 60;
 constexpr int64_t security_entry = 152;  // from the PE signature, in a PE32 optional header
@@ -22,55 +25,75 @@ QByteArray read_at(QIODevice& file, int64_t at, int64_t n) {
     return file.read(std::min<int64_t>(n, file.size() - at));
 }
 
+// A start and the trailer that names it (-1 for none: the start at 0).
+struct named_start {
+    int64_t start = 0;
+    int64_t trailer = -1;
+};
+
 // The start a trailer at `at` names, when "TRL*" stands there.
-std::optional<int64_t> trailer_start(QIODevice& file, int64_t at) {
+std::optional<named_start> trailer_start(QIODevice& file, int64_t at) {
     const QByteArray bytes = read_at(file, at, tag_read);
     const byte_view trailer(bytes);
-    if (!trailer.has_tag(0, "TRL*"))
+    if (!trailer.has_tag(0, format::trailer_tag))
         return std::nullopt;
-    const auto start = trailer.i32(4);
+    const auto start = trailer.i32(format::trailer_start_at);
     if (!start)
         return std::nullopt;
-    return *start;
+    return named_start{*start, at};
 }
 
 }  // namespace
 
-std::optional<library_location> locate_library(QIODevice& file) {
+std::optional<library_location> locate_library(QIODevice& file, library_damage* damage) {
     const int64_t length = file.size();
-    const QByteArray first = read_at(file, 0, block_size);
+    const QByteArray first = read_at(file, 0, format::block_size);
     const byte_view head(first);
 
-    std::optional<int64_t> start;
-    if (head.has_tag(0, "HDR*")) {
-        start = 0;
+    std::optional<named_start> start;
+    if (head.has_tag(0, format::header_tag)) {
+        start = named_start{};
     } else {
-        if (length >= block_size)
-            start = trailer_start(file, length - block_size);
+        if (length >= format::block_size)
+            start = trailer_start(file, length - format::block_size);
         if (!start) {
             const auto e_lfanew = head.i32(e_lfanew_at);
-            if (e_lfanew && *e_lfanew >= 0 && *e_lfanew + security_entry + 4 <= block_size) {
+            if (e_lfanew && *e_lfanew >= 0 &&
+                *e_lfanew + security_entry + 4 <= format::block_size) {
                 const auto certificates = head.i32(*e_lfanew + security_entry);
-                if (certificates && *certificates - block_size > 0)
-                    start = trailer_start(file, *certificates - block_size);
+                if (certificates && *certificates - format::block_size > 0)
+                    start = trailer_start(file, *certificates - format::block_size);
             }
         }
     }
     if (!start)
         return std::nullopt;
 
-    const QByteArray header = read_at(file, *start, tag_read);
+    const QByteArray header = read_at(file, start->start, tag_read);
     const byte_view at_start(header);
-    if (at_start.size() < tag_read || !at_start.has_tag(0, "HDR*"))
+    if (at_start.size() < tag_read || !at_start.has_tag(0, format::header_tag)) {
+        if (damage) {
+            // A fault of the link lies in the trailer, one of the header in
+            // the header.
+            if (start->start < 0)
+                damage->note(damage_kind::link_before_start, start->trailer, damage_walk::location);
+            else if (start->start >= length)
+                damage->note(damage_kind::link_past_end, start->trailer, damage_walk::location);
+            else if (start->start + tag_read > length)
+                damage->note(damage_kind::unreadable_block, start->start, damage_walk::location);
+            else
+                damage->note(damage_kind::bad_tag, start->start, damage_walk::location);
+        }
         return std::nullopt;
-    return library_location{*start, *at_start.u8(5) == 0};
+    }
+    return library_location{start->start, *at_start.u8(format::unicode_flag_at) == 0};
 }
 
-std::optional<library_location> locate_library(const QString& filename) {
+std::optional<library_location> locate_library(const QString& filename, library_damage* damage) {
     QFile file(filename);
     if (!open_regular_file(file))
         return std::nullopt;
-    return locate_library(file);
+    return locate_library(file, damage);
 }
 
 }  // namespace tarnvik

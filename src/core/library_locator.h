@@ -8,6 +8,8 @@ class QIODevice;
 
 namespace tarnvik {
 
+struct library_damage;
+
 // Where a library lies inside a file and which form it has.
 struct library_location {
     int64_t offset = 0;    // file offset of the library's "HDR*" block
@@ -24,8 +26,14 @@ struct library_location {
 // A start counts only when "HDR*" is read there; the byte at start + 5 is 0
 // in the Unicode form. None when the file holds no library. The device must
 // be open for reading and random access; its position is left anywhere.
-std::optional<library_location> locate_library(QIODevice& file);
+//
+// A trailer that names a start outside the file, or one where no "HDR*"
+// stands, is damage: it is noted in `damage` when one is given (the trailer's
+// offset for the link, the named start for the missing tag). A file without
+// "HDR*" or "TRL*" where they are looked for is no library, not a damaged one.
+std::optional<library_location> locate_library(QIODevice& file, library_damage* damage = nullptr);
 // The same for a named file, opened and closed within the call.
-std::optional<library_location> locate_library(const QString& filename);
+std::optional<library_location> locate_library(const QString& filename,
+                                               library_damage* damage = nullptr);
 
 }  // namespace tarnvik

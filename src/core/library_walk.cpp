@@ -24,6 +24,11 @@ int64_t node_room(int16_t file) {
     return device ? device->size() / format::node_size : 0;
 }
 
+int64_t open_file_size(int16_t file) {
+    const QFile* device = file_device(file);
+    return device ? device->size() : 0;
+}
+
 bool read_node_block(int16_t file, int64_t at, QByteArray& block) {
     return file_seek(file, at) == at &&
            file_read(file, block, format::node_size) == format::node_size;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/byte_view.h"
+#include "core/library_damage.h"
 #include "core/library_format.h"
 
 namespace tarnvik {
@@ -18,6 +19,26 @@ namespace tarnvik {
 // neither a loop nor blocks laid over one another (each link a few bytes past
 // the block before, every one new) make a walk run long or collect more than
 // the file holds.
+
+// Where a walk notes the first damage it meets (see core/library_damage.h):
+// the record (none: nothing is noted), the walk it belongs to, and the file
+// offset of the block whose link starts the walk (below 0 when the caller
+// does not know one: a fault of the first link is then noted at the link).
+struct damage_note {
+    library_damage* record = nullptr;
+    damage_walk walk = damage_walk::none;
+    int64_t origin = -1;
+
+    void operator()(damage_kind kind, int64_t at) const {
+        if (record)
+            record->note(kind, at, walk);
+    }
+    // The block that holds the link from `from` (below 0 for the first
+    // block of the walk) to `to`: the origin, or the link itself without one.
+    int64_t holder(int64_t from, int64_t to) const {
+        return from >= 0 ? from : origin >= 0 ? origin : to;
+    }
+};
 
 // The most one chain of a file can hold: as many blocks as the library's part
 // of the file has room for side by side, and one more for a start off the
@@ -49,30 +70,60 @@ enum class chain_end {
 // the bounds allow, and at a block whose payload would take the total past
 // the bounds' payload (that block's payload is not taken); what was taken
 // until then stays taken.
+//
+// The first damage met goes to `note`: a loop, the bound passed or a block
+// that cannot be read at or past the end of the file (bounds.payload: the
+// file's size) at the block whose link leads there; a block inside the file
+// that cannot be read, a block without "DAT*" or with a used length outside
+// 0 to 502 at that block. Only the first three end the walk.
 template <typename Read, typename Take>
-chain_end walk_chain(int64_t first, const chain_bounds& bounds, Read&& read, Take&& take) {
+chain_end walk_chain(int64_t first, const chain_bounds& bounds, Read&& read, Take&& take,
+                     const damage_note& note = {}) {
     namespace format = library_format;
     std::unordered_set<int64_t> seen;
     int64_t blocks = 0;
     int64_t payload = 0;
+    int64_t from = -1;  // the block read last: it holds the link to `at`
     QByteArray block;
+    if (first < 0)
+        note(damage_kind::link_before_start, note.holder(from, 0));
     for (int64_t at = first; at >= 1;) {
-        if (!seen.insert(at).second || ++blocks > bounds.blocks)
+        if (!seen.insert(at).second) {
+            note(damage_kind::loop, note.holder(from, at));
             return chain_end::damaged;
-        if (!read(at, block))
+        }
+        if (++blocks > bounds.blocks) {
+            note(damage_kind::bound_reached, note.holder(from, at));
+            return chain_end::damaged;
+        }
+        if (!read(at, block)) {
+            if (at >= bounds.payload)
+                note(damage_kind::link_past_end, note.holder(from, at));
+            else
+                note(damage_kind::unreadable_block, at);
             return chain_end::unreadable;
+        }
         const byte_view view(block);
+        if (!view.has_tag(0, format::data_tag))
+            note(damage_kind::bad_tag, at);
         const int64_t room =
             std::clamp<int64_t>(view.size() - format::data_payload_at, 0, format::data_payload_max);
-        const int64_t claimed = std::max<int64_t>(view.i16(format::data_used_at).value_or(0), 0);
+        const int64_t stated = view.i16(format::data_used_at).value_or(0);
+        if (stated < 0 || stated > format::data_payload_max)
+            note(damage_kind::bad_length, at);
+        const int64_t claimed = std::max<int64_t>(stated, 0);
         const int64_t used = std::min(claimed, room);
         payload += used;
-        if (payload > bounds.payload)
+        if (payload > bounds.payload) {
+            note(damage_kind::bound_reached, note.holder(from, at));
             return chain_end::damaged;
-        const qsizetype from = std::min<qsizetype>(format::data_payload_at, view.size());
-        if (!take(QByteArrayView(block.constData() + from, static_cast<qsizetype>(used)), claimed))
+        }
+        if (!take(view.slice(format::data_payload_at, used).bytes(), claimed))
             return chain_end::complete;
+        from = at;
         at = view.i32(format::data_next_at).value_or(0);
+        if (at < 0)
+            note(damage_kind::link_before_start, from);
     }
     return chain_end::complete;
 }
@@ -80,6 +131,8 @@ chain_end walk_chain(int64_t first, const chain_bounds& bounds, Read&& read, Tak
 // The number of node blocks the open file has room for side by side; 0 when
 // the number is not open.
 int64_t node_room(int16_t file);
+// The size of the open file; 0 when the number is not open.
+int64_t open_file_size(int16_t file);
 // Reads the whole node block at the file offset into `block`: false when the
 // file cannot be positioned there or ends before the block does.
 bool read_node_block(int16_t file, int64_t at, QByteArray& block);
@@ -87,34 +140,80 @@ bool read_node_block(int16_t file, int64_t at, QByteArray& block);
 // Walks the node tree below `root` of the open file in pre-order (a node, its
 // left subtree, its right subtree) and calls visit(offset, block) for every
 // node block that reads whole and begins with "NOD*", until visit returns
-// true. A link below 1, a block already visited in this walk and a block that
-// cannot be read whole or is not a node block end their branch; the walk ends
-// after as many node blocks as the file has room for side by side. True when
-// visit ended the walk.
+// true. One rule for every reader: a link is followed when it is a positive
+// offset inside the file (0 is no link); a block already visited in this walk,
+// a link outside the file and a block that cannot be read whole or is not a
+// node block end their branch; the walk ends after as many node blocks as the
+// file has room for side by side. True when visit ended the walk.
+//
+// The first damage met goes to `note` (the origin: the block that names the
+// root): a loop, a link outside the file and the bound reached at the node
+// block that holds the link; a block that cannot be read whole or is not a
+// node block at that block.
 template <typename Visit>
-bool walk_nodes(int16_t file, int64_t root, Visit&& visit) {
+bool walk_nodes(int16_t file, int64_t root, Visit&& visit, const damage_note& note = {}) {
     namespace format = library_format;
+    struct link {
+        int64_t to;
+        int64_t from;  // the node block that holds it; -1 for the root
+    };
     const int64_t room = node_room(file);
+    const int64_t size = open_file_size(file);
     int64_t visited = 0;
-    std::vector<int64_t> pending{root};
+    std::vector<link> pending{{root, -1}};
     std::unordered_set<int64_t> seen;
     QByteArray block;
-    while (!pending.empty() && visited < room) {
-        const int64_t at = pending.back();
+    while (!pending.empty()) {
+        const link next = pending.back();
+        if (next.to == 0) {
+            pending.pop_back();
+            continue;
+        }
+        if (next.to < 0) {
+            note(damage_kind::link_before_start, note.holder(next.from, next.to));
+            pending.pop_back();
+            continue;
+        }
+        if (seen.count(next.to) != 0) {
+            note(damage_kind::loop, note.holder(next.from, next.to));
+            pending.pop_back();
+            continue;
+        }
+        // A block that does not lie whole inside the file is no reason to
+        // stop the walk: it is passed over before the bound is looked at.
+        if (next.to >= size) {
+            note(damage_kind::link_past_end, note.holder(next.from, next.to));
+            seen.insert(next.to);
+            pending.pop_back();
+            continue;
+        }
+        if (next.to > size - format::node_size) {
+            note(damage_kind::unreadable_block, next.to);
+            seen.insert(next.to);
+            pending.pop_back();
+            continue;
+        }
+        if (visited >= room) {
+            note(damage_kind::bound_reached, note.holder(next.from, next.to));
+            break;
+        }
         pending.pop_back();
-        if (at < 1 || !seen.insert(at).second)
+        seen.insert(next.to);
+        if (!read_node_block(file, next.to, block)) {
+            note(damage_kind::unreadable_block, next.to);
             continue;
-        if (!read_node_block(file, at, block))
-            continue;
+        }
         const byte_view node(block);
-        if (!node.has_tag(0, "NOD*"))
+        if (!node.has_tag(0, format::node_tag)) {
+            note(damage_kind::bad_tag, next.to);
             continue;
+        }
         ++visited;
-        if (visit(at, block))
+        if (visit(next.to, block))
             return true;
         // The right subtree waits below the left one.
-        pending.push_back(node.i32(format::node_right_at).value_or(0));
-        pending.push_back(node.i32(format::node_left_at).value_or(0));
+        pending.push_back({node.i32(format::node_right_at).value_or(0), next.to});
+        pending.push_back({node.i32(format::node_left_at).value_or(0), next.to});
     }
     return false;
 }

@@ -20,13 +20,9 @@ namespace {
 
 namespace format = library_format;
 
-constexpr qsizetype first_entry_at = 32;
-
 // The root node block: right behind the header and the first bitmap block.
 std::optional<int32_t> root_node_offset(int32_t library_start, encoding form) {
-    const int64_t root =
-        int64_t{library_start} +
-        (form == encoding::utf16le ? format::unicode_root_at : format::ansi_root_at);
+    const int64_t root = int64_t{library_start} + format::root_at(form == encoding::utf16le);
     if (root > std::numeric_limits<int32_t>::max())
         return std::nullopt;
     return static_cast<int32_t>(root);
@@ -41,29 +37,50 @@ struct entry_fields {
     QString name;
 };
 
+// A node block where damage in it is noted: its file offset, or below 0 when
+// the caller does not know it (nothing is noted then).
+struct node_place {
+    library_damage* damage = nullptr;
+    int64_t offset = -1;
+
+    void note(damage_kind kind) const {
+        if (damage && offset >= 0)
+            damage->note(kind, offset, damage_walk::node_tree);
+    }
+};
+
 // Calls visit(entry) for the entries of one node block, in stored order, up
 // to the count at offset 20, until visit returns true. The scan ends at a
 // position that does not hold "ENT*" and at an entry whose fixed fields or
 // name do not lie wholly inside the block; nothing outside the block is read.
+// Either end before the count is damage of the node block.
 template <typename Visit>
-bool scan_entries(const QByteArray& node_bytes, encoding form, Visit visit) {
+bool scan_entries(const QByteArray& node_bytes, encoding form, Visit visit,
+                  const node_place& place = {}) {
     const byte_view node = byte_view(node_bytes).slice(0, format::node_size);
-    const int w = char_width(form);
-    const qsizetype fixed = 4 + 4 * w + 16;  // tag, version, link, size, time, two lengths
-    const int16_t count = node.i16(20).value_or(0);
-    qsizetype at = first_entry_at;
+    const format::entry_layout& layout = format::entry_of(form == encoding::utf16le);
+    const qsizetype fixed = layout.name();  // tag, version, link, size, time, two lengths
+    const int16_t count = node.i16(format::node_entry_count_at).value_or(0);
+    qsizetype at = format::node_first_entry_at;
     for (int i = 1; i <= count; ++i) {
-        if (!node.has_tag(at, "ENT*") || !node.contains(at, fixed))
+        if (!node.has_tag(at, format::entry_tag)) {
+            place.note(damage_kind::bad_tag);
             break;
-        const qsizetype fields = at + 4 + 4 * w;
+        }
+        if (!node.contains(at, fixed)) {
+            place.note(damage_kind::bad_length);
+            break;
+        }
         entry_fields entry;
-        entry.first_block = *node.i32(fields);
-        entry.size = *node.i32(fields + 4);
-        entry.time = *node.u32(fields + 8);
-        entry.comment_length = std::max<int16_t>(*node.i16(fields + 12), 0);
-        const int16_t name_length = *node.i16(fields + 14);
-        if (name_length < 0 || !node.contains(at + fixed, name_length))
+        entry.first_block = *node.i32(at + layout.first_block);
+        entry.size = *node.i32(at + layout.size());
+        entry.time = *node.u32(at + layout.time());
+        entry.comment_length = std::max<int16_t>(*node.i16(at + layout.comment_length()), 0);
+        const int16_t name_length = *node.i16(at + layout.name_length());
+        if (name_length < 0 || !node.contains(at + fixed, name_length)) {
+            place.note(damage_kind::bad_length);
             break;
+        }
         entry.name = decode_text(node.slice(at + fixed, name_length).bytes(), form);
         if (visit(entry))
             return true;
@@ -73,27 +90,36 @@ bool scan_entries(const QByteArray& node_bytes, encoding form, Visit visit) {
 }
 
 // The first entry of one node block with the name, exact and whole.
-std::optional<entry_fields> find_in_node(const QByteArray& node, encoding form,
-                                         const QString& name) {
+std::optional<entry_fields> find_in_node(const QByteArray& node, encoding form, const QString& name,
+                                         const node_place& place = {}) {
     std::optional<entry_fields> found;
-    scan_entries(node, form, [&](const entry_fields& entry) {
+    const auto match = [&](const entry_fields& entry) {
         if (entry.name != name)
             return false;
         found = entry;
         return true;
-    });
+    };
+    scan_entries(node, form, match, place);
     return found;
 }
 
-// The first entry with the name in walk order below `root`; no node block is
-// read after the one that holds it.
-std::optional<entry_fields> find_in_tree(int16_t file, int32_t root, encoding form,
-                                         const QString& name) {
-    std::optional<entry_fields> found;
-    walk_nodes(file, root, [&](int64_t, const QByteArray& node) {
-        found = find_in_node(node, form, name);
-        return found.has_value();
-    });
+// The first entry with the name in walk order below `root`, and the node
+// block that holds it; no node block is read after that one.
+struct found_entry {
+    entry_fields entry;
+    int64_t node = 0;
+};
+std::optional<found_entry> find_in_tree(int16_t file, int32_t root, encoding form,
+                                        const QString& name, const damage_note& note = {}) {
+    std::optional<found_entry> found;
+    walk_nodes(
+        file, root,
+        [&](int64_t offset, const QByteArray& node) {
+            if (const auto entry = find_in_node(node, form, name, {note.record, offset}))
+                found = found_entry{*entry, offset};
+            return found.has_value();
+        },
+        note);
     return found;
 }
 
@@ -101,7 +127,8 @@ std::optional<entry_fields> find_in_tree(int16_t file, int32_t root, encoding fo
 // bounded by the file from the library start on (0 where the caller does not
 // know it); a chain that passes the bound fails as one that loops does.
 int32_t read_chain(int16_t file, int32_t offset, QByteArray& data, std::optional<int32_t> max_bytes,
-                   bool accept_short_blocks, int64_t library_start = 0) {
+                   bool accept_short_blocks, int64_t library_start = 0,
+                   const damage_note& note = {}) {
     data.clear();
     int64_t bytes_left = max_bytes.value_or(0);
     if (max_bytes && bytes_left < 1)
@@ -124,7 +151,8 @@ int32_t read_chain(int16_t file, int32_t offset, QByteArray& data, std::optional
         bytes_left -= wanted;
         return bytes_left >= 1;
     };
-    const chain_end end = walk_chain(offset, chain_bounds_of_file(file, library_start), read, take);
+    const chain_end end =
+        walk_chain(offset, chain_bounds_of_file(file, library_start), read, take, note);
     if (end != chain_end::complete)
         return -1;
     return static_cast<int32_t>(
@@ -224,7 +252,7 @@ int16_t n_pb_pblraw::of_readhdrinfo(int16_t ai_filenum, int32_t& al_liboffset,
     QFile* device = file_device(ai_filenum);
     if (!device)
         return -1;
-    const auto location = locate_library(*device);
+    const auto location = locate_library(*device, &damage_);
     if (!location || location->offset > std::numeric_limits<int32_t>::max())
         return -1;
     al_liboffset = static_cast<int32_t>(location->offset);
@@ -235,23 +263,27 @@ int16_t n_pb_pblraw::of_readhdrinfo(int16_t ai_filenum, int32_t& al_liboffset,
 
 int32_t n_pb_pblraw::of_readrawdata(const QString& as_filename, int32_t al_offset,
                                     QByteArray& abl_data) const {
+    damage_ = {};
     abl_data.clear();
     if (al_offset < 1)
         return 0;
     const scoped_file file(as_filename);
     if (!file.is_open())
         return -1;
-    return read_chain(file.number(), al_offset, abl_data, std::nullopt, true);
+    return read_chain(file.number(), al_offset, abl_data, std::nullopt, true, 0,
+                      {&damage_, damage_walk::entry_chain});
 }
 
 int32_t n_pb_pblraw::of_readrawdata(int16_t ai_filenum, int32_t al_offset,
                                     QByteArray& abl_data) const {
-    return read_chain(ai_filenum, al_offset, abl_data, std::nullopt, false);
+    return read_chain(ai_filenum, al_offset, abl_data, std::nullopt, false, 0,
+                      {&damage_, damage_walk::entry_chain});
 }
 
 int32_t n_pb_pblraw::of_readrawdata(int16_t ai_filenum, int32_t al_offset, QByteArray& abl_data,
                                     int32_t al_maxbytes) const {
-    return read_chain(ai_filenum, al_offset, abl_data, al_maxbytes, false);
+    return read_chain(ai_filenum, al_offset, abl_data, al_maxbytes, false, 0,
+                      {&damage_, damage_walk::entry_chain});
 }
 
 std::optional<QDateTime> n_pb_pblraw::of_unix2localdatetime(uint32_t aul_unixdate) const {
@@ -281,18 +313,20 @@ int16_t n_pb_pblraw::of_readnodeandfind(int16_t ai_filenum, encoding ae_encoding
                                         std::optional<QDateTime>& adt_modified) const {
     if (!as_objectname)
         return 0;
-    const auto found = find_in_tree(ai_filenum, al_nodeoffset, ae_encoding, *as_objectname);
+    const auto found = find_in_tree(ai_filenum, al_nodeoffset, ae_encoding, *as_objectname,
+                                    {&damage_, damage_walk::node_tree});
     if (!found)
         return 0;
-    al_offset = found->first_block;
-    al_size = found->size;
-    adt_modified = of_unix2localdatetime(found->time);
+    al_offset = found->entry.first_block;
+    al_size = found->entry.size;
+    adt_modified = of_unix2localdatetime(found->entry.time);
     return 1;
 }
 
 int16_t n_pb_pblraw::of_getbinarydata(const QString& as_filename,
                                       const std::optional<QString>& as_objectname,
                                       QByteArray& abl_data) const {
+    damage_ = {};
     const scoped_file file(as_filename);
     if (!file.is_open())
         return -1;
@@ -303,15 +337,20 @@ int16_t n_pb_pblraw::of_getbinarydata(const QString& as_filename,
     const auto root = root_node_offset(ll_hdroffset, le_encoding);
     if (!root)
         return 0;
-    const auto found = find_in_tree(file.number(), *root, le_encoding, *as_objectname);
+    const auto found = find_in_tree(file.number(), *root, le_encoding, *as_objectname,
+                                    {&damage_, damage_walk::node_tree, ll_hdroffset});
     if (!found)
         return 0;
     // The chain holds the comment first, then the object's data. It is read
     // as the whole-chain form reads it, bounded by the library's own bytes.
     QByteArray payload;
     const int32_t read =
-        read_chain(file.number(), found->first_block, payload, std::nullopt, false, ll_hdroffset);
-    const qsizetype comment_bytes = qsizetype{found->comment_length} * char_width(le_encoding);
+        read_chain(file.number(), found->entry.first_block, payload, std::nullopt, false,
+                   ll_hdroffset, {&damage_, damage_walk::entry_chain, found->node});
+    const qsizetype comment_bytes =
+        qsizetype{found->entry.comment_length} * char_width(le_encoding);
+    if (read >= 0 && payload.size() < comment_bytes)
+        damage_.note(damage_kind::bad_length, found->node, damage_walk::node_tree);
     if (read < 0 || payload.size() < comment_bytes)
         return -1;
     abl_data = payload.sliced(comment_bytes);
@@ -321,16 +360,24 @@ int16_t n_pb_pblraw::of_getbinarydata(const QString& as_filename,
 namespace {
 
 // Merges every entry of one node block, with its comment read from the head
-// of its chain, into the indexed records.
+// of its chain, into the indexed records. Damage is noted at the node block
+// when its place is known.
 void parse_node_into(const n_pb_pblraw& reader, const std::array<QString, 26>& knowntypes,
-                     int16_t file, const QByteArray& node, encoding form, record_index& index) {
+                     int16_t file, const QByteArray& node, encoding form, record_index& index,
+                     const node_place& place = {}) {
     const int w = char_width(form);
     QByteArray comment_bytes;
-    scan_entries(node, form, [&](const entry_fields& entry) {
+    const auto merge = [&](const entry_fields& entry) {
         QString comment;
         if (entry.comment_length >= 1) {
-            reader.of_readrawdata(file, entry.first_block, comment_bytes,
-                                  int32_t{entry.comment_length} * w);
+            if (place.offset >= 0) {
+                read_chain(file, entry.first_block, comment_bytes,
+                           int32_t{entry.comment_length} * w, false, 0,
+                           {place.damage, damage_walk::entry_chain, place.offset});
+            } else {
+                reader.of_readrawdata(file, entry.first_block, comment_bytes,
+                                      int32_t{entry.comment_length} * w);
+            }
             comment = decode_text(comment_bytes, form);
         }
         const auto time = reader.of_unix2localdatetime(entry.time);
@@ -344,7 +391,8 @@ void parse_node_into(const n_pb_pblraw& reader, const std::array<QString, 26>& k
             at = index.append(new_record(kind, entry.name));
         fill(index.records()[*at], kind, time, entry.size, entry.first_block, comment);
         return false;
-    });
+    };
+    scan_entries(node, form, merge, place);
 }
 
 }  // namespace
@@ -357,11 +405,19 @@ void n_pb_pblraw::of_parsenode(int16_t ai_filenum, const QByteArray& abl_node, e
 
 void n_pb_pblraw::of_readnode(int16_t ai_filenum, encoding ae_encoding, int32_t al_nodeoffset,
                               std::vector<s_pb_direntry>& astr_pb_direntry) const {
-    record_index index(astr_pb_direntry);
-    walk_nodes(ai_filenum, al_nodeoffset, [&](int64_t, const QByteArray& node) {
-        parse_node_into(*this, is_knowntypes, ai_filenum, node, ae_encoding, index);
-        return false;
-    });
+    read_tree(ai_filenum, ae_encoding, al_nodeoffset, -1, astr_pb_direntry);
+}
+
+void n_pb_pblraw::read_tree(int16_t file, encoding form, int32_t root, int64_t origin,
+                            std::vector<s_pb_direntry>& records) const {
+    record_index index(records);
+    walk_nodes(
+        file, root,
+        [&](int64_t offset, const QByteArray& node) {
+            parse_node_into(*this, is_knowntypes, file, node, form, index, {&damage_, offset});
+            return false;
+        },
+        {&damage_, damage_walk::node_tree, origin});
 }
 
 int16_t n_pb_pblraw::of_insertorupdateentry(std::vector<s_pb_direntry>& astr_pb_direntry,
@@ -392,20 +448,24 @@ int16_t n_pb_pblraw::of_readsccinfo(int16_t ai_filenum, encoding ae_encoding,
                                     std::vector<s_pb_direntry>& astr_pb_direntry) const {
     const int w = char_width(ae_encoding);
     QByteArray header;
-    if (file_seek(ai_filenum, 0) != 0 || file_read(ai_filenum, header, 1024) < 1024)
+    // Both forms' fields lie within the Unicode header's size.
+    if (file_seek(ai_filenum, 0) != 0 ||
+        file_read(ai_filenum, header, format::unicode_header.size) < format::unicode_header.size)
         return 0;
     const byte_view hdr(header);
-    if (!hdr.has_tag(0, "HDR*"))
+    if (!hdr.has_tag(0, format::header_tag))
         return 0;
-    const int32_t ll_scc_offset = *hdr.i32(w == 1 ? 284 : 558);
-    const int32_t ll_scc_length = *hdr.i32(w == 1 ? 288 : 562);
+    const format::header_fields& fields = format::header_of(w != 1);
+    const int32_t ll_scc_offset = *hdr.i32(fields.object_info_chain);
+    const int32_t ll_scc_length = *hdr.i32(fields.object_info_size);
     if (ll_scc_offset < 1)
         return 0;
     QByteArray data;
-    if (of_readrawdata(ai_filenum, ll_scc_offset, data) != ll_scc_length)
+    if (read_chain(ai_filenum, ll_scc_offset, data, std::nullopt, false, 0,
+                   {&damage_, damage_walk::object_info, 0}) != ll_scc_length)
         return 1;
     const byte_view chain(data);
-    if (!chain.has_tag(0, "SCC*"))
+    if (!chain.has_tag(0, format::scc_tag))
         return 1;
 
     // Only the records present now take versions; the first of a name and
@@ -448,6 +508,7 @@ QString n_pb_pblraw::of_readstring(int16_t ai_filenum, int32_t al_offset, int32_
 
 int16_t n_pb_pblraw::of_librarydirectory(const QString& as_filename,
                                          std::vector<s_pb_direntry>& astr_pb_direntry) const {
+    damage_ = {};
     astr_pb_direntry.clear();
     const scoped_file file(as_filename);
     if (!file.is_open())
@@ -456,7 +517,7 @@ int16_t n_pb_pblraw::of_librarydirectory(const QString& as_filename,
     encoding le_encoding = encoding::ansi;
     if (of_readhdrinfo(file.number(), ll_hdroffset, le_encoding) == 1) {
         if (const auto root = root_node_offset(ll_hdroffset, le_encoding))
-            of_readnode(file.number(), le_encoding, *root, astr_pb_direntry);
+            read_tree(file.number(), le_encoding, *root, ll_hdroffset, astr_pb_direntry);
         if (ll_hdroffset == 0)
             of_readsccinfo(file.number(), le_encoding, astr_pb_direntry);
     }
@@ -467,6 +528,7 @@ int16_t n_pb_pblraw::of_librarydirectory(const QString& as_filename,
 
 int16_t n_pb_pblraw::of_libraryinfo(const QString& as_filename, encoding& ae_encoding,
                                     std::optional<QDateTime>& adt_date, QString& as_comment) const {
+    damage_ = {};
     const scoped_file file(as_filename);
     if (!file.is_open())
         return -1;
@@ -476,17 +538,19 @@ int16_t n_pb_pblraw::of_libraryinfo(const QString& as_filename, encoding& ae_enc
     if (file_seek(file.number(), ll_hdroffset) != ll_hdroffset)
         return -1;
     QByteArray lbl_block;
-    if (file_read(file.number(), lbl_block, 1024) < 1)
+    if (file_read(file.number(), lbl_block, format::unicode_header.size) < 1)
         return -1;
     const int w = char_width(ae_encoding);
     const byte_view header(lbl_block);
-    const auto time = header.u32(w == 1 ? 22 : 40);
+    const format::header_fields& fields = format::header_of(w != 1);
+    const auto time = header.u32(fields.time);
     if (!time)
         return -1;
     // The comment field holds at most 256 characters; a full one has no NUL
     // and must not run on into the fields behind it.
     adt_date = of_unix2localdatetime(*time);
-    as_comment = decode_text(header.slice(w == 1 ? 28 : 46, 256 * w).bytes(), ae_encoding);
+    as_comment = decode_text(header.slice(fields.comment, format::header_comment_chars * w).bytes(),
+                             ae_encoding);
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/text_codec.h"
+#include "core/library_damage.h"
 #include "core/s_pb_direntry.h"
 
 namespace tarnvik {
@@ -110,7 +111,21 @@ public:
                                const std::optional<QString>& as_objectname, int32_t& al_offset,
                                int32_t& al_size, std::optional<QDateTime>& adt_modified) const;
 
+    // The first damage met (see core/library_damage.h) since the last
+    // operation that takes a file name, or since clear_damage: the operations
+    // on an open file add to the record as it is. A chain read from an offset
+    // the caller names alone is noted at that offset when its first link is
+    // at fault. None for a sound library.
+    const library_damage& damage() const { return damage_; }
+    void clear_damage() const { damage_ = {}; }
+
 private:
+    // of_readnode with the damage of the walk noted from `origin` on (the
+    // block that names the root; below 0 for none).
+    void read_tree(int16_t file, encoding form, int32_t root, int64_t origin,
+                   std::vector<s_pb_direntry>& records) const;
+
+    mutable library_damage damage_;
     // Pairs of a source extension and its compiled partner's extension.
     std::array<QString, 26> is_knowntypes;
 };

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "base/regular_file.h"
+#include "core/library_format.h"
 
 namespace tarnvik {
 
@@ -47,7 +48,8 @@ QByteArray unv_block_reader::read_block_at(int64_t offset) {
 int16_t unv_block_reader::uf_read_block(unv_file_block* anv_file_block) {
     if (!anv_file_block || anv_file_block->il_offset < 0)
         return -1;
-    anv_file_block->iblb_data = read_block_at(int64_t{anv_file_block->il_offset} * 512);
+    anv_file_block->iblb_data =
+        read_block_at(int64_t{anv_file_block->il_offset} * library_format::block_size);
     return anv_file_block->iblb_data.isEmpty() ? -1 : 1;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "core/library_format.h"
 #include "core/unv_file_block.h"
 
 namespace tarnvik {
@@ -44,7 +45,7 @@ private:
     QFile file_;
     QString is_filename;
     QByteArray iblb_current;
-    uint32_t il_blocksize = 512;
+    uint32_t il_blocksize = static_cast<uint32_t>(library_format::block_size);
     int64_t il_filelength = 0;
 };
 

@@ -13,7 +13,7 @@ namespace tarnvik {
 
 namespace {
 
-constexpr int64_t block_size = library_format::block_size;
+namespace format = library_format;
 
 // Decimal digits as their number; any other text 0.
 int32_t digits_value(const QString& text) {
@@ -53,7 +53,7 @@ void unv_entity::uf_parse_entry_information(int16_t ai_filenum,
     // program that shortens the library meanwhile would end this one.)
     QFile* device = file_device(ai_filenum);
     const int descriptor = device ? device->handle() : -1;
-    char buffer[block_size];
+    char buffer[format::block_size];
 
     QByteArray lbl_file;
     for (s_libentry& entry : astr_libentry) {
@@ -63,15 +63,15 @@ void unv_entity::uf_parse_entry_information(int16_t ai_filenum,
         if (entry.ul_offset <= 0)
             continue;
         if (descriptor >= 0) {
-            const ssize_t count = ::pread(descriptor, buffer, block_size, entry.ul_offset);
+            const ssize_t count = ::pread(descriptor, buffer, format::block_size, entry.ul_offset);
             if (count < 1)
                 continue;
             lbl_file = QByteArray::fromRawData(buffer, static_cast<qsizetype>(count));
         } else if (file_seek(ai_filenum, entry.ul_offset) < 0 ||
-                   file_read(ai_filenum, lbl_file, block_size) < 1) {
+                   file_read(ai_filenum, lbl_file, format::block_size) < 1) {
             continue;
         }
-        if (!byte_view(lbl_file).has_tag(0, "DAT*"))
+        if (!byte_view(lbl_file).has_tag(0, format::data_tag))
             continue;
         parse_first_block(lbl_file, entry, lnv_pb_datetime);
         entry.i_blocks = 1;

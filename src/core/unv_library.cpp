@@ -3,14 +3,12 @@
 #include <QFile>
 #include <algorithm>
 #include <condition_variable>
-#include <cstring>
 #include <limits>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
 
-#include "base/byte_order.h"
 #include "base/byte_view.h"
 #include "base/file_access.h"
 #include "base/regular_file.h"
@@ -37,9 +35,6 @@ std::unique_ptr<unv_long> unv_library::inv_long;
 namespace {
 
 namespace format = library_format;
-
-constexpr int64_t block_size = format::block_size;
-constexpr int64_t node_size = format::node_size;
 
 // Hands out a file's whole 512-byte blocks from its start, a large piece at a
 // time, reading the next piece on a thread of its own while the caller looks
@@ -104,7 +99,7 @@ private:
         int64_t count = 0;
         if (at_ < length_ && file_.seek(at_)) {
             const int64_t got = file_.read(b.bytes.data(), std::min(piece_, length_ - at_));
-            count = got > 0 ? got / block_size * block_size : 0;
+            count = got > 0 ? got / format::block_size * format::block_size : 0;
         }
         at_ += count;
         b.count = count;
@@ -146,6 +141,25 @@ private:
     std::condition_variable changed_;
     std::thread thread_;
 };
+
+// What keeps the entry records of one node block from being read as its
+// count states: a position without "ENT*" before the count is reached, or a
+// name whose stated length is below 1 or runs past the node. The object list's
+// parser stops at either (see unv_node::uf_parse).
+damage_kind entry_damage(const byte_view& node, bool unicode) {
+    const format::entry_layout& layout = format::entry_of(unicode);
+    const int16_t count = node.i16(format::node_entry_count_at).value_or(0);
+    qsizetype at = format::node_first_entry_at;
+    for (int i = 1; i <= count; ++i) {
+        if (!node.has_tag(at, format::entry_tag))
+            return damage_kind::bad_tag;
+        const int16_t name_length = node.i16(at + layout.name_length()).value_or(0);
+        if (name_length < 1 || !node.contains(at + layout.name(), name_length))
+            return damage_kind::bad_length;
+        at += layout.name() + name_length;
+    }
+    return damage_kind::none;
+}
 
 // The source and compiled extensions of a directory kind; the compiled one is
 // empty for kinds that have no compiled form.
@@ -225,6 +239,7 @@ unv_library::~unv_library() {
 
 int16_t unv_library::uf_set_filename(const QString& as_filename) {
     is_filename = as_filename;
+    damage_ = {};
     return uf_load_lib_info() ? 1 : -1;
 }
 
@@ -232,7 +247,7 @@ bool unv_library::uf_load_lib_info() {
     ib_fileisvalid = false;
     if (is_filename.isEmpty())
         return false;
-    const auto location = locate_library(is_filename);
+    const auto location = locate_library(is_filename, &damage_);
     // A start the 32-bit fields cannot hold lies past anything they can link to.
     if (!location || location->offset > std::numeric_limits<int32_t>::max())
         return false;
@@ -253,20 +268,21 @@ int16_t unv_library::uf_reset_node() {
 int16_t unv_library::uf_load_lib_offset_obsolete(int16_t a_i_filenum,
                                                  int32_t& a_l_lib_offset) const {
     QByteArray block;
-    if (file_seek(a_i_filenum, 0) != 0 || file_read(a_i_filenum, block, block_size) < block_size)
+    if (file_seek(a_i_filenum, 0) != 0 ||
+        file_read(a_i_filenum, block, format::block_size) < format::block_size)
         return -1;
-    if (byte_view(block).has_tag(0, "HDR*"))
+    if (byte_view(block).has_tag(0, format::header_tag))
         return 1;
-    if (file_seek(a_i_filenum, -block_size, seek_origin::end) < 0 ||
-        file_read(a_i_filenum, block, block_size) < block_size)
+    if (file_seek(a_i_filenum, -format::block_size, seek_origin::end) < 0 ||
+        file_read(a_i_filenum, block, format::block_size) < format::block_size)
         return -1;
     const byte_view trailer(block);
-    if (!trailer.has_tag(0, "TRL*"))
+    if (!trailer.has_tag(0, format::trailer_tag))
         return -1;
-    a_l_lib_offset = *trailer.i32(4);
+    a_l_lib_offset = *trailer.i32(format::trailer_start_at);
     if (file_seek(a_i_filenum, a_l_lib_offset) != a_l_lib_offset)
         return -1;
-    return file_read(a_i_filenum, block, block_size) >= block_size ? 1 : -1;
+    return file_read(a_i_filenum, block, format::block_size) >= format::block_size ? 1 : -1;
 }
 
 // --- object list
@@ -274,21 +290,23 @@ int16_t unv_library::uf_load_lib_offset_obsolete(int16_t a_i_filenum,
 void unv_library::uf_load_node(int16_t ai_filenum, int32_t al_offset) {
     if (!inv_node)
         uf_reset_node();
-    walk_nodes(ai_filenum, al_offset, [&](int64_t, const QByteArray& block) {
+    const auto visit = [&](int64_t offset, const QByteArray& block) {
         inv_node->uf_first_block(block);
+        damage_.note(entry_damage(byte_view(block), ib_unicode), offset, damage_walk::node_tree);
         return false;
-    });
+    };
+    walk_nodes(ai_filenum, al_offset, visit, {&damage_, damage_walk::node_tree, il_lib_offset});
 }
 
 int16_t unv_library::walk_objects(std::vector<s_libentry>& astr_rows) {
+    damage_ = {};
     if (!uf_load_lib_info())
         return -1;
     const scoped_file file(is_filename);
     if (!file.is_open())
         return -1;
     uf_reset_node();
-    const int64_t root =
-        int64_t{il_lib_offset} + (ib_unicode ? format::unicode_root_at : format::ansi_root_at);
+    const int64_t root = int64_t{il_lib_offset} + format::root_at(ib_unicode);
     if (root <= std::numeric_limits<int32_t>::max())
         uf_load_node(file.number(), static_cast<int32_t>(root));
     astr_rows.clear();
@@ -325,6 +343,7 @@ int16_t unv_library::uf_librarydirectory(std::vector<s_libentry>& astr_directory
 int16_t unv_library::uf_load_library_xref() {
     istr_xref_libentry.clear();
     istr_xref_block.clear();
+    damage_ = {};
     if (is_filename.isEmpty())
         return -1;
     QFile file(is_filename);
@@ -344,53 +363,58 @@ int16_t unv_library::uf_load_library_xref() {
         {.c_blocktype = QStringLiteral("DAT*")},
         {.c_blocktype = QStringLiteral("TRL*")},
     };
-    const auto tag_of = [](const char* p) {
-        if (std::memcmp(p, "DAT*", 4) == 0)
-            return tag::dat;
-        if (std::memcmp(p, "NOD*", 4) == 0)
-            return tag::nod;
-        if (std::memcmp(p, "FRE*", 4) == 0)
-            return tag::fre;
-        if (std::memcmp(p, "HDR*", 4) == 0)
-            return tag::hdr;
-        if (std::memcmp(p, "TRL*", 4) == 0)
-            return tag::trl;
-        return tag::none;
+    const auto tag_of = [](const byte_view& block) {
+        switch (block.u32(0).value_or(0)) {
+            case format::tag_number(format::data_tag):
+                return tag::dat;
+            case format::tag_number(format::node_tag):
+                return tag::nod;
+            case format::tag_number(format::free_tag):
+                return tag::fre;
+            case format::tag_number(format::header_tag):
+                return tag::hdr;
+            case format::tag_number(format::trailer_tag):
+                return tag::trl;
+            default:
+                return tag::none;
+        }
     };
     // A link is a file offset; a positive one becomes the number of the block
     // that holds it, others are kept as they are.
-    const auto block_of = [](const char* p) {
-        const auto value = static_cast<int32_t>(load_le32(p));
-        return value > 0 ? value / static_cast<int32_t>(block_size) + 1 : value;
+    const auto block_of = [](const byte_view& block, qsizetype at) {
+        const int32_t value = block.i32(at).value_or(0);
+        return value > 0 ? value / static_cast<int32_t>(format::block_size) + 1 : value;
     };
 
     // Whole blocks only; block numbers are 32-bit, which covers 1 TiB.
     const int64_t whole_blocks =
-        std::min<int64_t>(file.size() / block_size, std::numeric_limits<int32_t>::max());
+        std::min<int64_t>(file.size() / format::block_size, std::numeric_limits<int32_t>::max());
     istr_xref_block.reserve(static_cast<std::size_t>(whole_blocks));
 
     tag last_tag = tag::none;
     int64_t buffered = 0;  // blocks in the current node's buffer
     int16_t l_i_seq = 0;
     int32_t ll_block_cnt = 0;
-    const int64_t length = whole_blocks * block_size;
+    const int64_t length = whole_blocks * format::block_size;
     read_ahead pieces(file, length, std::min<int64_t>(length, int64_t{4} << 20));
     for (QByteArrayView piece = pieces.next(); !piece.isEmpty(); piece = pieces.next()) {
-        for (qsizetype at = 0; at + block_size <= piece.size(); at += block_size) {
-            const char* p = piece.data() + at;
+        for (qsizetype at = 0; at + format::block_size <= piece.size(); at += format::block_size) {
+            const QByteArrayView bytes = piece.sliced(at, format::block_size);
+            const byte_view block(bytes);
             ++ll_block_cnt;
-            const tag t = tag_of(p);
+            const tag t = tag_of(block);
             // A node's buffer holds its "NOD*" block and the blocks after it
             // up to and including the next one with another known tag, but
             // no more than a node block and one block beyond: entries never
             // reach further, and a damaged file with a long untagged run
             // behind a node must not be copied into memory whole.
             if (t == tag::nod) {
-                inv_node->uf_first_block(QByteArray(p, block_size));
+                inv_node->uf_first_block(bytes.toByteArray());
                 buffered = 1;
                 l_i_seq = 0;
-            } else if (last_tag == tag::nod && buffered < node_size / block_size + 1) {
-                inv_node->uf_add_block(QByteArray(p, block_size));
+            } else if (last_tag == tag::nod &&
+                       buffered < format::node_size / format::block_size + 1) {
+                inv_node->uf_add_block(bytes.toByteArray());
                 ++buffered;
             }
             if (t != tag::none)
@@ -405,15 +429,15 @@ int16_t unv_library::uf_load_library_xref() {
             switch (t) {
                 case tag::dat:
                 case tag::fre:
-                    record.l_next_block = block_of(p + 4);
+                    record.l_next_block = block_of(block, format::data_next_at);
                     break;
                 case tag::nod:
-                    record.l_next_block = block_of(p + 4);
-                    record.l_parent_block = block_of(p + 8);
-                    record.l_next_block2 = block_of(p + 12);
+                    record.l_next_block = block_of(block, format::node_left_at);
+                    record.l_parent_block = block_of(block, format::node_parent_at);
+                    record.l_next_block2 = block_of(block, format::node_right_at);
                     break;
                 case tag::trl:
-                    record.l_next_block2 = block_of(p + 4);
+                    record.l_next_block2 = block_of(block, format::trailer_start_at);
                     break;
                 case tag::hdr:
                 case tag::none:
@@ -493,6 +517,7 @@ int32_t unv_library::uf_add_xref_object(const QString& as_blocktype, int32_t al_
 
 int16_t unv_library::uf_load_library_xnod() {
     istr_xnod_block.clear();
+    damage_ = {};
     if (is_filename.isEmpty())
         return -1;
     const scoped_file file(is_filename);
@@ -501,8 +526,7 @@ int16_t unv_library::uf_load_library_xnod() {
     if (!uf_load_lib_info())
         return -1;
     uf_reset_node();
-    const int64_t root =
-        int64_t{il_lib_offset} + (ib_unicode ? format::unicode_root_at : format::ansi_root_at);
+    const int64_t root = int64_t{il_lib_offset} + format::root_at(ib_unicode);
     if (root <= std::numeric_limits<int32_t>::max())
         uf_read_nodx(file.number(), static_cast<int32_t>(root));
     return 1;
@@ -510,15 +534,15 @@ int16_t unv_library::uf_load_library_xnod() {
 
 void unv_library::uf_read_nodx(int16_t ai_filenum, int32_t al_offset) {
     const encoding form = ib_unicode ? encoding::utf16le : encoding::ansi;
-    walk_nodes(ai_filenum, al_offset, [&](int64_t offset, const QByteArray& block) {
+    const auto visit = [&](int64_t offset, const QByteArray& block) {
         const byte_view node(block);
         s_xnod_block record;
         record.l_nodeoffset = static_cast<int32_t>(offset);
-        record.c_blocktype = decode_ansi(node.slice(0, 4).bytes());
-        record.i_space_left = *node.i16(16);
-        record.i_ent_count = *node.i16(20);
-        record.i_pos_last_object = *node.i16(18);
-        record.i_pos_first_object = *node.i16(22);
+        record.c_blocktype = decode_ansi(node.slice(0, format::tag_size).bytes());
+        record.i_space_left = *node.i16(format::node_space_left_at);
+        record.i_ent_count = *node.i16(format::node_entry_count_at);
+        record.i_pos_last_object = *node.i16(format::node_last_name_at);
+        record.i_pos_first_object = *node.i16(format::node_first_name_at);
         record.l_offset_left = *node.i32(format::node_left_at);
         record.l_offset_parent = *node.i32(format::node_parent_at);
         record.l_offset_right = *node.i32(format::node_right_at);
@@ -526,7 +550,8 @@ void unv_library::uf_read_nodx(int16_t ai_filenum, int32_t al_offset) {
         record.s_first_object = node_name(node, record.i_pos_first_object, form);
         istr_xnod_block.push_back(std::move(record));
         return false;
-    });
+    };
+    walk_nodes(ai_filenum, al_offset, visit, {&damage_, damage_walk::node_tree, il_lib_offset});
 }
 
 int16_t unv_library::uf_get_xnod_data(std::vector<s_xnod_block>* adw_xnod_block) const {
@@ -538,24 +563,33 @@ int16_t unv_library::uf_get_xnod_data(std::vector<s_xnod_block>* adw_xnod_block)
 // --- object-info chain
 
 int16_t unv_library::uf_load_blocks_of_object_info(QByteArray& abl_rawdata) const {
+    damage_ = {};
     unv_block_reader lnv_reader;
     lnv_reader.uf_set_filename(is_filename);
-    const int32_t header_size = ib_unicode ? 1024 : 512;
+    const format::header_fields& fields = format::header_of(ib_unicode);
+    const auto header_size = static_cast<int32_t>(fields.size);
     lnv_reader.uf_set_blocksize(header_size);
     const QByteArray header = lnv_reader.uf_read_block(0);
     if (header.size() < header_size)
         return -1;
-    const int32_t chain = *byte_view(header).i32(ib_unicode ? 558 : 284);
-    return unv_rawdata_reader().uf_get_data(is_filename, chain, abl_rawdata);
+    const int32_t chain = *byte_view(header).i32(fields.object_info_chain);
+    unv_rawdata_reader lnv_rawdata;
+    lnv_rawdata.set_damage_origin(0, damage_walk::object_info);
+    const int16_t result = lnv_rawdata.uf_get_data(is_filename, chain, abl_rawdata);
+    damage_.note(lnv_rawdata.damage());
+    return result;
 }
 
 // --- object list by kind
 
 int16_t unv_library::separate_object_list(std::vector<s_libentry>& astr_rows) const {
+    damage_ = {};
     unv_library lnv_library;
-    if (lnv_library.uf_set_filename(is_filename) != 1)
-        return -1;
-    return lnv_library.uf_librarydirectory(astr_rows);
+    const int16_t result = lnv_library.uf_set_filename(is_filename) == 1
+                               ? lnv_library.uf_librarydirectory(astr_rows)
+                               : int16_t{-1};
+    damage_.note(lnv_library.damage());
+    return result;
 }
 
 QString unv_library::uf_library_directory(int16_t ai_libdirtype) const {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/library_damage.h"
 #include "core/s_libdir_object.h"
 #include "core/s_libentry.h"
 #include "core/s_xnod_block.h"
@@ -69,7 +70,9 @@ public:
     // below it to the node parser, in pre-order. A block that cannot be read
     // whole or is not "NOD*" ends its branch; links below 1 are not followed;
     // a block already read in this call is not read again, and the walk ends
-    // after as many node blocks as the file has room for side by side.
+    // after as many node blocks as the file has room for side by side. A node
+    // whose entry records end before its count (a record without "ENT*", a
+    // bad name length) is noted as damage, as the walk's own faults are.
     void uf_load_node(int16_t ai_filenum, int32_t al_offset);
 
     // --- block cross-reference
@@ -140,6 +143,15 @@ public:
     // 256 characters; "" when the file does not open or holds no library.
     QString uf_get_pblcomment(const QString& as_pbl) const;
 
+    // --- damage
+    // The first damage that the last operation met (see core/library_damage.h):
+    // the object list, the cross-reference, the node listing, the object-info
+    // chain and the lists by kind each start a new record; uf_set_filename and
+    // uf_load_lib_info note a damaged location, uf_load_node and uf_read_nodx
+    // what their walk meets, into the record as it is. None for a sound
+    // library, and for a file that holds no library at all.
+    const library_damage& damage() const { return damage_; }
+
     // --- products of the last walks
     const std::vector<s_libentry>& libentries() const { return istr_libentry; }
     const std::vector<s_xref_block>& xref_blocks() const { return istr_xref_block; }
@@ -172,6 +184,7 @@ private:
     int32_t il_lib_offset = 0;
     bool ib_unicode = false;
     bool ib_fileisvalid = false;
+    mutable library_damage damage_;
 
     static int32_t si_instance_cnt;
     static std::unique_ptr<unv_pbtypes> inv_pbtypes;

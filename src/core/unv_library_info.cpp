@@ -1,6 +1,6 @@
 #include "core/unv_library_info.h"
 
-#include "base/byte_order.h"
+#include "base/byte_view.h"
 #include "base/text_codec.h"
 
 namespace tarnvik {
@@ -22,8 +22,9 @@ QString unv_library_info::read_utf16_text(const QByteArray& abl_data, int64_t& a
     if (al_pos < 1 || al_pos > size)
         return {};
     const int64_t start = al_pos - 1;
+    const byte_view data(abl_data);
     int64_t end = start;
-    while (end + 1 < size && load_le16(abl_data.constData() + end) != 0)
+    while (end + 1 < size && data.u16(static_cast<qsizetype>(end)).value_or(0) != 0)
         end += 2;
     // A last odd byte is no code unit; the text ends before it.
     const int64_t units = (end - start) / 2;

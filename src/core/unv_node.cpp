@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/byte_view.h"
+#include "core/library_format.h"
 #include "core/n_pb_datetime.h"
 #include "core/unv_long.h"
 
@@ -12,21 +13,10 @@ namespace tarnvik {
 
 namespace {
 
-constexpr qsizetype first_entry = 32;
+namespace format = library_format;
 
-// Offsets within an entry record of the given form.
-struct entry_layout {
-    qsizetype version_width;  // 4 single-byte or 8 UTF-16LE bytes at offset 4
-    qsizetype first_block;    // the fields after the version
-    qsizetype size() const { return first_block + 4; }
-    qsizetype time() const { return first_block + 8; }
-    qsizetype comment_length() const { return first_block + 12; }
-    qsizetype name_length() const { return first_block + 14; }
-    qsizetype name() const { return first_block + 16; }
-};
-
-entry_layout layout_of(encoding form) {
-    return form == encoding::ansi ? entry_layout{4, 8} : entry_layout{8, 12};
+const format::entry_layout& layout_of(encoding form) {
+    return format::entry_of(form != encoding::ansi);
 }
 
 // The version characters as a number: decimal digits only ("0600" gives 600),
@@ -150,15 +140,15 @@ int32_t unv_node::uf_parse_xref(std::vector<s_xref_libentry>& astr_xref_libentry
 }
 
 int16_t unv_node::parse_rows(std::vector<s_libentry>& astr_libentry, encoding form) const {
-    const entry_layout at = layout_of(form);
+    const format::entry_layout& at = layout_of(form);
     unv_long lnv_long;
     const n_pb_datetime lnv_pb_datetime;
     std::size_t row = 0;
     for (int32_t i = 0; i < ii_cnt; ++i) {
         const QByteArray& node_bytes = iblb_node[static_cast<std::size_t>(i)];
         const byte_view node(node_bytes);
-        qsizetype pos = first_entry;
-        while (node.has_tag(pos, "ENT*")) {
+        qsizetype pos = format::node_first_entry_at;
+        while (node.has_tag(pos, format::entry_tag)) {
             if (row == astr_libentry.size())
                 astr_libentry.emplace_back();
             s_libentry& entry = astr_libentry[row++];
@@ -178,7 +168,8 @@ int16_t unv_node::parse_rows(std::vector<s_libentry>& astr_libentry, encoding fo
 
             uf_get_objecttypeinfo(ls_name, entry.s_objecttype, entry.s_filetype);
             entry.s_objectname = ls_name;
-            entry.i_libversion = version_number(node.slice(pos + 4, at.version_width), form);
+            entry.i_libversion =
+                version_number(node.slice(pos + at.version_at, at.version_width), form);
             entry.dt_node = lnv_pb_datetime.of_unix2localdatetime(ll_time);
             entry.ul_offset = ll_offset;
             entry.s_offset = ls_offset;
@@ -197,11 +188,11 @@ int16_t unv_node::parse_rows(std::vector<s_libentry>& astr_libentry, encoding fo
 
 int32_t unv_node::parse_owners(std::vector<s_xref_libentry>& astr_xref_libentry,
                                encoding form) const {
-    const entry_layout at = layout_of(form);
+    const format::entry_layout& at = layout_of(form);
     for (int32_t i = 0; i < ii_cnt; ++i) {
         const byte_view node(iblb_node[static_cast<std::size_t>(i)]);
-        qsizetype pos = first_entry;
-        while (node.has_tag(pos, "ENT*")) {
+        qsizetype pos = format::node_first_entry_at;
+        while (node.has_tag(pos, format::entry_tag)) {
             const int32_t offset = node.i32(pos + at.first_block).value_or(0);
             // The whole 16-bit length, as the object list reads it; the scan
             // moves forward by at least one record header either way.
@@ -213,7 +204,8 @@ int32_t unv_node::parse_owners(std::vector<s_xref_libentry>& astr_xref_libentry,
             owner.s_objectname = decode_text(node.slice(name_at, name_len).bytes(), form);
             // An offset below 1 names no block: an entry without data must not
             // take over the block at the start of the file.
-            owner.l_first_block = offset < 1 ? 0 : offset / 512 + 1;
+            owner.l_first_block =
+                offset < 1 ? 0 : offset / static_cast<int32_t>(format::block_size) + 1;
             astr_xref_libentry.push_back(std::move(owner));
 
             pos = name_at + name_len;

@@ -8,6 +8,7 @@ namespace tarnvik {
 
 int16_t unv_rawdata_reader::uf_get_data(const QString& as_filename, int32_t al_offset,
                                         QByteArray& alb_data) const {
+    damage_ = {};
     if (al_offset < 1)
         return -1;
     unv_block_reader lnv_block_reader;
@@ -34,7 +35,9 @@ int16_t unv_rawdata_reader::uf_get_data(const QString& as_filename, int32_t al_o
         alb_data.append(payload);
         return true;
     };
-    switch (walk_chain(al_offset, chain_bounds_of(lnv_block_reader.file_length()), read, take)) {
+    const damage_note note{&damage_, walk_, origin_};
+    switch (
+        walk_chain(al_offset, chain_bounds_of(lnv_block_reader.file_length()), read, take, note)) {
         case chain_end::complete:
             return 1;
         case chain_end::damaged:
@@ -52,6 +55,7 @@ int16_t unv_rawdata_reader::uf_get_data_asc(const QString& as_filename, int32_t 
 
 int16_t unv_rawdata_reader::uf_get_data_pbugg(const QString& as_pbl, int32_t al_offset,
                                               QByteArray& abl_data) const {
+    damage_ = {};
     if (al_offset < 1)
         return 1;
     return uf_get_data(as_pbl, al_offset, abl_data);

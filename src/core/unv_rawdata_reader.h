@@ -4,12 +4,15 @@
 #include <QString>
 #include <cstdint>
 
+#include "core/library_damage.h"
+
 namespace tarnvik {
 
 // Collects the payload of a chain of 512-byte data blocks: from each block the
 // used length at bytes 8-9 (at most 502) of payload from byte 10, following
-// the link at bytes 4-7 until it is below 1. The tag is not checked. Each
-// call opens the file for itself and closes it before it returns.
+// the link at bytes 4-7 until it is below 1. The tag is not checked (a block
+// without "DAT*" is read all the same and noted as damage). Each call opens
+// the file for itself and closes it before it returns.
 class unv_rawdata_reader {
 public:
     // Appends the payload of the chain that starts at al_offset to alb_data:
@@ -28,6 +31,24 @@ public:
     // The same walk with the same checks, except that a first offset below 1
     // reads nothing and returns 1.
     int16_t uf_get_data_pbugg(const QString& as_pbl, int32_t al_offset, QByteArray& abl_data) const;
+
+    // The first damage the last call met (see core/library_damage.h): none
+    // for a chain read whole and sound, and for a first offset below 1. It is
+    // noted in the walk and at the origin set below: by default an entry's
+    // chain whose first link nobody names, so that a first block that lies
+    // outside the file is noted at its own offset.
+    const library_damage& damage() const { return damage_; }
+    // The block that names the chains read next and the walk they belong to,
+    // such as the header for the object-info chain.
+    void set_damage_origin(int64_t offset, damage_walk walk) {
+        origin_ = offset;
+        walk_ = walk;
+    }
+
+private:
+    mutable library_damage damage_;
+    int64_t origin_ = -1;
+    damage_walk walk_ = damage_walk::entry_chain;
 };
 
 }  // namespace tarnvik

@@ -3,10 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QTemporaryDir>
 
 #include "core/library_locator.h"
 #include "core/n_pb_pblraw.h"
+#include "core/unv_library.h"
 #include "core/unv_rawdata_reader.h"
+#include "damage_records.h"
 #include "support/test_files.h"
 
 namespace tarnvik {
@@ -110,6 +113,63 @@ TEST(fixture_libraries, every_entry_is_found_by_name_and_its_payload_is_its_size
             }
         }
         EXPECT_GT(entries, 0);
+    }
+}
+
+TEST(fixture_libraries, every_reader_finds_the_real_libraries_sound) {
+    QTemporaryDir dir;
+    for (const auto& f : fixtures) {
+        SCOPED_TRACE(f.file);
+        const auto source =
+            test::fixture_path(QStringLiteral("libraries/") + QString::fromUtf8(f.file));
+        if (!source)
+            GTEST_SKIP() << "the shared fixtures are absent";
+        const QString path = dir.filePath(QString::fromLatin1(f.file));
+        ASSERT_TRUE(QFile::copy(*source, path));
+        const library_damage sound;
+
+        library_damage located;
+        EXPECT_TRUE(locate_library(path, &located));
+        EXPECT_EQ(located, sound);
+
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        std::vector<s_libentry> rows;
+        EXPECT_EQ(library.uf_load_library_dump_fast(rows), 1);
+        EXPECT_FALSE(rows.empty());
+        EXPECT_EQ(library.damage(), sound);
+        EXPECT_EQ(library.uf_load_library_xnod(), 1);
+        EXPECT_EQ(library.damage(), sound);
+        EXPECT_EQ(library.uf_load_library_xref(), 1);
+        EXPECT_EQ(library.damage(), sound);
+        QByteArray object_info;
+        library.uf_load_blocks_of_object_info(object_info);
+        EXPECT_EQ(library.damage(), sound);
+        std::vector<s_libdir_object> objects;
+        std::vector<int16_t> mismatched;
+        library.uf_populate_objects(objects, mismatched);
+        EXPECT_EQ(library.damage(), sound);
+
+        const n_pb_pblraw raw;
+        const unv_rawdata_reader chains;
+        std::vector<s_pb_direntry> records;
+        ASSERT_GT(raw.of_librarydirectory(path, records), 0);
+        EXPECT_EQ(raw.damage(), sound);
+        for (const auto& r : records) {
+            for (const auto& e : stored_entries(r)) {
+                SCOPED_TRACE(e.name.toStdString());
+                QByteArray data;
+                EXPECT_EQ(raw.of_getbinarydata(path, e.name, data), 1);
+                EXPECT_EQ(raw.damage(), sound);
+                EXPECT_EQ(chains.uf_get_data(path, e.offset, data), 1);
+                EXPECT_EQ(chains.damage(), sound);
+            }
+        }
+        encoding form = encoding::ansi;
+        std::optional<QDateTime> date;
+        QString comment;
+        EXPECT_EQ(raw.of_libraryinfo(path, form, date, comment), 1);
+        EXPECT_EQ(raw.damage(), sound);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "core/library_locator.h"
+#include "damage_records.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
 #include "support/special_files.h"
@@ -19,10 +20,10 @@ library_writer small_library(library_form form) {
     return writer;
 }
 
-std::optional<library_location> locate_bytes(QByteArray bytes) {
+std::optional<library_location> locate_bytes(QByteArray bytes, library_damage* damage = nullptr) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    return locate_library(buffer);
+    return locate_library(buffer, damage);
 }
 
 }  // namespace
@@ -32,6 +33,14 @@ TEST(library_locator, finds_the_start_and_form_in_every_kind_of_file) {
         const char* what;
         QByteArray file;
         std::optional<library_location> expected;
+        library_damage damage = {};
+    };
+    // Where the writer puts the trailer and the header of the appended library
+    // that the damaged cases start from.
+    const library_layout appended =
+        small_library(library_form::ansi).set_executable(pe_stub(1024)).layout();
+    const auto located = [](damage_kind kind, int64_t at) {
+        return library_damage{kind, at, damage_walk::location};
     };
     const auto exe = [](library_form form, QByteArray stub) {
         return small_library(form).set_executable(std::move(stub)).build();
@@ -61,23 +70,25 @@ TEST(library_locator, finds_the_start_and_form_in_every_kind_of_file) {
          patched(
              small_library(library_form::ansi).set_executable(pe_stub(1024)),
              [](const library_layout& l) { return l.library_start; }, "XDR*"),
-         std::nullopt},
+         std::nullopt, located(damage_kind::bad_tag, appended.library_start)},
         {"trailer names a start past the end",
          patched(
              small_library(library_form::ansi).set_executable(pe_stub(1024)),
              [](const library_layout& l) { return l.trailer + 4; },
              QByteArray("\x00\x00\x00\x10", 4)),
-         std::nullopt},
+         std::nullopt, located(damage_kind::link_past_end, appended.trailer)},
         {"trailer names a negative start",
          patched(
              small_library(library_form::ansi).set_executable(pe_stub(1024)),
              [](const library_layout& l) { return l.trailer + 4; }, QByteArray(4, '\xFF')),
-         std::nullopt},
+         std::nullopt, located(damage_kind::link_before_start, appended.trailer)},
         {"executable without a library", pe_stub(4096), std::nullopt},
         {"text file", QByteArray(2000, 'x'), std::nullopt},
         {"empty file", QByteArray(), std::nullopt},
         {"eight header bytes suffice", QByteArray("HDR*Powe"), library_location{0, false}},
-        {"seven do not", QByteArray("HDR*Pow"), std::nullopt},
+        // A header cut short is a damaged library, not a file without one.
+        {"seven do not", QByteArray("HDR*Pow"), std::nullopt,
+         located(damage_kind::unreadable_block, 0)},
         {"a header at 0 wins over a trailer",
          small_library(library_form::ansi).build() + QByteArray("TRL*\x10\x00\x00\x00", 8) +
              QByteArray(504, '\0'),
@@ -91,7 +102,9 @@ TEST(library_locator, finds_the_start_and_form_in_every_kind_of_file) {
     EXPECT_FALSE(locate_bytes(negative));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto found = locate_bytes(c.file);
+        library_damage damage;
+        const auto found = locate_bytes(c.file, &damage);
+        EXPECT_EQ(damage, c.damage);
         ASSERT_EQ(found.has_value(), c.expected.has_value());
         if (found) {
             EXPECT_EQ(found->offset, c.expected->offset);

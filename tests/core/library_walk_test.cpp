@@ -52,6 +52,7 @@ library_writer overlapped_tree(library_form form) {
 struct chain_result {
     int result;
     qsizetype payload;
+    library_damage damage;
 };
 
 }  // namespace
@@ -107,47 +108,57 @@ TEST(library_walk, overlapping_chains_end_as_damaged_within_the_file) {
         {"of_readrawdata by name", -1,
          [&](const QString& path, const library_layout& l) {
              QByteArray data;
-             return chain_result{raw.of_readrawdata(path, big(l), data), data.size()};
+             const int result = raw.of_readrawdata(path, big(l), data);
+             return chain_result{result, data.size(), raw.damage()};
          }},
         {"of_readrawdata on an open file", -1,
          [&](const QString& path, const library_layout& l) {
              const scoped_file file(path);
              QByteArray data;
-             return chain_result{raw.of_readrawdata(file.number(), big(l), data), data.size()};
+             raw.clear_damage();
+             const int result = raw.of_readrawdata(file.number(), big(l), data);
+             return chain_result{result, data.size(), raw.damage()};
          }},
         {"of_readrawdata with a bound beyond the chain", -1,
          [&](const QString& path, const library_layout& l) {
              const scoped_file file(path);
              QByteArray data;
              const int32_t any = std::numeric_limits<int32_t>::max();
-             return chain_result{raw.of_readrawdata(file.number(), big(l), data, any), data.size()};
+             raw.clear_damage();
+             const int result = raw.of_readrawdata(file.number(), big(l), data, any);
+             return chain_result{result, data.size(), raw.damage()};
          }},
         {"of_getbinarydata", -1,
          [&](const QString& path, const library_layout&) {
              QByteArray data;
-             return chain_result{raw.of_getbinarydata(path, QString("big.sru"), data), data.size()};
+             const int result = raw.of_getbinarydata(path, QString("big.sru"), data);
+             return chain_result{result, data.size(), raw.damage()};
          }},
         {"uf_get_data", -2,
          [&](const QString& path, const library_layout& l) {
              QByteArray data;
-             return chain_result{chains.uf_get_data(path, big(l), data), data.size()};
+             const int result = chains.uf_get_data(path, big(l), data);
+             return chain_result{result, data.size(), chains.damage()};
          }},
         {"uf_get_data_asc", -2,
          [&](const QString& path, const library_layout& l) {
              QByteArray data;
-             return chain_result{chains.uf_get_data_asc(path, big(l), data), data.size()};
+             const int result = chains.uf_get_data_asc(path, big(l), data);
+             return chain_result{result, data.size(), chains.damage()};
          }},
         {"uf_get_data_pbugg", -2,
          [&](const QString& path, const library_layout& l) {
              QByteArray data;
-             return chain_result{chains.uf_get_data_pbugg(path, big(l), data), data.size()};
+             const int result = chains.uf_get_data_pbugg(path, big(l), data);
+             return chain_result{result, data.size(), chains.damage()};
          }},
         {"uf_load_blocks_of_object_info", -2,
          [&](const QString& path, const library_layout&) {
              unv_library library;
              library.uf_set_filename(path);
              QByteArray data;
-             return chain_result{library.uf_load_blocks_of_object_info(data), data.size()};
+             const int result = library.uf_load_blocks_of_object_info(data);
+             return chain_result{result, data.size(), library.damage()};
          }},
     };
     // A large chain meets the bound on blocks, (file size - library start) /
@@ -164,6 +175,10 @@ TEST(library_walk, overlapping_chains_end_as_damaged_within_the_file) {
                              << r.what << ", " << form_name(form) << ", " << data_size);
                 const chain_result got = r.read(path, layout);
                 EXPECT_EQ(got.result, r.damaged);
+                // Noted at a block of the chain, inside the file.
+                EXPECT_EQ(got.damage.kind, damage_kind::bound_reached);
+                EXPECT_GT(got.damage.offset, 0);
+                EXPECT_LT(got.damage.offset, file.size());
                 EXPECT_LE(got.payload, file.size());
                 EXPECT_LE(got.payload, blocks * 502);
             }
@@ -207,13 +222,16 @@ TEST(library_walk, overlapping_node_trees_are_walked_no_further_than_the_file_ho
          [&](const QString& path, const library_layout&, encoding) {
              std::vector<s_pb_direntry> records;
              raw.of_librarydirectory(path, records);
+             EXPECT_EQ(raw.damage().kind, damage_kind::bound_reached);
              return static_cast<qsizetype>(records.size());
          }},
         {"of_readnode",
          [&](const QString& path, const library_layout& l, encoding form) {
              const scoped_file file(path);
              std::vector<s_pb_direntry> records;
+             raw.clear_damage();
              raw.of_readnode(file.number(), form, static_cast<int32_t>(l.root_node), records);
+             EXPECT_EQ(raw.damage().kind, damage_kind::bound_reached);
              return static_cast<qsizetype>(records.size());
          }},
         {"uf_load_library_dump_fast",
@@ -222,6 +240,7 @@ TEST(library_walk, overlapping_node_trees_are_walked_no_further_than_the_file_ho
              library.uf_set_filename(path);
              std::vector<s_libentry> rows;
              library.uf_load_library_dump_fast(rows);
+             EXPECT_EQ(library.damage().kind, damage_kind::bound_reached);
              EXPECT_EQ(static_cast<qsizetype>(rows.size()), library.node_parser()->uf_node_count());
              return static_cast<qsizetype>(rows.size());
          }},
@@ -230,6 +249,7 @@ TEST(library_walk, overlapping_node_trees_are_walked_no_further_than_the_file_ho
              unv_library library;
              library.uf_set_filename(path);
              library.uf_load_library_xnod();
+             EXPECT_EQ(library.damage().kind, damage_kind::bound_reached);
              return static_cast<qsizetype>(library.xnod_blocks().size());
          }},
     };

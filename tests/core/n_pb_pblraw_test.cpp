@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <functional>
 
 #include "base/file_access.h"
 #include "chain_blocks.h"
 #include "core/n_pb_pblraw.h"
+#include "damage_records.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
 #include "support/scoped_time_zone.h"
@@ -258,65 +260,112 @@ TEST(n_pb_pblraw, damaged_trees_and_chains_end_the_walk_without_hanging) {
         writer.set_node_plan({{{0}, 1, 2}, {{1}, -1, -1}, {{2}, -1, -1}});
         return writer;
     };
+    // The damage expected, where the writer put the block that holds it.
+    using expected_damage = std::function<library_damage(const library_layout&)>;
+    const expected_damage sound = [](const library_layout&) { return library_damage{}; };
+    const auto in_node = [](damage_kind kind, std::size_t node) -> expected_damage {
+        return [=](const library_layout& l) { return node_damage(kind, l.nodes[node].offset); };
+    };
+    const auto in_chain = [](damage_kind kind, std::size_t entry, std::size_t block) {
+        return expected_damage([=](const library_layout& l) {
+            return chain_damage(kind, l.entries[entry].blocks[block]);
+        });
+    };
+    struct lookup {
+        QString name;
+        int16_t result;
+        expected_damage damage;
+    };
     struct Case {
         const char* what;
         library_writer writer;
-        std::vector<std::pair<QString, int16_t>> lookups;  // name and result
+        std::vector<lookup> lookups;
         std::size_t records;
+        expected_damage directory_damage;  // the directory reads only the comments' chains
     };
     const Case cases[] = {
+        // The walk reads the root, b, then finds b's left link back to the root.
         {"a left link back to the root",
          tree().loop_node(1, node_link::left, 0),
-         {{"c.sru", 1}, {"none.sru", 0}},
-         3},
+         {{"c.sru", 1, in_node(damage_kind::loop, 1)},
+          {"none.sru", 0, in_node(damage_kind::loop, 1)}},
+         3,
+         in_node(damage_kind::loop, 1)},
+        // b is found before the root's right link is followed.
         {"the root links to itself",
          tree().loop_node(0, node_link::right, 0),
-         {{"b.sru", 1}, {"c.sru", 0}},
-         2},
+         {{"b.sru", 1, sound}, {"c.sru", 0, in_node(damage_kind::loop, 0)}},
+         2,
+         in_node(damage_kind::loop, 0)},
         {"a link past the end",
          tree().set_node_link(0, node_link::left, 0x7FFFFF00),
-         {{"b.sru", 0}, {"c.sru", 1}},
-         2},
-        {"a node without its tag", tree().set_node_tag(1, "NODE"), {{"b.sru", 0}, {"c.sru", 1}}, 2},
+         {{"b.sru", 0, in_node(damage_kind::link_past_end, 0)},
+          {"c.sru", 1, in_node(damage_kind::link_past_end, 0)}},
+         2,
+         in_node(damage_kind::link_past_end, 0)},
+        {"a node without its tag",
+         tree().set_node_tag(1, "NODE"),
+         {{"b.sru", 0, in_node(damage_kind::bad_tag, 1)},
+          {"c.sru", 1, in_node(damage_kind::bad_tag, 1)}},
+         2,
+         in_node(damage_kind::bad_tag, 1)},
         {"an entry without its tag",
          tree().set_entry_tag("a.sru", "ENT?"),
-         {{"a.sru", 0}, {"c.sru", 1}},
-         2},
+         {{"a.sru", 0, in_node(damage_kind::bad_tag, 0)},
+          {"c.sru", 1, in_node(damage_kind::bad_tag, 0)}},
+         2,
+         in_node(damage_kind::bad_tag, 0)},
         {"a negative name length",
          tree().set_entry_field("a.sru", entry_field::name_length, -3),
-         {{"a.sru", 0}, {"b.sru", 1}},
-         2},
+         {{"a.sru", 0, in_node(damage_kind::bad_length, 0)},
+          {"b.sru", 1, in_node(damage_kind::bad_length, 0)}},
+         2,
+         in_node(damage_kind::bad_length, 0)},
         {"a name running past the node",
          tree().set_entry_field("a.sru", entry_field::name_length, 5000),
-         {{"a.sru", 0}},
-         2},
-        {"a chain that loops", tree().loop_chain("b.sru", 2, 0), {{"b.sru", -1}, {"a.sru", 1}}, 3},
+         {{"a.sru", 0, in_node(damage_kind::bad_length, 0)}},
+         2,
+         in_node(damage_kind::bad_length, 0)},
+        // b's third block links back to its first.
+        {"a chain that loops",
+         tree().loop_chain("b.sru", 2, 0),
+         {{"b.sru", -1, in_chain(damage_kind::loop, 1, 2)}, {"a.sru", 1, sound}},
+         3,
+         sound},
         {"a chain link past the end",
          tree().set_chain_link("b.sru", 0, 0x7FFFFF00),
-         {{"b.sru", -1}},
-         3},
+         {{"b.sru", -1, in_chain(damage_kind::link_past_end, 1, 0)}},
+         3,
+         sound},
+        // The chain holds fewer bytes than the comment the entry states.
         {"a comment longer than the payload",
          tree().set_entry_field("a.sru", entry_field::comment_length, 300),
-         {{"a.sru", -1}},
-         3},
+         {{"a.sru", -1, in_node(damage_kind::bad_length, 0)}},
+         3,
+         sound},
+        // The cut falls inside b's first data block.
         {"a file cut inside a chain",
          tree().truncate_to(3 * 512 + 6 * 512 * 3 + 100),
-         {{"a.sru", 1}, {"b.sru", -1}},
-         3},
+         {{"a.sru", 1, sound}, {"b.sru", -1, in_chain(damage_kind::unreadable_block, 1, 0)}},
+         3,
+         sound},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString path = write(dir, "damaged.pbl", c.writer);
-        for (const auto& [name, result] : c.lookups) {
-            SCOPED_TRACE(name.toStdString());
+        library_layout layout;
+        const QString path = write(dir, "damaged.pbl", c.writer, &layout);
+        for (const auto& l : c.lookups) {
+            SCOPED_TRACE(l.name.toStdString());
             QByteArray data("unchanged");
-            EXPECT_EQ(raw.of_getbinarydata(path, name, data), result);
-            if (result != 1) {
+            EXPECT_EQ(raw.of_getbinarydata(path, l.name, data), l.result);
+            if (l.result != 1) {
                 EXPECT_EQ(data, "unchanged");
             }
+            EXPECT_EQ(raw.damage(), l.damage(layout));
         }
         std::vector<s_pb_direntry> records;
         EXPECT_EQ(raw.of_librarydirectory(path, records), static_cast<int16_t>(c.records));
+        EXPECT_EQ(raw.damage(), c.directory_damage(layout));
     }
 }
 
@@ -344,16 +393,30 @@ TEST(n_pb_pblraw, random_damage_never_hangs_or_reads_outside) {
         if (round % 5 == 0)
             damaged.truncate(next() % damaged.size());
         const QString path = test::write_file(dir, "fuzz.pbl", damaged);
+        // Damage noted lies in the file: every walk notes the block that holds
+        // the fault, and every block it names was read from the file.
+        const auto expect_within_file = [&](const char* operation) {
+            SCOPED_TRACE(operation);
+            const library_damage& damage = raw.damage();
+            EXPECT_EQ(damage.sound(), damage.walk == damage_walk::none);
+            EXPECT_EQ(damage.sound(), damage_message(damage).isEmpty());
+            if (!damage.sound()) {
+                EXPECT_GE(damage.offset, 0);
+                EXPECT_LT(damage.offset, damaged.size());
+            }
+        };
         std::vector<s_pb_direntry> records;
         raw.of_librarydirectory(path, records);
+        expect_within_file("directory");
         QByteArray data;
         raw.of_getbinarydata(path, QString("obj_39.sru"), data);
+        expect_within_file("binary data");
         encoding form = encoding::ansi;
         std::optional<QDateTime> date;
         QString comment;
         raw.of_libraryinfo(path, form, date, comment);
+        expect_within_file("library information");
     }
-    SUCCEED();
 }
 
 TEST(n_pb_pblraw, libraryinfo_reads_the_header_time_and_comment) {

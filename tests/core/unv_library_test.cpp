@@ -8,6 +8,7 @@
 #include "core/unv_node.h"
 #include "core/unv_node_w.h"
 #include "core/unv_pbtypes.h"
+#include "damage_records.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
 #include "support/scoped_time_zone.h"
@@ -167,50 +168,111 @@ TEST(unv_library, walks_the_node_tree_in_pre_order_in_both_forms) {
 
 TEST(unv_library, a_damaged_tree_gives_what_can_be_read_and_ends) {
     QTemporaryDir dir;
+    // The damage expected, at the node block the writer put there (nodes[0]
+    // is the root; see tree_library).
+    using expected_damage = std::function<library_damage(const library_layout&)>;
+    const auto at_node = [](damage_kind kind, std::size_t node) -> expected_damage {
+        return [=](const library_layout& l) { return node_damage(kind, l.nodes[node].offset); };
+    };
     struct Case {
         const char* what;
         std::function<void(library_writer&)> damage;
         std::vector<QString> names;
+        expected_damage expected;
     };
     const Case cases[] = {
-        {"sound", [](library_writer&) {}, {"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"}},
+        {"sound",
+         [](library_writer&) {},
+         {"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"},
+         [](const library_layout&) { return library_damage{}; }},
+        // B's left link leads back to the root, read before.
         {"a left link back to the root",
          [](library_writer& w) { w.loop_node(2, node_link::left, 0); },
-         {"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"}},
+         {"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"},
+         at_node(damage_kind::loop, 2)},
         {"a node that links to itself on both sides",
          [](library_writer& w) {
              w.loop_node(3, node_link::left, 3).loop_node(3, node_link::right, 3);
          },
-         {"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"}},
+         {"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"},
+         at_node(damage_kind::loop, 3)},
         {"a left child that is not a node block",
          [](library_writer& w) { w.set_node_tag(1, "XXX*"); },
-         {"n_r.sru", "n_c.sru"}},
+         {"n_r.sru", "n_c.sru"},
+         at_node(damage_kind::bad_tag, 1)},
         {"a link past the end of the file",
          [](library_writer& w) { w.set_node_link(0, node_link::left, 1 << 30); },
-         {"n_r.sru", "n_c.sru"}},
+         {"n_r.sru", "n_c.sru"},
+         at_node(damage_kind::link_past_end, 0)},
+        // The right link waits until the left subtree is read.
         {"a link of 2^31 and more reads negative",
          [](library_writer& w) { w.set_node_link(0, node_link::right, -512); },
-         {"n_r.sru", "n_a.sru", "n_b.sru"}},
+         {"n_r.sru", "n_a.sru", "n_b.sru"},
+         at_node(damage_kind::link_before_start, 0)},
         {"a root that is not a node block",
          [](library_writer& w) { w.set_node_tag(0, "NOD "); },
-         {}},
+         {},
+         at_node(damage_kind::bad_tag, 0)},
         {"a file that ends inside the root node",
          [](library_writer& w) { w.truncate_to(2500); },
-         {}},
+         {},
+         at_node(damage_kind::unreadable_block, 0)},
     };
     for (const auto form : {library_form::ansi, library_form::unicode}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
             library_writer writer = tree_library(form);
             c.damage(writer);
-            const QString path = test::write_file(dir, "tree.pbl", writer.build());
+            library_layout layout;
+            const QString path = test::write_file(dir, "tree.pbl", writer.build(&layout));
+            const library_damage expected = c.expected(layout);
             unv_library library;
             ASSERT_EQ(library.uf_set_filename(path), 1);
+            EXPECT_EQ(library.damage(), library_damage{});
             std::vector<s_libentry> dump{s_libentry{}};
             EXPECT_EQ(library.uf_load_library_dump_fast(dump), 1);
             EXPECT_EQ(names(dump), c.names);
+            EXPECT_EQ(library.damage(), expected);
             EXPECT_EQ(library.uf_load_library_xnod(), 1);
             EXPECT_EQ(library.xnod_blocks().size(), std::max<std::size_t>(c.names.size(), 0));
+            EXPECT_EQ(library.damage(), expected);
+        }
+    }
+}
+
+TEST(unv_library, entry_records_that_end_before_their_count_are_noted_at_their_node) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        std::function<void(library_writer&)> damage;
+        damage_kind kind;
+        std::size_t node;  // the node that holds the entry (see tree_library)
+    };
+    const Case cases[] = {
+        {"an entry without its tag", [](library_writer& w) { w.set_entry_tag("n_a.sru", "ENT?"); },
+         damage_kind::bad_tag, 1},
+        {"a negative name length",
+         [](library_writer& w) { w.set_entry_field("n_b.sru", entry_field::name_length, -3); },
+         damage_kind::bad_length, 2},
+        {"a name running past the node",
+         [](library_writer& w) { w.set_entry_field("n_c.sru", entry_field::name_length, 5000); },
+         damage_kind::bad_length, 3},
+    };
+    for (const auto form : {library_form::ansi, library_form::unicode}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            library_writer writer = tree_library(form);
+            c.damage(writer);
+            library_layout layout;
+            const QString path = test::write_file(dir, "tree.pbl", writer.build(&layout));
+            unv_library library;
+            ASSERT_EQ(library.uf_set_filename(path), 1);
+            std::vector<s_libentry> dump;
+            EXPECT_EQ(library.uf_load_library_dump_fast(dump), 1);
+            EXPECT_EQ(library.damage(), node_damage(c.kind, layout.nodes[c.node].offset));
+            // The node listing reads no entry records.
+            EXPECT_EQ(library.uf_load_library_xnod(), 1);
+            EXPECT_EQ(library.damage(), library_damage{});
         }
     }
 }
@@ -242,6 +304,14 @@ TEST(unv_library, overlapping_node_blocks_are_read_no_more_than_the_file_holds) 
     EXPECT_EQ(library.uf_load_library_dump_fast(rows), 1);
     EXPECT_LE(static_cast<int64_t>(library.node_parser()->uf_node_count()), file.size() / 3072);
     EXPECT_EQ(names(rows), std::vector<QString>{"w_main.srw"});
+    // The file has room for size / 3072 node blocks side by side: the root
+    // and the free blocks before the last one read; that one's link to the
+    // next is where the walk stops.
+    const int64_t room = file.size() / 3072;
+    ASSERT_LT(room, static_cast<int64_t>(layout.free_blocks.size()));
+    EXPECT_EQ(library.damage(),
+              node_damage(damage_kind::bound_reached,
+                          layout.free_blocks[static_cast<std::size_t>(room - 2)]));
 }
 
 TEST(unv_library, a_walk_that_finds_no_library_leaves_everything_as_it_was) {
@@ -354,6 +424,8 @@ TEST(unv_library, reads_the_object_info_chain_named_by_the_header) {
         std::function<void(QByteArray&, const library_layout&)> damage;
         int16_t result;
         qsizetype appended;
+        damage_kind kind = damage_kind::none;
+        int block = 0;  // the chain's block that holds the damage
     };
     const auto none = [](QByteArray&, const library_layout&) {};
     const Case cases[] = {
@@ -362,8 +434,9 @@ TEST(unv_library, reads_the_object_info_chain_named_by_the_header) {
         {"no chain", library_form::ansi, false, none, -1, 0},
         {"no chain, unicode", library_form::unicode, false, none, -1, 0},
         {"the second block links back to the first", library_form::ansi, true, relink(1, 0), -2,
-         2 * 502},
-        {"a link past the end", library_form::unicode, true, relink(0, -1, 1 << 30), -3, 502},
+         2 * 502, damage_kind::loop, 1},
+        {"a link past the end", library_form::unicode, true, relink(0, -1, 1 << 30), -3, 502,
+         damage_kind::link_past_end, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -382,6 +455,11 @@ TEST(unv_library, reads_the_object_info_chain_named_by_the_header) {
         if (c.result == 1) {
             EXPECT_EQ(data.mid(4), records);
         }
+        const library_damage expected =
+            c.kind == damage_kind::none ? library_damage{}
+                                        : library_damage{c.kind, layout.object_info_blocks[c.block],
+                                                         damage_walk::object_info};
+        EXPECT_EQ(library.damage(), expected);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "chain_blocks.h"
 #include "core/unv_rawdata_reader.h"
+#include "damage_records.h"
 #include "support/test_files.h"
 
 namespace tarnvik {
@@ -16,13 +17,18 @@ using test::data_block;
 }  // namespace
 
 TEST(unv_rawdata_reader, collects_a_chain_with_a_code_for_every_damage) {
+    // The damage is noted at the block that holds it; a fault of the first
+    // link, which no block of the file names here, at the link itself.
     struct Case {
         const char* what;
         QByteArray file;
         int32_t first;
         int16_t result;
         QByteArray payload;
+        damage_kind kind = damage_kind::none;
+        int64_t at = 0;
     };
+    using enum damage_kind;
     const Case cases[] = {
         {"one block", block_file({data_block(0, 100, 'a')}), 512, 1, QByteArray(100, 'a')},
         {"three blocks, not ascending",
@@ -32,19 +38,24 @@ TEST(unv_rawdata_reader, collects_a_chain_with_a_code_for_every_damage) {
          block_file({data_block(1024, 3, 'a'), data_block(1536, 0, 'b'), data_block(0, 2, 'c')}),
          512, 1, "aaacc"},
         {"used length 600 takes the 502 bytes", block_file({data_block(0, 600, 'a')}), 512, 1,
-         QByteArray(502, 'a')},
-        {"a negative used length adds nothing", block_file({data_block(0, -5, 'a')}), 512, 1, ""},
+         QByteArray(502, 'a'), bad_length, 512},
+        {"a negative used length adds nothing", block_file({data_block(0, -5, 'a')}), 512, 1, "",
+         bad_length, 512},
         {"a next link with its top bit set ends the chain",
-         block_file({data_block(static_cast<int32_t>(0x80000000u), 2, 'a')}), 512, 1, "aa"},
-        {"a block that links to itself", block_file({data_block(512, 2, 'a')}), 512, -2, "aa"},
+         block_file({data_block(static_cast<int32_t>(0x80000000u), 2, 'a')}), 512, 1, "aa",
+         link_before_start, 512},
+        {"a block that links to itself", block_file({data_block(512, 2, 'a')}), 512, -2, "aa", loop,
+         512},
         {"A to B to A", block_file({data_block(1024, 2, 'a'), data_block(512, 2, 'b')}), 512, -2,
-         "aabb"},
-        {"a first block in the last 511 bytes", block_file({data_block(0, 2, 'a')}), 600, -3, ""},
-        {"a first block past the end", block_file({data_block(0, 2, 'a')}), 5000, -3, ""},
+         "aabb", loop, 1024},
+        {"a first block in the last 511 bytes", block_file({data_block(0, 2, 'a')}), 600, -3, "",
+         unreadable_block, 600},
+        {"a first block past the end", block_file({data_block(0, 2, 'a')}), 5000, -3, "",
+         link_past_end, 5000},
         {"a second block that cannot be read", block_file({data_block(4096, 2, 'a')}), 512, -3,
-         "aa"},
+         "aa", link_past_end, 512},
         {"any tag is read as a data block", block_file({data_block(0, 2, 'a', "NOD*")}), 512, 1,
-         "aa"},
+         "aa", bad_tag, 512},
         {"a first offset of 0", block_file({}), 0, -1, ""},
         {"a negative first offset", block_file({}), -512, -1, ""},
     };
@@ -52,16 +63,21 @@ TEST(unv_rawdata_reader, collects_a_chain_with_a_code_for_every_damage) {
     const unv_rawdata_reader reader;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const library_damage expected =
+            c.kind == none ? library_damage{} : chain_damage(c.kind, c.at);
         const QString path = test::write_file(dir, "chain.bin", c.file);
         QByteArray data("kept");
         EXPECT_EQ(reader.uf_get_data(path, c.first, data), c.result);
         EXPECT_EQ(data, "kept" + c.payload);  // appended to what was there
+        EXPECT_EQ(reader.damage(), expected);
         QByteArray asc;
         EXPECT_EQ(reader.uf_get_data_asc(path, c.first, asc), c.result);
         EXPECT_EQ(asc, c.payload);
+        EXPECT_EQ(reader.damage(), expected);
         QByteArray pbugg;
         EXPECT_EQ(reader.uf_get_data_pbugg(path, c.first, pbugg), c.first < 1 ? 1 : c.result);
         EXPECT_EQ(pbugg, c.payload);
+        EXPECT_EQ(reader.damage(), expected);
     }
     QByteArray data;
     EXPECT_EQ(reader.uf_get_data(dir.filePath("missing"), 512, data), -3);
@@ -76,8 +92,25 @@ TEST(unv_rawdata_reader, a_long_loop_ends_after_each_block_once) {
     QTemporaryDir dir;
     const QString path = test::write_file(dir, "ring.bin", file);
     QByteArray data;
-    EXPECT_EQ(unv_rawdata_reader().uf_get_data(path, 512, data), -2);
+    const unv_rawdata_reader reader;
+    EXPECT_EQ(reader.uf_get_data(path, 512, data), -2);
     EXPECT_EQ(data.size(), n);
+    // The last block links back to the first.
+    EXPECT_EQ(reader.damage(), chain_damage(damage_kind::loop, int64_t{n} * 512));
+}
+
+TEST(unv_rawdata_reader, a_set_origin_takes_the_first_links_fault_and_the_walk) {
+    QTemporaryDir dir;
+    const QString path = test::write_file(dir, "chain.bin", block_file({data_block(0, 2, 'a')}));
+    unv_rawdata_reader reader;
+    reader.set_damage_origin(0, damage_walk::object_info);
+    QByteArray data;
+    EXPECT_EQ(reader.uf_get_data(path, 5000, data), -3);
+    EXPECT_EQ(reader.damage(),
+              (library_damage{damage_kind::link_past_end, 0, damage_walk::object_info}));
+    // The next call starts a new record.
+    EXPECT_EQ(reader.uf_get_data(path, 512, data), 1);
+    EXPECT_EQ(reader.damage(), library_damage{});
 }
 
 }  // namespace tarnvik

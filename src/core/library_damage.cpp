@@ -1,0 +1,64 @@
+#include "core/library_damage.h"
+
+namespace tarnvik {
+
+namespace {
+
+// What the offset names, by walk: the block that holds the fault.
+QString block_noun(const library_damage& damage) {
+    switch (damage.walk) {
+        case damage_walk::location:
+            // The locator follows the trailer's link to the header: a fault
+            // of the link lies in the trailer, one of the block in the header.
+            return damage.kind == damage_kind::bad_tag ||
+                           damage.kind == damage_kind::unreadable_block
+                       ? QStringLiteral("library header")
+                       : QStringLiteral("library trailer");
+        case damage_walk::node_tree:
+            return QStringLiteral("node block");
+        case damage_walk::entry_chain:
+            return QStringLiteral("data block");
+        case damage_walk::object_info:
+            return QStringLiteral("object-info block");
+        case damage_walk::none:
+            break;
+    }
+    return QStringLiteral("block");
+}
+
+QString what_was_met(damage_kind kind) {
+    switch (kind) {
+        case damage_kind::loop:
+            return QStringLiteral("links back to a block read before");
+        case damage_kind::link_past_end:
+            return QStringLiteral("links past the end of the file");
+        case damage_kind::link_before_start:
+            return QStringLiteral("links before the start of the file");
+        case damage_kind::unreadable_block:
+            return QStringLiteral("cannot be read whole");
+        case damage_kind::bad_tag:
+            return QStringLiteral("does not begin with its tag");
+        case damage_kind::bad_length:
+            return QStringLiteral("states a length it does not hold");
+        case damage_kind::bound_reached:
+            return QStringLiteral("links on past as many blocks as the file has room for");
+        case damage_kind::none:
+            break;
+    }
+    return {};
+}
+
+}  // namespace
+
+QString damage_message(const library_damage& damage) {
+    if (damage.sound())
+        return {};
+    const QString offset =
+        QStringLiteral("0x") + QString::number(static_cast<qulonglong>(damage.offset), 16)
+                                   .rightJustified(8, u'0')
+                                   .toUpper();
+    return QStringLiteral("The library is damaged: the list may be incomplete (%1 at %2 %3)")
+        .arg(block_noun(damage), offset, what_was_met(damage.kind));
+}
+
+}  // namespace tarnvik

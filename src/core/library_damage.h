@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace tarnvik {
+
+// What a walk over a library met where the file did not hold what the format
+// promises. The readers keep their result codes; a damaged library still gives
+// what can be read, and this record says why that may be less than the whole.
+enum class damage_kind {
+    none,
+    loop,               // a link back to a block the walk has read before
+    link_past_end,      // a link to a block that does not lie inside the file
+    link_before_start,  // a link below 0
+    unreadable_block,   // a block inside the file that cannot be read whole
+    bad_tag,            // a block or record without the tag it must begin with
+    bad_length,         // a stated length the block or record cannot hold
+    bound_reached,      // more blocks than the file has room for
+};
+
+// The walk that met the damage.
+enum class damage_walk {
+    none,
+    location,     // finding the library: its trailer and header
+    node_tree,    // the tree of node blocks
+    entry_chain,  // an entry's chain of data blocks
+    object_info,  // the chain of object-info blocks the header names
+};
+
+// The first damage an operation met. The offset is the file offset of the
+// block that holds the fault: for a link (a loop, a link outside the file, the
+// bound reached by following it), the block that holds the link, and for the
+// first block of a walk, the block that names it (the library's header for the
+// root node block and the object-info chain, the node block for an entry's
+// chain); for a block that cannot be read whole, has no tag or states a bad
+// length, that block itself.
+struct library_damage {
+    damage_kind kind = damage_kind::none;
+    int64_t offset = 0;
+    damage_walk walk = damage_walk::none;
+
+    bool sound() const { return kind == damage_kind::none; }
+    // Keeps the first damage: a later one is often only a consequence.
+    void note(damage_kind what, int64_t at, damage_walk where) {
+        if (kind == damage_kind::none && what != damage_kind::none)
+            *this = {what, at, where};
+    }
+    // The first damage of the two, this one when both hold one.
+    void note(const library_damage& other) { note(other.kind, other.offset, other.walk); }
+    bool operator==(const library_damage&) const = default;
+};
+
+// The sentence the user reads about a damaged library, such as "The library is
+// damaged: the list may be incomplete (node block at 0x0001F400 links past the
+// end of the file)"; empty for a sound one.
+QString damage_message(const library_damage& damage);
+
+}  // namespace tarnvik

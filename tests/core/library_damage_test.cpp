@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "core/library_damage.h"
+
+namespace tarnvik {
+
+TEST(library_damage, every_kind_has_its_sentence) {
+    using enum damage_kind;
+    struct Case {
+        library_damage damage;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{none, 0, damage_walk::none}, ""},
+        {{link_past_end, 0x1F400, damage_walk::node_tree},
+         "The library is damaged: the list may be incomplete (node block at 0x0001F400 links past "
+         "the end of the file)"},
+        {{loop, 0xABCDE00, damage_walk::entry_chain},
+         "The library is damaged: the list may be incomplete (data block at 0x0ABCDE00 links back "
+         "to a block read before)"},
+        {{link_before_start, 0x200, damage_walk::object_info},
+         "The library is damaged: the list may be incomplete (object-info block at 0x00000200 "
+         "links before the start of the file)"},
+        {{unreadable_block, 0x7FFFFE00, damage_walk::node_tree},
+         "The library is damaged: the list may be incomplete (node block at 0x7FFFFE00 cannot be "
+         "read whole)"},
+        {{bad_tag, 0x400, damage_walk::location},
+         "The library is damaged: the list may be incomplete (library header at 0x00000400 does "
+         "not begin with its tag)"},
+        {{link_past_end, 0x1000, damage_walk::location},
+         "The library is damaged: the list may be incomplete (library trailer at 0x00001000 links "
+         "past the end of the file)"},
+        {{bad_length, 0xC00, damage_walk::node_tree},
+         "The library is damaged: the list may be incomplete (node block at 0x00000C00 states a "
+         "length it does not hold)"},
+        {{bound_reached, 0x1FE00, damage_walk::entry_chain},
+         "The library is damaged: the list may be incomplete (data block at 0x0001FE00 links on "
+         "past as many blocks as the file has room for)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(damage_message(c.damage), QString::fromLatin1(c.message));
+    }
+}
+
+TEST(library_damage, the_first_damage_is_kept) {
+    library_damage damage;
+    EXPECT_TRUE(damage.sound());
+    damage.note(damage_kind::none, 512, damage_walk::node_tree);
+    EXPECT_TRUE(damage.sound());
+    damage.note(damage_kind::loop, 1024, damage_walk::node_tree);
+    damage.note(damage_kind::bad_tag, 2048, damage_walk::entry_chain);
+    damage.note(library_damage{damage_kind::bad_length, 4096, damage_walk::object_info});
+    EXPECT_EQ(damage, (library_damage{damage_kind::loop, 1024, damage_walk::node_tree}));
+    EXPECT_FALSE(damage.sound());
+}
+
+}  // namespace tarnvik
