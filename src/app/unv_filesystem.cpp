@@ -112,8 +112,8 @@ int16_t unv_filesystem::uf_filewrite(const QString& as_filename, const QByteArra
         QIODevice::WriteOnly | (ab_append ? QIODevice::Append : QIODevice::Truncate);
     if (!open_regular_file(file, mode))
         return -1;
-    for (qsizetype at = 0; at < ablb_data.size(); at += block_size) {
-        const QByteArray block = ablb_data.mid(at, block_size);
+    for (qsizetype at = 0; at < ablb_data.size(); at += write_chunk_size) {
+        const QByteArray block = ablb_data.mid(at, write_chunk_size);
         if (file.write(block) != block.size())
             return -1;
     }

@@ -33,7 +33,7 @@ public:
     QString uf_getfiletype(const QString& as_filename);
 
     // Bytes per write call.
-    static constexpr qsizetype block_size = 32765;
+    static constexpr qsizetype write_chunk_size = 32765;
 };
 
 }  // namespace tarnvik
