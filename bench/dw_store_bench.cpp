@@ -68,7 +68,7 @@ void BM_like_filter(benchmark::State& state) {
 // A filter whose expression calls text functions for every row, on 50,000 rows.
 void BM_filter_with_functions(benchmark::State& state) {
     const auto& rows = entries();
-    const std::vector<bench::entry_record> half(rows.begin(), rows.begin() + rows.size() / 2);
+    const std::vector<s_libentry> half(rows.begin(), rows.begin() + rows.size() / 2);
     dw_store store;
     store.SetDataObject("dw_lib_dump_objects");
     apply_grid_look(store);
