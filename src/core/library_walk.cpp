@@ -19,11 +19,6 @@ chain_bounds chain_bounds_of_file(int16_t file, int64_t library_start) {
     return chain_bounds_of(device ? device->size() : 0, library_start);
 }
 
-int64_t node_room(int16_t file) {
-    const QFile* device = file_device(file);
-    return device ? device->size() / format::node_size : 0;
-}
-
 int64_t open_file_size(int16_t file) {
     const QFile* device = file_device(file);
     return device ? device->size() : 0;

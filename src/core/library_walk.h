@@ -128,9 +128,6 @@ chain_end walk_chain(int64_t first, const chain_bounds& bounds, Read&& read, Tak
     return chain_end::complete;
 }
 
-// The number of node blocks the open file has room for side by side; 0 when
-// the number is not open.
-int64_t node_room(int16_t file);
 // The size of the open file; 0 when the number is not open.
 int64_t open_file_size(int16_t file);
 // Reads the whole node block at the file offset into `block`: false when the
@@ -157,8 +154,8 @@ bool walk_nodes(int16_t file, int64_t root, Visit&& visit, const damage_note& no
         int64_t to;
         int64_t from;  // the node block that holds it; -1 for the root
     };
-    const int64_t room = node_room(file);
     const int64_t size = open_file_size(file);
+    const int64_t room = size / format::node_size;  // node blocks side by side
     int64_t visited = 0;
     std::vector<link> pending{{root, -1}};
     std::unordered_set<int64_t> seen;
