@@ -62,7 +62,7 @@ int32_t unv_dw_sort_srv::of_clicked() {
     // "h" as well).
     if (!list->GetBandAtPointer().startsWith(u'h'))
         return 0;
-    int32_t pointer = list->PointerX();
+    int64_t pointer = list->PointerX();
     // The header text is the object under the pointer up to "_t" and its TAB.
     QString object = list->GetObjectAtPointer();
     // An indicator lies over the right end of its header and covers most of
@@ -82,8 +82,7 @@ int32_t unv_dw_sort_srv::of_clicked() {
     // Pointer and header measured from the same origin, the list's left end.
     pointer += long_of(list->Describe(QStringLiteral("Datawindow.HorizontalScrollPosition")));
     const int32_t band = dead_band(width);
-    if (!(int64_t(pointer) > int64_t(left) + band &&
-          int64_t(pointer) < int64_t(left) + width - band))
+    if (!(pointer > int64_t(left) + band && pointer < int64_t(left) + width - band))
         return 0;
 
     const QString column = header.left(header.size() - 2);
@@ -151,7 +150,11 @@ int16_t unv_dw_sort_srv::of_set_sortexpr(const std::optional<QString>& as_sortex
     dw_control* list = idw_requestor.data();
     if (list == nullptr)
         return -1;
-    return int16_t(list->SetSort(*as_sortexpr));
+    const int16_t result = int16_t(list->SetSort(*as_sortexpr));
+    // The indicators show the criteria the list took.
+    if (result == 1)
+        of_showsortindicators();
+    return result;
 }
 
 int16_t unv_dw_sort_srv::of_get_sortexpr(QString& as_sortexpr) {

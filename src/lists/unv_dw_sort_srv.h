@@ -59,7 +59,8 @@ public:
     // list sorts after it has loaded them).
     void of_load_sortexpr();
     // Hands `as_sortexpr` to the list's SetSort: its result (1 or -1); 0 and
-    // nothing done for no text. The rows are not sorted.
+    // nothing done for no text. Criteria the list takes show in the
+    // indicators; the rows are not sorted.
     int16_t of_set_sortexpr(const std::optional<QString>& as_sortexpr);
     // The list's criteria into `as_sortexpr`: 1, or -1 when it has none.
     int16_t of_get_sortexpr(QString& as_sortexpr);

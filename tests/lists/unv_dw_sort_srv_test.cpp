@@ -357,11 +357,29 @@ TEST(unv_dw_sort_srv, of_get_sort_parses_the_criteria_and_leaves_the_arrays_with
     EXPECT_EQ(sort->of_set_sortexpr(QString()), 0);
     EXPECT_EQ(sort->of_set_sortexpr(std::nullopt), 0);
     EXPECT_EQ(sort->of_set_sortexpr(QStringLiteral("nosuchcolumn A")), -1);
+    EXPECT_EQ(describe(l, arrow(1), "tag"), "!");
     sort->of_sort();
     EXPECT_EQ(l.column(QStringLiteral("name")), loaded_names());
     QString text;
     EXPECT_EQ(sort->of_get_sortexpr(text), -1);
     EXPECT_EQ(text, "?");
+
+    // Criteria the list takes show in the indicators at once.
+    EXPECT_EQ(sort->of_set_sortexpr(QStringLiteral("kind D")), 1);
+    EXPECT_EQ(describe(l, arrow(1), "tag"), "kind D");
+    EXPECT_EQ(sort->of_get_sortexpr(text), 1);
+    EXPECT_EQ(text, "kind D");
+}
+
+TEST(unv_dw_sort_srv, the_library_list_sorts_by_a_header_click) {
+    service_list l(QSize(700, 300), QStringLiteral("dw_lib_dump_objects"));
+    attach_sort(l);
+    l.click(l.header(QStringLiteral("objectname_t")));
+    EXPECT_EQ(criteria(l), "objectname A");
+    EXPECT_EQ(describe(l, arrow(1), "tag"), "objectname A");
+    EXPECT_EQ(l.list->store().property_value(arrow(1), "x", 1),
+              QString::number(l.list->Describe("objectname_t.x").toInt() +
+                              l.list->Describe("objectname_t.width").toInt() - 68));
 }
 
 TEST(unv_dw_sort_srv, the_sort_order_is_saved_and_restored_through_the_ini_file) {
