@@ -76,16 +76,16 @@ w_columnvalues* w_columnvalues::open(QWidget* owner) {
     QPointer<w_columnvalues>& window = the_window();
     if (window.isNull()) {
         // Opened without a parent, a child window belongs to the window that
-        // is active at that moment.
+        // is active at that moment; it needs one to live in.
         QWidget* parent = QApplication::activeWindow();
         if (parent == nullptr && owner != nullptr)
             parent = owner->window();
+        if (parent == nullptr)
+            return nullptr;
         window = new w_columnvalues(parent);
-        if (parent != nullptr) {
-            QRect place = window->rect();
-            place.moveCenter(parent->rect().center());
-            window->move(place.topLeft());
-        }
+        QRect place = window->rect();
+        place.moveCenter(parent->rect().center());
+        window->move(place.topLeft());
     }
     window->show();
     window->raise();

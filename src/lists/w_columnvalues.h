@@ -21,7 +21,8 @@ class w_columnvalues : public QWidget {
     Q_OBJECT
 public:
     // The open window, or a new one inside the active window (else inside
-    // the window of `owner`), centred there and shown.
+    // the window of `owner`), centred there and shown; null when there is no
+    // window to hold it.
     static w_columnvalues* open(QWidget* owner);
     // The open window, null when there is none.
     static w_columnvalues* instance();

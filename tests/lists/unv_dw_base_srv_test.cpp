@@ -98,6 +98,25 @@ TEST(unv_dw_base_srv, enumerates_objects_by_type_band_and_visibility) {
     EXPECT_EQ(service->of_get_objects(names, "column", "detail", true), 3);
 }
 
+TEST(unv_dw_base_srv, a_definition_with_one_object_gives_one_name) {
+    udw_base list;
+    // The object list of a single object holds no TAB.
+    const QString one = grid_syntax().section(QStringLiteral("text(band"), 0, 0) +
+                        QStringLiteral(
+                            "column(band=detail id=1 x=\"9\" y=\"4\" height=\"60\" "
+                            "width=\"320\" name=blockid visible=\"0\" )\r\n");
+    ASSERT_EQ(list.Create(one), 1);
+    ASSERT_EQ(list.Describe("datawindow.objects"), QStringLiteral("blockid"));
+    unv_dw_base_srv* service = list.of_createservice(QStringLiteral("unv_dw_base_srv"));
+    QStringList names;
+    EXPECT_EQ(service->of_get_objects(names, "*", "*", false), 1);
+    EXPECT_EQ(names, QStringList{"blockid"});
+    names.clear();
+    EXPECT_EQ(service->of_get_objects(names, "*", "*", true), 0);  // it is hidden
+    EXPECT_EQ(service->of_get_dw_objects_properties(names, "*", "*", "width"), 1);
+    EXPECT_EQ(names, QStringList{"blockid\n320"});
+}
+
 TEST(unv_dw_base_srv, enumerates_objects_with_their_properties) {
     udw_base list;
     fill_grid(list, 1);

@@ -129,6 +129,11 @@ TEST(w_columnvalues, shows_the_columns_attributes_and_builds_its_own_definition)
     EXPECT_EQ(window.dw_1->Describe("datawindow.objects"), QStringLiteral("c_value"));
 }
 
+TEST(w_columnvalues, needs_a_window_to_open_in) {
+    EXPECT_EQ(w_columnvalues::open(nullptr), nullptr);
+    EXPECT_EQ(w_columnvalues::instance(), nullptr);
+}
+
 TEST(w_columnvalues, leaves_the_users_clipboard_alone) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("the user's own text"));
@@ -166,6 +171,9 @@ TEST(w_columnvalues, opens_centred_in_its_window_and_closes_with_its_button) {
               QStringLiteral("C Value\nC Displayvalue"));
     EXPECT_EQ(window->dw_1->RowCount(), 0);
     EXPECT_EQ(window->cb_1->text(), QStringLiteral("&Close"));
+
+    // A second open brings the same window forward.
+    EXPECT_EQ(w_columnvalues::open(source.list), window);
 
     QTest::mouseClick(window->cb_1, Qt::LeftButton);
     QTest::qWait(0);
