@@ -192,6 +192,18 @@ TEST(unv_mnu_ifc, focus_edit_and_destruction_refresh_the_edit_and_list_items) {
     EXPECT_TRUE(frame.menu_id()->item("m_sort")->enabled());
 }
 
+TEST(unv_mnu_ifc, sheets_still_open_when_the_frame_goes_end_quietly) {
+    test::app_environment env;
+    w_lib_frame& frame = env.open_frame();
+    ASSERT_EQ(frame.open_sheet(new linked_sheet(frame, editor_events)), 1);
+    ASSERT_EQ(frame.open_sheet(new linked_sheet(frame, {"ue_reload"})), 1);
+    settle();
+    // Each link refreshes the menu once more as its sheet goes with the frame.
+    env.app().gw_frame.reset();
+    settle();
+    SUCCEED();
+}
+
 TEST(unv_mnu_ifc, a_link_that_outlives_the_service_does_nothing) {
     auto env = std::make_unique<test::app_environment>();
     w_lib_frame& frame = env->open_frame();
