@@ -37,7 +37,7 @@ class dw_control;
 //     ue_popup:    im_popup->mf_set_dw(this); im_popup->popmenu(QCursor::pos());
 //
 // The menu has no widget parent, so it may outlive any one sheet; it must be
-// gone before the application object is.
+// gone before the QApplication is (the last list of its class ends it).
 //
 // Each item keeps the stock picture names it is given: toolbar_item_name()
 // (the toolbar picture) and menu_image() (the picture beside its text).
