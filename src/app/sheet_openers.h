@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <typeindex>
 
 namespace tarnvik {
 
@@ -16,10 +18,35 @@ enum class sheet_kind {
     search,     // the object search (w_lib_search_objects); the name is empty
 };
 
-// The registry of sheet openers, by kind. An opener opens its sheet in the
-// frame (OpenSheet) and, when that worked, hands it the name, exactly as the
-// frame's file opener would call the sheet's own functions. A kind without an
-// opener opens nothing.
+// What one view opens from another: each request names the view and carries
+// what it is opened with.
+struct view_source_request {  // an editor sheet showing a text
+    QString text;
+    QString title;
+};
+struct xref_view_request {  // cross-reference view of a library
+    QString path;
+};
+struct node_view_request {  // node view of a library
+    QString path;
+};
+struct dump_object_request {  // hex view of an entry
+    QString path;
+    QString name;
+    int32_t offset = 0;
+    int32_t size = 0;
+};
+struct dump_block_request {  // block dump at an offset
+    QString path;
+    int32_t offset = 0;
+};
+struct new_editor_request {};  // File/New: an empty editor sheet
+
+// The registry of sheet openers, by kind and by request type. An opener opens
+// its sheet in the frame (OpenSheet) and, when that worked, hands it the name
+// or the request, exactly as the caller would call the sheet's own functions.
+// A kind without an opener opens nothing; a request without one is reported
+// to the user.
 class sheet_openers {
 public:
     using opener = std::function<void(w_lib_frame& frame, const QString& name)>;
@@ -30,6 +57,35 @@ public:
     // Opens a sheet of `kind` for `name`: true when an opener was registered.
     static bool open(sheet_kind kind, w_lib_frame& frame, const QString& name);
     static bool has(sheet_kind kind);
+
+    // Registers `fn` for requests of type `Request`, replacing an earlier one;
+    // an empty function removes it.
+    template <class Request>
+    static void set_request(std::function<void(w_lib_frame&, const Request&)> fn) {
+        if (!fn) {
+            set_typed(typeid(Request), nullptr);
+            return;
+        }
+        set_typed(typeid(Request), [fn = std::move(fn)](w_lib_frame& frame, const void* request) {
+            fn(frame, *static_cast<const Request*>(request));
+        });
+    }
+    template <class Request>
+    static bool has_request() {
+        return has_typed(typeid(Request));
+    }
+    // Opens the view for `request`. When no view is registered for it, says so
+    // in a message box that names the view and returns false.
+    template <class Request>
+    static bool open_request(w_lib_frame& frame, const Request& request) {
+        return open_typed(typeid(Request), frame, &request);
+    }
+
+private:
+    using typed_opener = std::function<void(w_lib_frame& frame, const void* request)>;
+    static void set_typed(std::type_index type, typed_opener fn);
+    static bool has_typed(std::type_index type);
+    static bool open_typed(std::type_index type, w_lib_frame& frame, const void* request);
 };
 
 }  // namespace tarnvik

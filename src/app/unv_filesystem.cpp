@@ -1,11 +1,12 @@
 #include "unv_filesystem.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include "base/regular_file.h"
 #include "base/temp_files.h"
+#include "runtime/busy_cursor.h"
 #include "runtime/dialogs.h"
 
 namespace tarnvik {
@@ -24,14 +25,6 @@ bool is_refused(const QString& name) {
 void show_refusal() {
     message_box(QStringLiteral("FileWrite"), QStringLiteral("This File Suffix is not allowed"));
 }
-
-class busy_cursor {
-public:
-    busy_cursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~busy_cursor() { QApplication::restoreOverrideCursor(); }
-    busy_cursor(const busy_cursor&) = delete;
-    busy_cursor& operator=(const busy_cursor&) = delete;
-};
 
 // A chosen name that is there and no regular file (a folder, a pipe that
 // would hold the write until someone reads it, a device) is refused with a
@@ -61,18 +54,20 @@ bool unv_filesystem::uf_delete_file(const QString& as_filename) {
 }
 
 int16_t unv_filesystem::uf_blob_saveas(const QString& as_filename, const QString& as_pathname,
-                                       const QByteArray& albl_blob) {
+                                       const QByteArray& albl_blob, const QString& as_title,
+                                       const QString& as_filter) {
     QString path = as_pathname;
     QString file = as_filename;
-    if (get_file_save_name(QStringLiteral("Save"), path, file, QString(), first_filter) < 1)
+    const QString title = as_title.isEmpty() ? QStringLiteral("Save") : as_title;
+    const QString filter = as_filter.isEmpty() ? first_filter : as_filter;
+    if (get_file_save_name(title, path, file, QString(), filter) < 1)
         return -1;
     if (!is_writable_kind(path))
         return -1;
     if (QFileInfo::exists(path)) {
-        int answer = ask_replace(QStringLiteral("Save"), path);
+        int answer = ask_replace(title, path);
         while (answer == 2) {
-            if (get_file_save_name(QStringLiteral("Save"), path, file, QString(), repeated_filter) <
-                1)
+            if (get_file_save_name(title, path, file, QString(), repeated_filter) < 1)
                 return -1;
             if (!is_writable_kind(path))
                 return -1;
@@ -107,17 +102,35 @@ int16_t unv_filesystem::uf_filewrite(const QString& as_filename, const QByteArra
         show_refusal();
         return -1;
     }
-    QFile file(as_filename);
-    const QIODevice::OpenMode mode =
-        QIODevice::WriteOnly | (ab_append ? QIODevice::Append : QIODevice::Truncate);
-    if (!open_regular_file(file, mode))
-        return -1;
-    for (qsizetype at = 0; at < ablb_data.size(); at += write_chunk_size) {
-        const QByteArray block = ablb_data.mid(at, write_chunk_size);
-        if (file.write(block) != block.size())
+    const busy_cursor busy;
+    const auto write_all = [&ablb_data](QIODevice& device) {
+        for (qsizetype at = 0; at < ablb_data.size(); at += write_chunk_size) {
+            const QByteArray block = ablb_data.mid(at, write_chunk_size);
+            if (device.write(block) != block.size())
+                return false;
+        }
+        return true;
+    };
+    if (ab_append) {
+        // Appending adds to the file in place: what was there stays.
+        QFile file(as_filename);
+        if (!open_regular_file(file, QIODevice::WriteOnly | QIODevice::Append))
             return -1;
+        return write_all(file) && file.flush() ? 1 : -1;
     }
-    return file.flush() ? 1 : -1;
+    // A replaced file is written beside it and takes its place only when
+    // the whole content was written, so a failed write leaves the old one.
+    const file_kind kind = kind_of_file(as_filename);
+    if (kind != file_kind::regular && kind != file_kind::missing)
+        return -1;
+    QSaveFile file(as_filename);
+    if (!file.open(QIODevice::WriteOnly))
+        return -1;
+    if (!write_all(file)) {
+        file.cancelWriting();
+        return -1;
+    }
+    return file.commit() ? 1 : -1;
 }
 
 QString unv_filesystem::uf_getfiletype(const QString& /*as_filename*/) {

@@ -18,16 +18,20 @@ public:
     QString uf_make_tempfile(const QString& as_filename, const QString& as_suffix);
     // True when the file was deleted.
     bool uf_delete_file(const QString& as_filename);
-    // Asks for a file name in a save dialog (proposing `as_filename` in
-    // `as_pathname`), asks before it replaces a file, and writes the bytes.
+    // Asks for a file name in a save dialog titled `as_title` (default "Save")
+    // with the filter `as_filter` (default the object sources and all files),
+    // proposing `as_filename` in `as_pathname`; asks before it replaces a
+    // file, and writes the bytes.
     // 1 when they were written; -1 when the user cancelled, the name ends in
     // ".pbl", names something other than a file (a folder, pipe, socket or
     // device), or the write failed (the last three after a message).
     int16_t uf_blob_saveas(const QString& as_filename, const QString& as_pathname,
-                           const QByteArray& albl_blob);
+                           const QByteArray& albl_blob, const QString& as_title = {},
+                           const QString& as_filter = {});
     // Writes the bytes to the file, replacing or appending to it: 1, or -1 when
     // the name ends in ".pbl" (after a message), names no regular file, or the
-    // write failed.
+    // write failed. A replaced file changes only when the whole content was
+    // written; an appended one grows in place.
     int16_t uf_filewrite(const QString& as_filename, const QByteArray& ablb_data, bool ab_append);
     // The kind of a file is not told apart: always "".
     QString uf_getfiletype(const QString& as_filename);

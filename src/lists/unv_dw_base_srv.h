@@ -48,6 +48,9 @@ public:
     virtual int32_t lbuttonup(int xpos, int ypos, int32_t row, const dwobject& dwo);
     virtual int32_t lbuttondown(uint32_t flags, int xpos, int ypos);
     virtual int32_t mousemove(uint32_t flags, int xpos, int ypos);
+    // The list's sort criteria were set outside the service (the list's sort
+    // dialog): a service that shows the sort order redraws it. Nothing here.
+    virtual void sort_changed();
 
     // ---- functions ----
 

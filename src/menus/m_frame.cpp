@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/globals.h"
+#include "app/sheet_openers.h"
 #include "app/w_lib_about.h"
 #include "app/w_lib_app_preferences.h"
 #include "app/w_lib_frame.h"
@@ -340,6 +341,12 @@ m_frame::m_frame(QObject* owner) : menu_item(QStringLiteral("m_frame"), kind::ba
                            .item_type = 2},
                       });
 
+    connect(item("m_new"), &menu_item::clicked, this, [] {
+        if (w_lib_frame* frame = gw_frame()) {
+            frame->wf_get_windowstate();
+            sheet_openers::open_request(*frame, new_editor_request{});
+        }
+    });
     connect(item("m_open"), &menu_item::clicked, this, &m_frame::open_file);
     connect(item("m_close"), &menu_item::clicked, this, &m_frame::close_sheet);
     connect(item("m_exit"), &menu_item::clicked, this, [] {

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <QDir>
 #include <QFile>
@@ -177,6 +180,107 @@ TEST(unv_filesystem, temp_copies_never_collide_and_are_removed_by_their_user) {
     EXPECT_FALSE(files.uf_delete_file(second));
     EXPECT_EQ(files.uf_make_tempfile(dir.filePath("missing.log"), ".TXT"), "");
     EXPECT_EQ(files.uf_getfiletype(log), "");
+}
+
+namespace {
+
+// Caps the size of files this process writes, as a full disk would, and
+// lifts the cap again when it ends. A write past it fails (EFBIG) instead of
+// stopping the process.
+class file_size_limit {
+public:
+    explicit file_size_limit(rlim_t bytes) {
+        old_signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit capped = old_;
+        capped.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    ~file_size_limit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_signal_);
+    }
+    file_size_limit(const file_size_limit&) = delete;
+    file_size_limit& operator=(const file_size_limit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*old_signal_)(int) = nullptr;
+};
+
+}  // namespace
+
+TEST(unv_filesystem, a_failed_replace_leaves_the_old_file_whole) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("export.srw");
+    write_all(path, "old content");
+    unv_filesystem files;
+    const QByteArray big(100000, 'x');
+    {
+        const file_size_limit limit(40000);
+        EXPECT_EQ(files.uf_filewrite(path, big, false), -1);
+    }
+    EXPECT_EQ(read_all(path), "old content");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"export.srw"})
+        << "no half-written file is left beside it";
+
+    // The same write without the cap replaces the file.
+    EXPECT_EQ(files.uf_filewrite(path, big, false), 1);
+    EXPECT_EQ(read_all(path), big);
+}
+
+TEST(unv_filesystem, a_failed_save_as_keeps_the_old_file_and_says_so) {
+    QTemporaryDir dir;
+    test::scripted_dialogs dialogs;
+    const QString path = dir.filePath("w_main.srw");
+    write_all(path, "old content");
+    dialogs.answer_save(path);
+    dialogs.answer_message(1);  // replace it
+    unv_filesystem files;
+    {
+        const file_size_limit limit(40000);
+        EXPECT_EQ(files.uf_blob_saveas("w_main.srw", "w_main.srw", QByteArray(100000, 'y')), -1);
+    }
+    EXPECT_EQ(read_all(path), "old content");
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].title, "FileWrite");
+}
+
+TEST(unv_filesystem, appending_adds_to_the_file_in_place) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.txt");
+    write_all(path, "first ");
+    QFile::link(path, dir.filePath("link.txt"));
+    unv_filesystem files;
+    EXPECT_EQ(files.uf_filewrite(dir.filePath("link.txt"), "second", true), 1);
+    EXPECT_EQ(read_all(path), "first second");
+    EXPECT_TRUE(QFileInfo(dir.filePath("link.txt")).isSymLink());
+}
+
+TEST(unv_filesystem, save_as_asks_with_the_callers_title_and_filter) {
+    QTemporaryDir dir;
+    test::scripted_dialogs dialogs;
+    unv_filesystem files;
+    const QString existing = dir.filePath("app.pbg");
+    write_all(existing, "old");
+    dialogs.answer_save(existing);
+    dialogs.answer_message(1);
+    EXPECT_EQ(
+        files.uf_blob_saveas("app.pbg", dir.path(), "new", "Export", "PBG Files (*.pbg),*.pbg"), 1);
+    EXPECT_EQ(read_all(existing), "new");
+    ASSERT_EQ(dialogs.file_requests.size(), 1u);
+    EXPECT_EQ(dialogs.file_requests[0].request.title, "Export");
+    EXPECT_EQ(dialogs.file_requests[0].request.filter, "PBG Files (*.pbg),*.pbg");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].title, "Export");
+
+    // Without them: "Save" and the object sources with all files.
+    dialogs.file_requests.clear();
+    dialogs.cancel_file();
+    EXPECT_EQ(files.uf_blob_saveas("x.srw", "x.srw", "x"), -1);
+    EXPECT_EQ(dialogs.file_requests.at(0).request.title, "Save");
+    EXPECT_EQ(dialogs.file_requests.at(0).request.filter,
+              "PB Object Sources (*.SR*),*.SR*,All Files (*.*),*.*");
 }
 
 }  // namespace tarnvik
