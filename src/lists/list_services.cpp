@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "lists/unv_dw_grid_srv.h"
+
 // The sort, hot-track and grid-look services live in files of their own; the
 // table takes each one in as soon as its header is part of the program.
 #if __has_include("lists/unv_dw_sort_srv.h")
@@ -31,6 +33,7 @@ std::pair<QString, unv_dw_base_srv::factory> entry(const char16_t* name) {
 std::vector<std::pair<QString, unv_dw_base_srv::factory>> list_service_factories() {
     std::vector<std::pair<QString, unv_dw_base_srv::factory>> table;
     table.push_back(entry<unv_dw_base_srv>(u"unv_dw_base_srv"));
+    table.push_back(entry<unv_dw_grid_srv>(u"unv_dw_grid_srv"));
 #ifdef TARNVIK_HAS_SORT_SRV
     table.push_back(entry<unv_dw_sort_srv>(u"unv_dw_sort_srv"));
 #endif

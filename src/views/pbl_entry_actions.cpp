@@ -1,0 +1,384 @@
+#include "pbl_entry_actions.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "app/globals.h"
+#include "app/nvo_app.h"
+#include "app/unv_dw_kastel_ifc.h"
+#include "app/unv_filesystem.h"
+#include "base/temp_files.h"
+#include "base/text_codec.h"
+#include "core/unv_library.h"
+#include "core/unv_pbtypes.h"
+#include "core/unv_rawdata_reader.h"
+#include "runtime/busy_cursor.h"
+#include "runtime/datawindow/dw_expression.h"
+#include "runtime/desktop_handover.h"
+#include "runtime/dialogs.h"
+
+namespace tarnvik {
+
+namespace {
+
+const QString header_tag = QStringLiteral("$PBExportHeader$");
+const QString comment_tag = QStringLiteral("$PBExportComments$");
+const QString crlf = QStringLiteral("\r\n");
+const QString pbg_title = QStringLiteral("Create PBG-File");
+
+// The entry's data chain: its comment bytes, then its object data.
+int16_t read_chain(const QString& library, int32_t offset, QByteArray& data) {
+    data.clear();
+    const unv_rawdata_reader reader;
+    const int16_t result = reader.uf_get_data(library, offset, data);
+    if (result != 1)
+        data.clear();
+    return result;
+}
+
+bool is_source_entry(const QString& name) {
+    static const unv_pbtypes types;
+    return types.uf_is_exportable_extension(name.right(4).toLower());
+}
+
+encoding form_of(const QString& library) {
+    unv_library lib;
+    lib.uf_set_filename(library);
+    return lib.uf_isunicode() ? encoding::utf16le : encoding::ansi;
+}
+
+void report_unreadable(const QString& title, const QString& library, const QString& name) {
+    message_box(title,
+                QStringLiteral("The entry %1 of the library %2 could not be read.")
+                    .arg(name, QDir::toNativeSeparators(library)),
+                msg_icon::stop_sign);
+}
+
+// The whole byte string decoded, zero characters included: a source text is
+// shown as the library holds it.
+QString decode_all(QByteArrayView bytes, encoding form) {
+    if (form == encoding::utf16le) {
+        QString text;
+        const qsizetype count = bytes.size() / 2;
+        text.resize(count);
+        for (qsizetype i = 0; i < count; ++i)
+            text[i] = QChar(static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                                  (static_cast<uint8_t>(bytes[2 * i + 1]) << 8)));
+        return text;
+    }
+    QString text;
+    text.reserve(bytes.size());
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype zero = bytes.sliced(at).indexOf('\0');
+        const qsizetype end = zero < 0 ? bytes.size() : at + zero;
+        text += decode_ansi(bytes.sliced(at, end - at));
+        if (end < bytes.size())
+            text += QChar(u'\0');
+        at = end + 1;
+    }
+    return text;
+}
+
+int16_t source_text(const QString& library, int32_t offset, int16_t comment_len, encoding form,
+                    QString& source) {
+    source.clear();
+    QByteArray chain;
+    const int16_t result = read_chain(library, offset, chain);
+    if (result != 1)
+        return result;
+    if (comment_len > 0) {
+        const qsizetype bytes = std::min(qsizetype{comment_len} * char_width(form), chain.size());
+        source = comment_tag + decode_all(QByteArrayView(chain).first(bytes), form) + crlf +
+                 decode_all(QByteArrayView(chain).sliced(bytes), form);
+    } else {
+        source = decode_all(chain, form);
+    }
+    return 1;
+}
+
+// The part of an entry name after its last "\" or "/".
+QString base_name_of(const QString& name) {
+    const qsizetype cut = std::max(name.lastIndexOf(u'\\'), name.lastIndexOf(u'/'));
+    return name.mid(cut + 1);
+}
+
+// A folder of the user's own: a real folder (no link), owned by the user,
+// readable and writable by the user alone.
+bool is_own_private_folder(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 0077) == 0;
+}
+
+}  // namespace
+
+int16_t pbl_entry_actions::uf_getpbsourcew(const QString& as_library,
+                                           const QString& /*as_objectname*/, int32_t al_offset,
+                                           int16_t ai_comment_len, QString& as_source) {
+    return source_text(as_library, al_offset, ai_comment_len, encoding::utf16le, as_source);
+}
+
+int16_t pbl_entry_actions::uf_getpbsourcea(const QString& as_library,
+                                           const QString& /*as_objectname*/, int32_t al_offset,
+                                           int16_t ai_comment_len, QString& as_source) {
+    return source_text(as_library, al_offset, ai_comment_len, encoding::ansi, as_source);
+}
+
+int16_t pbl_entry_actions::of_export_data(const QString& as_library, const QString& as_objectname,
+                                          int32_t al_offset, int16_t ai_comment_len,
+                                          QByteArray& ablb_data) {
+    ablb_data.clear();
+    QByteArray chain;
+    const int16_t result = read_chain(as_library, al_offset, chain);
+    if (result != 1)
+        return result;
+    if (!is_source_entry(as_objectname)) {
+        ablb_data = chain;
+        return 1;
+    }
+    const encoding form = form_of(as_library);
+    ablb_data = encode_text(QString(header_tag + as_objectname + crlf), form);
+    if (ai_comment_len > 0) {
+        const qsizetype bytes =
+            std::min(qsizetype{ai_comment_len} * char_width(form), chain.size());
+        ablb_data += encode_text(comment_tag, form);
+        ablb_data += chain.left(bytes);
+        ablb_data += encode_text(crlf, form);
+        ablb_data += chain.mid(bytes);
+    } else {
+        ablb_data += chain;
+    }
+    return 1;
+}
+
+int16_t pbl_entry_actions::ue_export(const QString& as_library, const QString& as_objectname,
+                                     int32_t al_offset, int16_t ai_comment_len) {
+    QByteArray data;
+    int16_t result = 0;
+    {
+        const busy_cursor busy;
+        result = of_export_data(as_library, as_objectname, al_offset, ai_comment_len, data);
+    }
+    if (result != 1) {
+        report_unreadable(QStringLiteral("Export Object"), as_library, as_objectname);
+        return -1;
+    }
+    const QString proposed = base_name_of(as_objectname);
+    unv_filesystem files;
+    return files.uf_blob_saveas(proposed, proposed, data, QStringLiteral("Save"),
+                                QStringLiteral("PB Object Sources (*.SR*),*.SR*,"
+                                               "All Files (*.*),*.*")) == 1
+               ? 1
+               : 0;
+}
+
+int16_t pbl_entry_actions::ue_viewsource(const QString& as_library, const QString& as_objectname,
+                                         int32_t al_offset, int16_t ai_comment_len,
+                                         QString& as_text, QString& as_title) {
+    as_text.clear();
+    as_title.clear();
+    if (!is_source_entry(as_objectname)) {
+        if (as_objectname.right(4).toLower() != QStringLiteral(".dwo")) {
+            message_box(QStringLiteral("View Source"), QStringLiteral("No Source Object selected"));
+            return 0;
+        }
+        nvo_app* app = gnv_app();
+        if (app == nullptr || !app->inv_dw_kastel_ifc)
+            return -1;
+        QString syntax;
+        // The tool interface reports its own failures; no second message.
+        if (app->inv_dw_kastel_ifc->of_get_dw_source(as_library, as_objectname.chopped(4),
+                                                     syntax) == -1)
+            return -1;
+        as_text = syntax;
+        as_title = as_objectname;
+        return 1;
+    }
+    QString source;
+    const int16_t result =
+        form_of(as_library) == encoding::utf16le
+            ? uf_getpbsourcew(as_library, as_objectname, al_offset, ai_comment_len, source)
+            : uf_getpbsourcea(as_library, as_objectname, al_offset, ai_comment_len, source);
+    if (result != 1) {
+        report_unreadable(QStringLiteral("View Source"), as_library, as_objectname);
+        return -1;
+    }
+    as_text = header_tag + as_objectname + crlf + source;
+    as_title = as_objectname;
+    return 1;
+}
+
+QString pbl_entry_actions::of_safe_filename(const QString& as_objectname) {
+    const QString name = base_name_of(as_objectname);
+    if (name.isEmpty() || name == u"." || name == u".." || name.contains(QChar(u'\0')))
+        return {};
+    return name;
+}
+
+QString pbl_entry_actions::of_export_folder() {
+    nvo_app* app = gnv_app();
+    QString folder;
+    if (app != nullptr)
+        folder = app->uf_profilestring(QStringLiteral("DW_Kastel"), QStringLiteral("TempDir"),
+                                       QString());
+    if (folder.isEmpty()) {
+        // The temporary folder is shared with other users: the files go
+        // into a folder of this user's own below it, which they outlive.
+        const QString base = app != nullptr ? app->uf_get_tarnvik_tempdir() : temp_path();
+        if (base.isEmpty())
+            return {};
+        folder = QDir(base).filePath(QStringLiteral("tarnvik-export-%1").arg(::geteuid()));
+        if (!QFileInfo(folder).isSymLink() && !QFileInfo::exists(folder)) {
+            if (!QDir().mkdir(folder))
+                return {};
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        if (!is_own_private_folder(folder))
+            return {};
+    }
+    folder = QDir::fromNativeSeparators(folder);
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+int16_t pbl_entry_actions::ue_export_and_run(const QString& as_library,
+                                             const QString& as_objectname, int32_t al_offset,
+                                             QString* as_written) {
+    const QString title = QStringLiteral("Export and Run");
+    if (as_written != nullptr)
+        as_written->clear();
+    QByteArray data;
+    {
+        const busy_cursor busy;
+        if (read_chain(as_library, al_offset, data) != 1) {
+            report_unreadable(title, as_library, as_objectname);
+            return -1;
+        }
+    }
+    const QString name = of_safe_filename(as_objectname);
+    if (name.isEmpty()) {
+        message_box(title,
+                    QStringLiteral("The entry name %1 cannot name a file.").arg(as_objectname),
+                    msg_icon::stop_sign);
+        return -1;
+    }
+    const QString folder = of_export_folder();
+    if (folder.isEmpty()) {
+        message_box(
+            title,
+            QStringLiteral("There is no folder to write the entry %1 into.").arg(as_objectname),
+            msg_icon::stop_sign);
+        return -1;
+    }
+    const QString path = folder + name;
+    unv_filesystem files;
+    if (files.uf_filewrite(path, data, false) != 1) {
+        // A name ending in ".pbl" was refused with the file service's own message.
+        if (!path.endsWith(QStringLiteral(".pbl"), Qt::CaseInsensitive))
+            message_box(title,
+                        QStringLiteral("The file %1 could not be written.")
+                            .arg(QDir::toNativeSeparators(path)),
+                        msg_icon::stop_sign);
+        return -1;
+    }
+    if (as_written != nullptr)
+        *as_written = path;
+    // Only source text goes to the desktop: the program for any other kind
+    // of file could be the file itself.
+    if (!is_source_entry(as_objectname)) {
+        message_box(title, QStringLiteral("There is no viewer for %1.\r\nIts data was saved to %2.")
+                               .arg(as_objectname, QDir::toNativeSeparators(path)));
+        return 0;
+    }
+    desktop_handover::open_url(QUrl::fromLocalFile(path));
+    return 1;
+}
+
+QString pbl_entry_actions::of_pbg_filename(const QString& as_library) {
+    const QFileInfo info(as_library);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = dot < 0 ? name : name.left(dot);
+    return QDir(info.path()).filePath(stem + QStringLiteral(".pbg"));
+}
+
+QString pbl_entry_actions::of_pbg_libname(const QString& as_library) {
+    const QString name = QFileInfo(as_library).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? name : name.left(dot) + QStringLiteral(".pbl");
+}
+
+QByteArray pbl_entry_actions::of_pbg_text(const QString& as_libname,
+                                          const std::vector<QString>& objects) {
+    const QString library_field = QStringLiteral(" \"") + as_libname + QStringLiteral("\"");
+    QString text = QStringLiteral("Save Format v3.0(19990112)\r\n@begin Libraries\r\n") +
+                   library_field + QStringLiteral(" \"\";\r\n@end;\r\n@begin Objects\r\n");
+    for (const QString& object : objects)
+        text += QStringLiteral(" \"") + object + QStringLiteral("\"") + library_field +
+                QStringLiteral(";\r\n");
+    text += QStringLiteral("@end;\r\n");
+    return encode_ansi(text);
+}
+
+int16_t pbl_entry_actions::ue_generatepbg(const std::vector<pbg_row>& astr_rows,
+                                          const QString& as_current_filename) {
+    if (astr_rows.empty()) {
+        message_box(pbg_title + QStringLiteral(" Error"),
+                    QStringLiteral("No Objects in Library selected"));
+        return 0;
+    }
+    // The rows the list's Find gives for "objectname like '%.sr%' ", by the
+    // list component's own `like`, which compares letter case: W_MAIN.SRW is
+    // not matched. Only the current row's library is listed, since the file
+    // records one library.
+    std::vector<QString> objects;
+    for (const pbg_row& row : astr_rows) {
+        if (row.filename == as_current_filename && dw_like(row.objectname, QStringLiteral("%.sr%")))
+            objects.push_back(row.objectname);
+    }
+    if (objects.empty()) {
+        message_box(pbg_title + QStringLiteral(" Error"),
+                    QStringLiteral("No Sources (*.sr*) found in this list."));
+        return 0;
+    }
+    const QString outfile = of_pbg_filename(as_current_filename);
+    const QString shown = QDir::toNativeSeparators(outfile);
+    if (QFileInfo::exists(outfile)) {
+        if (message_box(pbg_title + QStringLiteral(" Warning"),
+                        QStringLiteral(" File '") + shown +
+                            QStringLiteral("' exists!\r\n\r\nOverwrite existing file?"),
+                        msg_icon::exclamation, msg_buttons::yes_no, 2) != 1)
+            return 0;
+    } else if (message_box(pbg_title + QStringLiteral(" Information"),
+                           QStringLiteral("Save informations to file\r\n\r\n '") + shown +
+                               QStringLiteral("' ?"),
+                           msg_icon::information, msg_buttons::ok_cancel, 1) != 1) {
+        return 0;
+    }
+    int16_t written = -1;
+    {
+        const busy_cursor busy;
+        unv_filesystem files;
+        written = files.uf_filewrite(
+            outfile, of_pbg_text(of_pbg_libname(as_current_filename), objects), false);
+    }
+    if (written != 1) {
+        message_box(pbg_title + QStringLiteral(" Error"),
+                    QStringLiteral("Could not create file '") + shown + QStringLiteral("'."));
+        return -1;
+    }
+    message_box(pbg_title,
+                QStringLiteral("Saved informations to file '") + shown + QStringLiteral("'."));
+    return 1;
+}
+
+}  // namespace tarnvik

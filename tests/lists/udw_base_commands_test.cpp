@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <optional>
+
+#include "lists/list_fixtures.h"
+#include "lists/udw_base.h"
+#include "runtime/datawindow/dw_providers.h"
+#include "runtime/events.h"
+#include "support/scripted_dialogs.h"
+
+using namespace tarnvik;
+using namespace tarnvik::test;
+
+namespace {
+
+// The list's sort, filter and save dialogs answered from a script; no
+// answer is a cancel.
+struct scripted_list_dialogs : dw_dialog_provider {
+    std::optional<QString> sort, filter;
+    std::optional<dw_save_request> save;
+    int asked = 0;
+    std::optional<QString> ask_sort(dw_store&) override { return ++asked, sort; }
+    std::optional<QString> ask_filter(dw_store&) override { return ++asked, filter; }
+    std::optional<dw_save_request> ask_save_as(dw_store&) override { return ++asked, save; }
+};
+
+QList<qlonglong> blockids(udw_base& list) {
+    QList<qlonglong> ids;
+    for (int32_t r = 1; r <= list.RowCount(); ++r)
+        ids << qlonglong(list.store().GetItemNumber(r, QStringLiteral("blockid")));
+    return ids;
+}
+
+// A shown sheet with an edit field that holds the focus, and the list.
+struct sheet_with_list {
+    w_s_library_dump sheet;
+    QLineEdit* edit = new QLineEdit(&sheet);
+    udw_base* list = new udw_base(&sheet);
+    scripted_list_dialogs dialogs;
+    event_log log;
+
+    sheet_with_list() {
+        sheet.layout()->addWidget(edit);
+        sheet.layout()->addWidget(list);
+        fill_grid(*list, 4);
+        list->store().set_dialog_provider(&dialogs);
+        register_recording_srv();
+        recording_srv::log = &log;
+        list->of_createservice(QStringLiteral("recording_srv"));
+        sheet.show();
+        sheet.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        edit->setFocus();
+        EXPECT_EQ(sheet.focusWidget(), edit);
+    }
+    ~sheet_with_list() { recording_srv::log = nullptr; }
+};
+
+}  // namespace
+
+TEST(udw_base_commands, zoom_steps_set_the_values_the_context_menu_checks) {
+    udw_base list;
+    fill_grid(list, 1);
+    struct Case {
+        const char* event;
+        QString zoom;
+    };
+    const Case cases[] = {
+        {"ue_font_large", "120"},
+        {"ue_font_small", "100"},
+        {"ue_font_medium", "110"},
+        {"ue_font_large", "120"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        EXPECT_EQ(trigger_event(&list, c.event), 1);
+        EXPECT_EQ(list.Describe(QStringLiteral("datawindow.zoom")), c.zoom);
+        EXPECT_EQ(list.zoom(), c.zoom.toInt());
+    }
+}
+
+TEST(udw_base_commands, sort_dialog_sorts_on_confirmation_and_the_list_takes_the_focus) {
+    struct Case {
+        std::optional<QString> answer;
+        QList<qlonglong> order;
+        QStringList calls;  // what the attached service heard
+    };
+    const Case cases[] = {
+        {QStringLiteral("blockid D"), {4, 3, 2, 1}, {"1:sort_changed"}},
+        {std::nullopt, {1, 2, 3, 4}, {}},                // cancelled
+        {QStringLiteral("nosuch D"), {1, 2, 3, 4}, {}},  // refused by the list
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer.value_or("cancel").toStdString());
+        recording_srv::next_id = 1;
+        sheet_with_list s;
+        s.dialogs.sort = c.answer;
+        s.log.calls.clear();
+        EXPECT_EQ(trigger_event(s.list, "ue_sortdlg"), 1);
+        EXPECT_EQ(s.dialogs.asked, 1);
+        EXPECT_EQ(blockids(*s.list), c.order);
+        EXPECT_EQ(s.log.calls, c.calls);
+        EXPECT_EQ(s.sheet.focusWidget(), s.list);
+    }
+}
+
+TEST(udw_base_commands, filter_dialog_filters_on_confirmation_and_the_list_takes_the_focus) {
+    struct Case {
+        std::optional<QString> answer;
+        QList<qlonglong> rows;
+    };
+    const Case cases[] = {
+        {QStringLiteral("blocktype = 't1'"), {1, 4}},
+        {std::nullopt, {1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer.value_or("cancel").toStdString());
+        sheet_with_list s;
+        s.dialogs.filter = c.answer;
+        s.log.calls.clear();
+        EXPECT_EQ(trigger_event(s.list, "ue_filterdlg"), 1);
+        EXPECT_EQ(s.dialogs.asked, 1);
+        EXPECT_EQ(blockids(*s.list), c.rows);
+        EXPECT_TRUE(s.log.calls.isEmpty());  // the services are not told
+        EXPECT_EQ(s.sheet.focusWidget(), s.list);
+    }
+}
+
+TEST(udw_base_commands, save_as_asks_for_the_file_and_writes_it) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("blocks.txt"));
+    udw_base list;
+    fill_grid(list, 2);
+    scripted_list_dialogs dialogs;
+    list.store().set_dialog_provider(&dialogs);
+
+    trigger_event(&list, "ue_saveas");  // cancelled
+    EXPECT_EQ(dialogs.asked, 1);
+    EXPECT_FALSE(QFile::exists(file));
+
+    dialogs.save = dw_save_request{file, dw_save_type::text, false};
+    trigger_event(&list, "ue_saveas");
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("1\tt1\ts1\r\n2\tt2\ts2\r\n"));
+}
+
+TEST(udw_base_commands, print_preview_says_it_is_not_available) {
+    scripted_dialogs boxes;
+    udw_base list;
+    fill_grid(list, 2);
+    EXPECT_EQ(trigger_event(&list, "ue_printpreview"), 1);
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0].title, QStringLiteral("Print Preview"));
+    EXPECT_EQ(boxes.messages[0].text, QStringLiteral("The print preview is not available."));
+    EXPECT_EQ(list.RowCount(), 2);
+}
+
+TEST(udw_base_commands, reload_of_a_plain_list_changes_nothing) {
+    udw_base list;
+    fill_grid(list, 3);
+    list.SetSort(QStringLiteral("blockid D"));
+    trigger_event(&list, "ue_reload");
+    EXPECT_EQ(blockids(list), QList<qlonglong>({1, 2, 3}));
+    EXPECT_EQ(list.RowCount(), 3);
+}

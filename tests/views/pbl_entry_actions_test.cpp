@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "app/app_environment.h"
+#include "app/nvo_app.h"
+#include "runtime/desktop_handover.h"
+#include "support/library_writer/library_writer.h"
+#include "support/scoped_env.h"
+#include "views/pbl_entry_actions.h"
+
+namespace tarnvik {
+
+namespace {
+
+// Text as a library of `form` stores it: UTF-16LE, or one byte per
+// character (the tests use ASCII and Latin-1 characters only).
+QByteArray stored(const QString& text, library_form form) {
+    if (form == library_form::ansi)
+        return text.toLatin1();
+    QByteArray bytes;
+    for (const QChar c : text) {
+        bytes += static_cast<char>(c.unicode() & 0xFF);
+        bytes += static_cast<char>(c.unicode() >> 8);
+    }
+    return bytes;
+}
+
+QByteArray read_all(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+// A library with the given entries written into `dir`; the offsets of their
+// first data blocks in `offsets`, by name.
+struct built_library {
+    QString path;
+    std::map<QString, int32_t> offsets;
+};
+
+// Hands nothing to the desktop: records the URLs it was given.
+class recording_handover {
+public:
+    QList<QUrl> urls;
+    recording_handover() {
+        desktop_handover::set_handler([this](const QUrl& url) {
+            urls << url;
+            return true;
+        });
+    }
+    ~recording_handover() { desktop_handover::set_handler(nullptr); }
+    recording_handover(const recording_handover&) = delete;
+    recording_handover& operator=(const recording_handover&) = delete;
+};
+
+class entry_actions_test : public ::testing::Test {
+protected:
+    // The library of `form` with the entries below, in `dir_`.
+    built_library make_library(library_form form) {
+        library_writer writer(form);
+        for (const auto& [name, text, comment] : entries())
+            writer.add_entry({name, stored(text, form), comment});
+        writer.loop_chain(QStringLiteral("w_broken.srw"), 1, 0);
+        library_layout layout;
+        built_library library;
+        library.path = dir_.filePath(form == library_form::ansi ? QStringLiteral("ansi.pbl")
+                                                                : QStringLiteral("unicode.pbl"));
+        EXPECT_TRUE(writer.write_file(library.path, &layout));
+        for (std::size_t i = 0; i < entries().size(); ++i)
+            library.offsets[std::get<0>(entries()[i])] =
+                static_cast<int32_t>(layout.entries[i].blocks.at(0));
+        return library;
+    }
+
+    static const std::vector<std::tuple<QString, QString, QString>>& entries() {
+        static const std::vector<std::tuple<QString, QString, QString>> list = {
+            {"w_main.srw", "forward\r\nglobal type w_main from window\nend type\r\n", ""},
+            {"n_cst.sru", "global type n_cst from nonvisualobject\r\n", "Comment: 11"},
+            {"W_UPPER.SRW", "upper\r\n", ""},
+            {"w_main.win", QString(QChar(u'\x01')) + "compiled", "Kommentär"},
+            {"w_broken.srw", QString(1200, u'x'), ""},
+        };
+        return list;
+    }
+
+    // The temporary folder, set before the application remembers it.
+    QTemporaryDir temp_;
+    test::scoped_env tmpdir_{"TMPDIR", temp_.path().toLocal8Bit()};
+    QTemporaryDir dir_;
+    test::app_environment env_;
+};
+
+}  // namespace
+
+TEST_F(entry_actions_test, export_files_carry_the_header_lines_in_the_librarys_form) {
+    for (const library_form form : {library_form::ansi, library_form::unicode}) {
+        SCOPED_TRACE(form == library_form::ansi ? "ansi" : "unicode");
+        const built_library library = make_library(form);
+        for (const auto& [name, text, comment] : entries()) {
+            if (name == "w_broken.srw")
+                continue;
+            SCOPED_TRACE(name.toStdString());
+            const int16_t comment_len = static_cast<int16_t>(comment.size());
+            QByteArray data;
+            ASSERT_EQ(pbl_entry_actions::of_export_data(
+                          library.path, name, library.offsets.at(name), comment_len, data),
+                      1);
+            QByteArray expected;
+            if (name.endsWith(".win")) {
+                expected = stored(comment + text, form);  // the chain, raw
+            } else {
+                expected = stored("$PBExportHeader$" + name + "\r\n", form);
+                if (!comment.isEmpty())
+                    expected += stored("$PBExportComments$" + comment + "\r\n", form);
+                expected += stored(text, form);
+            }
+            EXPECT_EQ(data, expected);
+        }
+    }
+    // The first bytes, as an independent check of the form: no byte-order mark.
+    QByteArray data;
+    const built_library unicode = make_library(library_form::unicode);
+    pbl_entry_actions::of_export_data(unicode.path, "w_main.srw", unicode.offsets.at("w_main.srw"),
+                                      0, data);
+    EXPECT_TRUE(data.startsWith(QByteArray::fromHex("240050004200")));
+    EXPECT_EQ(data.indexOf(QByteArray::fromHex("0d000a00")), 2 * 26);
+    const built_library ansi = make_library(library_form::ansi);
+    pbl_entry_actions::of_export_data(ansi.path, "w_main.srw", ansi.offsets.at("w_main.srw"), 0,
+                                      data);
+    EXPECT_TRUE(data.startsWith("$PB"));
+    EXPECT_EQ(data.indexOf("\r\n"), 26);
+}
+
+TEST_F(entry_actions_test, source_text_splits_off_the_comment_by_its_length) {
+    for (const library_form form : {library_form::ansi, library_form::unicode}) {
+        SCOPED_TRACE(form == library_form::ansi ? "ansi" : "unicode");
+        const built_library library = make_library(form);
+        const auto get = form == library_form::ansi ? &pbl_entry_actions::uf_getpbsourcea
+                                                    : &pbl_entry_actions::uf_getpbsourcew;
+        const int32_t offset = library.offsets.at("n_cst.sru");
+        QString text;
+        EXPECT_EQ(get(library.path, "n_cst.sru", offset, 11, text), 1);
+        EXPECT_EQ(text,
+                  "$PBExportComments$Comment: 11\r\nglobal type n_cst from nonvisualobject\r\n");
+        for (const int16_t none : {int16_t{0}, int16_t{-3}}) {
+            EXPECT_EQ(get(library.path, "n_cst.sru", offset, none, text), 1);
+            EXPECT_EQ(text, "Comment: 11global type n_cst from nonvisualobject\r\n");
+        }
+        // A comment longer than the chain: all of it in the comment line.
+        EXPECT_EQ(get(library.path, "W_UPPER.SRW", library.offsets.at("W_UPPER.SRW"), 100, text),
+                  1);
+        EXPECT_EQ(text, "$PBExportComments$upper\r\n\r\n");
+
+        // An unreadable chain is a failure, not a text.
+        text = "stale";
+        EXPECT_LT(get(library.path, "w_broken.srw", library.offsets.at("w_broken.srw"), 0, text),
+                  0);
+        EXPECT_EQ(text, "");
+    }
+}
+
+TEST_F(entry_actions_test, view_source_gives_the_sheet_text_or_says_why_not) {
+    for (const library_form form : {library_form::ansi, library_form::unicode}) {
+        SCOPED_TRACE(form == library_form::ansi ? "ansi" : "unicode");
+        const built_library library = make_library(form);
+        QString text, title;
+        env_.dialogs.messages.clear();
+        EXPECT_EQ(pbl_entry_actions::ue_viewsource(
+                      library.path, "n_cst.sru", library.offsets.at("n_cst.sru"), 11, text, title),
+                  1);
+        EXPECT_EQ(text,
+                  "$PBExportHeader$n_cst.sru\r\n$PBExportComments$Comment: 11\r\n"
+                  "global type n_cst from nonvisualobject\r\n");
+        EXPECT_EQ(title, "n_cst.sru");
+        EXPECT_EQ(
+            pbl_entry_actions::ue_viewsource(library.path, "W_UPPER.SRW",
+                                             library.offsets.at("W_UPPER.SRW"), 0, text, title),
+            1);
+        EXPECT_EQ(text, "$PBExportHeader$W_UPPER.SRW\r\nupper\r\n");
+        EXPECT_EQ(title, "W_UPPER.SRW");
+        EXPECT_TRUE(env_.dialogs.messages.empty());
+
+        // A compiled entry: the message, nothing to open.
+        EXPECT_EQ(pbl_entry_actions::ue_viewsource(
+                      library.path, "w_main.win", library.offsets.at("w_main.win"), 9, text, title),
+                  0);
+        ASSERT_EQ(env_.dialogs.messages.size(), 1u);
+        EXPECT_EQ(env_.dialogs.messages[0].title, "View Source");
+        EXPECT_EQ(env_.dialogs.messages[0].text, "No Source Object selected");
+        EXPECT_EQ(env_.dialogs.messages[0].icon, msg_icon::information);
+        EXPECT_EQ(text, "");
+
+        // An unreadable chain: a message naming the file and the entry, no text.
+        env_.dialogs.messages.clear();
+        EXPECT_EQ(
+            pbl_entry_actions::ue_viewsource(library.path, "w_broken.srw",
+                                             library.offsets.at("w_broken.srw"), 0, text, title),
+            -1);
+        ASSERT_EQ(env_.dialogs.messages.size(), 1u);
+        EXPECT_TRUE(env_.dialogs.messages[0].text.contains("w_broken.srw"));
+        EXPECT_TRUE(env_.dialogs.messages[0].text.contains(library.path));
+        EXPECT_EQ(text, "");
+    }
+}
+
+TEST_F(entry_actions_test, a_datawindow_without_its_tool_opens_nothing_and_adds_no_message) {
+    const built_library library = make_library(library_form::unicode);
+    QString text = "stale", title;
+    // No tool is configured: the tool interface says so itself.
+    EXPECT_EQ(pbl_entry_actions::ue_viewsource(library.path, "d_orders.dwo", 1, 0, text, title),
+              -1);
+    ASSERT_FALSE(env_.dialogs.messages.empty());
+    for (const auto& message : env_.dialogs.messages)
+        EXPECT_EQ(message.title, "DW Kastel Config") << message.text.toStdString();
+    EXPECT_EQ(text, "");
+}
+
+TEST_F(entry_actions_test, export_saves_through_the_save_dialog) {
+    const built_library library = make_library(library_form::unicode);
+    const QString target = dir_.filePath("out.sru");
+    env_.dialogs.answer_save(target);
+    EXPECT_EQ(pbl_entry_actions::ue_export(library.path, "n_cst.sru",
+                                           library.offsets.at("n_cst.sru"), 11),
+              1);
+    EXPECT_EQ(read_all(target),
+              stored("$PBExportHeader$n_cst.sru\r\n$PBExportComments$Comment: 11\r\n"
+                     "global type n_cst from nonvisualobject\r\n",
+                     library_form::unicode));
+    ASSERT_EQ(env_.dialogs.file_requests.size(), 1u);
+    const auto& request = env_.dialogs.file_requests[0].request;
+    EXPECT_EQ(request.title, "Save");
+    EXPECT_EQ(request.path, "n_cst.sru");
+    EXPECT_EQ(request.filter, "PB Object Sources (*.SR*),*.SR*,All Files (*.*),*.*");
+    EXPECT_TRUE(env_.dialogs.messages.empty());
+
+    // Cancelled: nothing written.
+    env_.dialogs.cancel_file();
+    EXPECT_EQ(pbl_entry_actions::ue_export(library.path, "w_main.win",
+                                           library.offsets.at("w_main.win"), 9),
+              0);
+
+    // Unreadable: a message, no dialog, nothing written.
+    env_.dialogs.file_requests.clear();
+    EXPECT_EQ(pbl_entry_actions::ue_export(library.path, "w_broken.srw",
+                                           library.offsets.at("w_broken.srw"), 0),
+              -1);
+    EXPECT_TRUE(env_.dialogs.file_requests.empty());
+    ASSERT_EQ(env_.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(env_.dialogs.messages[0].text.contains("w_broken.srw"));
+    EXPECT_TRUE(env_.dialogs.messages[0].text.contains(library.path));
+}
+
+TEST(entry_actions, entry_names_become_safe_file_names) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"w_main.srw", "w_main.srw"},
+        {"lib\\w_main.srw", "w_main.srw"},
+        {"../../etc/passwd", "passwd"},
+        {"a/b\\c.sru", "c.sru"},
+        {"..", ""},
+        {".", ""},
+        {"x\\..", ""},
+        {"x/..", ""},
+        {"x/", ""},
+        {"", ""},
+        {"..w.srw", "..w.srw"},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(pbl_entry_actions::of_safe_filename(QString::fromUtf8(name)),
+                  QString::fromUtf8(expected))
+            << name;
+    EXPECT_EQ(pbl_entry_actions::of_safe_filename(QStringLiteral("a") + QChar(u'\0') + "b"), "");
+}
+
+TEST_F(entry_actions_test, export_and_run_hands_only_sources_to_the_desktop) {
+    const built_library library = make_library(library_form::unicode);
+    const QTemporaryDir& temp = temp_;
+    recording_handover desktop;
+
+    QString written;
+    EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "n_cst.sru",
+                                                   library.offsets.at("n_cst.sru"), &written),
+              1);
+    const QString folder =
+        QDir(temp.path()).filePath(QStringLiteral("tarnvik-export-%1").arg(::geteuid()));
+    EXPECT_EQ(written, folder + "/n_cst.sru");
+    EXPECT_EQ(read_all(written), stored("Comment: 11global type n_cst from nonvisualobject\r\n",
+                                        library_form::unicode));
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(desktop.urls.size(), 1);
+    EXPECT_EQ(desktop.urls[0], QUrl::fromLocalFile(written));
+    EXPECT_EQ(desktop.urls[0].scheme(), "file");
+    EXPECT_TRUE(env_.dialogs.messages.empty());
+
+    // Another entry is written and not handed over.
+    EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "w_main.win",
+                                                   library.offsets.at("w_main.win"), &written),
+              0);
+    EXPECT_EQ(written, folder + "/w_main.win");
+    EXPECT_EQ(read_all(written), stored(QStringLiteral("Kommentär") + QChar(u'\x01') + "compiled",
+                                        library_form::unicode));
+    EXPECT_EQ(desktop.urls.size(), 1);
+    ASSERT_EQ(env_.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(env_.dialogs.messages[0].text.contains("no viewer"));
+
+    // A failed read writes and opens nothing, and says so.
+    env_.dialogs.messages.clear();
+    EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "w_broken.srw",
+                                                   library.offsets.at("w_broken.srw"), &written),
+              -1);
+    EXPECT_EQ(written, "");
+    EXPECT_FALSE(QFile::exists(folder + "/w_broken.srw"));
+    EXPECT_EQ(desktop.urls.size(), 1);
+    ASSERT_EQ(env_.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(env_.dialogs.messages[0].text.contains("w_broken.srw"));
+
+    // A name that climbs out of the folder stays in it.
+    EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "../../n_cst.sru",
+                                                   library.offsets.at("n_cst.sru"), &written),
+              1);
+    EXPECT_EQ(written, folder + "/n_cst.sru");
+    EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "..",
+                                                   library.offsets.at("n_cst.sru"), &written),
+              -1);
+    EXPECT_EQ(desktop.urls.size(), 2);
+}
+
+TEST_F(entry_actions_test, export_and_run_refuses_an_export_folder_it_does_not_own_alone) {
+    const built_library library = make_library(library_form::unicode);
+    const QTemporaryDir& temp = temp_;
+    recording_handover desktop;
+    const QString folder =
+        QDir(temp.path()).filePath(QStringLiteral("tarnvik-export-%1").arg(::geteuid()));
+    QDir().mkdir(temp.filePath("elsewhere"));
+    ASSERT_TRUE(QFile::link(temp.filePath("elsewhere"), folder));
+    QString written;
+    EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "n_cst.sru",
+                                                   library.offsets.at("n_cst.sru"), &written),
+              -1);
+    EXPECT_TRUE(QDir(temp.filePath("elsewhere")).isEmpty());
+    EXPECT_TRUE(desktop.urls.isEmpty());
+    EXPECT_EQ(env_.dialogs.messages.size(), 1u);
+
+    // A folder others can read is refused as well.
+    QFile::remove(folder);
+    QDir().mkdir(folder);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "n_cst.sru",
+                                                   library.offsets.at("n_cst.sru"), &written),
+              -1);
+    EXPECT_TRUE(desktop.urls.isEmpty());
+}
+
+TEST_F(entry_actions_test, export_and_run_writes_into_the_configured_folder) {
+    const built_library library = make_library(library_form::ansi);
+    recording_handover desktop;
+    QTemporaryDir target;
+    ASSERT_EQ(gnv_app()->uf_setprofilestring("DW_Kastel", "TempDir", target.path()), 1);
+    QString written;
+    EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "w_main.srw",
+                                                   library.offsets.at("w_main.srw"), &written),
+              1);
+    EXPECT_EQ(written, target.path() + "/w_main.srw");
+    EXPECT_EQ(read_all(written), "forward\r\nglobal type w_main from window\nend type\r\n");
+    EXPECT_EQ(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(written)});
+
+    // A folder that is not there: nothing written, nothing opened, a message.
+    ASSERT_EQ(gnv_app()->uf_setprofilestring("DW_Kastel", "TempDir", target.filePath("missing/")),
+              1);
+    EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "w_main.srw",
+                                                   library.offsets.at("w_main.srw"), &written),
+              -1);
+    EXPECT_EQ(desktop.urls.size(), 1);
+    ASSERT_EQ(env_.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(env_.dialogs.messages[0].text.contains("missing"));
+}
+
+}  // namespace tarnvik
