@@ -6,8 +6,10 @@
 #include <algorithm>
 
 #include "library_view_harness.h"
+#include "menus/m_frame.h"
 #include "menus/m_popup.h"
 #include "runtime/events.h"
+#include "runtime/menu_item.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
 #include "support/test_files.h"
@@ -101,7 +103,8 @@ TEST_F(w_s_library_dump_test, lists_the_entries_of_a_real_library) {
     EXPECT_TRUE(env.dialogs.messages.empty());
 }
 
-TEST_F(w_s_library_dump_test, DISABLED_a_header_click_sorts_and_the_order_comes_back_on_the_next_open) {
+TEST_F(w_s_library_dump_test,
+       DISABLED_a_header_click_sorts_and_the_order_comes_back_on_the_next_open) {
     const QString path = write(QStringLiteral("three.pbl"), three_entries().build());
     w_s_library_dump* sheet = open(path);
     ASSERT_NE(sheet, nullptr);
@@ -261,7 +264,8 @@ TEST_F(w_s_library_dump_test, a_file_without_a_library_says_so_and_lists_nothing
     EXPECT_TRUE(env.dialogs.messages[0].text.contains(path));
 }
 
-TEST_F(w_s_library_dump_test, DISABLED_a_reload_reads_the_file_again_and_a_failed_one_clears_the_list) {
+TEST_F(w_s_library_dump_test,
+       DISABLED_a_reload_reads_the_file_again_and_a_failed_one_clears_the_list) {
     const QString path = write(QStringLiteral("three.pbl"), three_entries().build());
     w_s_library_dump* sheet = open(path);
     ASSERT_NE(sheet, nullptr);
@@ -287,6 +291,18 @@ TEST_F(w_s_library_dump_test, DISABLED_a_reload_reads_the_file_again_and_a_faile
     EXPECT_EQ(list.RowCount(), 0);
     ASSERT_EQ(env.dialogs.messages.size(), 1u);
     EXPECT_TRUE(env.dialogs.messages[0].text.contains(path));
+}
+
+TEST_F(w_s_library_dump_test, the_frames_reload_follows_the_active_library_sheet) {
+    menu_item* reload = frame->menu_id()->item(QStringLiteral("m_refresh"));
+    ASSERT_NE(reload, nullptr);
+    EXPECT_FALSE(reload->enabled());
+    const QString path = write(QStringLiteral("three.pbl"), three_entries().build());
+    w_s_library_dump* sheet = open(path);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(reload->enabled());
+    close(sheet);
+    EXPECT_FALSE(reload->enabled());
 }
 
 TEST_F(w_s_library_dump_test, one_menu_and_kind_table_serve_every_list_of_the_class) {
