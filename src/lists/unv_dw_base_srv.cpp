@@ -106,7 +106,7 @@ int32_t unv_dw_base_srv::of_get_objects(QStringList& as_objlist, const QString& 
     const QString objects = idw_requestor->Describe(QStringLiteral("Datawindow.Objects"));
     int32_t count = 0;
     const auto examine = [&](const QString& name) {
-        // An empty piece names no object.
+        // Two TABs in a row, or one at the end, name no object.
         if (name.isEmpty())
             return;
         const QString type = idw_requestor->Describe(name + QStringLiteral(".type"));
@@ -132,7 +132,7 @@ int16_t unv_dw_base_srv::of_get_dw_objects_properties(QStringList& as_object,
     nullable_string objects = idw_requestor->Describe(QStringLiteral("datawindow.objects"));
     const nullable_string tab = QStringLiteral("\t");
     int16_t count = 0;
-    // The walk ends at the first empty piece: the end of the text, or two
+    // The walk ends at the first empty name: the end of the text, or two
     // TABs in a row.
     for (QString name = inv_stringf->of_gettoken(objects, tab).value_or(QString()); !name.isEmpty();
          name = inv_stringf->of_gettoken(objects, tab).value_or(QString())) {

@@ -83,7 +83,7 @@ int16_t unv_dw_grid_srv::of_set_gridlayout(QString as_gridlayout) {
             continue;
         if (!columns.contains(name.toLower()))
             continue;
-        widths += name + QStringLiteral(".Width=") + width + u' ';
+        widths += name + QStringLiteral(".Width=") + QString::number(units) + u' ';
         reset += name + QStringLiteral(".Width=1 ");
     }
     // Every named column first goes down to 1 unit, then to its width.

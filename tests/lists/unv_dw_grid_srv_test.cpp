@@ -98,6 +98,7 @@ TEST(unv_dw_grid_srv, applies_layout_strings_as_far_as_they_make_sense) {
         {"a word as width drops its pair", "blockid wide blocktype 60 ", "320\n60\n100"},
         {"a fraction as width drops its pair", "blockid 1.5 blocktype 60", "320\n60\n100"},
         {"a width past any size drops its pair", "blockid 1e99 blocktype 60", "320\n60\n100"},
+        {"a signed width is its number", "blockid +50 blocktype 060", "50\n60\n100"},
         {"a negative width drops its pair", "blockid -5 blocktype 60", "320\n60\n100"},
         {"a doubled blank keeps the pairs in step", "blockid 50  blocktype 60 secret 70",
          "50\n60\n70"},
