@@ -6,10 +6,12 @@
 #include <algorithm>
 
 #include "library_view_harness.h"
+#include "lists/unv_dw_base_srv.h"
 #include "menus/m_frame.h"
 #include "menus/m_popup.h"
 #include "runtime/events.h"
 #include "runtime/menu_item.h"
+#include "runtime/units.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
 #include "support/test_files.h"
@@ -80,6 +82,20 @@ TEST_F(w_s_library_dump_test, opens_a_library_with_one_row_per_entry_under_its_c
                                   "Node", "Modfied",     "Regenerated",  "Comment"};
     EXPECT_EQ(headers, expected);
 
+    // The list services, attached in this order; the grid look marks the
+    // current column in the header.
+    QStringList services;
+    for (const auto& service : list.services())
+        services << service->class_name();
+    EXPECT_EQ(services, (QStringList{"unv_dw_grid_srv", "unv_dw_sort_srv", "unv_dw_hottrack_srv",
+                                     "unv_dw_gridlayout_srv"}));
+    EXPECT_EQ(list.Describe(QStringLiteral("currentcolumnname.band")), "header");
+
+    // No size stored yet: the sheet's own.
+    EXPECT_EQ(window_of(sheet)->size(),
+              QSize(units_to_pixels(2766, unit_conversion::x_units_to_pixels),
+                    units_to_pixels(1604, unit_conversion::y_units_to_pixels)));
+
     // The list fills the sheet.
     EXPECT_EQ(list.geometry(), sheet->rect());
 }
@@ -103,8 +119,7 @@ TEST_F(w_s_library_dump_test, lists_the_entries_of_a_real_library) {
     EXPECT_TRUE(env.dialogs.messages.empty());
 }
 
-TEST_F(w_s_library_dump_test,
-       DISABLED_a_header_click_sorts_and_the_order_comes_back_on_the_next_open) {
+TEST_F(w_s_library_dump_test, a_header_click_sorts_and_the_order_comes_back_on_the_next_open) {
     const QString path = write(QStringLiteral("three.pbl"), three_entries().build());
     w_s_library_dump* sheet = open(path);
     ASSERT_NE(sheet, nullptr);
@@ -264,8 +279,7 @@ TEST_F(w_s_library_dump_test, a_file_without_a_library_says_so_and_lists_nothing
     EXPECT_TRUE(env.dialogs.messages[0].text.contains(path));
 }
 
-TEST_F(w_s_library_dump_test,
-       DISABLED_a_reload_reads_the_file_again_and_a_failed_one_clears_the_list) {
+TEST_F(w_s_library_dump_test, a_reload_reads_the_file_again_and_a_failed_one_clears_the_list) {
     const QString path = write(QStringLiteral("three.pbl"), three_entries().build());
     w_s_library_dump* sheet = open(path);
     ASSERT_NE(sheet, nullptr);
