@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QVBoxLayout>
 
 #include "app/unv_win_srv.h"
@@ -13,6 +11,7 @@
 #include "runtime/events.h"
 #include "runtime/units.h"
 #include "runtime/window_state.h"
+#include "views/sheet_activation.h"
 #include "views/udw_pbl_dump.h"
 
 namespace tarnvik {
@@ -71,12 +70,7 @@ void w_s_library_dump::open(w_lib_frame& frame) {
                        units_to_pixels(initial_height, unit_conversion::y_units_to_pixels));
     unv_win_srv().of_restoresize(this);
 
-    connect(frame.mdi_1(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-        if (sub != nullptr && sub->widget() == this)
-            activate();
-    });
-    if (frame.mdi_1()->currentSubWindow() == window)
-        activate();
+    on_sheet_activated(frame, this, [this] { activate(); });
     post_event(&frame, "ue_sheet_opened");
 }
 

@@ -17,6 +17,7 @@
 #include "runtime/units.h"
 #include "runtime/window_state.h"
 #include "views/library_messages.h"
+#include "views/sheet_activation.h"
 
 namespace tarnvik {
 
@@ -60,6 +61,10 @@ w_s_library_object_info* w_s_library_object_info::open_sheet(w_lib_frame& frame,
 void w_s_library_object_info::open(w_lib_frame& frame) {
     frame.wf_set_windowstate(this);
     inv_library = std::make_unique<unv_library>();
+    // It serves no menu event: while it is active, the items that another
+    // sheet served are off.
+    inv_mnu_ifc.uf_subscribe_event({});
+    on_sheet_activated(frame, this, [this] { inv_mnu_ifc.ue_activate(); });
     post_event(&frame, "ue_sheet_opened");
 }
 

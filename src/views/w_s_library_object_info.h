@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "menus/unv_mnu_ifc.h"
+
 namespace tarnvik {
 
 class udw_base;
@@ -16,8 +18,10 @@ class w_lib_frame;
 // per opening, titled with the file's path; its list dw_1 fills it.
 //
 // Unlike the library view it keeps no size and attaches no list services,
-// but like every sheet it tells the frame when it opens and closes. A file in
-// which no library is found gets a message naming it, and the sheet closes.
+// but like every sheet it tells the frame when it opens and closes, and while
+// it is active the frame's sheet-served items are off (it serves none). A
+// file in which no library is found gets a message naming it, and the sheet
+// closes.
 class w_s_library_object_info : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +38,7 @@ public:
 
     udw_base* dw_1;
     std::unique_ptr<unv_library> inv_library;
+    unv_mnu_ifc inv_mnu_ifc;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

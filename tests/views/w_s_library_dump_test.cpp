@@ -15,6 +15,7 @@
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
 #include "support/test_files.h"
+#include "views/w_s_library_object_info.h"
 
 namespace tarnvik {
 
@@ -315,8 +316,29 @@ TEST_F(w_s_library_dump_test, the_frames_reload_follows_the_active_library_sheet
     w_s_library_dump* sheet = open(path);
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(reload->enabled());
+    // The object info sheet serves no reload: off while it is active, on
+    // again when the library sheet is.
+    frame->wf_get_windowstate();
+    w_s_library_object_info* info = w_s_library_object_info::open_sheet(*frame, path);
+    ASSERT_NE(info, nullptr);
+    settle();
+    EXPECT_FALSE(reload->enabled());
+    close(info);
+    EXPECT_EQ(frame->get_active_sheet(), sheet);
+    EXPECT_TRUE(reload->enabled());
+
     close(sheet);
     EXPECT_FALSE(reload->enabled());
+}
+
+TEST_F(w_s_library_dump_test, an_opener_registered_before_is_kept) {
+    QStringList asked;
+    sheet_openers::set(sheet_kind::library,
+                       [&asked](w_lib_frame&, const QString& name) { asked << name; });
+    register_library_view_openers();
+    frame->wf_openfile(env.path(QStringLiteral("any.pbl")));
+    EXPECT_EQ(asked, QStringList{env.path(QStringLiteral("any.pbl"))});
+    EXPECT_EQ(frame->wf_getsheetcount(), 0);
 }
 
 TEST_F(w_s_library_dump_test, one_menu_and_kind_table_serve_every_list_of_the_class) {
