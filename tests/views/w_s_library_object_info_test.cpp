@@ -116,6 +116,46 @@ TEST_F(w_s_library_object_info_test, a_library_without_object_info_shows_an_empt
     EXPECT_TRUE(env.dialogs.messages.empty());
 }
 
+TEST_F(w_s_library_object_info_test, real_libraries_without_object_info_give_empty_sheets) {
+    // None of the shared libraries names an object-info chain in its header.
+    for (const char* name : {"test_app.pbl", "webservice_sendmail.pbl", "pfewnsrv.pbl"}) {
+        SCOPED_TRACE(name);
+        const auto fixture =
+            test::fixture_path(QStringLiteral("libraries/") + QString::fromUtf8(name));
+        if (!fixture)
+            GTEST_SKIP() << "shared fixtures absent";
+        const QString path = env.path(QString::fromUtf8(name));
+        ASSERT_TRUE(QFile::copy(*fixture, path));
+        w_s_library_object_info* sheet = w_s_library_object_info::open_sheet(frame, path);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->windowTitle(), path);
+        EXPECT_TRUE(sheet->dw_1->DataObject().isEmpty());
+        EXPECT_EQ(sheet->dw_1->RowCount(), 0);
+    }
+    EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
+TEST_F(w_s_library_object_info_test, a_damaged_chain_is_said_and_lists_nothing) {
+    std::vector<checkout_record> records;
+    for (int i = 0; i < 40; ++i)
+        records.push_back({"c:\\work\\app.pbl", QStringLiteral("w_%1.srw").arg(i), "anna", 'o'});
+    library_writer writer = one_entry(library_form::ansi);
+    writer.set_object_info(checkout_records(records));
+    const library_layout layout = writer.layout();
+    ASSERT_GE(layout.object_info_blocks.size(), 2u);
+    // The file ends inside the chain's last block.
+    writer.truncate_to(layout.object_info_blocks.back() + 100);
+    const QString path = write(QStringLiteral("cut.pbl"), writer.build());
+
+    w_s_library_object_info* sheet = w_s_library_object_info::open_sheet(frame, path);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->dw_1->RowCount(), 0);
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env.dialogs.messages[0].title, "Object Info");
+    EXPECT_TRUE(env.dialogs.messages[0].text.contains(path));
+    EXPECT_TRUE(env.dialogs.messages[0].text.contains(QStringLiteral("The library is damaged")));
+}
+
 TEST_F(w_s_library_object_info_test, a_file_without_a_library_is_named_and_the_sheet_closes) {
     // Bytes that a header read would take at face value: "HDR*" is missing,
     // but a chain offset stands where the header keeps it.
