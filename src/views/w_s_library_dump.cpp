@@ -99,7 +99,7 @@ void w_s_library_dump::ue_control_getfocus() {
 }
 
 void w_s_library_dump::ue_control_editaction() {
-    inv_mnu_ifc.ue_control_getfocus();
+    inv_mnu_ifc.ue_control_edit();
 }
 
 void w_s_library_dump::closeEvent(QCloseEvent* event) {

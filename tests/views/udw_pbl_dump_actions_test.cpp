@@ -210,3 +210,35 @@ TEST_F(udw_pbl_dump_actions_test, an_action_without_a_current_row_does_nothing) 
 }
 
 }  // namespace tarnvik
+
+namespace tarnvik {
+
+namespace {
+
+// A window that counts the notices its list gives it.
+class notice_window : public QWidget {
+    Q_OBJECT
+public:
+    QStringList notices;
+    Q_INVOKABLE void ue_control_getfocus() { notices << QStringLiteral("getfocus"); }
+    Q_INVOKABLE void ue_control_editaction() { notices << QStringLiteral("editaction"); }
+};
+
+}  // namespace
+
+TEST(udw_pbl_dump, tells_its_window_of_its_focus_and_its_edit_activity) {
+    notice_window window;
+    auto* list = new udw_pbl_dump(&window);
+    window.show();
+    window.activateWindow();
+    list->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(window.notices, QStringList{QStringLiteral("getfocus")});
+    list->editaction();
+    EXPECT_EQ(window.notices,
+              (QStringList{QStringLiteral("getfocus"), QStringLiteral("editaction")}));
+}
+
+}  // namespace tarnvik
+
+#include "udw_pbl_dump_actions_test.moc"
