@@ -219,6 +219,9 @@ TEST_F(w_s_library_dump_test, the_context_menu_opens_over_a_row_by_mouse_and_key
         auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(popup, nullptr);
         EXPECT_EQ(list.GetRow(), 2);
+        // It opens under the current cell, where the keyboard user looks.
+        const QRect cell = list.painted_rect(list.GetColumnName(), 2);
+        EXPECT_EQ(popup->pos(), list.viewport()->mapToGlobal(cell.bottomLeft()));
         popup->close();
         settle();
     }
