@@ -120,8 +120,7 @@ void udw_pbl_dump::keyPressEvent(QKeyEvent* event) {
     if (row < 1)
         return;
     // At the current cell, as a keyboard user looks there, not at the pointer.
-    QString object = GetColumnName();
-    QRect cell = painted_rect(object, row);
+    QRect cell = painted_rect(GetColumnName(), row);
     if (cell.isEmpty() || !viewport()->rect().intersects(cell))
         cell = QRect(viewport()->rect().topLeft(), QSize(1, 1));
     popup_at(viewport()->mapToGlobal(cell.bottomLeft()));
@@ -129,14 +128,16 @@ void udw_pbl_dump::keyPressEvent(QKeyEvent* event) {
 
 int32_t udw_pbl_dump::getfocus() {
     udw_base::getfocus();
-    if (QWidget* window = parentWidget())
+    QWidget* window = nullptr;
+    if (of_getparent(window) == 1)
         trigger_event(window, "ue_control_getfocus");
     return 0;
 }
 
 int32_t udw_pbl_dump::editaction() {
     udw_base::editaction();
-    if (QWidget* window = parentWidget())
+    QWidget* window = nullptr;
+    if (of_getparent(window) == 1)
         trigger_event(window, "ue_control_editaction");
     return 0;
 }
