@@ -147,6 +147,19 @@ TEST_F(w_s_library_dump_test, a_header_click_sorts_and_the_order_comes_back_on_t
                     .contains(QStringLiteral("pfc_sortindicator_arrow_")));
 }
 
+TEST_F(w_s_library_dump_test, closing_the_frame_keeps_the_order_of_its_library_sheets) {
+    const QString path = write(QStringLiteral("three.pbl"), three_entries().build());
+    w_s_library_dump* sheet = open(path);
+    ASSERT_NE(sheet, nullptr);
+    list_dialogs.sort = QStringLiteral("size D");
+    sheet->dw_lib_blocks->ue_sortdlg();
+    EXPECT_FALSE(ini_text().contains(QStringLiteral("dw_lib_blocks_sort_expr=")));
+    frame->close();
+    settle();
+    EXPECT_EQ(frame->wf_getsheetcount(), 0);
+    EXPECT_TRUE(ini_text().contains(QStringLiteral("dw_lib_blocks_sort_expr=size D")));
+}
+
 TEST_F(w_s_library_dump_test, column_widths_and_sheet_size_come_back_on_the_next_open) {
     const QString path = write(QStringLiteral("three.pbl"), three_entries().build());
     w_s_library_dump* sheet = open(path);
