@@ -247,8 +247,9 @@ BENCHMARK(BM_library_view_peak_memory)->Arg(100'000)->Iterations(1)->Unit(benchm
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Never a window on the user's desktop.
+    // Never a window on the user's desktop, nor a file in a shared runtime folder.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const test::scoped_runtime_folder runtime;
     QApplication app(argc, argv);
     int status = 0;
     if (argc == 3 && std::strcmp(argv[1], "--measure-object-list") == 0) {
