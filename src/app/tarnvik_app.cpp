@@ -14,6 +14,7 @@
 #include "runtime/datawindow/dw_dialogs.h"
 #include "runtime/datawindow/dw_store.h"
 #include "runtime/instance_channel.h"
+#include "views/library_view_openers.h"
 
 namespace tarnvik {
 
@@ -102,6 +103,9 @@ int tarnvik_app::run(int argc, char* argv[]) {
     struct provider_reset {
         ~provider_reset() { dw_store::set_default_dialog_provider(nullptr); }
     } reset_provider;
+    // The views the frame opens files in; a build that registered its own
+    // openers before keeps them.
+    register_library_view_openers();
     tarnvik_app app;
     if (!app.open(command_line(QApplication::arguments())))
         return 0;

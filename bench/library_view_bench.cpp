@@ -1,0 +1,270 @@
+// The library view on the synthetic Unicode library of 100,000 entries (the
+// one the object list benchmark reads), in a frame of the program with an INI
+// of its own in a temporary folder, the grid look on (the sheet attaches it)
+// and the saved sort "objectname A":
+//  - opening the library through the frame's file opener until the list has
+//    finished its first paint;
+//  - a left click on the Name header until the list has repainted, sorted,
+//    with its sort indicator;
+//  - the peak memory of opening the view beside that of making the object
+//    list, each measured in a fresh process;
+// and the object list itself, so that the ratios come from one run.
+//
+// Always on the offscreen platform.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "app/app_environment.h"
+#include "app/w_lib_frame.h"
+#include "lists/unv_dw_base_srv.h"
+#include "object_list_measures.h"
+#include "runtime/window_state.h"
+#include "synthetic_library.h"
+#include "views/library_view_openers.h"
+#include "views/udw_pbl_dump.h"
+#include "views/w_s_library_dump.h"
+
+using namespace tarnvik;
+
+namespace {
+
+using bench::BM_object_list;
+using bench::peak_kib_in_child;
+using bench::reset_peak;
+using bench::status_kib;
+using bench::unicode_library;
+using bench::written_library;
+
+// The program with its services and its frame, on an INI, config folder,
+// runtime folder and instance name of its own, with scripted dialogs.
+struct program {
+    test::app_environment env;
+    w_lib_frame* frame = nullptr;
+
+    program() {
+        register_library_view_openers(true);
+        frame = &env.open_frame();
+    }
+    ~program() {
+        frame->mdi_1()->closeAllSubWindows();
+        settle();
+    }
+
+    // The saved order the sheets of the view read when they open.
+    void save_sort(const QString& order) {
+        env.app().gnv_app->uf_setprofilestring(QStringLiteral("w_s_library_dump"),
+                                               QStringLiteral("dw_lib_blocks_sort_expr"), order);
+    }
+
+    // Runs what the event loop would: posted events and deferred deletions.
+    static void settle() {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // Processes events until `list` has finished more than `paints` paints:
+    // false when none came within 30 seconds.
+    static bool wait_for_paint(const udw_pbl_dump& list, int paints) {
+        const QDeadlineTimer deadline(30'000);
+        while (list.last_paint().paints <= paints) {
+            if (deadline.hasExpired())
+                return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    }
+
+    // Opens `path` as File/Open does: the library sheet, or null.
+    w_s_library_dump* open(const QString& path) {
+        frame->wf_openfile(path);
+        return qobject_cast<w_s_library_dump*>(frame->get_active_sheet());
+    }
+
+    void close(w_s_library_dump* sheet) {
+        window_of(sheet)->close();
+        settle();
+    }
+};
+
+std::unique_ptr<program>& the_program() {
+    static std::unique_ptr<program> made;
+    return made;
+}
+
+const QString saved_sort = QStringLiteral("objectname A");
+
+// A left click at `at` in the list's viewport, as the window system sends it.
+void left_click(udw_pbl_dump& list, QPoint at) {
+    QWidget* viewport = list.viewport();
+    const QPointF local(at);
+    const QPointF global(viewport->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+}
+
+bool has_grid_look(const udw_pbl_dump& list) {
+    for (const auto& service : list.services())
+        if (service->class_name() == u"unv_dw_gridlayout_srv")
+            return true;
+    return false;
+}
+
+// --- opening the view
+
+void BM_library_view_open(benchmark::State& state) {
+    const written_library& lib = unicode_library(static_cast<int>(state.range(0)));
+    program& p = *the_program();
+    if (lib.path.isEmpty()) {
+        state.SkipWithError("the library could not be written");
+        return;
+    }
+    int32_t rows = 0, painted_rows = 0;
+    bool indicated = false, grid_look = false;
+    for (auto _ : state) {
+        p.save_sort(saved_sort);
+        const auto start = std::chrono::steady_clock::now();
+        w_s_library_dump* sheet = p.open(lib.path);
+        if (sheet == nullptr || !program::wait_for_paint(*sheet->dw_lib_blocks, 0)) {
+            state.SkipWithError("the view did not open or did not paint");
+            return;
+        }
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        udw_pbl_dump& list = *sheet->dw_lib_blocks;
+        rows = list.RowCount();
+        painted_rows = list.last_paint().painted_rows;
+        indicated = list.Describe(QStringLiteral("datawindow.objects"))
+                        .contains(QStringLiteral("pfc_sortindicator_arrow_"));
+        grid_look = has_grid_look(list);
+        p.close(sheet);
+    }
+    state.counters["rows"] = rows;
+    state.counters["painted_rows"] = painted_rows;  // of the first paint
+    if (!indicated || !grid_look)
+        state.SkipWithError("the view opened without the saved sort or the grid look");
+}
+
+// --- a header click
+
+void BM_library_view_header_sort(benchmark::State& state) {
+    const written_library& lib = unicode_library(static_cast<int>(state.range(0)));
+    program& p = *the_program();
+    p.save_sort(saved_sort);
+    w_s_library_dump* sheet = lib.path.isEmpty() ? nullptr : p.open(lib.path);
+    if (sheet == nullptr || !program::wait_for_paint(*sheet->dw_lib_blocks, 0)) {
+        state.SkipWithError("the view did not open or did not paint");
+        return;
+    }
+    udw_pbl_dump& list = *sheet->dw_lib_blocks;
+    const QPoint header = list.painted_rect(QStringLiteral("objectname_t"), 0).center();
+    QString first_before, first_after;
+    bool sorted_each_time = true;
+    for (auto _ : state) {
+        const int paints = list.last_paint().paints;
+        first_before = list.GetItemString(1, QStringLiteral("objectname"));
+        const auto start = std::chrono::steady_clock::now();
+        left_click(list, header);
+        if (!program::wait_for_paint(list, paints)) {
+            state.SkipWithError("no repaint after the header click");
+            break;
+        }
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        // Each click turns the order of the Name column round.
+        first_after = list.GetItemString(1, QStringLiteral("objectname"));
+        sorted_each_time = sorted_each_time && first_after != first_before &&
+                           list.Describe(QStringLiteral("datawindow.objects"))
+                               .contains(QStringLiteral("pfc_sortindicator_arrow_"));
+    }
+    state.counters["rows"] = list.RowCount();
+    p.close(sheet);
+    if (!sorted_each_time)
+        state.SkipWithError("a click did not turn the order round or left no sort indicator");
+}
+
+// --- peak memory
+
+// The child's side for the view: a small library opened and closed first, so
+// that what every sheet shares (the frame's fonts, the context menu, the
+// table of object kinds) is loaded; then the library opened until its first
+// paint. Prints the growth of the peak over the resident set before.
+int measure_library_view(const QString& path) {
+    program& p = *the_program();
+    p.save_sort(saved_sort);
+    w_s_library_dump* warm = p.open(unicode_library(2).path);
+    if (warm == nullptr || !program::wait_for_paint(*warm->dw_lib_blocks, 0))
+        return 1;
+    p.close(warm);
+    reset_peak();
+    const long before = status_kib("VmRSS");
+    w_s_library_dump* sheet = p.open(path);
+    if (sheet == nullptr || !program::wait_for_paint(*sheet->dw_lib_blocks, 0) ||
+        sheet->dw_lib_blocks->RowCount() < 1)
+        return 1;
+    std::printf("%ld\n", status_kib("VmHWM") - before);
+    std::fflush(stdout);
+    return 0;
+}
+
+void BM_library_view_peak_memory(benchmark::State& state) {
+    const written_library& lib = unicode_library(static_cast<int>(state.range(0)));
+    long view = -1, objects = -1;
+    for (auto _ : state) {
+        view = peak_kib_in_child("--measure-library-view", lib.path);
+        objects = peak_kib_in_child("--measure-object-list", lib.path);
+    }
+    if (view <= 0 || objects <= 0) {
+        state.SkipWithError("the measuring process failed");
+        return;
+    }
+    state.counters["view_KiB"] = static_cast<double>(view);
+    state.counters["object_list_KiB"] = static_cast<double>(objects);
+    state.counters["ratio"] = static_cast<double>(view) / static_cast<double>(objects);
+}
+
+BENCHMARK(BM_object_list)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_library_view_open)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_library_view_header_sort)
+    ->Arg(100'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_library_view_peak_memory)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Never a window on the user's desktop, nor a file in a shared runtime folder.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const test::scoped_runtime_folder runtime;
+    QApplication app(argc, argv);
+    int status = 0;
+    if (argc == 3 && std::strcmp(argv[1], "--measure-object-list") == 0) {
+        status = bench::measure_object_list(QFile::decodeName(argv[2]));
+    } else {
+        the_program() = std::make_unique<program>();
+        if (argc == 3 && std::strcmp(argv[1], "--measure-library-view") == 0) {
+            status = measure_library_view(QFile::decodeName(argv[2]));
+        } else {
+            benchmark::Initialize(&argc, argv);
+            benchmark::RunSpecifiedBenchmarks();
+            benchmark::Shutdown();
+        }
+        // The frame and the services go before the application.
+        the_program().reset();
+    }
+    return status;
+}

@@ -1,0 +1,256 @@
+#include "udw_pbl_dump.h"
+
+#include <QCursor>
+#include <QKeyEvent>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/sheet_openers.h"
+#include "app/w_lib_frame.h"
+#include "core/library_damage.h"
+#include "core/s_libentry.h"
+#include "core/unv_library.h"
+#include "core/unv_pbtypes.h"
+#include "lists/list_layout.h"
+#include "menus/m_popup.h"
+#include "runtime/busy_cursor.h"
+#include "runtime/dialogs.h"
+#include "runtime/events.h"
+#include "views/library_messages.h"
+#include "views/pbl_entry_actions.h"
+#include "views/w_s_library_object_info.h"
+
+namespace tarnvik {
+
+namespace {
+
+// The title of the list's own messages about its file.
+const QString message_title = QStringLiteral("Library");
+
+}  // namespace
+
+int16_t udw_pbl_dump::si_instance_cnt = 0;
+std::unique_ptr<unv_pbtypes> udw_pbl_dump::inv_pbtypes;
+std::unique_ptr<m_popup> udw_pbl_dump::im_popup;
+
+udw_pbl_dump::udw_pbl_dump(QWidget* parent) : udw_base(parent) {
+    SetDataObject(QStringLiteral("dw_lib_dump_objects"));
+    SetRowFocusIndicator(dw_focus_indicator::focus_rect);
+    setFocusPolicy(Qt::StrongFocus);
+    if (si_instance_cnt == 0) {
+        inv_pbtypes = std::make_unique<unv_pbtypes>();
+        im_popup = std::make_unique<m_popup>();
+    }
+    ++si_instance_cnt;
+}
+
+udw_pbl_dump::~udw_pbl_dump() {
+    --si_instance_cnt;
+    if (si_instance_cnt == 0) {
+        inv_pbtypes.reset();
+        im_popup.reset();
+    }
+}
+
+void udw_pbl_dump::uf_set_library(unv_library* anv_library) {
+    inv_library = anv_library;
+}
+
+void udw_pbl_dump::ue_reload() {
+    udw_base::ue_reload();
+    if (inv_library == nullptr)
+        return;
+    const QString filename = inv_library->uf_get_filename();
+    int16_t rc = 0;
+    {
+        const busy_cursor busy;
+        std::vector<s_libentry> rows;
+        rc = inv_library->uf_load_library_dump_fast(rows);
+        // A failed load empties the list too: rows of an earlier load no
+        // longer stand for the file.
+        Reset();
+        if (rc == 1 && !rows.empty())
+            assign_records(rows);
+        if (rc == 1)
+            list_layout::sort_rows(*this);
+    }
+    // The messages come after the busy cursor, once the list shows what it holds.
+    if (rc != 1) {
+        QString text = no_library_text(filename);
+        if (!inv_library->damage().sound())
+            text += QStringLiteral("\r\n") + damage_message(inv_library->damage());
+        message_box(message_title, text, msg_icon::stop_sign);
+        return;
+    }
+    if (const QString damaged = damaged_library_text(filename, inv_library->damage());
+        !damaged.isEmpty())
+        message_box(message_title, damaged, msg_icon::exclamation);
+}
+
+int32_t udw_pbl_dump::rbuttonup(int xpos, int ypos, int32_t row, const dwobject& dwo) {
+    udw_base::rbuttonup(xpos, ypos, row, dwo);
+    if (row <= 0)
+        return 0;
+    SetRow(row);
+    return ue_popup();
+}
+
+int32_t udw_pbl_dump::ue_popup() {
+    popup_at(QCursor::pos());
+    return 1;
+}
+
+void udw_pbl_dump::popup_at(QPoint global) {
+    if (!im_popup)
+        return;
+    im_popup->mf_set_dw(this);
+    im_popup->popmenu(global);
+}
+
+void udw_pbl_dump::keyPressEvent(QKeyEvent* event) {
+    const bool menu_key = event->key() == Qt::Key_Menu ||
+                          (event->key() == Qt::Key_F10 &&
+                           (event->modifiers() & Qt::ShiftModifier) == Qt::ShiftModifier);
+    if (!menu_key) {
+        udw_base::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    const int32_t row = GetRow();
+    if (row < 1)
+        return;
+    // At the current cell, as a keyboard user looks there, not at the pointer.
+    QRect cell = painted_rect(GetColumnName(), row);
+    if (cell.isEmpty() || !viewport()->rect().intersects(cell))
+        cell = QRect(viewport()->rect().topLeft(), QSize(1, 1));
+    popup_at(viewport()->mapToGlobal(cell.bottomLeft()));
+}
+
+int32_t udw_pbl_dump::getfocus() {
+    udw_base::getfocus();
+    QWidget* window = nullptr;
+    if (of_getparent(window) == 1)
+        trigger_event(window, "ue_control_getfocus");
+    return 0;
+}
+
+int32_t udw_pbl_dump::editaction() {
+    udw_base::editaction();
+    QWidget* window = nullptr;
+    if (of_getparent(window) == 1)
+        trigger_event(window, "ue_control_editaction");
+    return 0;
+}
+
+std::optional<udw_pbl_dump::row_entry> udw_pbl_dump::current_entry() const {
+    const int32_t row = GetRow();
+    if (row < 1 || row > RowCount())
+        return std::nullopt;
+    const dw_store& rows = store();
+    row_entry entry;
+    entry.filename = rows.GetItemString(row, QStringLiteral("filename"));
+    entry.objectname = rows.GetItemString(row, QStringLiteral("objectname"));
+    // l_offset holds the offset's 32 bits as an unsigned number.
+    entry.offset = static_cast<int32_t>(
+        static_cast<uint32_t>(rows.GetItemNumber(row, QStringLiteral("l_offset"))));
+    entry.size = static_cast<int32_t>(rows.GetItemNumber(row, QStringLiteral("size")));
+    entry.comment_len =
+        static_cast<int16_t>(rows.GetItemNumber(row, QStringLiteral("comment_len")));
+    return entry;
+}
+
+// ---- entry actions ----
+
+void udw_pbl_dump::ue_export() {
+    if (const auto entry = current_entry())
+        pbl_entry_actions::ue_export(entry->filename, entry->objectname, entry->offset,
+                                     entry->comment_len);
+}
+
+void udw_pbl_dump::ue_viewsource() {
+    const auto entry = current_entry();
+    if (!entry)
+        return;
+    QString text;
+    QString title;
+    if (pbl_entry_actions::ue_viewsource(entry->filename, entry->objectname, entry->offset,
+                                         entry->comment_len, text, title) != 1)
+        return;
+    w_lib_frame* frame = gw_frame();
+    if (frame == nullptr)
+        return;
+    frame->wf_get_windowstate();
+    sheet_openers::open_request(*frame, view_source_request{text, title});
+}
+
+void udw_pbl_dump::ue_export_and_run() {
+    if (const auto entry = current_entry())
+        pbl_entry_actions::ue_export_and_run(entry->filename, entry->objectname, entry->offset);
+}
+
+void udw_pbl_dump::ue_generatepbg() {
+    const auto entry = current_entry();
+    if (!entry)
+        return;
+    // The rows as the list shows them: in display order, the filtered out left out.
+    std::vector<pbl_entry_actions::pbg_row> rows;
+    const int32_t count = RowCount();
+    rows.reserve(static_cast<std::size_t>(count));
+    for (int32_t row = 1; row <= count; ++row)
+        rows.push_back({store().GetItemString(row, QStringLiteral("objectname")),
+                        store().GetItemString(row, QStringLiteral("filename"))});
+    pbl_entry_actions::ue_generatepbg(rows, entry->filename);
+}
+
+void udw_pbl_dump::ue_dumpblock() {
+    const auto entry = current_entry();
+    w_lib_frame* frame = gw_frame();
+    if (!entry || frame == nullptr)
+        return;
+    sheet_openers::open_request(*frame, dump_block_request{entry->filename, entry->offset});
+}
+
+void udw_pbl_dump::ue_dumpobject() {
+    const auto entry = current_entry();
+    w_lib_frame* frame = gw_frame();
+    if (!entry || frame == nullptr)
+        return;
+    frame->wf_get_windowstate();
+    sheet_openers::open_request(*frame, dump_object_request{entry->filename, entry->objectname,
+                                                            entry->offset, entry->size});
+}
+
+void udw_pbl_dump::ue_object_info() {
+    const auto entry = current_entry();
+    w_lib_frame* frame = gw_frame();
+    if (!entry || frame == nullptr)
+        return;
+    if (entry->filename.right(3).toLower() != QLatin1String("pbl")) {
+        message_box(QStringLiteral("Object Info"),
+                    QStringLiteral("Object Info (Registered/Checked in/Checked out)\r\n"
+                                   "is only available for PBLs"));
+        return;
+    }
+    frame->wf_get_windowstate();
+    w_s_library_object_info::open_sheet(*frame, entry->filename);
+}
+
+void udw_pbl_dump::ue_show_xref() {
+    const auto entry = current_entry();
+    w_lib_frame* frame = gw_frame();
+    if (!entry || frame == nullptr)
+        return;
+    frame->wf_get_windowstate();
+    sheet_openers::open_request(*frame, xref_view_request{entry->filename});
+}
+
+void udw_pbl_dump::ue_show_xnod() {
+    const auto entry = current_entry();
+    w_lib_frame* frame = gw_frame();
+    if (!entry || frame == nullptr)
+        return;
+    frame->wf_get_windowstate();
+    sheet_openers::open_request(*frame, node_view_request{entry->filename});
+}
+
+}  // namespace tarnvik

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "lists/udw_base.h"
+
+namespace tarnvik {
+
+class m_popup;
+class unv_library;
+class unv_pbtypes;
+
+// The list of library entries, one row per entry ("dw_lib_dump_objects"),
+// with the actions on an entry as its events. The library view binds it to
+// its library object and reloads it; the object search shows its results in
+// it without a library object.
+//
+// Every entry action reads the entry and its file from the current row, never
+// from the bound library, so that it works the same on the search's rows,
+// which come from many files; without a current row it does nothing. The
+// context menu (mouse: right click over a row; keyboard: the Menu key or
+// Shift+F10) posts these events to the list by name.
+//
+// All lists of the class share one context menu and one table of object
+// kinds, made by the first list and freed by the last.
+class udw_pbl_dump : public udw_base {
+    Q_OBJECT
+public:
+    explicit udw_pbl_dump(QWidget* parent = nullptr);
+    ~udw_pbl_dump() override;
+
+    // Binds the list to `anv_library` (not owned; null unbinds).
+    void uf_set_library(unv_library* anv_library);
+
+    // Reads the bound library again and sorts the rows by the list's sort
+    // order. A file without a library, or one that cannot be read, empties
+    // the list and says so; a damaged library lists what was read and says so
+    // once. Without a bound library nothing happens.
+    void ue_reload() override;
+
+    // A release of the right button over a row makes it current and opens the
+    // context menu at the pointer: the menu's result, else 0.
+    int32_t rbuttonup(int xpos, int ypos, int32_t row, const dwobject& dwo) override;
+    // Opens the context menu at the pointer. 1.
+    Q_INVOKABLE int32_t ue_popup();
+
+    int32_t getfocus() override;
+    int32_t editaction() override;
+
+    // ---- entry actions ----
+    Q_INVOKABLE void ue_export();
+    Q_INVOKABLE void ue_dumpblock();
+    Q_INVOKABLE void ue_viewsource();
+    Q_INVOKABLE void ue_object_info();
+    Q_INVOKABLE void ue_show_xref();
+    Q_INVOKABLE void ue_export_and_run();
+    Q_INVOKABLE void ue_dumpobject();
+    Q_INVOKABLE void ue_generatepbg();
+    Q_INVOKABLE void ue_show_xnod();
+
+    unv_library* inv_library = nullptr;
+
+    // Class-wide: the lists of the class alive, their table of object kinds,
+    // their context menu.
+    static int16_t si_instance_cnt;
+    static std::unique_ptr<unv_pbtypes> inv_pbtypes;
+    static std::unique_ptr<m_popup> im_popup;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // The entry of the current row, as the actions read it.
+    struct row_entry {
+        QString filename;
+        QString objectname;
+        int32_t offset = 0;  // the first data block; the bits of an unsigned offset
+        int32_t size = 0;
+        int16_t comment_len = 0;
+    };
+    std::optional<row_entry> current_entry() const;
+    // Shows the context menu for this list at `global`.
+    void popup_at(QPoint global);
+};
+
+}  // namespace tarnvik

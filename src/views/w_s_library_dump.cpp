@@ -1,0 +1,118 @@
+#include "w_s_library_dump.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+#include "app/unv_win_srv.h"
+#include "app/w_lib_frame.h"
+#include "core/unv_library.h"
+#include "lists/list_layout.h"
+#include "runtime/events.h"
+#include "runtime/units.h"
+#include "runtime/window_state.h"
+#include "views/sheet_activation.h"
+#include "views/udw_pbl_dump.h"
+
+namespace tarnvik {
+
+namespace {
+
+// The sheet's size when none is stored, in window units.
+constexpr int32_t initial_width = 2766;
+constexpr int32_t initial_height = 1604;
+
+}  // namespace
+
+w_s_library_dump::w_s_library_dump(QWidget* parent)
+    : QWidget(parent), dw_lib_blocks(new udw_pbl_dump(this)) {
+    setWindowTitle(QStringLiteral("Untitled"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    dw_lib_blocks->setObjectName(QStringLiteral("dw_lib_blocks"));
+    dw_lib_blocks->setFrameShape(QFrame::StyledPanel);
+    dw_lib_blocks->setFrameShadow(QFrame::Sunken);
+    dw_lib_blocks->set_live_scroll(true);
+    // The list fills the workspace without a margin, at every size.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(dw_lib_blocks);
+    setFocusProxy(dw_lib_blocks);
+}
+
+w_s_library_dump::~w_s_library_dump() {
+    // The list may outlive the library object by a moment; it must not reach it.
+    dw_lib_blocks->uf_set_library(nullptr);
+}
+
+w_s_library_dump* w_s_library_dump::open_sheet(w_lib_frame& frame, const QString& as_filename) {
+    auto* sheet = new w_s_library_dump;
+    if (frame.open_sheet(sheet) != 1) {
+        delete sheet;
+        return nullptr;
+    }
+    sheet->open(frame);
+    sheet->wf_set_filename(as_filename);
+    return sheet;
+}
+
+void w_s_library_dump::open(w_lib_frame& frame) {
+    frame.wf_set_windowstate(this);
+    inv_library = std::make_unique<unv_library>();
+    inv_mnu_ifc.uf_subscribe_event({QStringLiteral("ue_reload")});
+    list_layout::open_list_layout(*dw_lib_blocks);
+
+    QWidget* window = window_of(this);
+    if (window_state_of(this) == window_state::normal)
+        window->resize(units_to_pixels(initial_width, unit_conversion::x_units_to_pixels),
+                       units_to_pixels(initial_height, unit_conversion::y_units_to_pixels));
+    unv_win_srv().of_restoresize(this);
+
+    on_sheet_activated(frame, this, [this] { activate(); });
+    post_event(&frame, "ue_sheet_opened");
+}
+
+void w_s_library_dump::wf_set_filename(const QString& as_filename) {
+    setWindowTitle(as_filename);
+    if (!inv_library)
+        return;
+    // Whether a library is there the list's load finds out and says.
+    inv_library->uf_set_filename(as_filename);
+    dw_lib_blocks->uf_set_library(inv_library.get());
+    dw_lib_blocks->ue_reload();
+    dw_lib_blocks->SetRedraw(false);
+    dw_lib_blocks->SetColumn(2);
+    dw_lib_blocks->SetColumn(1);
+    dw_lib_blocks->SetRedraw(true);
+}
+
+void w_s_library_dump::activate() {
+    inv_mnu_ifc.ue_activate();
+    if (QApplication::focusWidget() != nullptr)
+        dw_lib_blocks->setFocus();
+}
+
+void w_s_library_dump::ue_control_getfocus() {
+    inv_mnu_ifc.ue_control_getfocus();
+}
+
+void w_s_library_dump::ue_control_editaction() {
+    inv_mnu_ifc.ue_control_edit();
+}
+
+void w_s_library_dump::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (!event->isAccepted() || closed_)
+        return;
+    closed_ = true;
+    list_layout::save_list_layout(*dw_lib_blocks);
+    dw_lib_blocks->uf_set_library(nullptr);
+    inv_library.reset();
+    unv_win_srv().of_savesize(this);
+    if (auto* frame = qobject_cast<w_lib_frame*>(window()))
+        post_event(frame, "ue_sheet_closed");
+}
+
+}  // namespace tarnvik

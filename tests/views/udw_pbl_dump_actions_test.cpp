@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "app/recording_openers.h"
+#include "library_view_harness.h"
+#include "runtime/desktop_handover.h"
+#include "runtime/events.h"
+#include "support/library_writer/library_payloads.h"
+#include "support/library_writer/library_writer.h"
+#include "views/w_s_library_object_info.h"
+
+namespace tarnvik {
+
+namespace {
+
+using test::settle;
+
+const QString main_source =
+    QStringLiteral("forward\r\nglobal type w_main from window\r\nend type\r\nend forward\r\n");
+
+// A library of a window source with a comment, a compiled window and a
+// DataWindow source long enough for a chain of several blocks.
+library_writer entries(library_form form) {
+    library_writer writer(form);
+    writer.add_entry({QStringLiteral("w_main.srw"), source_data(form, main_source),
+                      QStringLiteral("Main window"), 1330716950});
+    writer.add_entry(
+        {QStringLiteral("w_main.win"), QByteArray(700, '\x11'), QString(), 1330716950});
+    writer.add_entry({QStringLiteral("d_orders.srd"),
+                      datawindow_source_data(form, QStringLiteral("9"), QString(1500, u'd')),
+                      QString(), 1330716950});
+    return writer;
+}
+
+class udw_pbl_dump_actions_test : public test::library_view_harness {
+protected:
+    udw_pbl_dump_actions_test() {
+        // The recording openers stand for the views of other sheets; the
+        // library files still open in the library view.
+        register_library_view_openers(true);
+        desktop_handover::set_handler([this](const QUrl& url) {
+            handed_over << url.toLocalFile();
+            return true;
+        });
+    }
+    ~udw_pbl_dump_actions_test() override { desktop_handover::set_handler(nullptr); }
+
+    // Opens a library written by `writer` as `name`; its list.
+    udw_pbl_dump* open_library(const QString& name, const library_writer& writer) {
+        path = write(name, writer.build(&layout));
+        w_s_library_dump* sheet = open(path);
+        return sheet != nullptr ? sheet->dw_lib_blocks : nullptr;
+    }
+
+    static int32_t row_of(udw_pbl_dump& list, const QString& name) {
+        return column(list, QStringLiteral("objectname")).indexOf(name) + 1;
+    }
+
+    test::recording_openers openers;
+    QStringList handed_over;
+    library_layout layout;
+    QString path;
+};
+
+}  // namespace
+
+TEST_F(udw_pbl_dump_actions_test, export_saves_the_entry_of_the_clicked_row) {
+    udw_pbl_dump* list = open_library(QStringLiteral("app.pbl"), entries(library_form::ansi));
+    ASSERT_NE(list, nullptr);
+    list->SetRow(row_of(*list, QStringLiteral("w_main.win")));
+    const QString target = env.path(QStringLiteral("exported.srw"));
+    env.dialogs.answer_save(target);
+
+    // The right click makes the clicked row current: its entry is saved.
+    choose(*list, row_of(*list, QStringLiteral("w_main.srw")), QStringLiteral("E&xport Object..."));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "$PBExportHeader$w_main.srw\r\n$PBExportComments$Main window\r\n" +
+                                  main_source.toLatin1());
+}
+
+TEST_F(udw_pbl_dump_actions_test, view_source_asks_for_an_editor_with_the_source_text) {
+    for (const auto form : {library_form::ansi, library_form::unicode}) {
+        SCOPED_TRACE(form == library_form::ansi ? "ANSI" : "Unicode");
+        openers.opened.clear();
+        openers.source_texts.clear();
+        udw_pbl_dump* list = open_library(QStringLiteral("app.pbl"), entries(form));
+        ASSERT_NE(list, nullptr);
+        choose(*list, row_of(*list, QStringLiteral("w_main.srw")),
+               QStringLiteral("&View Source..."));
+        EXPECT_EQ(openers.opened, QStringList{QStringLiteral("view_source w_main.srw")});
+        EXPECT_EQ(openers.source_texts,
+                  QStringList{QStringLiteral("$PBExportHeader$w_main.srw\r\n$PBExportComments$Main "
+                                             "window\r\n") +
+                              main_source});
+        frame->mdi_1()->closeAllSubWindows();
+        settle();
+    }
+}
+
+TEST_F(udw_pbl_dump_actions_test, the_dump_and_library_views_get_the_rows_file_and_entry) {
+    udw_pbl_dump* list = open_library(QStringLiteral("app.pbl"), entries(library_form::ansi));
+    ASSERT_NE(list, nullptr);
+    // d_orders.srd is the third entry added.
+    const written_entry& orders = layout.entries[2];
+    const QString offset = QString::number(orders.blocks.front());
+    const int32_t row = row_of(*list, QStringLiteral("d_orders.srd"));
+    struct Case {
+        const char* item;
+        QString opened;
+    };
+    const Case cases[] = {
+        {"&Dump Block...", QStringLiteral("dump_block ") + path + u' ' + offset},
+        {"D&ump Object...", QStringLiteral("dump_object %1 d_orders.srd %2 %3")
+                                .arg(path, offset)
+                                .arg(orders.payload_size)},
+        {"&XRef...", QStringLiteral("xref ") + path},
+        {"X&NOD*...", QStringLiteral("xnod ") + path},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        openers.opened.clear();
+        choose(*list, row, QString::fromUtf8(c.item));
+        EXPECT_EQ(openers.opened, QStringList{c.opened});
+    }
+    EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
+TEST_F(udw_pbl_dump_actions_test, a_view_that_is_not_there_says_so) {
+    udw_pbl_dump* list = open_library(QStringLiteral("app.pbl"), entries(library_form::ansi));
+    ASSERT_NE(list, nullptr);
+    sheet_openers::set_request<xref_view_request>(nullptr);
+    choose(*list, 1, QStringLiteral("&XRef..."));
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(env.dialogs.messages[0].text.contains(QStringLiteral("not available")));
+}
+
+TEST_F(udw_pbl_dump_actions_test, object_info_opens_for_a_pbl_only) {
+    library_writer writer = entries(library_form::ansi);
+    writer.set_object_info(checkout_records({{"app.pbl", "w_main.srw", "anna", 'o'}}));
+    udw_pbl_dump* list = open_library(QStringLiteral("app.pbl"), writer);
+    ASSERT_NE(list, nullptr);
+    choose(*list, 1, QStringLiteral("Ver. Control &Info..."));
+    auto* info = qobject_cast<w_s_library_object_info*>(frame->get_active_sheet());
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->windowTitle(), path);
+    EXPECT_EQ(info->dw_1->RowCount(), 1);
+    EXPECT_EQ(info->dw_1->GetItemString(1, QStringLiteral("s_username")), "anna");
+
+    // A PBD has no object info.
+    list = open_library(QStringLiteral("app.pbd"), entries(library_form::ansi));
+    ASSERT_NE(list, nullptr);
+    const int sheets = frame->wf_getsheetcount();
+    choose(*list, 1, QStringLiteral("Ver. Control &Info..."));
+    EXPECT_EQ(frame->wf_getsheetcount(), sheets);
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env.dialogs.messages[0].title, "Object Info");
+    EXPECT_EQ(env.dialogs.messages[0].text,
+              "Object Info (Registered/Checked in/Checked out)\r\nis only available for PBLs");
+}
+
+TEST_F(udw_pbl_dump_actions_test, export_and_run_writes_the_entry_and_hands_it_to_the_desktop) {
+    const QString folder = env.path(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    gnv_app()->uf_setprofilestring(QStringLiteral("DW_Kastel"), QStringLiteral("TempDir"), folder);
+    udw_pbl_dump* list = open_library(QStringLiteral("app.pbl"), entries(library_form::ansi));
+    ASSERT_NE(list, nullptr);
+    choose(*list, row_of(*list, QStringLiteral("w_main.srw")),
+           QStringLiteral("Export and &Run..."));
+    const QString written = folder + QStringLiteral("/w_main.srw");
+    EXPECT_EQ(handed_over, QStringList{written});
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // The data chain unchanged: the comment, then the source.
+    EXPECT_EQ(file.readAll(), "Main window" + main_source.toLatin1());
+}
+
+TEST_F(udw_pbl_dump_actions_test, generate_pbg_writes_the_sources_of_the_list_beside_it) {
+    udw_pbl_dump* list = open_library(QStringLiteral("app.pbl"), entries(library_form::ansi));
+    ASSERT_NE(list, nullptr);
+    env.dialogs.answer_message(1);  // "Save informations to file ... ?": OK
+    choose(*list, 1, QStringLiteral("&Generate PBG..."));
+    QFile file(env.path(QStringLiteral("app.pbg")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("Save Format v3.0(19990112)\r\n"));
+    EXPECT_TRUE(text.contains(" \"w_main.srw\" \"app.pbl\";\r\n"));
+    EXPECT_TRUE(text.contains(" \"d_orders.srd\" \"app.pbl\";\r\n"));
+    EXPECT_FALSE(text.contains("w_main.win"));
+}
+
+TEST_F(udw_pbl_dump_actions_test, an_action_without_a_current_row_does_nothing) {
+    udw_pbl_dump* list = open_library(QStringLiteral("empty.pbl"), library_writer());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->RowCount(), 0);
+    for (const char* event :
+         {"ue_export", "ue_viewsource", "ue_export_and_run", "ue_generatepbg", "ue_dumpblock",
+          "ue_dumpobject", "ue_object_info", "ue_show_xref", "ue_show_xnod"}) {
+        SCOPED_TRACE(event);
+        EXPECT_EQ(trigger_event(list, event), 1);
+    }
+    settle();
+    EXPECT_TRUE(openers.opened.filter(QStringLiteral("library")).size() == openers.opened.size());
+    EXPECT_TRUE(env.dialogs.messages.empty());
+    EXPECT_TRUE(env.dialogs.file_requests.empty());
+    EXPECT_TRUE(handed_over.isEmpty());
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+namespace {
+
+// A window that counts the notices its list gives it.
+class notice_window : public QWidget {
+    Q_OBJECT
+public:
+    QStringList notices;
+    Q_INVOKABLE void ue_control_getfocus() { notices << QStringLiteral("getfocus"); }
+    Q_INVOKABLE void ue_control_editaction() { notices << QStringLiteral("editaction"); }
+};
+
+}  // namespace
+
+TEST(udw_pbl_dump, tells_its_window_of_its_focus_and_its_edit_activity) {
+    notice_window window;
+    auto* list = new udw_pbl_dump(&window);
+    window.show();
+    window.activateWindow();
+    list->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(window.notices, QStringList{QStringLiteral("getfocus")});
+    list->editaction();
+    EXPECT_EQ(window.notices,
+              (QStringList{QStringLiteral("getfocus"), QStringLiteral("editaction")}));
+}
+
+}  // namespace tarnvik
+
+#include "udw_pbl_dump_actions_test.moc"

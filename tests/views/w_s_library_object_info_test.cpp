@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "app/app_environment.h"
+#include "app/w_lib_frame.h"
+#include "lists/udw_base.h"
+#include "runtime/window_state.h"
+#include "support/library_writer/library_payloads.h"
+#include "support/library_writer/library_writer.h"
+#include "support/test_files.h"
+#include "views/w_s_library_object_info.h"
+
+namespace tarnvik {
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+QStringList headers(udw_base& list) {
+    QStringList texts;
+    for (const auto& c : list.shown_columns())
+        texts << c.header;
+    return texts;
+}
+
+QStringList row_texts(udw_base& list) {
+    QStringList rows;
+    const auto columns = list.shown_columns();
+    for (int32_t row = 1; row <= list.RowCount(); ++row) {
+        QStringList cells;
+        for (const auto& c : columns)
+            cells << list.GetItemString(row, c.object);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+class w_s_library_object_info_test : public ::testing::Test {
+protected:
+    w_s_library_object_info_test() : frame(env.open_frame()) {}
+    ~w_s_library_object_info_test() override {
+        frame.mdi_1()->closeAllSubWindows();
+        settle();
+    }
+
+    QString write(const QString& name, const QByteArray& bytes) {
+        const QString path = env.path(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return path;
+    }
+
+    static library_writer one_entry(library_form form) {
+        library_writer writer(form);
+        writer.add_entry({QStringLiteral("w_main.srw"), source_data(form, QStringLiteral("x")),
+                          QString(), 1330716950});
+        return writer;
+    }
+
+    test::app_environment env;
+    w_lib_frame& frame;
+};
+
+}  // namespace
+
+TEST_F(w_s_library_object_info_test, lists_the_check_out_records_in_chain_order) {
+    library_writer writer = one_entry(library_form::ansi);
+    writer.set_object_info(checkout_records({{"c:\\work\\app.pbl", "w_main.srw", "anna", 'o'},
+                                             {"c:\\work\\app.pbl", "n_util.sru", "bo", 'r'}}));
+    const QString path = write(QStringLiteral("app.pbl"), writer.build());
+
+    w_s_library_object_info* sheet = w_s_library_object_info::open_sheet(frame, path);
+    ASSERT_NE(sheet, nullptr);
+    settle();
+    EXPECT_EQ(sheet->windowTitle(), path);
+    EXPECT_EQ(sheet->dw_1->DataObject(), "dw_lib_object_info");
+    EXPECT_EQ(headers(*sheet->dw_1), (QStringList{"Library", "Objectname", "Username", "Info"}));
+    EXPECT_EQ(row_texts(*sheet->dw_1), (QStringList{"c:\\work\\app.pbl|w_main.srw|anna|o",
+                                                    "c:\\work\\app.pbl|n_util.sru|bo|r"}));
+    EXPECT_EQ(frame.wf_getsheetcount(), 1);
+    EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
+TEST_F(w_s_library_object_info_test, lists_the_source_control_pairs_of_either_form) {
+    for (const auto form : {library_form::ansi, library_form::unicode}) {
+        SCOPED_TRACE(form == library_form::ansi ? "ANSI" : "Unicode");
+        library_writer writer = one_entry(form);
+        writer.set_object_info(scc_records(form, {{"w_main.srw", "1.4"}, {"n_ä.sru", "12"}}));
+        const QString path = write(QStringLiteral("scc.pbl"), writer.build());
+        w_s_library_object_info* sheet = w_s_library_object_info::open_sheet(frame, path);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->dw_1->DataObject(), "dw_lib_scc_info");
+        EXPECT_EQ(headers(*sheet->dw_1), (QStringList{"Objectname", "Version"}));
+        EXPECT_EQ(row_texts(*sheet->dw_1),
+                  (QStringList{"w_main.srw|1.4", QStringLiteral("n_ä.sru|12")}));
+    }
+}
+
+TEST_F(w_s_library_object_info_test, a_library_without_object_info_shows_an_empty_list) {
+    const QString path = write(QStringLiteral("plain.pbl"), one_entry(library_form::ansi).build());
+    w_s_library_object_info* sheet = w_s_library_object_info::open_sheet(frame, path);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowTitle(), path);
+    EXPECT_TRUE(sheet->dw_1->DataObject().isEmpty());
+    EXPECT_EQ(sheet->dw_1->RowCount(), 0);
+    EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
+TEST_F(w_s_library_object_info_test, real_libraries_without_object_info_give_empty_sheets) {
+    // None of the shared libraries names an object-info chain in its header.
+    for (const char* name : {"test_app.pbl", "webservice_sendmail.pbl", "pfewnsrv.pbl"}) {
+        SCOPED_TRACE(name);
+        const auto fixture =
+            test::fixture_path(QStringLiteral("libraries/") + QString::fromUtf8(name));
+        if (!fixture)
+            GTEST_SKIP() << "shared fixtures absent";
+        const QString path = env.path(QString::fromUtf8(name));
+        ASSERT_TRUE(QFile::copy(*fixture, path));
+        w_s_library_object_info* sheet = w_s_library_object_info::open_sheet(frame, path);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->windowTitle(), path);
+        EXPECT_TRUE(sheet->dw_1->DataObject().isEmpty());
+        EXPECT_EQ(sheet->dw_1->RowCount(), 0);
+    }
+    EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
+TEST_F(w_s_library_object_info_test, a_damaged_chain_is_said_and_lists_nothing) {
+    std::vector<checkout_record> records;
+    for (int i = 0; i < 40; ++i)
+        records.push_back({"c:\\work\\app.pbl", QStringLiteral("w_%1.srw").arg(i), "anna", 'o'});
+    library_writer writer = one_entry(library_form::ansi);
+    writer.set_object_info(checkout_records(records));
+    const library_layout layout = writer.layout();
+    ASSERT_GE(layout.object_info_blocks.size(), 2u);
+    // The file ends inside the chain's last block.
+    writer.truncate_to(layout.object_info_blocks.back() + 100);
+    const QString path = write(QStringLiteral("cut.pbl"), writer.build());
+
+    w_s_library_object_info* sheet = w_s_library_object_info::open_sheet(frame, path);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->dw_1->RowCount(), 0);
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env.dialogs.messages[0].title, "Object Info");
+    EXPECT_TRUE(env.dialogs.messages[0].text.contains(path));
+    EXPECT_TRUE(env.dialogs.messages[0].text.contains(QStringLiteral("The library is damaged")));
+}
+
+TEST_F(w_s_library_object_info_test, a_file_without_a_library_is_named_and_the_sheet_closes) {
+    // Bytes that a header read would take at face value: "HDR*" is missing,
+    // but a chain offset stands where the header keeps it.
+    QByteArray bytes(4096, '\0');
+    bytes.replace(0, 8, "notalib!");
+    const QString path = write(QStringLiteral("fake.pbl"), bytes);
+    EXPECT_EQ(w_s_library_object_info::open_sheet(frame, path), nullptr);
+    settle();
+    EXPECT_EQ(frame.wf_getsheetcount(), 0);
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env.dialogs.messages[0].title, "Object Info");
+    EXPECT_TRUE(env.dialogs.messages[0].text.contains(path));
+}
+
+TEST_F(w_s_library_object_info_test, takes_the_window_state_the_frame_noted) {
+    library_writer writer = one_entry(library_form::ansi);
+    const QString path = write(QStringLiteral("app.pbl"), writer.build());
+    frame.ie_windowstate = window_state::maximized;
+    w_s_library_object_info* sheet = w_s_library_object_info::open_sheet(frame, path);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(window_state_of(sheet), window_state::maximized);
+    // Two openings, two sheets with libraries of their own.
+    w_s_library_object_info* again = w_s_library_object_info::open_sheet(frame, path);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, sheet);
+    EXPECT_NE(again->inv_library.get(), sheet->inv_library.get());
+    EXPECT_EQ(frame.wf_getsheetcount(), 2);
+}
+
+}  // namespace tarnvik
