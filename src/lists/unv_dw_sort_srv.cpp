@@ -1,7 +1,6 @@
 #include "lists/unv_dw_sort_srv.h"
 
 #include <QGuiApplication>
-#include <algorithm>
 
 #include "core/unv_stringf.h"
 #include "runtime/datawindow/dw_control.h"
@@ -15,15 +14,6 @@ int32_t long_of(const QString& answer) {
     bool ok = false;
     const int32_t value = answer.trimmed().toInt(&ok);
     return ok ? value : 0;
-}
-
-// Sides of a header text on which a click does not sort, so that a click
-// meant for the column's edge does not reorder the rows. A header wide enough
-// keeps 50 units on either side; a narrower one keeps a quarter of its width
-// on either side, so that its middle half still sorts (the list's own resize
-// grip, a few pixels at the column's edge, never raises a click at all).
-int32_t dead_band(int32_t width) {
-    return std::clamp(width / 4, 0, 50);
 }
 
 // The indicator number as three digits at least: 1 gives "001".
@@ -81,8 +71,9 @@ int32_t unv_dw_sort_srv::of_clicked() {
     const int32_t width = long_of(list->Describe(header + QStringLiteral(".width")));
     // Pointer and header measured from the same origin, the list's left end.
     pointer += long_of(list->Describe(QStringLiteral("Datawindow.HorizontalScrollPosition")));
-    const int32_t band = dead_band(width);
-    if (!(pointer > int64_t(left) + band && pointer < int64_t(left) + width - band))
+    // The whole header sorts: a press on the few pixels at a column's edge
+    // resizes the column and never raises a click, so no margin is kept here.
+    if (!(pointer >= int64_t(left) && pointer < int64_t(left) + width))
         return 0;
 
     const QString column = header.left(header.size() - 2);

@@ -115,7 +115,7 @@ TEST(unv_dw_sort_srv, clicks_sort_the_rows_ascending_then_descending_and_ctrl_ad
               }));
 }
 
-TEST(unv_dw_sort_srv, only_a_click_inside_a_header_texts_sorting_range_sorts) {
+TEST(unv_dw_sort_srv, a_click_anywhere_on_a_header_text_sorts) {
     struct Case {
         QString object;
         double from_left;  // units right of the object's left edge
@@ -124,12 +124,14 @@ TEST(unv_dw_sort_srv, only_a_click_inside_a_header_texts_sorting_range_sorts) {
     };
     const Case cases[] = {
         {"name_t", 300, "name A", 1},  // the middle of a wide header
-        {"name_t", 30, "kind A", 0},   // within 50 units of its left edge
-        {"name_t", 570, "kind A", 0},  // within 50 units of its right edge
-        // A header 80 units wide sorts in its middle half (a quarter of its
-        // width on either side does not).
+        // Near either end too: only the list's resize grip at the very edge
+        // takes a press for itself.
+        {"name_t", 30, "name A", 1},
+        {"name_t", 570, "name A", 1},
+        // A narrow header sorts over its whole width.
         {"id_t", 40, "id A", 1},
-        {"id_t", 12, "kind A", 0},
+        {"id_t", 12, "id A", 1},
+        {"id_t", 60, "id A", 1},
         // A header object that is no header text.
         {"b_size", 50, "kind A", 0},
     };
