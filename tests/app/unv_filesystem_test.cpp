@@ -10,23 +10,12 @@
 #include "app/unv_filesystem.h"
 #include "support/scripted_dialogs.h"
 #include "support/special_files.h"
+#include "support/test_files.h"
 
 namespace tarnvik {
 
-namespace {
-
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
-void write_all(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-}  // namespace
+using test::read_all;
+using test::write_all;
 
 TEST(unv_filesystem, filewrite_replaces_or_appends_whole_byte_strings) {
     QTemporaryDir dir;

@@ -4,23 +4,12 @@
 #include <QTemporaryDir>
 
 #include "base/ini_file.h"
+#include "support/test_files.h"
 
 namespace tarnvik {
 
-namespace {
-
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void write_all(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-}  // namespace
+using test::read_all;
+using test::write_all;
 
 TEST(ini_file, reads_values_raw_and_names_in_any_case) {
     QTemporaryDir dir;

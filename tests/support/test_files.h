@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,21 @@ inline QString write_file(const QTemporaryDir& dir, const QString& name, const Q
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
     return path;
+}
+
+// The whole content of the file at `path`; "(missing)" when it cannot be
+// read, so that a comparison says what went wrong.
+inline QByteArray read_all(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+// Writes `bytes` to the file at `path`, replacing it; fails the test when the
+// file cannot be opened.
+inline void write_all(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
 }
 
 }  // namespace tarnvik::test

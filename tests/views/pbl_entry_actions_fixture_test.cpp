@@ -19,10 +19,7 @@ namespace {
 const char* const unicode_libraries[] = {"webservice_sendmail.pbl", "webservice_echo.pbl",
                                          "pfewnsrv.pbl"};
 
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using test::read_all;
 
 // An exported file's text: UTF-8 without its byte-order mark.
 QString exported_text(const QString& path) {

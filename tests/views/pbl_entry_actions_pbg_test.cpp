@@ -7,6 +7,7 @@
 #include <set>
 
 #include "support/scripted_dialogs.h"
+#include "support/test_files.h"
 #include "views/pbl_entry_actions.h"
 
 namespace tarnvik {
@@ -15,16 +16,8 @@ namespace {
 
 using rows = std::vector<pbl_entry_actions::pbg_row>;
 
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
-void write_all(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using test::read_all;
+using test::write_all;
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "runtime/desktop_handover.h"
 #include "support/library_writer/library_writer.h"
 #include "support/scoped_env.h"
+#include "support/test_files.h"
 #include "views/pbl_entry_actions.h"
 
 namespace tarnvik {
@@ -32,10 +33,7 @@ QByteArray stored(const QString& text, library_form form) {
     return bytes;
 }
 
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
+using test::read_all;
 
 // A library with the given entries written into `dir`; the offsets of their
 // first data blocks in `offsets`, by name.
