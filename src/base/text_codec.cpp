@@ -34,6 +34,32 @@ char unicode_to_ansi(char16_t c) {
     return '?';
 }
 
+// The decoders, which end at the first zero character when `stop_at_zero`
+// is set and otherwise keep it as a character.
+QString decode_ansi_until(QByteArrayView bytes, bool stop_at_zero) {
+    QString text;
+    text.reserve(bytes.size());
+    for (const char b : bytes) {
+        if (b == 0 && stop_at_zero)
+            break;
+        text.append(QChar(ansi_to_unicode(static_cast<unsigned char>(b))));
+    }
+    return text;
+}
+
+QString decode_utf16le_until(QByteArrayView bytes, bool stop_at_zero) {
+    QString text;
+    text.reserve(bytes.size() / 2);
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        if (unit == 0 && stop_at_zero)
+            break;
+        text.append(QChar(unit));
+    }
+    return text;
+}
+
 }  // namespace
 
 int char_width(encoding form) {
@@ -41,31 +67,20 @@ int char_width(encoding form) {
 }
 
 QString decode_ansi(QByteArrayView bytes) {
-    QString text;
-    text.reserve(bytes.size());
-    for (const char b : bytes) {
-        if (b == 0)
-            break;
-        text.append(QChar(ansi_to_unicode(static_cast<unsigned char>(b))));
-    }
-    return text;
+    return decode_ansi_until(bytes, true);
 }
 
 QString decode_utf16le(QByteArrayView bytes) {
-    QString text;
-    text.reserve(bytes.size() / 2);
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                (static_cast<unsigned char>(bytes[i + 1]) << 8));
-        if (unit == 0)
-            break;
-        text.append(QChar(unit));
-    }
-    return text;
+    return decode_utf16le_until(bytes, true);
 }
 
 QString decode_text(QByteArrayView bytes, encoding form) {
     return form == encoding::utf16le ? decode_utf16le(bytes) : decode_ansi(bytes);
+}
+
+QString decode_whole_text(QByteArrayView bytes, encoding form) {
+    return form == encoding::utf16le ? decode_utf16le_until(bytes, false)
+                                     : decode_ansi_until(bytes, false);
 }
 
 QByteArray encode_ansi(QStringView text) {

@@ -21,6 +21,9 @@ QString decode_ansi(QByteArrayView bytes);
 // an even distance from the start). An odd last byte is not a character.
 QString decode_utf16le(QByteArrayView bytes);
 QString decode_text(QByteArrayView bytes, encoding form);
+// Every character of the bytes, zero characters included: for a text that
+// must come back whole, such as a source that holds a zero.
+QString decode_whole_text(QByteArrayView bytes, encoding form);
 
 // The reverse, without a terminating zero. A character that Windows-1252
 // cannot hold becomes "?".

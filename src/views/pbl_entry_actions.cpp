@@ -61,31 +61,6 @@ void report_unreadable(const QString& title, const QString& library, const QStri
                 msg_icon::stop_sign);
 }
 
-// The whole byte string decoded, zero characters included: a source text is
-// shown as the library holds it.
-QString decode_all(QByteArrayView bytes, encoding form) {
-    if (form == encoding::utf16le) {
-        QString text;
-        const qsizetype count = bytes.size() / 2;
-        text.resize(count);
-        for (qsizetype i = 0; i < count; ++i)
-            text[i] = QChar(static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                                  (static_cast<uint8_t>(bytes[2 * i + 1]) << 8)));
-        return text;
-    }
-    QString text;
-    text.reserve(bytes.size());
-    for (qsizetype at = 0; at < bytes.size();) {
-        const qsizetype zero = bytes.sliced(at).indexOf('\0');
-        const qsizetype end = zero < 0 ? bytes.size() : at + zero;
-        text += decode_ansi(bytes.sliced(at, end - at));
-        if (end < bytes.size())
-            text += QChar(u'\0');
-        at = end + 1;
-    }
-    return text;
-}
-
 int16_t source_text(const QString& library, int32_t offset, int16_t comment_len, encoding form,
                     QString& source) {
     source.clear();
@@ -95,10 +70,10 @@ int16_t source_text(const QString& library, int32_t offset, int16_t comment_len,
         return result;
     if (comment_len > 0) {
         const qsizetype bytes = std::min(qsizetype{comment_len} * char_width(form), chain.size());
-        source = comment_tag + decode_all(QByteArrayView(chain).first(bytes), form) + crlf +
-                 decode_all(QByteArrayView(chain).sliced(bytes), form);
+        source = comment_tag + decode_whole_text(QByteArrayView(chain).first(bytes), form) + crlf +
+                 decode_whole_text(QByteArrayView(chain).sliced(bytes), form);
     } else {
-        source = decode_all(chain, form);
+        source = decode_whole_text(chain, form);
     }
     return 1;
 }

@@ -56,6 +56,14 @@ TEST(text_codec, decoding_ends_at_the_first_nul) {
     EXPECT_EQ(decode_text(QByteArray("x\0y\0", 4), encoding::ansi), "x");
 }
 
+TEST(text_codec, whole_decoding_keeps_zero_characters) {
+    EXPECT_EQ(decode_whole_text(QByteArray("ab\0\x80", 4), encoding::ansi),
+              QStringLiteral("ab") + QChar(0) + QChar(0x20AC));
+    EXPECT_EQ(decode_whole_text(QByteArray("a\0\0\0b\0c", 7), encoding::utf16le),
+              QStringLiteral("a") + QChar(0) + QChar(u'b'));  // the odd last byte is no character
+    EXPECT_EQ(decode_whole_text(QByteArray(), encoding::utf16le), "");
+}
+
 TEST(text_codec, utf16le_round_trip_and_widths) {
     const QString text = QStringLiteral("w_main\u00E9\u20AC");
     const QByteArray bytes = encode_utf16le(text);
