@@ -8,6 +8,7 @@
 #include "app/unv_dw_kastel_ifc.h"
 #include "base/ini_file.h"
 #include "base/temp_files.h"
+#include "base/text_functions.h"
 
 namespace tarnvik {
 
@@ -66,10 +67,7 @@ int16_t nvo_app::uf_setprofilestring(const QString& as_section, const QString& a
 
 int16_t nvo_app::uf_profileint(const QString& as_section, const QString& as_key,
                                int16_t ai_default) const {
-    const QString text = uf_profilestring(as_section, as_key, QString::number(ai_default));
-    bool ok = false;
-    const short value = text.trimmed().toShort(&ok);
-    return ok ? value : 0;
+    return integer_of(uf_profilestring(as_section, as_key, QString::number(ai_default)));
 }
 
 int16_t nvo_app::uf_setprofileint(const QString& as_section, const QString& as_key,

@@ -73,4 +73,16 @@ QString trim(QStringView text) {
     return text.sliced(first, last - first).toString();
 }
 
+int16_t integer_of(QStringView text) {
+    bool ok = false;
+    const short value = text.trimmed().toShort(&ok);
+    return ok ? value : 0;
+}
+
+int32_t long_of(QStringView text) {
+    bool ok = false;
+    const int32_t value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
 }  // namespace tarnvik

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <cstdint>
 
 namespace tarnvik {
 
@@ -33,5 +34,10 @@ QString replace(QStringView text, qsizetype start, qsizetype n, QStringView with
 QString upper(QStringView text);
 // The text without its leading and trailing blanks.
 QString trim(QStringView text);
+
+// The run time's Integer and Long of a text: its number when the text, less
+// surrounding blanks, is a whole number of that size (16 or 32 bits), else 0.
+int16_t integer_of(QStringView text);
+int32_t long_of(QStringView text);
 
 }  // namespace tarnvik

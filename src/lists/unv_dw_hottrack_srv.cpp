@@ -2,19 +2,12 @@
 
 #include <QStringList>
 
+#include "base/text_functions.h"
 #include "runtime/datawindow/dw_control.h"
 
 namespace tarnvik {
 
 namespace {
-
-// The run time's Integer of a Describe answer: a text that is no 16-bit
-// number is 0.
-int32_t integer_of(const QString& answer) {
-    bool ok = false;
-    const short value = answer.trimmed().toShort(&ok);
-    return ok ? value : 0;
-}
 
 constexpr int timer_id = 0;
 constexpr int timer_ms = 200;

@@ -2,19 +2,13 @@
 
 #include <QGuiApplication>
 
+#include "base/text_functions.h"
 #include "core/unv_stringf.h"
 #include "runtime/datawindow/dw_control.h"
 
 namespace tarnvik {
 
 namespace {
-
-// The run time's Long of a Describe answer: a text that is no number is 0.
-int32_t long_of(const QString& answer) {
-    bool ok = false;
-    const int32_t value = answer.trimmed().toInt(&ok);
-    return ok ? value : 0;
-}
 
 // The indicator number as three digits at least: 1 gives "001".
 QString indicator_number(int32_t n) {

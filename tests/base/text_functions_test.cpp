@@ -52,4 +52,28 @@ TEST(text_functions, upper_maps_one_character_to_one_and_trim_takes_blanks) {
     EXPECT_EQ(trim(u"\ta\t"), "\ta\t");
 }
 
+TEST(text_functions, integer_and_long_of_a_text_are_0_unless_it_is_a_number_of_that_size) {
+    struct Case {
+        const char* text;
+        int16_t integer;
+        int32_t long_value;
+    };
+    const Case cases[] = {
+        {"42", 42, 42},
+        {" -7 ", -7, -7},
+        {"32767", 32767, 32767},
+        {"32768", 0, 32768},
+        {"-2147483648", 0, INT32_MIN},
+        {"2147483648", 0, 0},
+        {"12abc", 0, 0},
+        {"", 0, 0},
+        {"!", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(integer_of(QString::fromUtf8(c.text)), c.integer);
+        EXPECT_EQ(long_of(QString::fromUtf8(c.text)), c.long_value);
+    }
+}
+
 }  // namespace tarnvik
