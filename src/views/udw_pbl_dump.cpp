@@ -27,6 +27,17 @@ namespace {
 // The title of the list's own messages about its file.
 const QString message_title = QStringLiteral("Library");
 
+// Opens the view of the request `make` builds from the current row's entry,
+// in the window state the frame noted last; nothing without a current row.
+template <class Entry, class Make>
+void open_view_for(const std::optional<Entry>& entry, Make make) {
+    w_lib_frame* frame = gw_frame();
+    if (!entry || frame == nullptr)
+        return;
+    frame->wf_get_windowstate();
+    sheet_openers::open_request(*frame, make(*entry));
+}
+
 }  // namespace
 
 int16_t udw_pbl_dump::si_instance_cnt = 0;
@@ -211,13 +222,9 @@ void udw_pbl_dump::ue_dumpblock() {
 }
 
 void udw_pbl_dump::ue_dumpobject() {
-    const auto entry = current_entry();
-    w_lib_frame* frame = gw_frame();
-    if (!entry || frame == nullptr)
-        return;
-    frame->wf_get_windowstate();
-    sheet_openers::open_request(*frame, dump_object_request{entry->filename, entry->objectname,
-                                                            entry->offset, entry->size});
+    open_view_for(current_entry(), [](const auto& entry) {
+        return dump_object_request{entry.filename, entry.objectname, entry.offset, entry.size};
+    });
 }
 
 void udw_pbl_dump::ue_object_info() {
@@ -236,21 +243,13 @@ void udw_pbl_dump::ue_object_info() {
 }
 
 void udw_pbl_dump::ue_show_xref() {
-    const auto entry = current_entry();
-    w_lib_frame* frame = gw_frame();
-    if (!entry || frame == nullptr)
-        return;
-    frame->wf_get_windowstate();
-    sheet_openers::open_request(*frame, xref_view_request{entry->filename});
+    open_view_for(current_entry(),
+                  [](const auto& entry) { return xref_view_request{entry.filename}; });
 }
 
 void udw_pbl_dump::ue_show_xnod() {
-    const auto entry = current_entry();
-    w_lib_frame* frame = gw_frame();
-    if (!entry || frame == nullptr)
-        return;
-    frame->wf_get_windowstate();
-    sheet_openers::open_request(*frame, node_view_request{entry->filename});
+    open_view_for(current_entry(),
+                  [](const auto& entry) { return node_view_request{entry.filename}; });
 }
 
 }  // namespace tarnvik
