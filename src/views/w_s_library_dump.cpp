@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QVBoxLayout>
 
 #include "app/unv_win_srv.h"
 #include "app/w_lib_frame.h"
@@ -12,6 +11,7 @@
 #include "runtime/units.h"
 #include "runtime/window_state.h"
 #include "views/sheet_activation.h"
+#include "views/sheet_layout.h"
 #include "views/udw_pbl_dump.h"
 
 namespace tarnvik {
@@ -26,19 +26,11 @@ constexpr int32_t initial_height = 1604;
 
 w_s_library_dump::w_s_library_dump(QWidget* parent)
     : QWidget(parent), dw_lib_blocks(new udw_pbl_dump(this)) {
-    setWindowTitle(QStringLiteral("Untitled"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setBackgroundRole(QPalette::Button);
-    setAutoFillBackground(true);
     dw_lib_blocks->setObjectName(QStringLiteral("dw_lib_blocks"));
     dw_lib_blocks->setFrameShape(QFrame::StyledPanel);
     dw_lib_blocks->setFrameShadow(QFrame::Sunken);
     dw_lib_blocks->set_live_scroll(true);
-    // The list fills the workspace without a margin, at every size.
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(dw_lib_blocks);
+    fill_sheet_with(*this, *dw_lib_blocks);
     setFocusProxy(dw_lib_blocks);
 }
 

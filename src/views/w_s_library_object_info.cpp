@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QPointer>
-#include <QVBoxLayout>
 #include <vector>
 
 #include "app/w_lib_frame.h"
@@ -18,6 +17,7 @@
 #include "runtime/window_state.h"
 #include "views/library_messages.h"
 #include "views/sheet_activation.h"
+#include "views/sheet_layout.h"
 
 namespace tarnvik {
 
@@ -29,16 +29,9 @@ const QString message_title = QStringLiteral("Object Info");
 
 w_s_library_object_info::w_s_library_object_info(QWidget* parent)
     : QWidget(parent), dw_1(new udw_base(this)) {
-    setWindowTitle(QStringLiteral("Untitled"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setBackgroundRole(QPalette::Button);
-    setAutoFillBackground(true);
     dw_1->setObjectName(QStringLiteral("dw_1"));
     dw_1->setFocusPolicy(Qt::StrongFocus);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(dw_1);
+    fill_sheet_with(*this, *dw_1);
     resize(units_to_pixels(3264, unit_conversion::x_units_to_pixels),
            units_to_pixels(1720, unit_conversion::y_units_to_pixels));
 }
