@@ -21,6 +21,7 @@
 #include "runtime/datawindow/dw_providers.h"
 #include "runtime/datawindow/dw_store.h"
 #include "runtime/window_state.h"
+#include "support/test_files.h"
 #include "views/library_view_openers.h"
 #include "views/udw_pbl_dump.h"
 #include "views/w_s_library_dump.h"
@@ -63,9 +64,7 @@ protected:
     // Writes `bytes` into the test's folder as `name`: its path.
     QString write(const QString& name, const QByteArray& bytes) {
         const QString path = env.path(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
+        test::write_all(path, bytes);
         return path;
     }
 

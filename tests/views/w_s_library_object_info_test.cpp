@@ -54,9 +54,7 @@ protected:
 
     QString write(const QString& name, const QByteArray& bytes) {
         const QString path = env.path(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
+        test::write_all(path, bytes);
         return path;
     }
 
