@@ -3,10 +3,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include "lists/list_window.h"
 #include "lists/unv_dw_base_srv.h"
 #include "runtime/dialogs.h"
 #include "runtime/units.h"
+#include "runtime/window_state.h"
 
 namespace tarnvik {
 
@@ -43,7 +43,7 @@ unv_dw_base_srv* udw_base::of_getservice(const QString& as_servicename) const {
 }
 
 int16_t udw_base::of_getparent(QWidget*& aw_parent) const {
-    aw_parent = list_window(this);
+    aw_parent = parent_window(this);
     return aw_parent != nullptr ? int16_t(success) : int16_t(failure);
 }
 

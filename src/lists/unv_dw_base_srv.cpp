@@ -8,9 +8,9 @@
 #include "app/nvo_app.h"
 #include "core/unv_stringf.h"
 #include "lists/list_services.h"
-#include "lists/list_window.h"
 #include "runtime/class_name.h"
 #include "runtime/datawindow/dw_control.h"
+#include "runtime/window_state.h"
 
 namespace tarnvik {
 
@@ -89,7 +89,7 @@ int16_t unv_dw_base_srv::of_get_profilenames(QString& as_section, QString& as_en
     if (idw_requestor.isNull())
         return -1;
     // A list without a window has no section to keep its settings in.
-    const QWidget* window = list_window(idw_requestor);
+    const QWidget* window = parent_window(idw_requestor);
     if (window == nullptr)
         return -1;
     as_section = tarnvik::class_name(window);

@@ -1,21 +1,11 @@
 #include "class_name.h"
 
-#include <QMdiSubWindow>
 #include <QObject>
 #include <QWidget>
 
+#include "runtime/window_state.h"
+
 namespace tarnvik {
-
-namespace {
-
-bool is_window(const QObject* object) {
-    const auto* widget = qobject_cast<const QWidget*>(object);
-    if (widget == nullptr)
-        return false;
-    return widget->isWindow() || qobject_cast<const QMdiSubWindow*>(widget->parentWidget());
-}
-
-}  // namespace
 
 QString class_name(const QObject* object) {
     if (object == nullptr)

@@ -5,6 +5,23 @@
 
 namespace tarnvik {
 
+bool is_window(const QObject* object) {
+    const auto* widget = qobject_cast<const QWidget*>(object);
+    if (widget == nullptr)
+        return false;
+    return widget->isWindow() || qobject_cast<const QMdiSubWindow*>(widget->parentWidget());
+}
+
+QWidget* parent_window(const QWidget* control) {
+    if (control == nullptr)
+        return nullptr;
+    for (QWidget* p = control->parentWidget(); p != nullptr; p = p->parentWidget()) {
+        if (is_window(p))
+            return p;
+    }
+    return nullptr;
+}
+
 QWidget* window_of(QWidget* widget) {
     if (widget == nullptr)
         return nullptr;
