@@ -16,9 +16,6 @@ int32_t w_lib_notepad_editor::getfocus() {
 void w_lib_notepad_editor::scn_updateui() {
     u_scilexer::scn_updateui();
 }
-int32_t w_lib_notepad_editor::rbuttondown(uint32_t flags, int16_t xpos, int16_t ypos) {
-    return u_scilexer::rbuttondown(flags, xpos, ypos);
-}
 
 w_lib_notepad::w_lib_notepad(QWidget* parent)
     : QWidget(parent),
@@ -38,7 +35,6 @@ int16_t w_lib_notepad::wf_load(const QString&) {
 int16_t w_lib_notepad::wf_set_text(const QString&, const QString&) {
     return -1;
 }
-void w_lib_notepad::wf_menu(const QString&) {}
 void w_lib_notepad::ue_displaycursorposition(int32_t, int32_t) {}
 
 }  // namespace tarnvik
