@@ -171,7 +171,7 @@ TEST(uo_comctl_statusbar, a_part_the_bar_does_not_have_takes_and_gives_nothing) 
         EXPECT_FALSE(w.bar->of_getrect(part, r.top, r.left, r.right, r.bottom));
         EXPECT_EQ(r, (part_rect{-7, -7, -7, -7}));
     }
-    // Part 256 would have landed on part 0 in the style bits' place.
+    // A part index of 256 would have landed on part 0, its high bit read as a style.
     QString read;
     w.bar->of_gettext(0, read);
     EXPECT_EQ(read, QString());
