@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -60,6 +62,38 @@ long style_at(const u_scilexer& editor, const QString& word) {
         return -1;
     const long position = static_cast<long>(document_text(editor).left(at).toUtf8().size());
     return send(editor, QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(position));
+}
+
+// Types `text` into `editor` key by key; characters without a key of their
+// own come as key events that carry only their text, as a keyboard layout
+// that has them sends them.
+void type(QWidget& editor, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClicks(&editor, QString(c));
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&editor, &release);
+    }
+}
+
+// The text of the sheet's status part.
+QString status_text(w_lib_notepad& sheet) {
+    QString text;
+    sheet.uo_statusbar->of_gettext(0, text);
+    return text;
+}
+
+// Lets the event loop run until the status part reads `expected` (the editor
+// reports its caret when it has painted), at most two seconds: the text then.
+QString wait_for_status(w_lib_notepad& sheet, const QString& expected) {
+    QDeadlineTimer deadline(2000);
+    while (status_text(sheet) != expected && !deadline.hasExpired())
+        QTest::qWait(10);
+    return status_text(sheet);
 }
 
 QString style_font(const u_scilexer& editor, int style) {
@@ -309,7 +343,7 @@ TEST_F(w_lib_notepad_test, typing_undo_and_redo_work_on_the_loaded_text) {
     w_lib_notepad* sheet = open(path);
     ASSERT_NE(sheet, nullptr);
     u_scilexer& editor = *sheet->uo_editor;
-    QTest::keyClicks(&editor, QStringLiteral("a\u20AC\u201E\u00A0"));
+    type(editor, QStringLiteral("a\u20AC\u201E\u00A0"));
     EXPECT_EQ(document_text(editor), QStringLiteral("a\u20AC\u201E\u00A0x\r\n"));
     EXPECT_NE(send(editor, QsciScintillaBase::SCI_GETMODIFY), 0);
 
@@ -440,6 +474,34 @@ TEST_F(w_lib_notepad_test, find_find_next_and_replace_follow_the_active_editor_s
     for (const char* name : items)
         EXPECT_FALSE(item(name)->enabled()) << name;
     EXPECT_FALSE(item("m_close")->enabled());
+}
+
+TEST_F(w_lib_notepad_test, the_status_bar_shows_ready_then_the_carets_line_and_column) {
+    struct Case {
+        const char* saved_tab_width;
+        const char* at_line_end;  // after "\tcd" on line 2
+    };
+    // A tab counts up to the next tab stop.
+    const Case cases[] = {{"3", "2:6"}, {"8", "2:11"}};
+    const QString path = write(QStringLiteral("tabs.txt"), "ab\r\n\tcd\r\nxyz");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved_tab_width);
+        gn_app().of_setreg(QStringLiteral("TabWidth"), QString::fromUtf8(c.saved_tab_width));
+        frame->wf_openfile(path);
+        w_lib_notepad* sheet = active();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(status_text(*sheet), "Ready");
+        EXPECT_EQ(wait_for_status(*sheet, QStringLiteral("1:1")), "1:1");
+
+        QTest::keyClick(sheet->uo_editor, Qt::Key_Down);
+        EXPECT_EQ(wait_for_status(*sheet, QStringLiteral("2:1")), "2:1");
+        QTest::keyClick(sheet->uo_editor, Qt::Key_End);
+        const QString expected = QString::fromUtf8(c.at_line_end);
+        EXPECT_EQ(wait_for_status(*sheet, expected), expected);
+        QTest::keyClicks(sheet->uo_editor, QStringLiteral("ef"));
+        const QString typed = QStringLiteral("2:%1").arg(expected.mid(2).toInt() + 2);
+        EXPECT_EQ(wait_for_status(*sheet, typed), typed);
+    }
 }
 
 TEST_F(w_lib_notepad_test, the_editor_fills_the_sheet_above_the_status_bar) {
