@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -502,6 +504,29 @@ TEST_F(w_lib_notepad_test, the_status_bar_shows_ready_then_the_carets_line_and_c
         const QString typed = QStringLiteral("2:%1").arg(expected.mid(2).toInt() + 2);
         EXPECT_EQ(wait_for_status(*sheet, typed), typed);
     }
+}
+
+TEST_F(w_lib_notepad_test, a_file_dropped_on_the_editor_opens_in_a_sheet_of_its_own) {
+    const QString first = write(QStringLiteral("first.txt"), "first\r\n");
+    const QString second = write(QStringLiteral("second.sql"), "select 2\r\n");
+    w_lib_notepad* sheet = open(first);
+    ASSERT_NE(sheet, nullptr);
+    QWidget* target = sheet->uo_editor->viewport();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(second)});
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    settle();
+
+    EXPECT_EQ(document_text(*sheet->uo_editor), "first\r\n");
+    EXPECT_EQ(frame->wf_getsheetcount(), 2);
+    ASSERT_NE(active(), nullptr);
+    EXPECT_EQ(active()->windowTitle(), second);
+    EXPECT_EQ(document_text(*active()->uo_editor), "select 2\r\n");
+    EXPECT_EQ(send(*active()->uo_editor, QsciScintillaBase::SCI_GETLEXER), sclex_sql);
 }
 
 TEST_F(w_lib_notepad_test, the_editor_fills_the_sheet_above_the_status_bar) {
