@@ -3,12 +3,13 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFontDatabase>
 #include <QKeyEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 #include "app/app_environment.h"
 #include "app/globals.h"
@@ -321,6 +322,12 @@ TEST_F(w_lib_notepad_test, sources_are_highlighted_in_a_fixed_pitch_font) {
         {"query.sql", "select x\r\n-- a comment\r\nwhere y = \"a string\"\r\n", "select",
          "-- a comment", "\"a string\"", 16711680},
     };
+    // DejaVu Sans Mono, which the README's commands install; the system's
+    // fixed-pitch font where it is missing.
+    const QString dejavu = QStringLiteral("DejaVu Sans Mono");
+    const QString fixed_family = QFontDatabase::families().contains(dejavu)
+                                     ? dejavu
+                                     : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = write(QString::fromUtf8(c.name), c.text);
@@ -334,7 +341,7 @@ TEST_F(w_lib_notepad_test, sources_are_highlighted_in_a_fixed_pitch_font) {
         // The lexer's colours were set after the font reached every style.
         EXPECT_EQ(send(editor, QsciScintillaBase::SCI_STYLEGETFORE, style_word), c.keyword_colour);
         for (const int style : {32, 0, 2, 5, 6})
-            EXPECT_EQ(style_font(editor, style), "DejaVu Sans Mono") << "style " << style;
+            EXPECT_EQ(style_font(editor, style), fixed_family) << "style " << style;
         // The line-number margin keeps its colour through the font change.
         EXPECT_EQ(send(editor, QsciScintillaBase::SCI_STYLEGETBACK, 33), editor.il_margincolor);
     }
