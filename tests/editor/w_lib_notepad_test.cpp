@@ -536,6 +536,39 @@ TEST_F(w_lib_notepad_test, a_file_dropped_on_the_editor_opens_in_a_sheet_of_its_
     EXPECT_EQ(send(*active()->uo_editor, QsciScintillaBase::SCI_GETLEXER), sclex_sql);
 }
 
+TEST_F(w_lib_notepad_test, openers_registered_before_are_kept_unless_replaced) {
+    QStringList asked;
+    sheet_openers::set(sheet_kind::editor,
+                       [&asked](w_lib_frame&, const QString& name) { asked << "file " + name; });
+    sheet_openers::set_request<new_editor_request>(
+        [&asked](w_lib_frame&, const new_editor_request&) { asked << "new"; });
+    sheet_openers::set_request<view_source_request>(
+        [&asked](w_lib_frame&, const view_source_request& request) {
+            asked << "source " + request.title;
+        });
+    register_editor_openers();
+    const QString path = write(QStringLiteral("notes.txt"), "x");
+    frame->wf_openfile(path);
+    sheet_openers::open_request(*frame, new_editor_request{});
+    sheet_openers::open_request(*frame,
+                                view_source_request{QStringLiteral("x"), QStringLiteral("w.srw")});
+    EXPECT_EQ(asked, (QStringList{"file " + path, "new", "source w.srw"}));
+    EXPECT_EQ(frame->wf_getsheetcount(), 0);
+
+    register_editor_openers(true);
+    frame->wf_openfile(path);
+    sheet_openers::open_request(*frame, new_editor_request{});
+    sheet_openers::open_request(*frame,
+                                view_source_request{QStringLiteral("y"), QStringLiteral("q.sql")});
+    settle();
+    EXPECT_EQ(asked.size(), 3);
+    EXPECT_EQ(frame->wf_getsheetcount(), 3);
+    ASSERT_NE(active(), nullptr);
+    EXPECT_EQ(active()->windowTitle(), "q.sql");
+    EXPECT_EQ(document_text(*active()->uo_editor), "y");
+    EXPECT_EQ(send(*active()->uo_editor, QsciScintillaBase::SCI_GETLEXER), sclex_sql);
+}
+
 TEST_F(w_lib_notepad_test, the_editor_fills_the_sheet_above_the_status_bar) {
     item("m_new")->action()->trigger();
     settle();
