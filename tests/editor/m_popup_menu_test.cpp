@@ -344,7 +344,7 @@ TEST_F(context_menu, a_menu_open_when_its_sheet_closes_goes_with_it) {
     ASSERT_NE(menu, nullptr);
     QPointer<QMenu> watched(menu);
     sheet.reset();
-    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watched.isNull());
     EXPECT_EQ(open_menu(), nullptr);
 }
