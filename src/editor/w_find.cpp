@@ -162,11 +162,17 @@ void w_find::open_event() {
 void w_find::watch_target() {
     disconnect(target_watch_);
     if (u_scilexer* editor = gn_app().iuo_editor.data())
-        target_watch_ = connect(editor, &QObject::destroyed, this, &w_find::wf_enable);
+        // The editor is on its way out: the shared pointer may not know yet.
+        target_watch_ =
+            connect(editor, &QObject::destroyed, this, [this] { wf_enable_buttons(false); });
 }
 
 void w_find::wf_enable() {
-    const bool ok = !ddlb_find->currentText().isEmpty() && !gn_app().iuo_editor.isNull();
+    wf_enable_buttons(!gn_app().iuo_editor.isNull());
+}
+
+void w_find::wf_enable_buttons(bool has_target) {
+    const bool ok = has_target && !ddlb_find->currentText().isEmpty();
     cb_findnext->setEnabled(ok);
     cb_findnext->setDefault(ok);
     cb_markall->setEnabled(ok);

@@ -57,6 +57,7 @@ private:
     // Find Next enabled and default, and Mark All enabled, exactly while the
     // field holds text and the target editor exists.
     void wf_enable();
+    void wf_enable_buttons(bool has_target);
     void wf_storestate();
     void cb_findnext_clicked();
     void cb_markall_clicked();

@@ -197,11 +197,17 @@ void w_replace::open_event() {
 void w_replace::watch_target() {
     disconnect(target_watch_);
     if (u_scilexer* editor = gn_app().iuo_editor.data())
-        target_watch_ = connect(editor, &QObject::destroyed, this, &w_replace::wf_enable);
+        // The editor is on its way out: the shared pointer may not know yet.
+        target_watch_ =
+            connect(editor, &QObject::destroyed, this, [this] { wf_enable_buttons(false); });
 }
 
 void w_replace::wf_enable() {
-    const bool ok = !ddlb_find->currentText().isEmpty() && !gn_app().iuo_editor.isNull();
+    wf_enable_buttons(!gn_app().iuo_editor.isNull());
+}
+
+void w_replace::wf_enable_buttons(bool has_target) {
+    const bool ok = has_target && !ddlb_find->currentText().isEmpty();
     cb_findnext->setEnabled(ok);
     cb_replace->setEnabled(ok);
     cb_replaceall->setEnabled(ok);

@@ -60,6 +60,7 @@ private:
     // The three action buttons enabled exactly while the find box holds text
     // and the target editor exists.
     void wf_enable();
+    void wf_enable_buttons(bool has_target);
     void wf_storestate();
     // Enter repeats the action just used.
     void wf_setdefault(QPushButton* used);

@@ -293,7 +293,10 @@ TEST_F(find_test, the_buttons_are_disabled_once_the_target_sheet_has_closed) {
     type_into(dialog->ddlb_find, QStringLiteral("alpha"));
     EXPECT_TRUE(dialog->cb_findnext->isEnabled());
 
+    QPointer<w_lib_notepad> gone(first);
     close_sheet(first);
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_TRUE(gn_app().iuo_editor.isNull());
     ASSERT_EQ(w_find::instance(), dialog);
     EXPECT_FALSE(dialog->cb_findnext->isEnabled());
     EXPECT_FALSE(dialog->cb_markall->isEnabled());
