@@ -2,6 +2,8 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <QByteArray>
+#include <QPoint>
 #include <QString>
 #include <cstdint>
 
@@ -131,6 +133,9 @@ public:
     int32_t of_changecase(int16_t a_case);
     int32_t of_wordcap();
     void of_emptyclipboard();
+    // The run time's WordCap: the first letter of every word upper case, its
+    // other letters lower case; a word is a run of letters and digits.
+    static QString wordcap(const QString& as_text);
 
     // --- tab width ---------------------------------------------------------
     int32_t of_settabwidth(int16_t ai_width);
@@ -197,7 +202,11 @@ public:
     int16_t itextsize = 0;
     bool ibold = false;
     bool iitalic = false;
+    // The component's own context menu: the constructor switches it off
+    // through of_setusepopup (the owner opens its own from rbuttondown), so
+    // after construction this reads false.
     bool ib_usepopup = true;
+    // The mode the owner set; the document itself stays UTF-8 in every mode.
     text_encoding ie_encoding = text_encoding::ansi;
 
 signals:
@@ -214,6 +223,12 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+
+private:
+    // Raises the notification of a code that carries nothing else.
+    void notify_code(int32_t code);
+    // The text written into the editor when a document is set, in UTF-8.
+    void set_document_bytes(const QByteArray& bytes);
 };
 
 }  // namespace tarnvik
