@@ -13,7 +13,9 @@
 
 #include "app/app_environment.h"
 #include "editor/m_popup_menu.h"
+#include "editor/w_find.h"
 #include "editor/w_lib_notepad.h"
+#include "editor/w_replace.h"
 
 namespace tarnvik {
 
@@ -197,7 +199,7 @@ TEST_F(context_menu, in_an_empty_sheet_only_find_and_replace_and_the_clipboard_s
         {"Redo", false},
         {"Cut", false},
         {"Copy", false},
-        {"Paste", false},
+        {"Paste", editor().of_canpaste()},
         {"Delete", false},
         {"Select All", false},
         {"Find...", true},
@@ -356,6 +358,53 @@ TEST_F(context_menu, opens_at_the_place_of_the_click) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->pos(), editor().mapToGlobal(QPoint(30, 40)));
     escape(menu);
+}
+
+TEST_F(context_menu, find_and_replace_open_their_dialogs_on_this_editor) {
+    set_text("find the word here");
+    send(sci::SCI_SETSEL, 9, 13);  // "word"
+    QMenu* menu = right_click();
+    ASSERT_NE(menu, nullptr);
+    choose(menu, "Find...");
+    w_find* find = w_find::instance();
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_EQ(gn_app().iuo_editor.data(), sheet->uo_editor);
+    EXPECT_EQ(gn_app().is_findstr, "word");
+    find->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    menu = right_click();
+    ASSERT_NE(menu, nullptr);
+    choose(menu, "Replace...");
+    w_replace* replace = w_replace::instance();
+    ASSERT_NE(replace, nullptr);
+    EXPECT_TRUE(replace->isVisible());
+    EXPECT_EQ(gn_app().iuo_editor.data(), sheet->uo_editor);
+    replace->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
+TEST_F(context_menu, opens_from_the_mouse_and_from_the_menu_key) {
+    set_text("one two three");
+    send(sci::SCI_SETSEL, 4, 7);  // "two"
+    const QPoint at(50, 12);
+    QContextMenuEvent by_mouse(QContextMenuEvent::Mouse, at, editor().viewport()->mapToGlobal(at));
+    QApplication::sendEvent(editor().viewport(), &by_mouse);
+    QMenu* menu = open_menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->pos(), editor().viewport()->mapToGlobal(at));
+    EXPECT_TRUE(enabled_items(menu).at("Copy"));
+    escape(menu);
+
+    QContextMenuEvent by_key(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                             editor().viewport()->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(editor().viewport(), &by_key);
+    menu = open_menu();
+    ASSERT_NE(menu, nullptr);
+    choose(menu, "Cut");
+    EXPECT_EQ(text(), "one  three");
 }
 
 }  // namespace tarnvik

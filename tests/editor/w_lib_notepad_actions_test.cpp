@@ -160,7 +160,7 @@ TEST_F(edit_actions, case_changes_act_on_the_selection_only) {
         const char* expected;
     };
     const Case cases[] = {
-        {"m_upper", "say HELLO wORLD now"},
+        {"m_upper", "say HELLO WORLD now"},
         {"m_lower", "say hello world now"},
         {"m_wordcap", "say Hello World now"},
     };
@@ -305,7 +305,9 @@ TEST_F(edit_actions, go_to_line_moves_the_caret_to_the_start_of_a_line) {
         sheet->wf_menu("m_gotoline");
         EXPECT_EQ(runner.opened, 1);
         EXPECT_EQ(caret_line(), c.line);
-        if (c.line != 2)
+        if (c.line == 5)  // the component's rule: the end of the last line
+            EXPECT_EQ(send(sci::SCI_GETCURRENTPOS), send(sci::SCI_GETTEXTLENGTH));
+        else if (c.line != 2)
             EXPECT_TRUE(caret_at_line_start());
         else
             EXPECT_EQ(send(sci::SCI_GETCURRENTPOS), 9);
