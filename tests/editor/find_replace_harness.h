@@ -45,28 +45,30 @@ protected:
             find->close();
         if (w_replace* replace = w_replace::instance())
             replace->close();
+        for (w_lib_notepad* sheet : frame->findChildren<w_lib_notepad*>())
+            sheet->uo_editor->of_setnotmodified();
         frame->mdi_1()->closeAllSubWindows();
         settle_events();
     }
 
     // A new editor sheet in the frame showing `text` (ASCII), caret at the start.
     w_lib_notepad* open_sheet(const QByteArray& text) {
-        auto* sheet = new w_lib_notepad();
-        QMdiSubWindow* window = frame->mdi_1()->addSubWindow(sheet);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        set_text(sheet, text);
+        w_lib_notepad* sheet = w_lib_notepad::open_sheet(*frame);
+        EXPECT_NE(sheet, nullptr);
+        if (sheet != nullptr)
+            set_text(sheet, text);
         settle_events();
         return sheet;
     }
 
-    // Replaces the sheet's text with `text` (ASCII), caret at the start.
+    // Shows `text` (ASCII) in the sheet as not changed, caret at the start.
     static void set_text(w_lib_notepad* sheet, const QByteArray& text) {
-        sheet->uo_editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, text.constData());
-        sheet->uo_editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
+        sheet->wf_set_text(QString::fromLatin1(text), QStringLiteral("test.txt"));
     }
 
+    // Closes the sheet, its changes discarded without a question.
     void close_sheet(w_lib_notepad* sheet) {
+        sheet->uo_editor->of_setnotmodified();
         sheet->parentWidget()->close();
         settle_events();
     }

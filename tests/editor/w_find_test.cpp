@@ -251,6 +251,8 @@ TEST_F(find_test, closing_stores_nothing_and_the_next_opening_shows_the_stored_s
     type_into(dialog->ddlb_find, QStringLiteral("beta"));
     set_checked(dialog->cbx_wordstart, true);
     click(dialog->cb_findnext);
+    click(dialog->cb_close);
+    settle_events();
 
     struct Case {
         const char* name;
