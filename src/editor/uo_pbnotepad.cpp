@@ -49,10 +49,12 @@ int32_t uo_pbnotepad::sendmessagestring(QsciScintillaBase* hwnd, int32_t msg, in
                                         QString& lp) const {
     if (hwnd == nullptr)
         return 0;
-    // A writable buffer as long as the text plus its terminating zero
-    // (QByteArray keeps one); what the window leaves comes back up to the
-    // first zero.
+    // A writable buffer as long as the text plus its terminating zero; what
+    // the window leaves comes back up to the first zero. The zero is a byte
+    // of the buffer's own, so even an empty text gives the window a byte it
+    // may write.
     QByteArray buffer = lp.toUtf8();
+    buffer.append('\0');
     const auto answer = static_cast<int32_t>(hwnd->SendScintilla(
         static_cast<uint16_t>(msg), static_cast<unsigned long>(wp), buffer.data()));
     lp = QString::fromUtf8(buffer.constData(), qstrnlen(buffer.constData(), buffer.size()));
@@ -343,30 +345,41 @@ int16_t uo_pbnotepad::of_showlinenumbers(bool ab_show) {
 
 // --- files -----------------------------------------------------------------------
 
+namespace {
+
+bool refuse_write(const QString& text) {
+    message_box(QStringLiteral("FileWrite"), text, msg_icon::stop_sign);
+    return false;
+}
+
+// Only a regular file is replaced: a folder, a pipe or a device is named in a
+// message and left alone.
+bool is_writable_kind(const QString& path) {
+    const file_kind kind = kind_of_file(path);
+    if (kind == file_kind::regular || kind == file_kind::missing)
+        return true;
+    return refuse_write(not_a_file_text(path, kind));
+}
+
+}  // namespace
+
 bool uo_pbnotepad::write_text(const QString& as_file) {
-    const auto refuse = [&as_file](const QString& text) {
-        message_box(QStringLiteral("FileWrite"), text, msg_icon::stop_sign);
-        return false;
-    };
     const QString cannot_write =
         QStringLiteral("The file could not be written:\r\n%1").arg(as_file);
-    // Only a regular file is replaced: a folder, a pipe or a device is named
-    // in a message and left alone.
-    const file_kind kind = kind_of_file(as_file);
-    if (kind != file_kind::regular && kind != file_kind::missing)
-        return refuse(not_a_file_text(as_file, kind));
+    if (!is_writable_kind(as_file))
+        return false;
     // The whole text is written beside the file and takes its place only once
     // it is complete, so a failed write leaves the old file as it was.
     const QByteArray bytes = encode_ansi(of_gettext());
     QSaveFile file(as_file);
     if (!file.open(QIODevice::WriteOnly))
-        return refuse(cannot_write);
+        return refuse_write(cannot_write);
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
-        return refuse(cannot_write);
+        return refuse_write(cannot_write);
     }
     if (!file.commit())
-        return refuse(cannot_write);
+        return refuse_write(cannot_write);
     of_setnotmodified();
     return true;
 }
@@ -382,6 +395,9 @@ int16_t uo_pbnotepad::of_saveas() {
                            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     if (li_rc != 1)
         return 0;
+    // A chosen folder or device is refused before any question.
+    if (!is_writable_kind(ls_path))
+        return -1;
     if (QFileInfo::exists(ls_path) &&
         message_box(QStringLiteral("File Exists"),
                     QStringLiteral("Replace existing ") + ls_file + QStringLiteral("?"),
