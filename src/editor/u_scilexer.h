@@ -2,6 +2,8 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <QByteArray>
+#include <QPoint>
 #include <QString>
 #include <cstdint>
 
@@ -197,7 +199,9 @@ public:
     int16_t itextsize = 0;
     bool ibold = false;
     bool iitalic = false;
-    bool ib_usepopup = true;
+    // The component's own context menu is switched off at construction (the
+    // owner opens its own from rbuttondown), so the last setting is off.
+    bool ib_usepopup = false;
     text_encoding ie_encoding = text_encoding::ansi;
 
 signals:
@@ -214,6 +218,17 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+
+private:
+    // Raises the notification of a code that carries nothing else.
+    void notify_code(int32_t code);
+    // The text written into the editor when a document is set, in UTF-8.
+    void set_document_bytes(const QByteArray& bytes);
+
+public:
+    // The run time's WordCap: the first letter of every word upper case, its
+    // other letters lower case; a word is a run of letters and digits.
+    static QString wordcap(const QString& as_text);
 };
 
 }  // namespace tarnvik
