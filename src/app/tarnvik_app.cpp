@@ -10,6 +10,7 @@
 #include "app/w_dde_client.h"
 #include "app/w_lib_frame.h"
 #include "core/unv_stringf.h"
+#include "editor/editor_openers.h"
 #include "menus/unv_mnu_srv.h"
 #include "runtime/datawindow/dw_dialogs.h"
 #include "runtime/datawindow/dw_store.h"
@@ -106,6 +107,7 @@ int tarnvik_app::run(int argc, char* argv[]) {
     // The views the frame opens files in; a build that registered its own
     // openers before keeps them.
     register_library_view_openers();
+    register_editor_openers();
     tarnvik_app app;
     if (!app.open(command_line(QApplication::arguments())))
         return 0;

@@ -15,6 +15,7 @@
 #include "app/unv_dragdrop.h"
 #include "app/unv_win_srv.h"
 #include "base/regular_file.h"
+#include "editor/w_lib_notepad.h"
 #include "menus/m_frame.h"
 #include "menus/unv_mnu_srv.h"
 #include "runtime/dialogs.h"
@@ -160,9 +161,7 @@ void w_lib_frame::wf_opensearch(const QString& /*as_path*/) {
 
 int16_t w_lib_frame::wf_newsheet() {
     wf_get_windowstate();
-    auto* sheet = new QWidget;
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    return open_sheet(sheet);
+    return w_lib_notepad::open_sheet(*this) != nullptr ? 1 : -1;
 }
 
 int16_t w_lib_frame::wf_getsheetcount() const {

@@ -54,7 +54,7 @@ public:
     void wf_openfile(const QString& as_filename);
     // Opens an object search sheet; the path is not passed on.
     void wf_opensearch(const QString& as_path);
-    // Opens an empty sheet: 1, or -1.
+    // Opens an empty editor sheet: 1, or -1.
     int16_t wf_newsheet();
     int16_t wf_getsheetcount() const;
     void of_closesheet();

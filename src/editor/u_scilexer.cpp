@@ -110,10 +110,8 @@ int32_t u_scilexer::constructor() {
     of_sendeditor(SCI_STYLESETBACK, style_linenumber, il_margincolor);
     of_sendeditor(SCI_SETSELBACK, 1, il_selectcolor);
     // The owner opens its own context menu (rbuttondown); the component's
-    // menu would open as well, so it is off from the start, and the switch
-    // records that.
-    of_sendeditor(SCI_USEPOPUP, 0);
-    ib_usepopup = false;
+    // menu would open as well, so it is off from the start.
+    of_setusepopup(false);
     return 0;
 }
 

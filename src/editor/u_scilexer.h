@@ -199,9 +199,10 @@ public:
     int16_t itextsize = 0;
     bool ibold = false;
     bool iitalic = false;
-    // The component's own context menu is switched off at construction (the
-    // owner opens its own from rbuttondown), so the last setting is off.
-    bool ib_usepopup = false;
+    // The component's own context menu: the constructor switches it off
+    // through of_setusepopup (the owner opens its own from rbuttondown), so
+    // after construction this reads false.
+    bool ib_usepopup = true;
     text_encoding ie_encoding = text_encoding::ansi;
 
 signals:

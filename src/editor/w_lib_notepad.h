@@ -4,6 +4,9 @@
 #include <QWidget>
 #include <cstdint>
 
+class QCloseEvent;
+class QResizeEvent;
+
 #include "editor/u_scilexer.h"
 #include "menus/unv_mnu_ifc.h"
 
@@ -36,7 +39,12 @@ private:
 // The text editor sheet: one source editor above a status bar that shows
 // "Ready", then the caret's "line:column". It opens empty as "New"; its
 // openers then hand it a file (wf_load) or a text (wf_set_text). The text
-// lives only in the editor: nothing here writes a file.
+// lives only in the editor: nothing here writes a file, so closing a sheet
+// whose text was changed asks before the changes are discarded, and a "No"
+// keeps the sheet open (the frame then stays open too).
+//
+// Sources show in a fixed-pitch font; the tab width the user chose last
+// ("TabWidth" in the editor's registry key, 1 to 32) applies from the open.
 class w_lib_notepad : public QWidget {
     Q_OBJECT
 public:
@@ -68,6 +76,20 @@ public:
     unv_mnu_ifc inv_mnu_ifc;
     QString is_pathname;
     QString is_filename;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The open event: window state, font and tab width, status bar, the frame
+    // hears of the sheet, an empty text named "New", the frame events served,
+    // the focus to the editor.
+    void open(w_lib_frame& frame);
+    // The activate event: the frame menu follows the sheet.
+    void activate();
+
+    bool closed_ = false;
 };
 
 }  // namespace tarnvik

@@ -169,27 +169,37 @@ TEST_F(u_scilexer_channel, tab_without_a_selection_inserts_one_tab_and_keeps_the
     EXPECT_EQ(QApplication::focusWidget(), editor_);
 }
 
-TEST_F(u_scilexer_channel, shift_tab_without_a_selection_inserts_nothing_and_keeps_the_focus) {
-    editor_->of_settext(QStringLiteral("\t\tx"));
-    send(Sci::SCI_GOTOPOS, 2);
-    QTest::keyClick(editor_, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(editor_->of_gettext(), QStringLiteral("\t\tx"));
-    EXPECT_EQ(QApplication::focusWidget(), editor_);
-    QTest::keyClick(editor_, Qt::Key_Tab, Qt::ShiftModifier);
-    EXPECT_EQ(editor_->of_gettext(), QStringLiteral("\t\tx"));
-    EXPECT_EQ(QApplication::focusWidget(), editor_);
+TEST_F(u_scilexer_channel, shift_tab_without_a_selection_steps_back_to_the_previous_tab_stop) {
+    // Two TABs of width 3: the caret behind them stands at column 6 and steps
+    // back to the stop at column 3, behind the first TAB; nothing is typed.
+    for (const auto key : {Qt::Key_Backtab, Qt::Key_Tab}) {
+        SCOPED_TRACE(key);
+        editor_->of_settext(QStringLiteral("\t\tx"));
+        send(Sci::SCI_GOTOPOS, 2);
+        QTest::keyClick(editor_, key, Qt::ShiftModifier);
+        EXPECT_EQ(editor_->of_gettext(), QStringLiteral("\t\tx"));
+        EXPECT_EQ(caret(), 1);
+        EXPECT_EQ(anchor(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), editor_);
+    }
 }
 
-TEST_F(u_scilexer_channel, tab_with_a_selection_never_types_over_it) {
-    for (const bool shift : {false, true}) {
-        SCOPED_TRACE(shift);
-        editor_->of_settext(QStringLiteral("\tone\n\ttwo\n"));
-        send(Sci::SCI_SETSEL, 1, 8);
-        QTest::keyClick(editor_, Qt::Key_Tab, shift ? Qt::ShiftModifier : Qt::NoModifier);
-        // The selected lines are indented or unindented as a whole: the
-        // selected text is never replaced by a TAB.
-        EXPECT_TRUE(editor_->of_gettext().contains(QStringLiteral("one\n")));
-        EXPECT_TRUE(editor_->of_gettext().contains(QStringLiteral("two\n")));
+TEST_F(u_scilexer_channel, tab_with_a_selection_indents_and_shift_tab_unindents_its_lines) {
+    struct Case {
+        Qt::KeyboardModifiers modifiers;
+        QString expected;
+    };
+    const Case cases[] = {
+        {Qt::NoModifier, QStringLiteral("\t\tone\n\t\ttwo\nthree\n")},
+        {Qt::ShiftModifier, QStringLiteral("one\ntwo\nthree\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        editor_->of_settext(QStringLiteral("\tone\n\ttwo\nthree\n"));
+        send(Sci::SCI_SETSEL, 1, 8);  // from "one" into "two"
+        QTest::keyClick(editor_, Qt::Key_Tab, c.modifiers);
+        EXPECT_EQ(editor_->of_gettext(), c.expected);
+        EXPECT_GT(editor_->of_getselectedlength(), 0);
         EXPECT_EQ(QApplication::focusWidget(), editor_);
     }
 }

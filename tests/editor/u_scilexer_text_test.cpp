@@ -120,6 +120,19 @@ TEST_F(u_scilexer_text, selects_and_reads_byte_ranges) {
     EXPECT_EQ(editor_->of_getselectedlength(), 3);
 }
 
+TEST_F(u_scilexer_text, reads_a_rectangular_selection_whole) {
+    // A rectangle copies a line end per line, here CR LF for each LF of the
+    // text: more bytes than its start and end span, which the buffer must
+    // still hold.
+    send(Sci::SCI_SETEOLMODE, Sci::SC_EOL_CRLF);
+    editor_->of_settext(QStringLiteral("ab\ncd\nef"));
+    send(Sci::SCI_SETRECTANGULARSELECTIONANCHOR, 0);
+    send(Sci::SCI_SETRECTANGULARSELECTIONCARET, 7);  // line 3, column 1
+    ASSERT_EQ(send(Sci::SCI_SELECTIONISRECTANGLE), 1);
+    EXPECT_EQ(editor_->of_getselectedlength(), 7);
+    EXPECT_EQ(editor_->of_getselectedtext(), QStringLiteral("a\r\nc\r\ne\r\n"));
+}
+
 TEST_F(u_scilexer_text, inserts_at_the_caret_and_replaces_the_selection) {
     editor_->of_settext(QStringLiteral("ac"));
     editor_->of_gotopos(2);
