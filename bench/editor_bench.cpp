@@ -31,6 +31,7 @@ namespace {
 // Scintilla's numbers for what the benchmarks check.
 constexpr int32_t sci_getlength = 2006;
 constexpr int32_t sci_getstyleat = 2010;
+constexpr int32_t sci_getendstyled = 2028;
 constexpr int32_t sci_getlexer = 4002;
 constexpr int32_t sci_colourise = 4003;
 constexpr int32_t sclex_cppnocase = 35;
@@ -137,7 +138,7 @@ void BM_editor_load_colourise(benchmark::State& state) {
         }
     }
     program& p = *the_program();
-    int32_t length = 0, lexer = 0, keyword_style = 0;
+    int32_t length = 0, styled = 0, lexer = 0, keyword_style = 0;
     const auto keyword_at = static_cast<int32_t>(source.indexOf("\r\nfor ") + 2);
     for (auto _ : state) {
         w_lib_notepad* sheet = w_lib_notepad::open_sheet(*p.frame);
@@ -152,6 +153,7 @@ void BM_editor_load_colourise(benchmark::State& state) {
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         length = sheet->uo_editor->of_sendeditor(sci_getlength);
+        styled = sheet->uo_editor->of_sendeditor(sci_getendstyled);
         lexer = sheet->uo_editor->of_sendeditor(sci_getlexer);
         keyword_style = sheet->uo_editor->of_sendeditor(sci_getstyleat, keyword_at);
         window_of(sheet)->close();
@@ -163,7 +165,9 @@ void BM_editor_load_colourise(benchmark::State& state) {
     }
     state.counters["bytes"] = length;
     state.SetBytesProcessed(state.iterations() * source_size);
-    if (length != source_size || lexer != sclex_cppnocase || keyword_style != sce_c_word)
+    state.counters["styled"] = styled;
+    if (length != source_size || styled != length || lexer != sclex_cppnocase ||
+        keyword_style != sce_c_word)
         state.SkipWithError("the source was not loaded whole or not highlighted as PowerScript");
 }
 
