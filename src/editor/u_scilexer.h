@@ -133,6 +133,9 @@ public:
     int32_t of_changecase(int16_t a_case);
     int32_t of_wordcap();
     void of_emptyclipboard();
+    // The run time's WordCap: the first letter of every word upper case, its
+    // other letters lower case; a word is a run of letters and digits.
+    static QString wordcap(const QString& as_text);
 
     // --- tab width ---------------------------------------------------------
     int32_t of_settabwidth(int16_t ai_width);
@@ -203,6 +206,7 @@ public:
     // through of_setusepopup (the owner opens its own from rbuttondown), so
     // after construction this reads false.
     bool ib_usepopup = true;
+    // The mode the owner set; the document itself stays UTF-8 in every mode.
     text_encoding ie_encoding = text_encoding::ansi;
 
 signals:
@@ -225,11 +229,6 @@ private:
     void notify_code(int32_t code);
     // The text written into the editor when a document is set, in UTF-8.
     void set_document_bytes(const QByteArray& bytes);
-
-public:
-    // The run time's WordCap: the first letter of every word upper case, its
-    // other letters lower case; a word is a run of letters and digits.
-    static QString wordcap(const QString& as_text);
 };
 
 }  // namespace tarnvik

@@ -42,11 +42,16 @@ void u_scilexer::set_document_bytes(const QByteArray& bytes) {
     // (a binary byte in a loaded file) gets the rest appended, so that
     // nothing after it is cut off without a word.
     const qsizetype zero = bytes.indexOf('\0');
-    SendScintilla(SCI_SETTEXT, 0UL, bytes.constData());
-    if (zero >= 0) {
-        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size() - zero),
-                      bytes.constData() + zero);
+    if (zero < 0) {
+        SendScintilla(SCI_SETTEXT, 0UL, bytes.constData());
+        return;
     }
+    // Both steps are one change for undo, as a plain SCI_SETTEXT is.
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_SETTEXT, 0UL, bytes.constData());
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size() - zero),
+                  bytes.constData() + zero);
+    SendScintilla(SCI_ENDUNDOACTION);
 }
 
 void u_scilexer::of_settext(const QString& as_text) {

@@ -56,6 +56,13 @@ TEST_F(u_scilexer_text, gives_back_every_text_it_was_given_with_utf8_byte_length
         EXPECT_EQ(editor_->of_gettext(), c.text);
     }
     EXPECT_TRUE(editor_->updatesEnabled());
+
+    // Replacing a text that holds a zero is one step to undo.
+    editor_->of_settext(QStringLiteral("old"));
+    editor_->of_setnotmodified();
+    editor_->of_settext(QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
+    editor_->of_undo();
+    EXPECT_EQ(editor_->of_gettext(), QStringLiteral("old"));
 }
 
 TEST_F(u_scilexer_text, keeps_the_encoding_mode_while_the_document_stays_utf8) {

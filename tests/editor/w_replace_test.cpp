@@ -1,0 +1,209 @@
+// The Replace dialog, driven as the user drives it: the find and replacement
+// boxes, the options and the Find Next, Replace, Replace All and Close buttons.
+
+#include <vector>
+
+#include "editor/find_replace_harness.h"
+
+namespace tarnvik::test {
+namespace {
+
+using replace_test = find_replace_harness;
+
+// "foo"@0, "Foo"@4, "food"@8, "foo"@13.
+const QByteArray foods = "foo Foo food foo\n";
+
+TEST_F(replace_test, replace_replaces_only_a_selected_hit_and_then_finds_the_next) {
+    struct Case {
+        const char* name;
+        QString replacement;
+        bool match_case, whole;
+        long anchor, caret;
+        QByteArray text;  // after one Replace
+        long start, end;  // the hit selected afterwards
+    };
+    const Case cases[] = {
+        {"a selected hit", QStringLiteral("X"), false, false, 0, 3, "X Foo food foo\n", 2, 5},
+        {"another case with match case", QStringLiteral("X"), true, false, 4, 7, foods, 8, 11},
+        {"another case without match case", QStringLiteral("X"), false, false, 4, 7,
+         "foo X food foo\n", 6, 9},
+        {"part of a word with whole word", QStringLiteral("X"), false, true, 8, 11, foods, 13, 16},
+        {"other text", QStringLiteral("X"), false, false, 0, 2, foods, 4, 7},
+        {"nothing selected", QStringLiteral("X"), false, false, 0, 0, foods, 0, 3},
+        {"an empty replacement deletes", QString(), false, false, 0, 3, " Foo food foo\n", 1, 4},
+    };
+    w_lib_notepad* sheet = open_sheet(foods);
+    sheet->ue_replacedlg();
+    w_replace* dialog = w_replace::instance();
+    ASSERT_NE(dialog, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_text(sheet, foods);
+        select(sheet, c.anchor, c.caret);
+        type_into(dialog->ddlb_find, QStringLiteral("foo"));
+        type_into(dialog->ddlb_replace, c.replacement);
+        set_checked(dialog->cbx_case, c.match_case);
+        set_checked(dialog->cbx_whole, c.whole);
+        click(dialog->cb_replace);
+        EXPECT_EQ(text_of(sheet), c.text);
+        EXPECT_EQ(selection(sheet), std::make_pair(c.start, c.end));
+        EXPECT_TRUE(dialog->cb_replace->isDefault());
+        EXPECT_FALSE(dialog->cb_findnext->isDefault());
+        EXPECT_TRUE(env.dialogs.messages.empty());
+    }
+}
+
+TEST_F(replace_test, replacing_backwards_does_not_find_the_text_just_put_in) {
+    w_lib_notepad* sheet = open_sheet("ab ab\n");
+    select(sheet, 5, 5);
+    sheet->ue_replacedlg();
+    w_replace* dialog = w_replace::instance();
+    ASSERT_NE(dialog, nullptr);
+    type_into(dialog->ddlb_find, QStringLiteral("ab"));
+    type_into(dialog->ddlb_replace, QStringLiteral("abab"));
+    set_checked(dialog->cbx_backwards, true);
+    click(dialog->cb_replace);  // nothing selected: finds the last "ab"
+    EXPECT_EQ(text_of(sheet), QByteArray("ab ab\n"));
+    EXPECT_EQ(selection(sheet), std::make_pair(3L, 5L));
+    click(dialog->cb_replace);
+    EXPECT_EQ(text_of(sheet), QByteArray("ab abab\n"));
+    EXPECT_EQ(selection(sheet), std::make_pair(0L, 2L));
+    click(dialog->cb_replace);
+    EXPECT_EQ(text_of(sheet), QByteArray("abab abab\n"));
+    EXPECT_EQ(message_texts(), QStringList{QStringLiteral("Find Next: Cannot find text \"ab\"")});
+}
+
+TEST_F(replace_test, replace_all_treats_the_whole_text_and_shows_the_count) {
+    struct Case {
+        const char* name;
+        QByteArray text;
+        QString search, replacement;
+        bool whole;
+        QByteArray result;
+        int count;
+    };
+    const Case cases[] = {
+        {"every hit", "cat concat cat\ncat\n", QStringLiteral("cat"), QStringLiteral("dog"), false,
+         "dog condog dog\ndog\n", 4},
+        {"whole words, deleted", "cat concat cat\ncat\n", QStringLiteral("cat"), QString(), true,
+         " concat \n\n", 3},
+        {"no hit", "cat\n", QStringLiteral("cow"), QStringLiteral("dog"), false, "cat\n", 0},
+    };
+    w_lib_notepad* sheet = open_sheet("");
+    sheet->ue_replacedlg();
+    w_replace* dialog = w_replace::instance();
+    ASSERT_NE(dialog, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_text(sheet, c.text);
+        select(sheet, c.text.size() - 1, c.text.size() - 1);  // the caret plays no part
+        type_into(dialog->ddlb_find, c.search);
+        type_into(dialog->ddlb_replace, c.replacement);
+        set_checked(dialog->cbx_whole, c.whole);
+        set_checked(dialog->cbx_backwards, true);  // nor does the direction
+        click(dialog->cb_replaceall);
+        EXPECT_EQ(text_of(sheet), c.result);
+        EXPECT_EQ(dialog->st_message->text(),
+                  QStringLiteral("Number of items replaced: ") + QString::number(c.count));
+        EXPECT_TRUE(dialog->cb_replaceall->isDefault());
+        EXPECT_TRUE(env.dialogs.messages.empty());  // no Find Next follows
+        EXPECT_TRUE(gn_app().ib_backwards);         // stored for later searches
+    }
+}
+
+TEST_F(replace_test, enter_repeats_replace_all_and_then_finds_the_inserted_hits) {
+    w_lib_notepad* sheet = open_sheet("a a\n");
+    sheet->ue_replacedlg();
+    w_replace* dialog = w_replace::instance();
+    ASSERT_NE(dialog, nullptr);
+    type_into(dialog->ddlb_find, QStringLiteral("a"));
+    type_into(dialog->ddlb_replace, QStringLiteral("aa"));
+    click(dialog->cb_replaceall);
+    EXPECT_EQ(text_of(sheet), QByteArray("aa aa\n"));
+    QTest::keyClick(dialog->ddlb_replace->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(text_of(sheet), QByteArray("aaaa aaaa\n"));
+    EXPECT_EQ(dialog->st_message->text(), QStringLiteral("Number of items replaced: 4"));
+}
+
+TEST_F(replace_test, the_dialog_opens_with_the_shared_search_and_an_empty_replacement) {
+    w_lib_notepad* sheet = open_sheet("two words\n");
+    gn_app().ib_whole = true;
+    select(sheet, 0, 9);
+    sheet->ue_replacedlg();
+    w_replace* dialog = w_replace::instance();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(gn_app().is_findstr, QStringLiteral("two"));
+    EXPECT_EQ(dialog->ddlb_find->currentText(), QStringLiteral("two"));
+    EXPECT_EQ(dialog->ddlb_find->lineEdit()->selectedText(), QStringLiteral("two"));
+    EXPECT_TRUE(dialog->cbx_whole->isChecked());
+    EXPECT_FALSE(dialog->cbx_case->isChecked());
+    EXPECT_EQ(dialog->ddlb_replace->currentText(), QString());
+    EXPECT_EQ(dialog->ddlb_replace->count(), 0);
+    for (QPushButton* button : {dialog->cb_findnext, dialog->cb_replace, dialog->cb_replaceall})
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+    EXPECT_TRUE(dialog->cb_findnext->isDefault());
+
+    // Emptying the find box disables the three; one character enables them.
+    type_into(dialog->ddlb_find, QString());
+    for (QPushButton* button : {dialog->cb_findnext, dialog->cb_replace, dialog->cb_replaceall})
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    QTest::keyClicks(dialog->ddlb_find->lineEdit(), QStringLiteral("w"));
+    for (QPushButton* button : {dialog->cb_findnext, dialog->cb_replace, dialog->cb_replaceall})
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+
+    // Find Next stores the search and finds; the close box then stores nothing.
+    type_into(dialog->ddlb_find, QStringLiteral("words"));
+    type_into(dialog->ddlb_replace, QStringLiteral("xyz"));
+    select(sheet, 0, 0);
+    click(dialog->cb_findnext);
+    EXPECT_EQ(selection(sheet), std::make_pair(4L, 9L));
+    EXPECT_TRUE(dialog->cb_findnext->isDefault());
+    EXPECT_EQ(gn_app().is_findstr, QStringLiteral("words"));
+    set_checked(dialog->cbx_case, true);
+    dialog->close();
+    settle_events();
+    EXPECT_EQ(w_replace::instance(), nullptr);
+    EXPECT_FALSE(gn_app().ib_case);
+
+    // A leading blank keeps the last search; the replacement box starts empty again.
+    select(sheet, 3, 9);
+    sheet->ue_replacedlg();
+    dialog = w_replace::instance();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->ddlb_find->currentText(), QStringLiteral("words"));
+    EXPECT_EQ(dialog->ddlb_replace->currentText(), QString());
+    EXPECT_EQ(dialog->ddlb_replace->count(), 0);
+}
+
+TEST_F(replace_test, one_dialog_acts_on_the_last_sheet_and_not_on_a_closed_one) {
+    w_lib_notepad* first = open_sheet("foo\n");
+    w_lib_notepad* second = open_sheet("foo foo\n");
+    first->ue_replacedlg();
+    w_replace* dialog = w_replace::instance();
+    ASSERT_NE(dialog, nullptr);
+    type_into(dialog->ddlb_find, QStringLiteral("foo"));
+    type_into(dialog->ddlb_replace, QStringLiteral("bar"));
+
+    second->ue_replacedlg();
+    EXPECT_EQ(w_replace::instance(), dialog);
+    EXPECT_EQ(dialog->ddlb_replace->currentText(), QStringLiteral("bar"));
+    click(dialog->cb_replaceall);
+    EXPECT_EQ(text_of(second), QByteArray("bar bar\n"));
+    EXPECT_EQ(text_of(first), QByteArray("foo\n"));
+
+    close_sheet(second);
+    ASSERT_EQ(w_replace::instance(), dialog);
+    for (QPushButton* button : {dialog->cb_findnext, dialog->cb_replace, dialog->cb_replaceall})
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    QTest::keyClick(dialog->ddlb_find->lineEdit(), Qt::Key_Return);
+    click(dialog->cb_replaceall);
+    EXPECT_TRUE(env.dialogs.messages.empty());
+    EXPECT_EQ(text_of(first), QByteArray("foo\n"));
+    EXPECT_TRUE(dialog->cb_close->isEnabled());
+    click(dialog->cb_close);
+    settle_events();
+    EXPECT_EQ(w_replace::instance(), nullptr);
+}
+
+}  // namespace
+}  // namespace tarnvik::test
