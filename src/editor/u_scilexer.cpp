@@ -259,9 +259,13 @@ void u_scilexer::focusOutEvent(QFocusEvent* event) {
     losefocus(false, false);
 }
 
-bool u_scilexer::focusNextPrevChild(bool) {
-    // The Tab keys belong to the text: focus never moves on from here by them.
-    return false;
+bool u_scilexer::focusNextPrevChild(bool next) {
+    // The Tab keys belong to the text: focus never moves on from here by
+    // them. Only an editor being hidden hands the focus on, as any widget
+    // does (the component's own rule keeps it even then).
+    if (isVisible())
+        return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
 }  // namespace tarnvik

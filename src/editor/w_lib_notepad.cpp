@@ -201,11 +201,10 @@ void w_lib_notepad::activate() {
 
 void w_lib_notepad::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The status bar along the bottom edge at its own height, the editor
-    // filling the workspace above it.
-    const int bar_height = std::clamp(uo_statusbar->sizeHint().height(), 0, height());
-    uo_statusbar->setGeometry(0, height() - bar_height, width(), bar_height);
-    uo_editor->setGeometry(0, 0, width(), height() - bar_height);
+    // The status bar places itself along the bottom edge at its own height;
+    // the editor fills the workspace above it.
+    uo_statusbar->Resize(-1, -1);
+    uo_editor->setGeometry(0, 0, width(), std::max(0, height() - uo_statusbar->height()));
 }
 
 void w_lib_notepad::closeEvent(QCloseEvent* event) {

@@ -221,6 +221,13 @@ TEST_F(u_scilexer_channel, losing_the_focus_by_a_click_changes_nothing) {
     EXPECT_EQ(gained.size(), 1);
 }
 
+TEST_F(u_scilexer_channel, a_hidden_editor_hands_the_focus_on) {
+    ASSERT_EQ(QApplication::focusWidget(), editor_);
+    editor_->hide();
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), other_);
+}
+
 TEST_F(u_scilexer_channel, marks_only_the_tab_character_as_handled) {
     struct Case {
         QChar key;

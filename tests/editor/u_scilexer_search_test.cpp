@@ -300,4 +300,29 @@ TEST(u_scilexer_search, markers_next_and_previous_skip_the_given_line) {
     EXPECT_EQ(editor.of_markeradd(0, 99, 255), -1);
 }
 
+TEST(u_scilexer_search, a_hit_inside_a_folded_block_is_shown) {
+    struct Case {
+        const char* name;
+        bool mark_all;
+    };
+    const Case cases[] = {{"find", false}, {"mark all", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        u_scilexer editor;
+        editor.of_set_powerbuilder();
+        editor.of_enablefolding();
+        set_text(editor, QStringLiteral("if a then\n{\n  needle\n}\nend"));
+        send(editor, QsciScintillaBase::SCI_COLOURISE, 0, -1);
+        send(editor, QsciScintillaBase::SCI_FOLDLINE, 1, QsciScintillaBase::SC_FOLDACTION_CONTRACT);
+        ASSERT_EQ(send(editor, QsciScintillaBase::SCI_GETLINEVISIBLE, 2), 0);
+        if (c.mark_all) {
+            EXPECT_EQ(editor.of_findall(QStringLiteral("needle"), false, false, false), 1);
+        } else {
+            EXPECT_TRUE(editor.of_find(QStringLiteral("needle"), false, false, false, false));
+        }
+        EXPECT_EQ(send(editor, QsciScintillaBase::SCI_GETLINEVISIBLE, 2), 1);
+        EXPECT_EQ(selected_text(editor), QStringLiteral("needle"));
+    }
+}
+
 }  // namespace tarnvik

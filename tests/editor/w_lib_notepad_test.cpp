@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QFontDatabase>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 #include "app/app_environment.h"
 #include "app/globals.h"
@@ -60,6 +65,38 @@ long style_at(const u_scilexer& editor, const QString& word) {
         return -1;
     const long position = static_cast<long>(document_text(editor).left(at).toUtf8().size());
     return send(editor, QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(position));
+}
+
+// Types `text` into `editor` key by key; characters without a key of their
+// own come as key events that carry only their text, as a keyboard layout
+// that has them sends them.
+void type(QWidget& editor, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClicks(&editor, QString(c));
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&editor, &release);
+    }
+}
+
+// The text of the sheet's status part.
+QString status_text(w_lib_notepad& sheet) {
+    QString text;
+    sheet.uo_statusbar->of_gettext(0, text);
+    return text;
+}
+
+// Lets the event loop run until the status part reads `expected` (the editor
+// reports its caret when it has painted), at most two seconds: the text then.
+QString wait_for_status(w_lib_notepad& sheet, const QString& expected) {
+    QDeadlineTimer deadline(2000);
+    while (status_text(sheet) != expected && !deadline.hasExpired())
+        QTest::qWait(10);
+    return status_text(sheet);
 }
 
 QString style_font(const u_scilexer& editor, int style) {
@@ -285,6 +322,12 @@ TEST_F(w_lib_notepad_test, sources_are_highlighted_in_a_fixed_pitch_font) {
         {"query.sql", "select x\r\n-- a comment\r\nwhere y = \"a string\"\r\n", "select",
          "-- a comment", "\"a string\"", 16711680},
     };
+    // DejaVu Sans Mono, which the README's commands install; the system's
+    // fixed-pitch font where it is missing.
+    const QString dejavu = QStringLiteral("DejaVu Sans Mono");
+    const QString fixed_family = QFontDatabase::families().contains(dejavu)
+                                     ? dejavu
+                                     : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = write(QString::fromUtf8(c.name), c.text);
@@ -298,7 +341,7 @@ TEST_F(w_lib_notepad_test, sources_are_highlighted_in_a_fixed_pitch_font) {
         // The lexer's colours were set after the font reached every style.
         EXPECT_EQ(send(editor, QsciScintillaBase::SCI_STYLEGETFORE, style_word), c.keyword_colour);
         for (const int style : {32, 0, 2, 5, 6})
-            EXPECT_EQ(style_font(editor, style), "DejaVu Sans Mono") << "style " << style;
+            EXPECT_EQ(style_font(editor, style), fixed_family) << "style " << style;
         // The line-number margin keeps its colour through the font change.
         EXPECT_EQ(send(editor, QsciScintillaBase::SCI_STYLEGETBACK, 33), editor.il_margincolor);
     }
@@ -309,7 +352,7 @@ TEST_F(w_lib_notepad_test, typing_undo_and_redo_work_on_the_loaded_text) {
     w_lib_notepad* sheet = open(path);
     ASSERT_NE(sheet, nullptr);
     u_scilexer& editor = *sheet->uo_editor;
-    QTest::keyClicks(&editor, QStringLiteral("a\u20AC\u201E\u00A0"));
+    type(editor, QStringLiteral("a\u20AC\u201E\u00A0"));
     EXPECT_EQ(document_text(editor), QStringLiteral("a\u20AC\u201E\u00A0x\r\n"));
     EXPECT_NE(send(editor, QsciScintillaBase::SCI_GETMODIFY), 0);
 
@@ -440,6 +483,90 @@ TEST_F(w_lib_notepad_test, find_find_next_and_replace_follow_the_active_editor_s
     for (const char* name : items)
         EXPECT_FALSE(item(name)->enabled()) << name;
     EXPECT_FALSE(item("m_close")->enabled());
+}
+
+TEST_F(w_lib_notepad_test, the_status_bar_shows_ready_then_the_carets_line_and_column) {
+    struct Case {
+        const char* saved_tab_width;
+        const char* at_line_end;  // after "\tcd" on line 2
+    };
+    // A tab counts up to the next tab stop.
+    const Case cases[] = {{"3", "2:6"}, {"8", "2:11"}};
+    const QString path = write(QStringLiteral("tabs.txt"), "ab\r\n\tcd\r\nxyz");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved_tab_width);
+        gn_app().of_setreg(QStringLiteral("TabWidth"), QString::fromUtf8(c.saved_tab_width));
+        frame->wf_openfile(path);
+        w_lib_notepad* sheet = active();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(status_text(*sheet), "Ready");
+        EXPECT_EQ(wait_for_status(*sheet, QStringLiteral("1:1")), "1:1");
+
+        QTest::keyClick(sheet->uo_editor, Qt::Key_Down);
+        EXPECT_EQ(wait_for_status(*sheet, QStringLiteral("2:1")), "2:1");
+        QTest::keyClick(sheet->uo_editor, Qt::Key_End);
+        const QString expected = QString::fromUtf8(c.at_line_end);
+        EXPECT_EQ(wait_for_status(*sheet, expected), expected);
+        QTest::keyClicks(sheet->uo_editor, QStringLiteral("ef"));
+        const QString typed = QStringLiteral("2:%1").arg(expected.mid(2).toInt() + 2);
+        EXPECT_EQ(wait_for_status(*sheet, typed), typed);
+    }
+}
+
+TEST_F(w_lib_notepad_test, a_file_dropped_on_the_editor_opens_in_a_sheet_of_its_own) {
+    const QString first = write(QStringLiteral("first.txt"), "first\r\n");
+    const QString second = write(QStringLiteral("second.sql"), "select 2\r\n");
+    w_lib_notepad* sheet = open(first);
+    ASSERT_NE(sheet, nullptr);
+    QWidget* target = sheet->uo_editor->viewport();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(second)});
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    settle();
+
+    EXPECT_EQ(document_text(*sheet->uo_editor), "first\r\n");
+    EXPECT_EQ(frame->wf_getsheetcount(), 2);
+    ASSERT_NE(active(), nullptr);
+    EXPECT_EQ(active()->windowTitle(), second);
+    EXPECT_EQ(document_text(*active()->uo_editor), "select 2\r\n");
+    EXPECT_EQ(send(*active()->uo_editor, QsciScintillaBase::SCI_GETLEXER), sclex_sql);
+}
+
+TEST_F(w_lib_notepad_test, openers_registered_before_are_kept_unless_replaced) {
+    QStringList asked;
+    sheet_openers::set(sheet_kind::editor,
+                       [&asked](w_lib_frame&, const QString& name) { asked << "file " + name; });
+    sheet_openers::set_request<new_editor_request>(
+        [&asked](w_lib_frame&, const new_editor_request&) { asked << "new"; });
+    sheet_openers::set_request<view_source_request>(
+        [&asked](w_lib_frame&, const view_source_request& request) {
+            asked << "source " + request.title;
+        });
+    register_editor_openers();
+    const QString path = write(QStringLiteral("notes.txt"), "x");
+    frame->wf_openfile(path);
+    sheet_openers::open_request(*frame, new_editor_request{});
+    sheet_openers::open_request(*frame,
+                                view_source_request{QStringLiteral("x"), QStringLiteral("w.srw")});
+    EXPECT_EQ(asked, (QStringList{"file " + path, "new", "source w.srw"}));
+    EXPECT_EQ(frame->wf_getsheetcount(), 0);
+
+    register_editor_openers(true);
+    frame->wf_openfile(path);
+    sheet_openers::open_request(*frame, new_editor_request{});
+    sheet_openers::open_request(*frame,
+                                view_source_request{QStringLiteral("y"), QStringLiteral("q.sql")});
+    settle();
+    EXPECT_EQ(asked.size(), 3);
+    EXPECT_EQ(frame->wf_getsheetcount(), 3);
+    ASSERT_NE(active(), nullptr);
+    EXPECT_EQ(active()->windowTitle(), "q.sql");
+    EXPECT_EQ(document_text(*active()->uo_editor), "y");
+    EXPECT_EQ(send(*active()->uo_editor, QsciScintillaBase::SCI_GETLEXER), sclex_sql);
 }
 
 TEST_F(w_lib_notepad_test, the_editor_fills_the_sheet_above_the_status_bar) {

@@ -1,0 +1,69 @@
+#include "response_window.h"
+
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+
+#include "runtime/units.h"
+
+namespace tarnvik {
+
+namespace {
+
+response_window::runner& installed_runner() {
+    static response_window::runner run;
+    return run;
+}
+
+}  // namespace
+
+response_window::response_window(QWidget* parent) : QDialog(parent) {
+    setModal(true);
+}
+
+void response_window::set_size_units(int width, int height) {
+    setFixedSize(units_to_pixels(width, unit_conversion::x_units_to_pixels),
+                 units_to_pixels(height, unit_conversion::y_units_to_pixels));
+}
+
+void response_window::place(QWidget* control, int x, int y, int width, int height) {
+    control->setGeometry(units_to_pixels(x, unit_conversion::x_units_to_pixels),
+                         units_to_pixels(y, unit_conversion::y_units_to_pixels),
+                         units_to_pixels(width, unit_conversion::x_units_to_pixels),
+                         units_to_pixels(height, unit_conversion::y_units_to_pixels));
+}
+
+QLineEdit* response_window::new_digits_field(QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setMaxLength(5);
+    field->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), field));
+    return field;
+}
+
+QFont response_window::dialog_font() {
+    QFont font(QStringLiteral("Tahoma"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+void response_window::close_with_return(const QString& as_return) {
+    string_parm_ = as_return;
+    accept();
+}
+
+QString response_window::open_response(response_window& dialog) {
+    if (const runner& run = installed_runner())
+        run(dialog);
+    else
+        dialog.exec();
+    return dialog.string_parm();
+}
+
+void response_window::set_runner(runner run) {
+    installed_runner() = std::move(run);
+}
+
+}  // namespace tarnvik
