@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 
 #include "app/gf_w_center.h"
 #include "app/globals.h"
@@ -96,6 +97,8 @@ w_find::w_find(QWidget* parent)
                             y_px(units.height()));
         result->setFont(dialog_font());
         result->setFocusPolicy(Qt::NoFocus);  // reached by the mouse only
+        // The font that stands in for Tahoma may be wider: the text stays whole.
+        result->resize(std::max(result->width(), result->sizeHint().width()), result->height());
         return result;
     };
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 
 #include "app/gf_w_center.h"
 #include "app/globals.h"
@@ -124,6 +125,8 @@ w_replace::w_replace(QWidget* parent)
         auto* result = new QCheckBox(text, this);
         place(result, name, units);
         result->setFocusPolicy(Qt::NoFocus);  // no tab position: the mouse only
+        // The font that stands in for Tahoma may be wider: the text stays whole.
+        result->resize(std::max(result->width(), result->sizeHint().width()), result->height());
         return result;
     };
     const auto button = [&](const char* name, const QString& text, QRect units) {
