@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "editor/uo_pbnotepad.h"
+#include "runtime/class_name.h"
 #include "runtime/units.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_files.h"
@@ -331,6 +332,14 @@ TEST(uo_pbnotepad, without_an_edit_window_operations_answer_as_a_missing_window_
     EXPECT_EQ(editor.of_getcurrentcolumn(), 1);
     EXPECT_EQ(editor.of_setcolorcomments(255), 1);
     EXPECT_EQ(editor.of_setcolorkeywords(255), 0);
+}
+
+TEST(uo_pbnotepad, the_menu_routing_knows_it_by_the_name_its_owner_gives) {
+    QWidget owner;
+    auto* editor = new uo_pbnotepad(&owner);
+    EXPECT_EQ(class_name(editor), QStringLiteral("uo_pbnotepad"));
+    editor->setObjectName(QStringLiteral("uo_notepad"));
+    EXPECT_EQ(class_name(editor), QStringLiteral("uo_notepad"));
 }
 
 // --- border and size -----------------------------------------------------------
