@@ -1,5 +1,7 @@
 #include "u_scilexer.h"
 
+#include "editor/scintilla_guards.h"
+
 // Line commands of the source editor: comment, uncomment, indent and
 // unindent the lines a selection touches, and step back to a tab stop.
 // Positions, lines and columns here are Scintilla's own, from 0.
@@ -26,20 +28,6 @@ line_range selected_lines(u_scilexer& editor) {
         --r.last;
     return r;
 }
-
-// One undo step for the whole command, closed however the command ends.
-class undo_step {
-public:
-    explicit undo_step(u_scilexer& editor) : editor_(editor) {
-        editor_.of_sendeditor(QsciScintillaBase::SCI_BEGINUNDOACTION);
-    }
-    ~undo_step() { editor_.of_sendeditor(QsciScintillaBase::SCI_ENDUNDOACTION); }
-    undo_step(const undo_step&) = delete;
-    undo_step& operator=(const undo_step&) = delete;
-
-private:
-    u_scilexer& editor_;
-};
 
 // The text of a line, its line end included.
 QString line_text(u_scilexer& editor, int32_t line) {

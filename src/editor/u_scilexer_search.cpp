@@ -1,5 +1,7 @@
 #include "u_scilexer.h"
 
+#include "editor/scintilla_guards.h"
+
 // Find, replace all, mark all and the line markers of the source editor. The
 // matching (case, whole word, word start) is Scintilla's; the editor chooses
 // the flags, the range and what a hit does. Lengths are UTF-8 byte counts,
@@ -31,40 +33,6 @@ int32_t search_from(u_scilexer& editor, int32_t start, int32_t length, const QSt
     QString search = text;
     return editor.of_sendeditor(QsciScintillaBase::SCI_SEARCHINTARGET, length, search);
 }
-
-// Runs a whole-text pass with Scintilla's modification notices off, so that
-// thousands of edits or markers do not each reach the owner, and sets the
-// previous mask back afterwards.
-class quiet_modifications {
-public:
-    explicit quiet_modifications(u_scilexer& editor)
-        : editor_(editor), previous_(editor.of_sendeditor(QsciScintillaBase::SCI_GETMODEVENTMASK)) {
-        editor_.of_sendeditor(QsciScintillaBase::SCI_SETMODEVENTMASK, 0);
-    }
-    ~quiet_modifications() {
-        editor_.of_sendeditor(QsciScintillaBase::SCI_SETMODEVENTMASK, previous_);
-    }
-    quiet_modifications(const quiet_modifications&) = delete;
-    quiet_modifications& operator=(const quiet_modifications&) = delete;
-
-private:
-    u_scilexer& editor_;
-    int32_t previous_;
-};
-
-// One undo step for everything done while it lives.
-class undo_step {
-public:
-    explicit undo_step(u_scilexer& editor) : editor_(editor) {
-        editor_.of_sendeditor(QsciScintillaBase::SCI_BEGINUNDOACTION);
-    }
-    ~undo_step() { editor_.of_sendeditor(QsciScintillaBase::SCI_ENDUNDOACTION); }
-    undo_step(const undo_step&) = delete;
-    undo_step& operator=(const undo_step&) = delete;
-
-private:
-    u_scilexer& editor_;
-};
 
 }  // namespace
 
