@@ -63,6 +63,20 @@ QString upper(QStringView text) {
     return result;
 }
 
+QString wordcap(QStringView text) {
+    QString result = text.toString();
+    bool in_word = false;
+    for (QChar& c : result) {
+        if (c.isLetterOrNumber()) {
+            c = in_word ? c.toLower() : c.toUpper();
+            in_word = true;
+        } else {
+            in_word = false;
+        }
+    }
+    return result;
+}
+
 QString trim(QStringView text) {
     qsizetype first = 0;
     qsizetype last = text.size();

@@ -32,6 +32,11 @@ QString replace(QStringView text, qsizetype start, qsizetype n, QStringView with
 // Each character mapped to its upper-case form, one character for one, so
 // that positions in the copy are positions in `text` ("ß" stays "ß").
 QString upper(QStringView text);
+// The run time's WordCap: the first letter of every word upper case, its
+// other letters lower case. A word is a run of letters and digits, so a digit
+// does not start a new word ("4TH" becomes "4th"); every other character
+// separates words and stays as it is.
+QString wordcap(QStringView text);
 // The text without its leading and trailing blanks.
 QString trim(QStringView text);
 

@@ -133,9 +133,6 @@ public:
     int32_t of_changecase(int16_t a_case);
     int32_t of_wordcap();
     void of_emptyclipboard();
-    // The run time's WordCap: the first letter of every word upper case, its
-    // other letters lower case; a word is a run of letters and digits.
-    static QString wordcap(const QString& as_text);
 
     // --- tab width ---------------------------------------------------------
     int32_t of_settabwidth(int16_t ai_width);

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "base/text_functions.h"
 #include "runtime/datawindow/dw_color.h"
 #include "u_scilexer.h"
 
@@ -59,24 +60,6 @@ constexpr std::array<std::pair<const char16_t*, int32_t>, 23> colour_names{{
     {u"Teal", 8421376},   {u"White", 16777215},   {u"Yellow", 65535},
 }};
 constexpr int32_t colour_white = 16777215;
-
-// The first letter of every word in capitals, every other letter small; a
-// word is a run of letters.
-QString word_cap(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    bool in_word = false;
-    for (const QChar c : text) {
-        if (c.isLetter()) {
-            out += in_word ? c.toLower() : c.toUpper();
-            in_word = true;
-        } else {
-            out += c;
-            in_word = false;
-        }
-    }
-    return out;
-}
 
 // What one lexer set-up loads: the lexer by name, the key for its keyword
 // lists, the colours of its nine styles in the order they are sent, and the
@@ -139,7 +122,7 @@ int32_t u_scilexer::of_setlanguage(const QString& as_language) {
 }
 
 int32_t u_scilexer::of_color(const QString& as_colorname) const {
-    const QString name = word_cap(as_colorname);
+    const QString name = wordcap(as_colorname);
     for (const auto& [listed, value] : colour_names) {
         if (name == QStringView(listed))
             return value;

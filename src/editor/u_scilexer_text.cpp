@@ -227,18 +227,4 @@ void u_scilexer::of_emptyclipboard() {
         clipboard->clear();
 }
 
-QString u_scilexer::wordcap(const QString& as_text) {
-    QString result = as_text;
-    bool in_word = false;
-    for (QChar& c : result) {
-        if (c.isLetterOrNumber()) {
-            c = in_word ? c.toLower() : c.toUpper();
-            in_word = true;
-        } else {
-            in_word = false;
-        }
-    }
-    return result;
-}
-
 }  // namespace tarnvik

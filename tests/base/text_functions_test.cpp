@@ -52,6 +52,26 @@ TEST(text_functions, upper_maps_one_character_to_one_and_trim_takes_blanks) {
     EXPECT_EQ(trim(u"\ta\t"), "\ta\t");
 }
 
+TEST(text_functions, wordcap_capitalises_each_run_of_letters_and_digits) {
+    struct Case {
+        QString text, expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("hello WORLD"), QStringLiteral("Hello World")},
+        {QStringLiteral("one,two-THREE  four"), QStringLiteral("One,Two-Three  Four")},
+        {QStringLiteral("\u00E9COLE d'\u00C9T\u00C9"),
+         QStringLiteral("\u00C9cole D'\u00C9t\u00E9")},
+        // A digit belongs to the word: the letters after it stay small.
+        {QStringLiteral("4TH of_july"), QStringLiteral("4th Of_July")},
+        {QStringLiteral("x2Y medium GRAY"), QStringLiteral("X2y Medium Gray")},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(wordcap(c.text), c.expected);
+    }
+}
+
 TEST(text_functions, integer_and_long_of_a_text_are_0_unless_it_is_a_number_of_that_size) {
     struct Case {
         const char* text;

@@ -294,7 +294,6 @@ TEST_F(u_scilexer_text, capitalises_every_word_of_the_selection) {
         editor_->of_selectall();
         editor_->of_wordcap();
         EXPECT_EQ(editor_->of_gettext(), c.expected);
-        EXPECT_EQ(u_scilexer::wordcap(c.selected), c.expected);
     }
 }
 
