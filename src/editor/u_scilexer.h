@@ -165,6 +165,14 @@ public:
     void of_enablefolding();
 
     // --- find, replace all, mark all and markers ---------------------------
+    // Scintilla's search flags for the three match options.
+    static int32_t search_flags(bool ab_matchcase, bool ab_wholeword, bool ab_wordstart);
+    // Whether the text from `al_start` to `al_end` is a hit of `as_findstring`
+    // under the options: the whole range matches, and the word options hold
+    // at its edges as they would for a search. Sets the search flags and the
+    // target as a search does.
+    bool of_rangematches(int32_t al_start, int32_t al_end, const QString& as_findstring,
+                         bool ab_matchcase, bool ab_wholeword, bool ab_wordstart);
     bool of_find(const QString& as_findstring, bool ab_matchcase, bool ab_wholeword,
                  bool ab_wordstart, bool ab_backwards);
     // Counts in full; one replace all is one undo step.

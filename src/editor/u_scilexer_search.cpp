@@ -10,17 +10,6 @@ namespace tarnvik {
 
 namespace {
 
-int32_t search_flags(bool matchcase, bool wholeword, bool wordstart) {
-    int32_t flags = 0;
-    if (matchcase)
-        flags += u_scilexer::scfind_matchcase;
-    if (wholeword)
-        flags += u_scilexer::scfind_wholeword;
-    if (wordstart)
-        flags += u_scilexer::scfind_wordstart;
-    return flags;
-}
-
 int32_t utf8_length(const QString& text) {
     return static_cast<int32_t>(text.toUtf8().size());
 }
@@ -35,6 +24,31 @@ int32_t search_from(u_scilexer& editor, int32_t start, int32_t length, const QSt
 }
 
 }  // namespace
+
+int32_t u_scilexer::search_flags(bool ab_matchcase, bool ab_wholeword, bool ab_wordstart) {
+    int32_t flags = 0;
+    if (ab_matchcase)
+        flags += scfind_matchcase;
+    if (ab_wholeword)
+        flags += scfind_wholeword;
+    if (ab_wordstart)
+        flags += scfind_wordstart;
+    return flags;
+}
+
+bool u_scilexer::of_rangematches(int32_t al_start, int32_t al_end, const QString& as_findstring,
+                                 bool ab_matchcase, bool ab_wholeword, bool ab_wordstart) {
+    const int32_t n = utf8_length(as_findstring);
+    if (n == 0 || al_end - al_start != n)
+        return false;
+    // A search confined to the range: it must find the text at the range's
+    // start. The word tests look at the characters around it.
+    of_sendeditor(SCI_SETSEARCHFLAGS, search_flags(ab_matchcase, ab_wholeword, ab_wordstart));
+    of_sendeditor(SCI_SETTARGETSTART, al_start);
+    of_sendeditor(SCI_SETTARGETEND, al_end);
+    QString search = as_findstring;
+    return of_sendeditor(SCI_SEARCHINTARGET, n, search) == al_start;
+}
 
 bool u_scilexer::of_find(const QString& as_findstring, bool ab_matchcase, bool ab_wholeword,
                          bool ab_wordstart, bool ab_backwards) {

@@ -43,29 +43,10 @@ QString w_replace::replaced_text(int32_t count) {
 
 bool w_replace::selection_matches(u_scilexer& editor, const QString& as_findstring,
                                   bool ab_matchcase, bool ab_wholeword, bool ab_wordstart) {
-    const auto start =
-        static_cast<long>(editor.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART));
-    const auto end =
-        static_cast<long>(editor.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND));
-    const QByteArray text = as_findstring.toUtf8();
-    if (text.isEmpty() || end - start != text.size())
-        return false;
-    // A search confined to the selection: it must find the find text at the
-    // selection's start. The word tests look at the characters around it.
-    int flags = 0;
-    if (ab_matchcase)
-        flags |= u_scilexer::scfind_matchcase;
-    if (ab_wholeword)
-        flags |= u_scilexer::scfind_wholeword;
-    if (ab_wordstart)
-        flags |= u_scilexer::scfind_wordstart;
-    editor.SendScintilla(QsciScintillaBase::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
-    editor.SendScintilla(QsciScintillaBase::SCI_SETTARGETSTART, static_cast<unsigned long>(start));
-    editor.SendScintilla(QsciScintillaBase::SCI_SETTARGETEND, static_cast<unsigned long>(end));
-    const long found =
-        editor.SendScintilla(QsciScintillaBase::SCI_SEARCHINTARGET,
-                             static_cast<unsigned long>(text.size()), text.constData());
-    return found == start;
+    const int32_t start = editor.of_sendeditor(QsciScintillaBase::SCI_GETSELECTIONSTART);
+    const int32_t end = editor.of_sendeditor(QsciScintillaBase::SCI_GETSELECTIONEND);
+    return editor.of_rangematches(start, end, as_findstring, ab_matchcase, ab_wholeword,
+                                  ab_wordstart);
 }
 
 w_replace* w_replace::instance() {

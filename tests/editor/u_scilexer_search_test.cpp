@@ -116,6 +116,37 @@ TEST(u_scilexer_search, options_choose_how_text_matches) {
     }
 }
 
+TEST(u_scilexer_search, a_range_matches_only_as_a_whole_hit_under_the_options) {
+    struct Case {
+        const char* text;
+        long start, end;
+        const char* find;
+        bool matchcase, wholeword, wordstart, matches;
+    };
+    const Case cases[] = {
+        {"one Two three", 4, 7, "two", false, false, false, true},
+        {"one Two three", 4, 7, "two", true, false, false, false},
+        {"one Two three", 4, 7, "Two", true, false, false, true},
+        {"one Two three", 4, 6, "Two", false, false, false, false},  // part of a hit
+        {"one Two three", 3, 7, "Two", false, false, false, false},  // more than a hit
+        {"one Two three", 4, 7, "", false, false, false, false},
+        {"catalog cat", 0, 3, "cat", false, true, false, false},  // not a whole word
+        {"catalog cat", 8, 11, "cat", false, true, false, true},
+        {"scatter cat", 1, 4, "cat", false, false, true, false},  // not at a word start
+        {"scatter cat", 8, 11, "cat", false, false, true, true},
+        {"5 \xe2\x82\xac net", 2, 5, "\xe2\x82\xac", true, false, false, true},  // bytes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + std::string(" / ") + c.find);
+        u_scilexer editor;
+        set_text(editor, QString::fromUtf8(c.text));
+        EXPECT_EQ(editor.of_rangematches(static_cast<int32_t>(c.start), static_cast<int32_t>(c.end),
+                                         QString::fromUtf8(c.find), c.matchcase, c.wholeword,
+                                         c.wordstart),
+                  c.matches);
+    }
+}
+
 TEST(u_scilexer_search, lengths_are_counted_in_the_documents_bytes) {
     u_scilexer editor;
     set_text(editor, QStringLiteral("Preis: 5 € „netto“ 7\u00a0€ Ä"));
