@@ -1,24 +1,21 @@
 #pragma once
 
-#include <QDialog>
-#include <QFont>
 #include <QString>
 #include <cstdint>
 
-class QCheckBox;
+#include "editor/search_dialog.h"
+
 class QLabel;
 class QPushButton;
 
 namespace tarnvik {
-
-class u_ddlb_history;
 
 // The Find dialog ("Find Text"): modeless, and at most one at a time. It keeps
 // no search of its own: "Find Next" and "Mark All" first write the field and
 // the four options into the shared search state (gn_app) and then act on the
 // editor that state names. While that editor is gone (its sheet closed) or
 // the field is empty, the action buttons are disabled.
-class w_find : public QDialog {
+class w_find : public search_dialog {
     Q_OBJECT
 public:
     // Open: builds the dialog over `parent` and fills it from the shared
@@ -28,20 +25,10 @@ public:
     // The open dialog, or null.
     static w_find* instance();
 
-    // What the dialogs share: their controls' font and units.
-    static QFont dialog_font(int weight = 400);
-    static int x_px(int units);
-    static int y_px(int units);
-
     // The count of hits that Mark All shows in the message line.
     static QString found_text(int32_t count);
 
     QPushButton* cb_markall;
-    u_ddlb_history* ddlb_find;
-    QCheckBox* cbx_wordstart;
-    QCheckBox* cbx_backwards;
-    QCheckBox* cbx_whole;
-    QCheckBox* cbx_case;
     QLabel* st_find;
     QPushButton* cb_close;
     QPushButton* cb_findnext;
@@ -50,19 +37,13 @@ public:
 private:
     explicit w_find(QWidget* parent);
 
-    void open_event();
-    // Follows the editor the buttons act on, so that they are disabled once
-    // it is destroyed.
-    void watch_target();
+    void open_event() override;
     // Find Next enabled and default, and Mark All enabled, exactly while the
     // field holds text and the target editor exists.
-    void wf_enable();
-    void wf_enable_buttons(bool has_target);
+    void wf_enable_buttons(bool has_target) override;
     void wf_storestate();
     void cb_findnext_clicked();
     void cb_markall_clicked();
-
-    QMetaObject::Connection target_watch_;
 };
 
 }  // namespace tarnvik

@@ -2,20 +2,14 @@
 
 #include <Qsci/qsciscintillabase.h>
 
-#include <QApplication>
-#include <QCheckBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <algorithm>
 
-#include "app/gf_w_center.h"
 #include "app/globals.h"
 #include "app/n_appobject.h"
 #include "controls/u_ddlb_history.h"
 #include "editor/u_scilexer.h"
-#include "editor/w_find.h"
 #include "runtime/events.h"
 
 namespace tarnvik {
@@ -27,13 +21,6 @@ QPointer<w_replace> the_dialog;
 
 const QString find_history = QStringLiteral("find_string");
 const QString replace_history = QStringLiteral("replace_string");
-
-int x_px(int units) {
-    return w_find::x_px(units);
-}
-int y_px(int units) {
-    return w_find::y_px(units);
-}
 
 }  // namespace
 
@@ -54,86 +41,33 @@ w_replace* w_replace::instance() {
 }
 
 w_replace* w_replace::open_dialog(QWidget* parent) {
-    w_replace* dialog = the_dialog.data();
-    if (dialog == nullptr) {
-        dialog = new w_replace(parent);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        the_dialog = dialog;
-        dialog->open_event();
-        dialog->show();
-        gf_w_center(dialog);
-    } else {
-        // Open on the open dialog: to the front, its boxes as they are.
-        dialog->watch_target();
-        dialog->wf_enable();
-        dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
-        dialog->show();
-    }
-    dialog->raise();
-    dialog->activateWindow();
-    return dialog;
+    return open_single(the_dialog, [parent] { return new w_replace(parent); });
 }
 
-w_replace::w_replace(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint) {
+w_replace::w_replace(QWidget* parent) : search_dialog(parent) {
     setObjectName(QStringLiteral("w_replace"));
     setWindowTitle(QStringLiteral("Replace Text"));
-    setWindowIcon(QApplication::windowIcon());
-    setModal(false);
     setFixedSize(x_px(1819), y_px(656));
 
-    const auto place = [](QWidget* widget, const char* name, QRect units) {
-        widget->setObjectName(QString::fromLatin1(name));
-        widget->setGeometry(x_px(units.x()), y_px(units.y()), x_px(units.width()),
-                            y_px(units.height()));
-        widget->setFont(w_find::dialog_font());
-    };
-    const auto label = [&](const char* name, const QString& text, QRect units) {
-        auto* result = new QLabel(text, this);
-        place(result, name, units);
-        return result;
-    };
-    const auto history = [this](const char* name, int x, int y) {
-        auto* result = new u_ddlb_history(this);
-        result->setObjectName(QString::fromLatin1(name));
-        result->move(x_px(x), y_px(y));
-        result->resize(x_px(1065), result->sizeHint().height());
-        return result;
-    };
-    const auto check_box = [&](const char* name, const QString& text, QRect units) {
-        auto* result = new QCheckBox(text, this);
-        place(result, name, units);
-        result->setFocusPolicy(Qt::NoFocus);  // no tab position: the mouse only
-        // The font that stands in for Tahoma may be wider: the text stays whole.
-        result->resize(std::max(result->width(), result->sizeHint().width()), result->height());
-        return result;
-    };
-    const auto button = [&](const char* name, const QString& text, QRect units) {
-        auto* result = new QPushButton(text, this);
-        place(result, name, units);
-        return result;
-    };
-
-    st_replace = label("st_replace", QStringLiteral("R&eplace:"), {37, 44, 219, 68});
-    ddlb_find = history("ddlb_find", 256, 36);
+    st_replace = new_label("st_replace", QStringLiteral("R&eplace:"), {37, 44, 219, 68});
+    ddlb_find = new_history("ddlb_find", 256, 36, 1065);
     st_replace->setBuddy(ddlb_find);  // Alt+E
-    st_with = label("st_with", QStringLiteral("W&ith:"), {37, 172, 219, 68});
-    ddlb_replace = history("ddlb_replace", 256, 164);
+    st_with = new_label("st_with", QStringLiteral("W&ith:"), {37, 172, 219, 68});
+    ddlb_replace = new_history("ddlb_replace", 256, 164, 1065);
     st_with->setBuddy(ddlb_replace);  // Alt+I
-    cbx_case = check_box("cbx_case", QStringLiteral("Match case"), {37, 288, 370, 68});
+    cbx_case = new_option("cbx_case", QStringLiteral("Match case"), {37, 288, 370, 68});
     cbx_backwards =
-        check_box("cbx_backwards", QStringLiteral("Search Backwards"), {622, 288, 517, 68});
-    cbx_whole = check_box("cbx_whole", QStringLiteral("Whole word"), {37, 384, 370, 68});
+        new_option("cbx_backwards", QStringLiteral("Search Backwards"), {622, 288, 517, 68});
+    cbx_whole = new_option("cbx_whole", QStringLiteral("Whole word"), {37, 384, 370, 68});
     cbx_wordstart =
-        check_box("cbx_wordstart", QStringLiteral("Word Starts With"), {622, 384, 517, 68});
-    st_message = label("st_message", QString(), {41, 484, 1262, 52});
-    st_message->setFont(w_find::dialog_font(700));
-    cb_findnext = button("cb_findnext", QStringLiteral("&Find Next"), {1390, 36, 334, 88});
-    cb_replace = button("cb_replace", QStringLiteral("&Replace"), {1390, 164, 334, 88});
-    cb_replaceall = button("cb_replaceall", QStringLiteral("Replace &All"), {1390, 292, 334, 88});
-    cb_close = button("cb_close", QStringLiteral("&Close"), {1390, 420, 334, 88});
+        new_option("cbx_wordstart", QStringLiteral("Word Starts With"), {622, 384, 517, 68});
+    st_message = new_label("st_message", QString(), {41, 484, 1262, 52});
+    st_message->setFont(dialog_font(700));
+    cb_findnext = new_button("cb_findnext", QStringLiteral("&Find Next"), {1390, 36, 334, 88});
+    cb_replace = new_button("cb_replace", QStringLiteral("&Replace"), {1390, 164, 334, 88});
+    cb_replaceall =
+        new_button("cb_replaceall", QStringLiteral("Replace &All"), {1390, 292, 334, 88});
+    cb_close = new_button("cb_close", QStringLiteral("&Close"), {1390, 420, 334, 88});
     for (QPushButton* action : {cb_findnext, cb_replace, cb_replaceall})
         action->setEnabled(false);
     cb_findnext->setDefault(true);
@@ -155,39 +89,12 @@ w_replace::w_replace(QWidget* parent)
 }
 
 void w_replace::open_event() {
-    const n_appobject& app = gn_app();
-    if (!app.is_findstr.isEmpty()) {
-        ddlb_find->addItem(app.is_findstr);
-        ddlb_find->setEditText(app.is_findstr);
-    }
-    cbx_case->setChecked(app.ib_case);
-    cbx_whole->setChecked(app.ib_whole);
-    cbx_backwards->setChecked(app.ib_backwards);
-    cbx_wordstart->setChecked(app.ib_wordstart);
-    if (ddlb_find->currentText().isEmpty()) {
-        ddlb_find->of_load(find_history, true);
-    } else {
-        if (QLineEdit* field = ddlb_find->lineEdit())
-            field->selectAll();
-        ddlb_find->of_load(find_history, false);
-    }
+    load_search_state(find_history);
     ddlb_replace->setEditText(QString());
     ddlb_replace->of_load(replace_history, true);
     ddlb_find->setFocus();
     watch_target();
     wf_enable();
-}
-
-void w_replace::watch_target() {
-    disconnect(target_watch_);
-    if (u_scilexer* editor = gn_app().iuo_editor.data())
-        // The editor is on its way out: the shared pointer may not know yet.
-        target_watch_ =
-            connect(editor, &QObject::destroyed, this, [this] { wf_enable_buttons(false); });
-}
-
-void w_replace::wf_enable() {
-    wf_enable_buttons(!gn_app().iuo_editor.isNull());
 }
 
 void w_replace::wf_enable_buttons(bool has_target) {
@@ -198,13 +105,7 @@ void w_replace::wf_enable_buttons(bool has_target) {
 }
 
 void w_replace::wf_storestate() {
-    n_appobject& app = gn_app();
-    app.is_findstr = ddlb_find->currentText();
-    app.ib_case = cbx_case->isChecked();
-    app.ib_whole = cbx_whole->isChecked();
-    app.ib_backwards = cbx_backwards->isChecked();
-    app.ib_wordstart = cbx_wordstart->isChecked();
-    ddlb_find->of_save(find_history);
+    store_search_state(find_history);
     ddlb_replace->of_save(replace_history);
 }
 
@@ -217,7 +118,7 @@ void w_replace::wf_setdefault(QPushButton* used) {
 }
 
 void w_replace::cb_findnext_clicked() {
-    if (gn_app().iuo_editor.isNull() || ddlb_find->currentText().isEmpty())
+    if (!can_act())
         return;
     wf_storestate();
     trigger_event(gn_app().iuo_editor.data(), "ue_findnext");
@@ -225,7 +126,7 @@ void w_replace::cb_findnext_clicked() {
 }
 
 void w_replace::cb_replace_clicked() {
-    if (gn_app().iuo_editor.isNull() || ddlb_find->currentText().isEmpty())
+    if (!can_act())
         return;
     wf_storestate();
     const n_appobject& app = gn_app();
@@ -247,7 +148,7 @@ void w_replace::cb_replace_clicked() {
 }
 
 void w_replace::cb_replaceall_clicked() {
-    if (gn_app().iuo_editor.isNull() || ddlb_find->currentText().isEmpty())
+    if (!can_act())
         return;
     wf_storestate();
     const n_appobject& app = gn_app();

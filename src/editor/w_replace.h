@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
 #include <cstdint>
 
-class QCheckBox;
+#include "editor/search_dialog.h"
+
 class QLabel;
 class QPushButton;
 
@@ -19,7 +19,7 @@ class u_scilexer;
 // them there first and then acts on the editor that state names. The
 // replacement text lives in the dialog alone. While that editor is gone (its
 // sheet closed) or the find box is empty, the action buttons are disabled.
-class w_replace : public QDialog {
+class w_replace : public search_dialog {
     Q_OBJECT
 public:
     // Open: builds the dialog over `parent` and fills it from the shared
@@ -39,13 +39,8 @@ public:
                                   bool ab_matchcase, bool ab_wholeword, bool ab_wordstart);
 
     QLabel* st_replace;
-    u_ddlb_history* ddlb_find;
     QLabel* st_with;
     u_ddlb_history* ddlb_replace;
-    QCheckBox* cbx_case;
-    QCheckBox* cbx_backwards;
-    QCheckBox* cbx_whole;
-    QCheckBox* cbx_wordstart;
     QLabel* st_message;
     QPushButton* cb_findnext;
     QPushButton* cb_replace;
@@ -55,20 +50,16 @@ public:
 private:
     explicit w_replace(QWidget* parent);
 
-    void open_event();
-    void watch_target();
+    void open_event() override;
     // The three action buttons enabled exactly while the find box holds text
     // and the target editor exists.
-    void wf_enable();
-    void wf_enable_buttons(bool has_target);
+    void wf_enable_buttons(bool has_target) override;
     void wf_storestate();
     // Enter repeats the action just used.
     void wf_setdefault(QPushButton* used);
     void cb_findnext_clicked();
     void cb_replace_clicked();
     void cb_replaceall_clicked();
-
-    QMetaObject::Connection target_watch_;
 };
 
 }  // namespace tarnvik
