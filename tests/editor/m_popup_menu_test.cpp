@@ -13,6 +13,7 @@
 
 #include "app/app_environment.h"
 #include "editor/m_popup_menu.h"
+#include "editor/sheet_editor_probe.h"
 #include "editor/w_find.h"
 #include "editor/w_lib_notepad.h"
 #include "editor/w_replace.h"
@@ -67,7 +68,7 @@ void choose(QMenu* menu, const QString& caption) {
     QApplication::processEvents();
 }
 
-class context_menu : public ::testing::Test {
+class context_menu : public ::testing::Test, protected test::sheet_editor_probe {
 protected:
     void SetUp() override {
         QApplication::clipboard()->clear();
@@ -81,21 +82,7 @@ protected:
         sheet.reset();
     }
 
-    u_scilexer& editor() { return *sheet->uo_editor; }
-    long send(unsigned int msg, unsigned long wparam = 0, long lparam = 0) {
-        return editor().SendScintilla(msg, wparam, lparam);
-    }
-    void set_text(const char* text) {
-        editor().SendScintilla(sci::SCI_SETTEXT, 0UL, text);
-        send(sci::SCI_EMPTYUNDOBUFFER);
-    }
-    QString text() {
-        const long length = send(sci::SCI_GETTEXTLENGTH);
-        QByteArray bytes(length + 1, '\0');
-        editor().SendScintilla(sci::SCI_GETTEXT, static_cast<unsigned long>(length + 1),
-                               bytes.data());
-        return QString::fromUtf8(bytes.constData());
-    }
+    u_scilexer& editor() override { return *sheet->uo_editor; }
     // A right-click in the editor, as the control hands it on.
     QMenu* right_click() {
         editor().rbuttondown(2, 20, 20);

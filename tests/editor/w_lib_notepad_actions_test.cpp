@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "app/app_environment.h"
+#include "editor/sheet_editor_probe.h"
 #include "editor/w_goto.h"
 #include "editor/w_lib_notepad.h"
 #include "editor/w_tabwidth.h"
@@ -24,7 +25,7 @@ using sci = QsciScintillaBase;
 
 // An editor sheet with a private application around it; its text and caret
 // are set and read through Scintilla's own messages.
-class edit_actions : public ::testing::Test {
+class edit_actions : public ::testing::Test, protected test::sheet_editor_probe {
 protected:
     void SetUp() override {
         sheet = new w_lib_notepad();
@@ -33,21 +34,7 @@ protected:
     }
     void TearDown() override { delete sheet.data(); }
 
-    u_scilexer& editor() { return *sheet->uo_editor; }
-    long send(unsigned int msg, unsigned long wparam = 0, long lparam = 0) {
-        return editor().SendScintilla(msg, wparam, lparam);
-    }
-    void set_text(const char* text) {
-        editor().SendScintilla(sci::SCI_SETTEXT, 0UL, text);
-        send(sci::SCI_EMPTYUNDOBUFFER);
-    }
-    QString text() {
-        const long length = send(sci::SCI_GETTEXTLENGTH);
-        QByteArray bytes(length + 1, '\0');
-        editor().SendScintilla(sci::SCI_GETTEXT, static_cast<unsigned long>(length + 1),
-                               bytes.data());
-        return QString::fromUtf8(bytes.constData());
-    }
+    u_scilexer& editor() override { return *sheet->uo_editor; }
     // Selects from the 0-based position `anchor` to `caret`.
     void select(long anchor, long caret) { send(sci::SCI_SETSEL, anchor, caret); }
     // The caret's 1-based line, and whether it stands at the line's start.

@@ -18,6 +18,7 @@
 #include "app/w_lib_frame.h"
 #include "controls/uo_comctl_statusbar.h"
 #include "editor/editor_openers.h"
+#include "editor/scilexer_probe.h"
 #include "editor/w_lib_notepad.h"
 #include "menus/m_frame.h"
 #include "runtime/menu_item.h"
@@ -43,27 +44,15 @@ void settle() {
     }
 }
 
-// The whole document as the edit window holds it (UTF-8), zero characters
-// included, read with Scintilla's own messages.
-QString document_text(const u_scilexer& editor) {
-    const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    QByteArray buffer(length + 1, '\0');
-    editor.SendScintilla(QsciScintillaBase::SCI_GETTEXT, static_cast<unsigned long>(length + 1),
-                         static_cast<void*>(buffer.data()));
-    return QString::fromUtf8(buffer.constData(), length);
-}
-
-long send(const u_scilexer& editor, unsigned int message, unsigned long wparam = 0,
-          long lparam = 0) {
-    return editor.SendScintilla(message, wparam, lparam);
-}
+using test::send;
+using test::text_of;
 
 // The style of the first character of `word` in the document.
 long style_at(const u_scilexer& editor, const QString& word) {
-    const qsizetype at = document_text(editor).indexOf(word);
+    const qsizetype at = text_of(editor).indexOf(word);
     if (at < 0)
         return -1;
-    const long position = static_cast<long>(document_text(editor).left(at).toUtf8().size());
+    const long position = static_cast<long>(text_of(editor).left(at).toUtf8().size());
     return send(editor, QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(position));
 }
 
@@ -158,7 +147,7 @@ TEST_F(w_lib_notepad_test, file_new_opens_an_empty_sheet_named_new_with_the_obje
     EXPECT_EQ(sheet->windowTitle(), "New");
     EXPECT_EQ(sheet->is_filename, "New");
     EXPECT_TRUE(sheet->is_pathname.isEmpty());
-    EXPECT_EQ(document_text(*sheet->uo_editor), QString());
+    EXPECT_EQ(text_of(*sheet->uo_editor), QString());
     EXPECT_EQ(send(*sheet->uo_editor, QsciScintillaBase::SCI_GETLEXER), sclex_cppnocase);
     EXPECT_EQ(sheet->uo_editor->objectName(), "uo_editor");
     EXPECT_EQ(QApplication::focusWidget(), sheet->uo_editor);
@@ -224,7 +213,7 @@ TEST_F(w_lib_notepad_test, files_open_by_their_byte_order_mark_or_as_utf8_or_win
         EXPECT_EQ(sheet->windowTitle(), path);
         EXPECT_EQ(sheet->is_pathname, path);
         EXPECT_EQ(sheet->is_filename, "New");
-        EXPECT_EQ(document_text(*sheet->uo_editor), c.expected);
+        EXPECT_EQ(text_of(*sheet->uo_editor), c.expected);
         // Loaded, not changed: no undo step, the caret at the start.
         EXPECT_EQ(send(*sheet->uo_editor, QsciScintillaBase::SCI_GETMODIFY), 0);
         EXPECT_EQ(send(*sheet->uo_editor, QsciScintillaBase::SCI_CANUNDO), 0);
@@ -244,7 +233,7 @@ TEST_F(w_lib_notepad_test, a_fixture_source_opens_as_utf8_without_its_mark) {
 
     w_lib_notepad* sheet = open(path);
     ASSERT_NE(sheet, nullptr);
-    const QString shown = document_text(*sheet->uo_editor);
+    const QString shown = text_of(*sheet->uo_editor);
     EXPECT_EQ(shown, QString::fromUtf8(bytes.mid(3)));
     EXPECT_TRUE(shown.startsWith("$PBExportHeader$n_cst_echosign.sru\r\n"));
     EXPECT_EQ(send(*sheet->uo_editor, QsciScintillaBase::SCI_GETLEXER), sclex_cppnocase);
@@ -301,7 +290,7 @@ TEST_F(w_lib_notepad_test, a_given_text_gets_sql_only_for_a_name_ending_in_sql) 
         EXPECT_EQ(send(*sheet->uo_editor, QsciScintillaBase::SCI_GETLEXER), c.lexer);
         EXPECT_EQ(sheet->windowTitle(), QString::fromUtf8(c.name));
         EXPECT_EQ(sheet->is_filename, QString::fromUtf8(c.name));
-        EXPECT_EQ(document_text(*sheet->uo_editor), text);
+        EXPECT_EQ(text_of(*sheet->uo_editor), text);
         EXPECT_EQ(send(*sheet->uo_editor, QsciScintillaBase::SCI_GETMODIFY), 0);
         EXPECT_EQ(send(*sheet->uo_editor, QsciScintillaBase::SCI_CANUNDO), 0);
     }
@@ -353,17 +342,17 @@ TEST_F(w_lib_notepad_test, typing_undo_and_redo_work_on_the_loaded_text) {
     ASSERT_NE(sheet, nullptr);
     u_scilexer& editor = *sheet->uo_editor;
     type(editor, QStringLiteral("a\u20AC\u201E\u00A0"));
-    EXPECT_EQ(document_text(editor), QStringLiteral("a\u20AC\u201E\u00A0x\r\n"));
+    EXPECT_EQ(text_of(editor), QStringLiteral("a\u20AC\u201E\u00A0x\r\n"));
     EXPECT_NE(send(editor, QsciScintillaBase::SCI_GETMODIFY), 0);
 
     QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(document_text(editor), QStringLiteral("x\r\n"));
+    EXPECT_EQ(text_of(editor), QStringLiteral("x\r\n"));
     // Back at the loaded text: unchanged again, and nothing older to undo.
     EXPECT_EQ(send(editor, QsciScintillaBase::SCI_GETMODIFY), 0);
     EXPECT_EQ(send(editor, QsciScintillaBase::SCI_CANUNDO), 0);
 
     QTest::keyClick(&editor, Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(document_text(editor), QStringLiteral("a\u20AC\u201E\u00A0x\r\n"));
+    EXPECT_EQ(text_of(editor), QStringLiteral("a\u20AC\u201E\u00A0x\r\n"));
     EXPECT_NE(send(editor, QsciScintillaBase::SCI_GETMODIFY), 0);
 }
 
@@ -436,7 +425,7 @@ TEST_F(w_lib_notepad_test, closing_a_changed_sheet_asks_before_the_text_is_disca
     EXPECT_EQ(env.dialogs.messages[0].buttons, msg_buttons::yes_no);
     EXPECT_EQ(frame->wf_getsheetcount(), 1);
     EXPECT_EQ(active(), sheet);
-    EXPECT_EQ(document_text(*sheet->uo_editor), "changed x\r\n");
+    EXPECT_EQ(text_of(*sheet->uo_editor), "changed x\r\n");
 
     env.dialogs.answer_message(2);
     EXPECT_FALSE(frame->close());
@@ -528,11 +517,11 @@ TEST_F(w_lib_notepad_test, a_file_dropped_on_the_editor_opens_in_a_sheet_of_its_
     QApplication::sendEvent(target, &drop);
     settle();
 
-    EXPECT_EQ(document_text(*sheet->uo_editor), "first\r\n");
+    EXPECT_EQ(text_of(*sheet->uo_editor), "first\r\n");
     EXPECT_EQ(frame->wf_getsheetcount(), 2);
     ASSERT_NE(active(), nullptr);
     EXPECT_EQ(active()->windowTitle(), second);
-    EXPECT_EQ(document_text(*active()->uo_editor), "select 2\r\n");
+    EXPECT_EQ(text_of(*active()->uo_editor), "select 2\r\n");
     EXPECT_EQ(send(*active()->uo_editor, QsciScintillaBase::SCI_GETLEXER), sclex_sql);
 }
 
@@ -565,7 +554,7 @@ TEST_F(w_lib_notepad_test, openers_registered_before_are_kept_unless_replaced) {
     EXPECT_EQ(frame->wf_getsheetcount(), 3);
     ASSERT_NE(active(), nullptr);
     EXPECT_EQ(active()->windowTitle(), "q.sql");
-    EXPECT_EQ(document_text(*active()->uo_editor), "y");
+    EXPECT_EQ(text_of(*active()->uo_editor), "y");
     EXPECT_EQ(send(*active()->uo_editor, QsciScintillaBase::SCI_GETLEXER), sclex_sql);
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "editor/editor_openers.h"
+#include "editor/scilexer_probe.h"
 #include "editor/w_lib_notepad.h"
 #include "support/test_files.h"
 #include "views/library_view_harness.h"
@@ -11,19 +12,11 @@ namespace tarnvik {
 
 namespace {
 
-// The whole document as the edit window holds it, read with Scintilla's own
-// messages.
-QString document_text(const u_scilexer& editor) {
-    const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    QByteArray buffer(length + 1, '\0');
-    editor.SendScintilla(QsciScintillaBase::SCI_GETTEXT, static_cast<unsigned long>(length + 1),
-                         static_cast<void*>(buffer.data()));
-    return QString::fromUtf8(buffer.constData(), length);
-}
+using test::text_of;
 
 // The style of the first character of the first `word` after `from`.
 long style_at(const u_scilexer& editor, const QString& word, const QString& from = {}) {
-    const QString text = document_text(editor);
+    const QString text = text_of(editor);
     const qsizetype at = text.indexOf(word, from.isEmpty() ? 0 : text.indexOf(from));
     if (at < 0)
         return -1;
@@ -68,7 +61,7 @@ TEST_F(w_lib_notepad_view_source_test, view_source_opens_a_highlighted_sheet_wit
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->windowTitle(), "n_cst_echosign.sru");
     EXPECT_EQ(sheet->is_filename, "n_cst_echosign.sru");
-    const QString text = document_text(*sheet->uo_editor);
+    const QString text = text_of(*sheet->uo_editor);
     EXPECT_EQ(text, QString::fromUtf8(expected));
     EXPECT_TRUE(text.startsWith("$PBExportHeader$n_cst_echosign.sru\r\nforward\r\n"));
     EXPECT_EQ(sheet->uo_editor->SendScintilla(QsciScintillaBase::SCI_GETMODIFY), 0);
