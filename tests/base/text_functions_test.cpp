@@ -57,13 +57,14 @@ TEST(text_functions, wordcap_capitalises_each_run_of_letters_and_digits) {
         QString text, expected;
     };
     const Case cases[] = {
-        {QStringLiteral("hello WORLD"), QStringLiteral("Hello World")},
-        {QStringLiteral("one,two-THREE  four"), QStringLiteral("One,Two-Three  Four")},
-        {QStringLiteral("\u00E9COLE d'\u00C9T\u00C9"),
-         QStringLiteral("\u00C9cole D'\u00C9t\u00E9")},
+        {QStringLiteral("mEDIUM gRAY"), QStringLiteral("Medium Gray")},
+        // Anything but a letter or digit ends a word and stays as it is.
+        {QStringLiteral("a.b/c_d\te"), QStringLiteral("A.B/C_D\tE")},
+        {QStringLiteral("  two  blanks "), QStringLiteral("  Two  Blanks ")},
+        {QStringLiteral("\u00FCBER \u00C4RGER"), QStringLiteral("\u00DCber \u00C4rger")},
         // A digit belongs to the word: the letters after it stay small.
-        {QStringLiteral("4TH of_july"), QStringLiteral("4th Of_July")},
-        {QStringLiteral("x2Y medium GRAY"), QStringLiteral("X2y Medium Gray")},
+        {QStringLiteral("x2Y 2ND"), QStringLiteral("X2y 2nd")},
+        {QStringLiteral("7"), QStringLiteral("7")},
         {QString(), QString()},
     };
     for (const auto& c : cases) {
