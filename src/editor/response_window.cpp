@@ -1,6 +1,7 @@
 #include "response_window.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
@@ -18,6 +19,9 @@ response_window::runner& installed_runner() {
 }  // namespace
 
 response_window::response_window(QWidget* parent) : QDialog(parent) {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFont(dialog_font());
     setModal(true);
 }
 
@@ -39,6 +43,16 @@ QLineEdit* response_window::new_digits_field(QWidget* parent) {
     field->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), field));
     return field;
+}
+
+QPushButton* response_window::new_cancel_button(int x, int y, int width, int height) {
+    auto* button = new QPushButton(QStringLiteral("Cancel"), this);
+    button->setObjectName(QStringLiteral("cb_cancel"));
+    button->setAutoDefault(false);
+    place(button, x, y, width, height);
+    connect(button, &QPushButton::clicked, this,
+            [this] { close_with_return(QStringLiteral("cancel")); });
+    return button;
 }
 
 QFont response_window::dialog_font() {

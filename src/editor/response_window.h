@@ -6,10 +6,12 @@
 #include <functional>
 
 class QLineEdit;
+class QPushButton;
 
 namespace tarnvik {
 
-// A modal dialog that hands one string back to its opener when it closes:
+// A modal dialog with a title bar and a close box, in the dialogs' font, that
+// hands one string back to its opener when it closes:
 // the text a button closes it with, or "cancel" when it closes any other way
 // (its Cancel button, Esc, the close box, Alt+F4).
 class response_window : public QDialog {
@@ -38,6 +40,9 @@ protected:
     static void place(QWidget* control, int x, int y, int width, int height);
     // A field of five positions, each one digit: no sign, no separator.
     static QLineEdit* new_digits_field(QWidget* parent);
+    // The "Cancel" button at the given place: it closes the dialog handing
+    // back "cancel", and Enter on another control does not press it.
+    QPushButton* new_cancel_button(int x, int y, int width, int height);
     // Tahoma at 8 points, normal weight, where the desktop has it.
     static QFont dialog_font();
 

@@ -9,9 +9,6 @@ namespace tarnvik {
 w_goto::w_goto(QWidget* parent) : response_window(parent) {
     setObjectName(QStringLiteral("w_goto"));
     setWindowTitle(QStringLiteral("Go To Line"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFont(dialog_font());
     set_size_units(923, 400);
 
     // Created in tab order: the field first, so that it holds the focus.
@@ -26,14 +23,9 @@ w_goto::w_goto(QWidget* parent) : response_window(parent) {
     cb_goto->setObjectName(QStringLiteral("cb_goto"));
     cb_goto->setDefault(true);
     place(cb_goto, 37, 160, 334, 100);
-    cb_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cb_cancel->setObjectName(QStringLiteral("cb_cancel"));
-    cb_cancel->setAutoDefault(false);
-    place(cb_cancel, 512, 160, 334, 100);
+    cb_cancel = new_cancel_button(512, 160, 334, 100);
 
     connect(cb_goto, &QPushButton::clicked, this, [this] { close_with_return(em_line->text()); });
-    connect(cb_cancel, &QPushButton::clicked, this,
-            [this] { close_with_return(QStringLiteral("cancel")); });
 }
 
 QString w_goto::open(QWidget* parent) {

@@ -12,9 +12,6 @@ namespace tarnvik {
 w_tabwidth::w_tabwidth(QWidget* parent) : response_window(parent) {
     setObjectName(QStringLiteral("w_tabwidth"));
     setWindowTitle(QStringLiteral("Set Tab Width"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFont(dialog_font());
     set_size_units(923, 400);
 
     // Created in tab order: the field first, so that it holds the focus.
@@ -29,14 +26,9 @@ w_tabwidth::w_tabwidth(QWidget* parent) : response_window(parent) {
     cb_ok->setObjectName(QStringLiteral("cb_ok"));
     cb_ok->setDefault(true);
     place(cb_ok, 37, 160, 334, 100);
-    cb_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cb_cancel->setObjectName(QStringLiteral("cb_cancel"));
-    cb_cancel->setAutoDefault(false);
-    place(cb_cancel, 512, 160, 334, 100);
+    cb_cancel = new_cancel_button(512, 160, 334, 100);
 
     connect(cb_ok, &QPushButton::clicked, this, [this] { close_with_return(em_width->text()); });
-    connect(cb_cancel, &QPushButton::clicked, this,
-            [this] { close_with_return(QStringLiteral("cancel")); });
 
     // The stored width, read afresh at every opening, as it stands.
     em_width->setText(gn_app().of_getreg(QStringLiteral("TabWidth"), QStringLiteral("3")));
