@@ -128,6 +128,13 @@ protected:
         return qobject_cast<w_lib_notepad*>(frame->get_active_sheet());
     }
 
+    // File > New, as the user chooses it: the sheet it opens, or null.
+    w_lib_notepad* file_new() const {
+        item("m_new")->action()->trigger();
+        settle();
+        return active();
+    }
+
     menu_item* item(const char* name) const {
         return frame->menu_id()->item(QString::fromUtf8(name));
     }
@@ -139,9 +146,7 @@ protected:
 }  // namespace
 
 TEST_F(w_lib_notepad_test, file_new_opens_an_empty_sheet_named_new_with_the_object_source_lexer) {
-    item("m_new")->action()->trigger();
-    settle();
-    w_lib_notepad* sheet = active();
+    w_lib_notepad* sheet = file_new();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(frame->wf_getsheetcount(), 1);
     EXPECT_EQ(sheet->windowTitle(), "New");
@@ -162,14 +167,10 @@ TEST_F(w_lib_notepad_test, file_new_opens_an_empty_sheet_named_new_with_the_obje
 }
 
 TEST_F(w_lib_notepad_test, the_sheet_takes_the_window_state_of_the_sheet_active_before) {
-    item("m_new")->action()->trigger();
-    settle();
-    ASSERT_NE(active(), nullptr);
+    ASSERT_NE(file_new(), nullptr);
     set_window_state(active(), window_state::minimized);
     settle();
-    item("m_new")->action()->trigger();
-    settle();
-    ASSERT_NE(active(), nullptr);
+    ASSERT_NE(file_new(), nullptr);
     EXPECT_EQ(window_state_of(active()), window_state::minimized);
 }
 
@@ -254,9 +255,7 @@ TEST_F(w_lib_notepad_test, a_loaded_file_gets_its_lexer_from_the_extension) {
         {"notes.txt", sclex_sql},     {"README", sclex_sql},           {"page.html", sclex_sql},
         {"x.sq", sclex_sql},
     };
-    item("m_new")->action()->trigger();
-    settle();
-    w_lib_notepad* sheet = active();
+    w_lib_notepad* sheet = file_new();
     ASSERT_NE(sheet, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,9 +276,7 @@ TEST_F(w_lib_notepad_test, a_given_text_gets_sql_only_for_a_name_ending_in_sql) 
         {"Query.sql", sclex_sql}, {"QUERY.SQL", sclex_sql},  {"w_main.srw", sclex_cppnocase},
         {"New", sclex_cppnocase}, {"x.sq", sclex_cppnocase}, {"notes.txt", sclex_cppnocase},
     };
-    item("m_new")->action()->trigger();
-    settle();
-    w_lib_notepad* sheet = active();
+    w_lib_notepad* sheet = file_new();
     ASSERT_NE(sheet, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,9 +400,7 @@ TEST_F(w_lib_notepad_test, a_file_that_cannot_be_read_is_named_and_no_sheet_stay
     }
 
     // wf_load itself says -1.
-    item("m_new")->action()->trigger();
-    settle();
-    ASSERT_NE(active(), nullptr);
+    ASSERT_NE(file_new(), nullptr);
     EXPECT_EQ(active()->wf_load(missing), -1);
 }
 
@@ -456,9 +451,7 @@ TEST_F(w_lib_notepad_test, find_find_next_and_replace_follow_the_active_editor_s
     const char* const items[] = {"m_find", "m_findnext", "m_replace"};
     for (const char* name : items)
         EXPECT_FALSE(item(name)->enabled()) << name;
-    item("m_new")->action()->trigger();
-    settle();
-    ASSERT_NE(active(), nullptr);
+    ASSERT_NE(file_new(), nullptr);
     EXPECT_EQ(active()->inv_mnu_ifc.is_event,
               (QStringList{"ue_finddlg", "ue_findnextdlg", "ue_replacedlg"}));
     for (const char* name : items)
@@ -559,9 +552,7 @@ TEST_F(w_lib_notepad_test, openers_registered_before_are_kept_unless_replaced) {
 }
 
 TEST_F(w_lib_notepad_test, the_editor_fills_the_sheet_above_the_status_bar) {
-    item("m_new")->action()->trigger();
-    settle();
-    w_lib_notepad* sheet = active();
+    w_lib_notepad* sheet = file_new();
     ASSERT_NE(sheet, nullptr);
     for (const QSize size : {QSize(640, 400), QSize(300, 200), QSize(900, 500)}) {
         SCOPED_TRACE(size.width());
