@@ -1,13 +1,13 @@
 #include "m_popup_menu.h"
 
 #include <QAction>
-#include <QFont>
 #include <QIcon>
 #include <QMenu>
 #include <QPoint>
 #include <QVariant>
 
 #include "editor/w_lib_notepad.h"
+#include "runtime/tahoma_font.h"
 
 namespace tarnvik {
 
@@ -64,11 +64,7 @@ m_popup_menu::m_popup_menu() : menu_item(QStringLiteral("m_popup_menu"), kind::b
     // The look: Tahoma at 8 points, normal weight, where the desktop has it;
     // text, background and highlight in the desktop's menu colours, which a
     // QMenu draws with already.
-    QFont font(QStringLiteral("Tahoma"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    font.setWeight(QFont::Normal);
-    m_popup->menu()->setFont(font);
+    m_popup->menu()->setFont(tahoma_font());
 }
 
 m_popup_menu::~m_popup_menu() = default;

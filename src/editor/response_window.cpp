@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
+#include "runtime/tahoma_font.h"
 #include "runtime/units.h"
 
 namespace tarnvik {
@@ -21,7 +22,7 @@ response_window::runner& installed_runner() {
 response_window::response_window(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFont(dialog_font());
+    setFont(tahoma_font());
     setModal(true);
 }
 
@@ -53,14 +54,6 @@ QPushButton* response_window::new_cancel_button(int x, int y, int width, int hei
     connect(button, &QPushButton::clicked, this,
             [this] { close_with_return(QStringLiteral("cancel")); });
     return button;
-}
-
-QFont response_window::dialog_font() {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    font.setWeight(QFont::Normal);
-    return font;
 }
 
 void response_window::close_with_return(const QString& as_return) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QFont>
 #include <QString>
 #include <functional>
 
@@ -43,8 +42,6 @@ protected:
     // The "Cancel" button at the given place: it closes the dialog handing
     // back "cancel", and Enter on another control does not press it.
     QPushButton* new_cancel_button(int x, int y, int width, int height);
-    // Tahoma at 8 points, normal weight, where the desktop has it.
-    static QFont dialog_font();
 
 private:
     QString string_parm_ = QStringLiteral("cancel");

@@ -12,17 +12,10 @@
 #include "app/n_appobject.h"
 #include "controls/u_ddlb_history.h"
 #include "editor/u_scilexer.h"
+#include "runtime/tahoma_font.h"
 #include "runtime/units.h"
 
 namespace tarnvik {
-
-QFont search_dialog::dialog_font(int weight) {
-    QFont result(QStringLiteral("Tahoma"));
-    result.setStyleHint(QFont::SansSerif);
-    result.setPointSize(8);
-    result.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
-    return result;
-}
 
 int search_dialog::x_px(int units) {
     return units_to_pixels(units, unit_conversion::x_units_to_pixels);
@@ -46,7 +39,7 @@ void place(QWidget* widget, const char* name, QRect units) {
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(search_dialog::x_px(units.x()), search_dialog::y_px(units.y()),
                         search_dialog::x_px(units.width()), search_dialog::y_px(units.height()));
-    widget->setFont(search_dialog::dialog_font());
+    widget->setFont(tahoma_font());
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QFont>
 #include <QMetaObject>
 #include <QPointer>
 #include <QRect>
@@ -22,8 +21,7 @@ class u_ddlb_history;
 class search_dialog : public QDialog {
     Q_OBJECT
 public:
-    // What the dialogs share: their controls' font and units.
-    static QFont dialog_font(int weight = 400);
+    // What the dialogs share: their controls' units.
     static int x_px(int units);
     static int y_px(int units);
 

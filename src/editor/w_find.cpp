@@ -9,6 +9,7 @@
 #include "controls/u_ddlb_history.h"
 #include "editor/u_scilexer.h"
 #include "runtime/events.h"
+#include "runtime/tahoma_font.h"
 
 namespace tarnvik {
 
@@ -54,7 +55,7 @@ w_find::w_find(QWidget* parent) : search_dialog(parent) {
     cb_findnext->setDefault(true);
     // The count of Mark All goes to a line of its own at the foot.
     st_message = new_label("st_message", QString(), {41, 352, 1262, 52});
-    st_message->setFont(dialog_font(700));
+    st_message->setFont(tahoma_font(700));
 
     setTabOrder(ddlb_find, cb_findnext);
     setTabOrder(cb_findnext, cb_markall);

@@ -11,6 +11,7 @@
 #include "controls/u_ddlb_history.h"
 #include "editor/u_scilexer.h"
 #include "runtime/events.h"
+#include "runtime/tahoma_font.h"
 
 namespace tarnvik {
 
@@ -62,7 +63,7 @@ w_replace::w_replace(QWidget* parent) : search_dialog(parent) {
     cbx_wordstart =
         new_option("cbx_wordstart", QStringLiteral("Word Starts With"), {622, 384, 517, 68});
     st_message = new_label("st_message", QString(), {41, 484, 1262, 52});
-    st_message->setFont(dialog_font(700));
+    st_message->setFont(tahoma_font(700));
     cb_findnext = new_button("cb_findnext", QStringLiteral("&Find Next"), {1390, 36, 334, 88});
     cb_replace = new_button("cb_replace", QStringLiteral("&Replace"), {1390, 164, 334, 88});
     cb_replaceall =

@@ -1,12 +1,12 @@
 #include "m_popup.h"
 
-#include <QFont>
 #include <QMenu>
 #include <QPoint>
 #include <QVariant>
 
 #include "runtime/datawindow/dw_control.h"
 #include "runtime/events.h"
+#include "runtime/tahoma_font.h"
 
 namespace tarnvik {
 
@@ -19,11 +19,7 @@ constexpr const char* menu_image_property = "menuimage";
 // it, else its sans-serif face. Text, background and highlight are the
 // desktop's menu colours, which a QMenu draws with already.
 void apply_look(QMenu* menu) {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    font.setWeight(QFont::Normal);
-    menu->setFont(font);
+    menu->setFont(tahoma_font());
 }
 
 }  // namespace
