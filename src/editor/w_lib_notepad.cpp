@@ -16,6 +16,7 @@
 #include "app/w_lib_frame.h"
 #include "base/regular_file.h"
 #include "base/text_codec.h"
+#include "base/text_functions.h"
 #include "controls/uo_comctl_statusbar.h"
 #include "runtime/dialogs.h"
 #include "runtime/events.h"
@@ -30,11 +31,6 @@ namespace {
 // The sheet's size in window units.
 constexpr int32_t sheet_width = 3566;
 constexpr int32_t sheet_height = 1648;
-
-// The tab widths the sheet applies from the registry; 0 would leave the
-// control without tab stops to move between.
-constexpr int16_t min_tab_width = 1;
-constexpr int16_t max_tab_width = 32;
 
 // The point size of the sources' font.
 constexpr int16_t source_font_size = 10;
@@ -173,13 +169,9 @@ void w_lib_notepad::open(w_lib_frame& frame) {
     uo_editor->of_sendeditor(u_scilexer::SCI_SETSELBACK, 1, uo_editor->il_selectcolor);
 
     // The tab width chosen last; the control's own 3 for a value out of range.
-    bool number = false;
-    const int tab_width = gn_app()
-                              .of_getreg(QStringLiteral("TabWidth"), QStringLiteral("3"))
-                              .trimmed()
-                              .toInt(&number);
-    if (number && tab_width >= min_tab_width && tab_width <= max_tab_width)
-        uo_editor->of_settabwidth(static_cast<int16_t>(tab_width));
+    if (const int16_t tab_width =
+            tab_width_of(gn_app().of_getreg(QStringLiteral("TabWidth"), QStringLiteral("3"))))
+        uo_editor->of_settabwidth(tab_width);
 
     uo_statusbar->of_setparts({-1});
     uo_statusbar->of_settext(0, 0, QStringLiteral("Ready"));
@@ -277,6 +269,11 @@ int16_t w_lib_notepad::wf_set_text(const QString& as_text, const QString& as_fil
         uo_editor->of_set_powerbuilder();
     uo_editor->setFocus();
     return 1;
+}
+
+int16_t w_lib_notepad::tab_width_of(const QString& as_text) {
+    const int16_t width = integer_of(as_text);
+    return width >= 1 && width <= 32 ? width : 0;
 }
 
 void w_lib_notepad::ue_displaycursorposition(int32_t al_line, int32_t al_column) {

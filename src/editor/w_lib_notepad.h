@@ -68,6 +68,11 @@ public:
     Q_INVOKABLE void ue_findnextdlg();
     Q_INVOKABLE void ue_replacedlg();
 
+    // A tab width the sheet takes from the user or the registry: a whole
+    // number from 1 to 32, else 0 (no tab stops would divide by zero when the
+    // caret steps back to the previous stop).
+    static int16_t tab_width_of(const QString& as_text);
+
     // The caret position in the status bar, as "line:column".
     void ue_displaycursorposition(int32_t al_line, int32_t al_column);
 

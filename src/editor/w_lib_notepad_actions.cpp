@@ -18,11 +18,6 @@ namespace tarnvik {
 
 namespace {
 
-// The widths the editor takes: a tab of at least one character (the
-// previous tab stop divides by it) and of no more than a wide indent.
-constexpr int16_t min_tabwidth = 1;
-constexpr int16_t max_tabwidth = 32;
-
 // The action names in the dispatcher's order.
 enum class edit_action {
     m_new,
@@ -115,8 +110,8 @@ void set_tabwidth(u_scilexer& editor, QWidget* sheet) {
     const QString answer = w_tabwidth::open(sheet);
     if (answer == u"cancel")
         return;
-    const int16_t li_tabwidth = integer_of(answer);
-    if (li_tabwidth < min_tabwidth || li_tabwidth > max_tabwidth)
+    const int16_t li_tabwidth = w_lib_notepad::tab_width_of(answer);
+    if (li_tabwidth == 0)
         return;
     gn_app().of_setreg(QStringLiteral("TabWidth"), QString::number(li_tabwidth));
     editor.of_settabwidth(li_tabwidth);
