@@ -28,14 +28,15 @@ using namespace tarnvik;
 
 namespace {
 
-// Scintilla's numbers for what the benchmarks check.
-constexpr int32_t sci_getlength = 2006;
-constexpr int32_t sci_getstyleat = 2010;
-constexpr int32_t sci_getendstyled = 2028;
-constexpr int32_t sci_getlexer = 4002;
-constexpr int32_t sci_colourise = 4003;
-constexpr int32_t sclex_cppnocase = 35;
-constexpr int32_t sce_c_word = 5;
+// Scintilla's numbers for what the benchmarks check, by the component's own
+// names.
+constexpr int32_t sci_getlength = QsciScintillaBase::SCI_GETLENGTH;
+constexpr int32_t sci_getstyleat = QsciScintillaBase::SCI_GETSTYLEAT;
+constexpr int32_t sci_getendstyled = QsciScintillaBase::SCI_GETENDSTYLED;
+constexpr int32_t sci_getlexer = QsciScintillaBase::SCI_GETLEXER;
+constexpr int32_t sci_colourise = QsciScintillaBase::SCI_COLOURISE;
+constexpr int32_t sclex_cppnocase = QsciScintillaBase::SCLEX_CPPNOCASE;
+constexpr int32_t sce_c_word = 5;  // the keyword style of the C-family lexers
 
 constexpr qsizetype source_size = 1'048'576;
 constexpr int replace_hits = 10'000;
