@@ -4,7 +4,6 @@
 #include <QIcon>
 #include <QMenu>
 #include <QPoint>
-#include <QVariant>
 
 #include "editor/w_lib_notepad.h"
 #include "runtime/tahoma_font.h"
@@ -12,9 +11,6 @@
 namespace tarnvik {
 
 namespace {
-
-// The dynamic property of an item that holds its menu image.
-constexpr const char* menu_image_property = "menuimage";
 
 // The desktop's pictures for the menu's stock pictures; Comment and
 // Uncomment have none of like meaning and show no picture.
@@ -78,7 +74,7 @@ menu_item* m_popup_menu::add_item(const char* name, const char* text, int32_t sh
         return item;  // a separator: nothing to send
     item->set_shortcut(shortcut);
     item->set_microhelp(QString::fromLatin1(microhelp));
-    item->setProperty(menu_image_property, QString::fromLatin1(menu_picture));
+    item->set_menu_image(QString::fromLatin1(menu_picture));
     item->action()->setIcon(stock_picture(QString::fromLatin1(menu_picture)));
     // The item's own name is the action; the dispatcher of the sheet the menu
     // was opened for carries it out.
@@ -111,10 +107,6 @@ void m_popup_menu::popmenu(w_lib_notepad* sheet, const QPoint& global_pos) {
     if (sheet != nullptr)
         connect(sheet, &QObject::destroyed, this, &QObject::deleteLater);
     shown->popup(global_pos);
-}
-
-QString m_popup_menu::menu_image(const menu_item& item) {
-    return item.property(menu_image_property).toString();
 }
 
 }  // namespace tarnvik

@@ -37,9 +37,6 @@ public:
     // it closes, and closes when the sheet goes.
     void popmenu(w_lib_notepad* sheet, const QPoint& global_pos);
 
-    // The stock picture shown beside an item's text; empty when it has none.
-    static QString menu_image(const menu_item& item);
-
     // The sheet the chosen item acts on (ParentWindow); null before the menu
     // is shown and once that sheet is gone.
     QPointer<w_lib_notepad> parent_window;

@@ -2,7 +2,6 @@
 
 #include <QMenu>
 #include <QPoint>
-#include <QVariant>
 
 #include "runtime/datawindow/dw_control.h"
 #include "runtime/events.h"
@@ -11,9 +10,6 @@
 namespace tarnvik {
 
 namespace {
-
-// The dynamic property of an item that holds its menu image.
-constexpr const char* menu_image_property = "menuimage";
 
 // The menu's look: Tahoma at 8 points, normal weight, where the desktop has
 // it, else its sans-serif face. Text, background and highlight are the
@@ -75,7 +71,7 @@ menu_item* m_popup::add_item(menu_item* parent, const char* name, const char* te
     auto* item = new menu_item(QString::fromLatin1(name), kind::item, parent);
     item->set_text(QString::fromUtf8(text));
     item->set_toolbar_item_name(QString::fromLatin1(toolbar_picture));
-    item->setProperty(menu_image_property, QString::fromLatin1(menu_picture));
+    item->set_menu_image(QString::fromLatin1(menu_picture));
     if (event != nullptr) {
         // The event goes to the list the menu was opened on at the click, even
         // when the menu is opened on another list before a queued one runs.
@@ -114,10 +110,6 @@ void m_popup::mf_init_fontsize() {
 
 void m_popup::popmenu(const QPoint& global_pos) {
     m_rows->menu()->popup(global_pos);
-}
-
-QString m_popup::menu_image(const menu_item& item) {
-    return item.property(menu_image_property).toString();
 }
 
 }  // namespace tarnvik

@@ -61,9 +61,6 @@ public:
     // Opens m_rows at `global_pos` (screen coordinates) and returns at once.
     void popmenu(const QPoint& global_pos);
 
-    // The stock picture shown beside an item's text; empty when it has none.
-    static QString menu_image(const menu_item& item);
-
     // The list the menu was last opened on; null until then, or once that
     // list is gone.
     QPointer<dw_control> dw_popup;

@@ -64,6 +64,10 @@ public:
     // has no button.
     const QString& toolbar_item_name() const { return toolbar_item_name_; }
     void set_toolbar_item_name(const QString& picture);
+    // The stock picture beside the item's text in its menu, which may differ
+    // from the toolbar's; empty for none.
+    const QString& menu_image() const { return menu_image_; }
+    void set_menu_image(const QString& picture) { menu_image_ = picture; }
     // "label,tip"; without a comma the text is both.
     const QString& toolbar_item_text() const { return toolbar_item_text_; }
     void set_toolbar_item_text(const QString& text);
@@ -100,6 +104,7 @@ private:
     QString tag_;
     int32_t shortcut_ = 0;
     QString toolbar_item_name_;
+    QString menu_image_;
     QString toolbar_item_text_;
     int16_t toolbar_item_space_ = 0;
     bool toolbar_item_visible_ = true;

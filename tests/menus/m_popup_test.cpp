@@ -109,7 +109,7 @@ TEST(m_popup, items_in_menu_order_with_their_texts_and_pictures) {
             EXPECT_EQ(shown(actions.at(qsizetype(i))), QString::fromLatin1(c.text));
             EXPECT_EQ(item->action(), actions.at(qsizetype(i)));
             EXPECT_EQ(item->toolbar_item_name(), QString::fromLatin1(c.toolbar_picture));
-            EXPECT_EQ(m_popup::menu_image(*item), QString::fromLatin1(c.menu_image));
+            EXPECT_EQ(item->menu_image(), QString::fromLatin1(c.menu_image));
             // Created enabled, visible, unchecked, without a key or a tag.
             EXPECT_TRUE(item->enabled());
             EXPECT_TRUE(item->visible());
