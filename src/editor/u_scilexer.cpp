@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <algorithm>
 
+#include "editor/scintilla_text.h"
+
 namespace tarnvik {
 
 namespace {
@@ -24,14 +26,6 @@ constexpr int32_t code_updateui = 2007;
 constexpr int32_t code_marginclick = 2010;
 
 constexpr QChar tab_char = QChar(u'\t');
-
-// The UTF-8 bytes of a text and a zero behind them, in memory of the buffer's
-// own that the window may write into.
-QByteArray writable_buffer(const QString& text) {
-    QByteArray buffer = text.toUtf8();
-    buffer.append('\0');
-    return buffer;
-}
 
 int16_t clamp16(int value) {
     return static_cast<int16_t>(std::clamp(value, -32768, 32767));
@@ -85,24 +79,15 @@ int32_t u_scilexer::of_sendeditor(int32_t al_msg, int32_t al_parm1, int32_t al_p
 }
 
 int32_t u_scilexer::of_sendeditor(int32_t al_msg, int32_t al_parm1, QString& as_parm2) {
-    // A writable buffer as long as the text plus its terminating zero (its
-    // own, so an empty text never hands the window Qt's shared empty
-    // array); the text comes back up to the first zero the window left.
-    QByteArray buffer = writable_buffer(as_parm2);
-    const auto answer = static_cast<int32_t>(SendScintilla(
-        static_cast<uint16_t>(al_msg), static_cast<unsigned long>(al_parm1), buffer.data()));
-    as_parm2 = QString::fromUtf8(buffer.constData(), qstrnlen(buffer.constData(), buffer.size()));
-    return answer;
+    return static_cast<int32_t>(send_text_buffer(*this, static_cast<uint16_t>(al_msg),
+                                                 static_cast<unsigned long>(al_parm1), as_parm2));
 }
 
 int32_t u_scilexer::of_sendeditor(int32_t al_msg, const QString& as_parm1, QString& as_parm2) {
     const QByteArray first = as_parm1.toUtf8();
-    QByteArray buffer = writable_buffer(as_parm2);
-    const auto answer = static_cast<int32_t>(
-        SendScintilla(static_cast<uint16_t>(al_msg), reinterpret_cast<uintptr_t>(first.constData()),
-                      buffer.data()));
-    as_parm2 = QString::fromUtf8(buffer.constData(), qstrnlen(buffer.constData(), buffer.size()));
-    return answer;
+    return static_cast<int32_t>(send_text_buffer(*this, static_cast<uint16_t>(al_msg),
+                                                 reinterpret_cast<uintptr_t>(first.constData()),
+                                                 as_parm2));
 }
 
 int32_t u_scilexer::constructor() {

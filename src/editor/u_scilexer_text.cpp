@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/text_functions.h"
+#include "editor/scintilla_guards.h"
 
 // Text, caret, selection and encoding; edit verbs, clipboard, undo and case.
 //
@@ -47,11 +48,10 @@ void u_scilexer::set_document_bytes(const QByteArray& bytes) {
         return;
     }
     // Both steps are one change for undo, as a plain SCI_SETTEXT is.
-    SendScintilla(SCI_BEGINUNDOACTION);
+    const undo_step step(*this);
     SendScintilla(SCI_SETTEXT, 0UL, bytes.constData());
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size() - zero),
                   bytes.constData() + zero);
-    SendScintilla(SCI_ENDUNDOACTION);
 }
 
 void u_scilexer::of_settext(const QString& as_text) {

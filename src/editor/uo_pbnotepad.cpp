@@ -9,6 +9,7 @@
 
 #include "base/regular_file.h"
 #include "base/text_codec.h"
+#include "editor/scintilla_text.h"
 #include "runtime/dialogs.h"
 #include "runtime/units.h"
 
@@ -49,16 +50,8 @@ int32_t uo_pbnotepad::sendmessagestring(QsciScintillaBase* hwnd, int32_t msg, in
                                         QString& lp) const {
     if (hwnd == nullptr)
         return 0;
-    // A writable buffer as long as the text plus its terminating zero; what
-    // the window leaves comes back up to the first zero. The zero is a byte
-    // of the buffer's own, so even an empty text gives the window a byte it
-    // may write.
-    QByteArray buffer = lp.toUtf8();
-    buffer.append('\0');
-    const auto answer = static_cast<int32_t>(hwnd->SendScintilla(
-        static_cast<uint16_t>(msg), static_cast<unsigned long>(wp), buffer.data()));
-    lp = QString::fromUtf8(buffer.constData(), qstrnlen(buffer.constData(), buffer.size()));
-    return answer;
+    return static_cast<int32_t>(
+        send_text_buffer(*hwnd, static_cast<uint16_t>(msg), static_cast<unsigned long>(wp), lp));
 }
 
 int32_t uo_pbnotepad::setwindowlong(QsciScintillaBase* hwnd, int32_t nindex, int32_t dwnewlong) {
