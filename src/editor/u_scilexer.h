@@ -60,12 +60,12 @@ public:
     // The names the control uses beyond Scintilla's own message numbers.
     static constexpr int32_t marker_num = 1;
     static constexpr int32_t marker_mask = 2;
-    static constexpr int32_t style_default = 32;
-    static constexpr int32_t style_linenumber = 33;
+    static constexpr int32_t style_default = STYLE_DEFAULT;
+    static constexpr int32_t style_linenumber = STYLE_LINENUMBER;
     static constexpr int32_t margin_script_fold_index = 2;
-    static constexpr int32_t scfind_wholeword = 2;
-    static constexpr int32_t scfind_matchcase = 4;
-    static constexpr int32_t scfind_wordstart = 0x00100000;
+    static constexpr int32_t scfind_wholeword = SCFIND_WHOLEWORD;
+    static constexpr int32_t scfind_matchcase = SCFIND_MATCHCASE;
+    static constexpr int32_t scfind_wordstart = SCFIND_WORDSTART;
 
     // --- the message channel ---------------------------------------------
     int32_t of_sendeditor(int32_t al_msg);
