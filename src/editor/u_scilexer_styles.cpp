@@ -217,14 +217,11 @@ uint32_t u_scilexer::of_getsyscolor(int16_t ai_index) const {
     // Windows' system colour indices run from 0 (scroll bar) to 30 (menu
     // bar) and answer 0 outside; here they are read from the palette, in
     // the layout 0x00BBGGRR.
-    constexpr int64_t system_colour_code = 134217728;
     if (ai_index < 0 || ai_index > 30)
         return 0;
-    const std::optional<QColor> colour = dw_color(system_colour_code + ai_index, palette());
-    if (!colour)
-        return 0;
-    return static_cast<uint32_t>(colour->red()) | static_cast<uint32_t>(colour->green()) << 8 |
-           static_cast<uint32_t>(colour->blue()) << 16;
+    const QColor colour = dw_system_color(ai_index, palette());
+    return static_cast<uint32_t>(colour.red()) | static_cast<uint32_t>(colour.green()) << 8 |
+           static_cast<uint32_t>(colour.blue()) << 16;
 }
 
 // The fold colours wait for the next of_enablefolding.

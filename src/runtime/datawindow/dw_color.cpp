@@ -12,8 +12,9 @@ constexpr int64_t system_base = 0x08000000;
 constexpr int64_t transparent_bit = 0x20000000;
 constexpr int64_t window_background = 0x40000000;
 
-// Windows system colour indices (COLOR_*) as palette roles.
-QColor system_colour(int64_t index, const QPalette& p) {
+}  // namespace
+
+QColor dw_system_color(int64_t index, const QPalette& p) {
     switch (index) {
         case 5:  // window
             return p.color(QPalette::Base);
@@ -48,8 +49,6 @@ QColor system_colour(int64_t index, const QPalette& p) {
     }
 }
 
-}  // namespace
-
 std::optional<QColor> dw_color(int64_t code, const QPalette& palette) {
     if (code < 0)
         return std::nullopt;
@@ -62,7 +61,7 @@ std::optional<QColor> dw_color(int64_t code, const QPalette& palette) {
     if (code == window_background)
         return palette.color(QPalette::Base);
     if (code >= system_base && code < system_base + 64)
-        return system_colour(code - system_base, palette);
+        return dw_system_color(code - system_base, palette);
     return QColor(int(code & 0xFF), int((code >> 8) & 0xFF), int((code >> 16) & 0xFF));
 }
 

@@ -14,6 +14,10 @@ namespace tarnvik {
 // give no colour.
 std::optional<QColor> dw_color(int64_t code, const QPalette& palette);
 
+// Windows system colour `index` (COLOR_*) from `palette`; an index it does
+// not map gives the button face.
+QColor dw_system_color(int64_t index, const QPalette& palette);
+
 // The same for a property value as text; `fallback` when it is no number.
 std::optional<QColor> dw_color(const QString& code, const QPalette& palette,
                                std::optional<QColor> fallback = std::nullopt);
