@@ -83,8 +83,7 @@ int16_t unv_win_srv::of_restoresize(QWidget* aw_window) {
     const int16_t height = gnv_app()->uf_profileint(section, QStringLiteral("Height"), 0);
     if (width < 1 || height < 1)
         return failure;
-    const QSize size(units_to_pixels(width, unit_conversion::x_units_to_pixels),
-                     units_to_pixels(height, unit_conversion::y_units_to_pixels));
+    const QSize size = units_to_pixels(QSize(width, height));
     QWidget* window = window_of(aw_window);
     if (in_normal_state(window)) {
         window->resize(size);

@@ -10,13 +10,6 @@ namespace tarnvik {
 
 namespace {
 
-int x_px(int units) {
-    return units_to_pixels(units, unit_conversion::x_units_to_pixels);
-}
-int y_px(int units) {
-    return units_to_pixels(units, unit_conversion::y_units_to_pixels);
-}
-
 QFont make_font(const QString& face, int points, int weight) {
     QFont result(face);
     result.setStyleHint(QFont::SansSerif);
@@ -35,18 +28,18 @@ w_lib_about::w_lib_about(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("w_lib_about"));
     setWindowTitle(QStringLiteral("About Tarnvik"));
     setModal(true);
-    setFixedSize(x_px(1166), y_px(568));
+    setFixedSize(units_to_pixels(QSize(1166, 568)));
     if (parent != nullptr)
-        move(parent->mapToGlobal(QPoint(x_px(873), y_px(428))));
+        move(parent->mapToGlobal(units_to_pixels(QRect(873, 428, 0, 0)).topLeft()));
 
     st_2 = new QLabel(QStringLiteral("For PowerBuilder developers"), this);
     st_2->setObjectName(QStringLiteral("st_2"));
-    st_2->setGeometry(0, y_px(200), x_px(1157), y_px(64));
+    st_2->setGeometry(units_to_pixels(QRect(0, 200, 1157, 64)));
     st_2->setFont(make_font(QStringLiteral("MS Sans Serif"), 8, 400));
 
     st_1 = new QLabel(product_line(), this);
     st_1->setObjectName(QStringLiteral("st_1"));
-    st_1->setGeometry(0, y_px(68), x_px(1157), y_px(84));
+    st_1->setGeometry(units_to_pixels(QRect(0, 68, 1157, 84)));
     st_1->setFont(make_font(QStringLiteral("Arial"), 9, 700));
     st_1->setEnabled(false);
 
@@ -57,7 +50,7 @@ w_lib_about::w_lib_about(QWidget* parent) : QDialog(parent) {
 
     cb_ok = new QPushButton(QStringLiteral("OK"), this);
     cb_ok->setObjectName(QStringLiteral("cb_ok"));
-    cb_ok->setGeometry(x_px(384), y_px(336), x_px(384), y_px(88));
+    cb_ok->setGeometry(units_to_pixels(QRect(384, 336, 384, 88)));
     cb_ok->setFont(make_font(QStringLiteral("MS Sans Serif"), 8, 400));
     cb_ok->setDefault(true);  // Enter; Escape rejects the dialog as the cancel button would
     cb_ok->setFocus();

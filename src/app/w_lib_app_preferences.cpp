@@ -20,10 +20,7 @@ const QString tool_name = QStringLiteral("dw_kastel.exe");
 // Places a control at a position and size given in window units.
 template <typename W>
 W* place(W* widget, int x, int y, int width, int height) {
-    widget->setGeometry(units_to_pixels(x, unit_conversion::x_units_to_pixels),
-                        units_to_pixels(y, unit_conversion::y_units_to_pixels),
-                        units_to_pixels(width, unit_conversion::x_units_to_pixels),
-                        units_to_pixels(height, unit_conversion::y_units_to_pixels));
+    widget->setGeometry(units_to_pixels(QRect(x, y, width, height)));
     return widget;
 }
 
@@ -53,8 +50,7 @@ w_lib_app_preferences::w_lib_app_preferences(QWidget* parent) : QDialog(parent) 
     setWindowTitle(QStringLiteral("General Options"));
     setModal(true);
     setFont(dialog_font());
-    setFixedSize(units_to_pixels(1554, unit_conversion::x_units_to_pixels),
-                 units_to_pixels(852, unit_conversion::y_units_to_pixels));
+    setFixedSize(units_to_pixels(QSize(1554, 852)));
 
     st_4 =
         place(new QLabel(QStringLiteral("Empty String means \"Use Windows Temp Directory\""), this),

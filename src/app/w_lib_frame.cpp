@@ -60,10 +60,7 @@ w_lib_frame::w_lib_frame(QWidget* parent)
       server_(new instance_channel(this)) {
     setObjectName(QStringLiteral("w_lib_frame"));
     setWindowTitle(QStringLiteral("Tarnvik"));
-    setGeometry(units_to_pixels(256, unit_conversion::x_units_to_pixels),
-                units_to_pixels(132, unit_conversion::y_units_to_pixels),
-                units_to_pixels(2409, unit_conversion::x_units_to_pixels),
-                units_to_pixels(1572, unit_conversion::y_units_to_pixels));
+    setGeometry(units_to_pixels(QRect(256, 132, 2409, 1572)));
 
     menu_->populate(*menuBar());
     QToolBar* toolbar = addToolBar(QStringLiteral("Toolbar"));

@@ -27,15 +27,11 @@ response_window::response_window(QWidget* parent) : QDialog(parent) {
 }
 
 void response_window::set_size_units(int width, int height) {
-    setFixedSize(units_to_pixels(width, unit_conversion::x_units_to_pixels),
-                 units_to_pixels(height, unit_conversion::y_units_to_pixels));
+    setFixedSize(units_to_pixels(QSize(width, height)));
 }
 
 void response_window::place(QWidget* control, int x, int y, int width, int height) {
-    control->setGeometry(units_to_pixels(x, unit_conversion::x_units_to_pixels),
-                         units_to_pixels(y, unit_conversion::y_units_to_pixels),
-                         units_to_pixels(width, unit_conversion::x_units_to_pixels),
-                         units_to_pixels(height, unit_conversion::y_units_to_pixels));
+    control->setGeometry(units_to_pixels(QRect(x, y, width, height)));
 }
 
 QLineEdit* response_window::new_digits_field(QWidget* parent) {

@@ -17,14 +17,6 @@
 
 namespace tarnvik {
 
-int search_dialog::x_px(int units) {
-    return units_to_pixels(units, unit_conversion::x_units_to_pixels);
-}
-
-int search_dialog::y_px(int units) {
-    return units_to_pixels(units, unit_conversion::y_units_to_pixels);
-}
-
 search_dialog::search_dialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -37,8 +29,7 @@ namespace {
 
 void place(QWidget* widget, const char* name, QRect units) {
     widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(search_dialog::x_px(units.x()), search_dialog::y_px(units.y()),
-                        search_dialog::x_px(units.width()), search_dialog::y_px(units.height()));
+    widget->setGeometry(units_to_pixels(units));
     widget->setFont(tahoma_font());
 }
 
@@ -68,8 +59,9 @@ QCheckBox* search_dialog::new_option(const char* name, const QString& text, QRec
 u_ddlb_history* search_dialog::new_history(const char* name, int x, int y, int width) {
     auto* result = new u_ddlb_history(this);
     result->setObjectName(QString::fromLatin1(name));
-    result->move(x_px(x), y_px(y));
-    result->resize(x_px(width), result->sizeHint().height());
+    const QRect at = units_to_pixels(QRect(x, y, width, 0));
+    result->move(at.topLeft());
+    result->resize(at.width(), result->sizeHint().height());
     return result;
 }
 

@@ -21,10 +21,6 @@ class u_ddlb_history;
 class search_dialog : public QDialog {
     Q_OBJECT
 public:
-    // What the dialogs share: their controls' units.
-    static int x_px(int units);
-    static int y_px(int units);
-
     u_ddlb_history* ddlb_find = nullptr;
     QCheckBox* cbx_case = nullptr;
     QCheckBox* cbx_backwards = nullptr;

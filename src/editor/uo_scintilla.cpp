@@ -9,8 +9,7 @@ namespace tarnvik {
 uo_scintilla::uo_scintilla(QWidget* parent) : QsciScintillaBase(parent) {
     // A raised border, as the control is drawn before an owner sets another.
     setFrameStyle(QFrame::WinPanel | QFrame::Raised);
-    resize(units_to_pixels(initial_width, unit_conversion::x_units_to_pixels),
-           units_to_pixels(initial_height, unit_conversion::y_units_to_pixels));
+    resize(units_to_pixels(QSize(initial_width, initial_height)));
 }
 
 uo_scintilla::~uo_scintilla() = default;

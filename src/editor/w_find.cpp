@@ -10,6 +10,7 @@
 #include "editor/u_scilexer.h"
 #include "runtime/events.h"
 #include "runtime/tahoma_font.h"
+#include "runtime/units.h"
 
 namespace tarnvik {
 
@@ -37,7 +38,7 @@ w_find* w_find::open_dialog(QWidget* parent) {
 w_find::w_find(QWidget* parent) : search_dialog(parent) {
     setObjectName(QStringLiteral("w_find"));
     setWindowTitle(QStringLiteral("Find Text"));
-    setFixedSize(x_px(1819), y_px(528));
+    setFixedSize(units_to_pixels(QSize(1819, 528)));
 
     cb_markall = new_button("cb_markall", QStringLiteral("&Mark All"), {1390, 164, 334, 88});
     ddlb_find = new_history("ddlb_find", 183, 36, 1138);

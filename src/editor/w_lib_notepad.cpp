@@ -29,8 +29,7 @@ namespace tarnvik {
 namespace {
 
 // The sheet's size in window units.
-constexpr int32_t sheet_width = 3566;
-constexpr int32_t sheet_height = 1648;
+constexpr QSize sheet_size(3566, 1648);
 
 // The point size of the sources' font.
 constexpr int16_t source_font_size = 10;
@@ -133,8 +132,7 @@ w_lib_notepad::w_lib_notepad(QWidget* parent)
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     setFocusProxy(uo_editor);
-    resize(units_to_pixels(sheet_width, unit_conversion::x_units_to_pixels),
-           units_to_pixels(sheet_height, unit_conversion::y_units_to_pixels));
+    resize(units_to_pixels(sheet_size));
 }
 
 w_lib_notepad::~w_lib_notepad() = default;
@@ -154,8 +152,7 @@ void w_lib_notepad::open(w_lib_frame& frame) {
     frame.wf_set_windowstate(this);
     QWidget* window = window_of(this);
     if (window_state_of(this) == window_state::normal)
-        window->resize(units_to_pixels(sheet_width, unit_conversion::x_units_to_pixels),
-                       units_to_pixels(sheet_height, unit_conversion::y_units_to_pixels));
+        window->resize(units_to_pixels(sheet_size));
 
     // The fixed-pitch font goes to the default style, and from there to every
     // style; that also resets the line-number margin's and the selection's

@@ -12,6 +12,7 @@
 #include "editor/u_scilexer.h"
 #include "runtime/events.h"
 #include "runtime/tahoma_font.h"
+#include "runtime/units.h"
 
 namespace tarnvik {
 
@@ -48,7 +49,7 @@ w_replace* w_replace::open_dialog(QWidget* parent) {
 w_replace::w_replace(QWidget* parent) : search_dialog(parent) {
     setObjectName(QStringLiteral("w_replace"));
     setWindowTitle(QStringLiteral("Replace Text"));
-    setFixedSize(x_px(1819), y_px(656));
+    setFixedSize(units_to_pixels(QSize(1819, 656)));
 
     st_replace = new_label("st_replace", QStringLiteral("R&eplace:"), {37, 44, 219, 68});
     ddlb_find = new_history("ddlb_find", 256, 36, 1065);

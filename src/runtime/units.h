@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+#include <QSize>
 #include <cstdint>
 
 namespace tarnvik {
@@ -18,6 +20,11 @@ enum class unit_conversion {
 // nearest whole number (halves away from zero).
 int32_t units_to_pixels(int32_t value, unit_conversion how);
 int32_t pixels_to_units(int32_t value, unit_conversion how);
+
+// A place or size given in window units, in pixels: x and widths convert
+// horizontally, y and heights vertically.
+QRect units_to_pixels(const QRect& units);
+QSize units_to_pixels(const QSize& units);
 
 // The same with an explicit dpi scale (logical dpi / 96), for painting on a
 // device other than the screen and for tests.

@@ -58,8 +58,7 @@ void w_s_library_dump::open(w_lib_frame& frame) {
 
     QWidget* window = window_of(this);
     if (window_state_of(this) == window_state::normal)
-        window->resize(units_to_pixels(initial_width, unit_conversion::x_units_to_pixels),
-                       units_to_pixels(initial_height, unit_conversion::y_units_to_pixels));
+        window->resize(units_to_pixels(QSize(initial_width, initial_height)));
     unv_win_srv().of_restoresize(this);
 
     on_sheet_activated(frame, this, [this] { activate(); });

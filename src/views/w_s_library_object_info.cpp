@@ -32,8 +32,7 @@ w_s_library_object_info::w_s_library_object_info(QWidget* parent)
     dw_1->setObjectName(QStringLiteral("dw_1"));
     dw_1->setFocusPolicy(Qt::StrongFocus);
     fill_sheet_with(*this, *dw_1);
-    resize(units_to_pixels(3264, unit_conversion::x_units_to_pixels),
-           units_to_pixels(1720, unit_conversion::y_units_to_pixels));
+    resize(units_to_pixels(QSize(3264, 1720)));
 }
 
 w_s_library_object_info::~w_s_library_object_info() = default;

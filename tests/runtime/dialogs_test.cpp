@@ -56,6 +56,16 @@ TEST(units, convert_at_96_dpi_and_scale_with_dpi) {
     const double scale = screen_dpi_scale();
     EXPECT_EQ(units_to_pixels(100, unit_conversion::y_units_to_pixels),
               static_cast<int32_t>(std::lround(25 * scale)));
+    // A place or size converts x and widths horizontally, y and heights
+    // vertically.
+    const auto x = [scale](double units) {
+        return static_cast<int>(std::lround(units * 7 / 32 * scale));
+    };
+    const auto y = [scale](double units) {
+        return static_cast<int>(std::lround(units / 4 * scale));
+    };
+    EXPECT_EQ(units_to_pixels(QRect(64, 100, 320, 40)), QRect(x(64), y(100), x(320), y(40)));
+    EXPECT_EQ(units_to_pixels(QSize(3566, 1648)), QSize(x(3566), y(1648)));
 }
 
 }  // namespace tarnvik
