@@ -111,8 +111,7 @@ int16_t gf_w_center(QWidget* aw_window) {
 
     const center_outcome outcome = center_position(in);
     if (outcome.position) {
-        QPoint position(units_to_pixels(outcome.position->x(), unit_conversion::x_units_to_pixels),
-                        units_to_pixels(outcome.position->y(), unit_conversion::y_units_to_pixels));
+        QPoint position = units_to_pixels(*outcome.position);
         if (moved->isWindow() && screen != nullptr)
             position += screen->availableGeometry().topLeft();
         moved->move(position);

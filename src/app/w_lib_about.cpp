@@ -30,7 +30,7 @@ w_lib_about::w_lib_about(QWidget* parent) : QDialog(parent) {
     setModal(true);
     setFixedSize(units_to_pixels(QSize(1166, 568)));
     if (parent != nullptr)
-        move(parent->mapToGlobal(units_to_pixels(QRect(873, 428, 0, 0)).topLeft()));
+        move(parent->mapToGlobal(units_to_pixels(QPoint(873, 428))));
 
     st_2 = new QLabel(QStringLiteral("For PowerBuilder developers"), this);
     st_2->setObjectName(QStringLiteral("st_2"));

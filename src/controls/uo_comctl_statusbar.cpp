@@ -40,8 +40,7 @@ uo_comctl_statusbar::uo_comctl_statusbar(QWidget* parent)
     : QWidget(parent), parts_(1), min_height_(least_min_height), grip_(new QSizeGrip(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
-    resize(units_to_pixels(created_width_units, unit_conversion::x_units_to_pixels),
-           units_to_pixels(created_height_units, unit_conversion::y_units_to_pixels));
+    resize(units_to_pixels(QSize(created_width_units, created_height_units)));
     // The window places itself along its parent's bottom edge when it is made.
     if (parent != nullptr)
         Resize(-1, -1);

@@ -298,8 +298,9 @@ int16_t uo_pbnotepad::of_setborderstyle(const QString& as_border) {
 }
 
 int16_t uo_pbnotepad::of_resize(int16_t al_width, int16_t al_height) {
-    const int32_t width = units_to_pixels(al_width, unit_conversion::x_units_to_pixels);
-    const int32_t height = units_to_pixels(al_height, unit_conversion::y_units_to_pixels);
+    const QSize size = units_to_pixels(QSize(al_width, al_height));
+    const int32_t width = size.width();
+    const int32_t height = size.height();
     if (is_border == QStringLiteral("xp"))
         setwindowpos(il_sci, 0, 2, 2, width - 4, height - 4, 0);
     else if (is_border == QStringLiteral("none") || is_border == QStringLiteral("lowered"))

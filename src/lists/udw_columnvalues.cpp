@@ -5,8 +5,7 @@
 namespace tarnvik {
 
 udw_columnvalues::udw_columnvalues(QWidget* parent) : dw_control(parent) {
-    resize(units_to_pixels(686, unit_conversion::x_units_to_pixels),
-           units_to_pixels(400, unit_conversion::y_units_to_pixels));
+    resize(units_to_pixels(QSize(686, 400)));
     SetDataObject(QStringLiteral("dw_columnvalues"));
     set_live_scroll(true);
     setFrameShape(QFrame::StyledPanel);

@@ -20,13 +20,6 @@ QPointer<w_columnvalues>& the_window() {
     return window;
 }
 
-QRect units_rect(int x, int y, int width, int height) {
-    return {units_to_pixels(x, unit_conversion::x_units_to_pixels),
-            units_to_pixels(y, unit_conversion::y_units_to_pixels),
-            units_to_pixels(width, unit_conversion::x_units_to_pixels),
-            units_to_pixels(height, unit_conversion::y_units_to_pixels)};
-}
-
 QFont arial_10() {
     QFont font(QStringLiteral("Arial"), 10);
     font.setStyleHint(QFont::SansSerif);
@@ -44,15 +37,15 @@ w_columnvalues::w_columnvalues(QWidget* parent) : QWidget(parent) {
     QPalette look = palette();
     look.setColor(QPalette::Window, look.color(QPalette::Button));
     setPalette(look);
-    resize(units_rect(0, 0, 2533, 1408).size());
+    resize(units_to_pixels(QSize(2533, 1408)));
 
     cb_1 = new QPushButton(QStringLiteral("&Close"), this);
-    cb_1->setGeometry(units_rect(1723, 32, 402, 112));
+    cb_1->setGeometry(units_to_pixels(QRect(1723, 32, 402, 112)));
     cb_1->setFont(arial_10());
     connect(cb_1, &QPushButton::clicked, this, &QWidget::close);
 
     mle_1 = new QPlainTextEdit(this);
-    mle_1->setGeometry(units_rect(18, 676, 1568, 568));
+    mle_1->setGeometry(units_to_pixels(QRect(18, 676, 1568, 568)));
     mle_1->setFont(arial_10());
     mle_1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mle_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -61,7 +54,7 @@ w_columnvalues::w_columnvalues(QWidget* parent) : QWidget(parent) {
     mle_1->setFrameShadow(QFrame::Sunken);
 
     dw_1 = new udw_columnvalues(this);
-    dw_1->setGeometry(units_rect(0, 0, 1637, 588));
+    dw_1->setGeometry(units_to_pixels(QRect(0, 0, 1637, 588)));
     dw_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     setTabOrder(dw_1, mle_1);

@@ -46,15 +46,17 @@ int32_t units_to_pixels(int32_t value, unit_conversion how) {
 }
 
 QRect units_to_pixels(const QRect& units) {
-    return QRect(units_to_pixels(units.x(), unit_conversion::x_units_to_pixels),
-                 units_to_pixels(units.y(), unit_conversion::y_units_to_pixels),
-                 units_to_pixels(units.width(), unit_conversion::x_units_to_pixels),
-                 units_to_pixels(units.height(), unit_conversion::y_units_to_pixels));
+    return QRect(units_to_pixels(units.topLeft()), units_to_pixels(units.size()));
 }
 
 QSize units_to_pixels(const QSize& units) {
     return QSize(units_to_pixels(units.width(), unit_conversion::x_units_to_pixels),
                  units_to_pixels(units.height(), unit_conversion::y_units_to_pixels));
+}
+
+QPoint units_to_pixels(const QPoint& units) {
+    return QPoint(units_to_pixels(units.x(), unit_conversion::x_units_to_pixels),
+                  units_to_pixels(units.y(), unit_conversion::y_units_to_pixels));
 }
 
 int32_t pixels_to_units(int32_t value, unit_conversion how) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <cstdint>
@@ -25,6 +26,7 @@ int32_t pixels_to_units(int32_t value, unit_conversion how);
 // horizontally, y and heights vertically.
 QRect units_to_pixels(const QRect& units);
 QSize units_to_pixels(const QSize& units);
+QPoint units_to_pixels(const QPoint& units);
 
 // The same with an explicit dpi scale (logical dpi / 96), for painting on a
 // device other than the screen and for tests.

@@ -66,6 +66,7 @@ TEST(units, convert_at_96_dpi_and_scale_with_dpi) {
     };
     EXPECT_EQ(units_to_pixels(QRect(64, 100, 320, 40)), QRect(x(64), y(100), x(320), y(40)));
     EXPECT_EQ(units_to_pixels(QSize(3566, 1648)), QSize(x(3566), y(1648)));
+    EXPECT_EQ(units_to_pixels(QPoint(873, 428)), QPoint(x(873), y(428)));
 }
 
 }  // namespace tarnvik
