@@ -62,10 +62,7 @@ w_lib_frame::w_lib_frame(QWidget* parent)
     setWindowTitle(QStringLiteral("Tarnvik"));
     setGeometry(units_to_pixels(QRect(256, 132, 2409, 1572)));
 
-    menu_->populate(*menuBar());
-    QToolBar* toolbar = addToolBar(QStringLiteral("Toolbar"));
-    toolbar->setObjectName(QStringLiteral("toolbar"));
-    menu_->populate(*toolbar);
+    menu_->populate_frame(*this);
     statusBar();
 
     mdi_1_->setObjectName(QStringLiteral("mdi_1"));

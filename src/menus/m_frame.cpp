@@ -1,6 +1,9 @@
 #include "m_frame.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QToolBar>
 
 #include "app/globals.h"
 #include "app/sheet_openers.h"
@@ -341,30 +344,16 @@ m_frame::m_frame(QObject* owner) : menu_item(QStringLiteral("m_frame"), kind::ba
                            .item_type = 2},
                       });
 
-    connect(item("m_new"), &menu_item::clicked, this, [] {
-        if (w_lib_frame* frame = gw_frame()) {
-            frame->wf_get_windowstate();
-            sheet_openers::open_request(*frame, new_editor_request{});
-        }
-    });
-    connect(item("m_open"), &menu_item::clicked, this, &m_frame::open_file);
-    connect(item("m_close"), &menu_item::clicked, this, &m_frame::close_sheet);
-    connect(item("m_exit"), &menu_item::clicked, this, [] {
-        if (w_lib_frame* frame = gw_frame())
-            frame->close();
-    });
-    connect(item("m_preferences"), &menu_item::clicked, this, [] {
-        w_lib_app_preferences preferences(gw_frame());
-        preferences.exec();
-    });
-    connect(item("m_searchobjects"), &menu_item::clicked, this, [] {
-        if (w_lib_frame* frame = gw_frame())
-            frame->wf_opensearch(QString());
-    });
-    connect(item("m_aboutlorvane"), &menu_item::clicked, this, [] {
-        w_lib_about about(gw_frame());
-        about.exec();
-    });
+    connect_commands();
+    connect_window_items();
+    connect_print_items();
+}
+
+void m_frame::populate_frame(QMainWindow& frame) {
+    populate(*frame.menuBar());
+    QToolBar* toolbar = frame.addToolBar(QStringLiteral("Toolbar"));
+    toolbar->setObjectName(QStringLiteral("toolbar"));
+    populate(*toolbar);
 }
 
 int16_t m_frame::mf_set_mnu_srv(unv_mnu_srv* anv_mnu_srv) {
@@ -387,25 +376,6 @@ void m_frame::mf_control_getfocus() {
                                                 item("m_redo"), item("m_selectall"));
     inv_mnu_service->uf_change_options_for_dw(control, item("m_sort"), item("m_filter"),
                                               item("m_printpreview"), item("m_saveas"));
-}
-
-void m_frame::open_file() {
-    QString path;
-    QString file;
-    if (get_file_open_name(QStringLiteral("Select File"), path, file, QStringLiteral("PBL"),
-                           open_filter) < 1)
-        return;
-    if (w_lib_frame* frame = gw_frame())
-        frame->wf_openfile(path);
-}
-
-void m_frame::close_sheet() {
-    w_lib_frame* frame = gw_frame();
-    if (frame == nullptr)
-        return;
-    if (QWidget* sheet = frame->get_active_sheet())
-        window_of(sheet)->close();
-    trigger_event(frame, "ue_sheet_closed");
 }
 
 }  // namespace tarnvik

@@ -4,6 +4,8 @@
 
 #include "runtime/menu_item.h"
 
+class QMainWindow;
+
 namespace tarnvik {
 
 class unv_mnu_srv;
@@ -27,6 +29,11 @@ public:
     // Preview and Save As from the control that has the focus now.
     void mf_control_getfocus();
 
+    // Fills the frame's menu bar and its toolbar (object name "toolbar") with
+    // the menu's drop-downs and buttons in the frame menu's common look, and
+    // puts every item's key on the frame.
+    void populate_frame(QMainWindow& frame);
+
     // The item of that member name anywhere in the menu.
     menu_item* item(const QString& name) const { return find(name); }
 
@@ -42,6 +49,11 @@ public:
     static const QString open_filter;
 
 private:
+    // The items' click commands, by group (each in a file of its own).
+    void connect_commands();
+    void connect_window_items();
+    void connect_print_items();
+
     void open_file();
     void close_sheet();
 };

@@ -64,6 +64,17 @@ int32_t unv_mnu_srv::ue_control_getfocus() {
     return 1;
 }
 
+int16_t unv_mnu_srv::uf_clicked(menu_item* /*amn_item*/) {
+    return 0;
+}
+
+int16_t unv_mnu_srv::uf_do_edit_command(const QString& /*as_command*/) {
+    ue_control_getfocus();
+    return -1;
+}
+
+void unv_mnu_srv::uf_change_find_options(bool /*ab_find*/, bool /*ab_findnext*/) {}
+
 void unv_mnu_srv::uf_change_edit_for_control(QWidget* /*ago_control*/, menu_item* am_cut,
                                              menu_item* am_copy, menu_item* am_paste,
                                              menu_item* am_clear, menu_item* am_undo,

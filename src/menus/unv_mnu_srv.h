@@ -36,6 +36,18 @@ public:
     // A control got the focus: the frame menu sets its Edit and list items.
     int32_t ue_control_getfocus();
 
+    // Fires the event that `amn_item`'s tag names on the active sheet (the
+    // frame when none is open), then on the control that has the focus: 1 when
+    // a target has the event, 0 otherwise. A tag that names no event says so
+    // ("Menu Error").
+    int16_t uf_clicked(menu_item* amn_item);
+    // Carries an Edit verb ("undo", "redo", "cut", "copy", "paste", "clear",
+    // "selectall", in any letter case) out on the control that has the focus,
+    // then refreshes the Edit and list items: the control's result, or -1.
+    int16_t uf_do_edit_command(const QString& as_command);
+    // Kept for the menu's callers; does nothing.
+    void uf_change_find_options(bool ab_find, bool ab_findnext);
+
     // The Edit items and the list items (Sort, Filter, Print Preview, Save As)
     // for the control that has the focus. Which control kind enables which item
     // comes with the menu routing of the Edit and Data menus; until then no
