@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +22,7 @@
 #include "menus/frame_key_filter.h"
 #include "menus/m_frame.h"
 #include "menus/unv_mnu_srv.h"
+#include "runtime/clipboard_text.h"
 #include "runtime/dialogs.h"
 #include "runtime/events.h"
 #include "runtime/instance_channel.h"
@@ -89,15 +89,17 @@ w_lib_frame::w_lib_frame(QWidget* parent)
     // follows the clipboard.
     focus_changes_ =
         connect(qApp, &QApplication::focusChanged, this, [this] { menu_->mf_control_getfocus(); });
-    clipboard_changes_ = connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
-                                 [this] { menu_->mf_control_getfocus(); });
+    if (clipboard_text* clipboard = clipboard_text::instance())
+        clipboard_changes_ = connect(clipboard, &clipboard_text::changed, this,
+                                     [this] { menu_->mf_control_getfocus(); });
 }
 
 w_lib_frame::~w_lib_frame() {
     // The sheets and the menu go with the frame's children: no refresh may
-    // reach the menu while they do.
+    // reach the menu, and no activation the frame, while they do.
     disconnect(focus_changes_);
     disconnect(clipboard_changes_);
+    disconnect(mdi_1_, nullptr, this, nullptr);
 }
 
 void w_lib_frame::place_first() {
