@@ -54,8 +54,8 @@ TEST(menu_item, a_menu_tree_keeps_its_order_and_fills_bar_and_toolbar) {
     EXPECT_EQ(bar.find("m_none"), nullptr);
     EXPECT_EQ(exit->parent_item()->parent_item(), &bar);
     EXPECT_EQ(dash->text(), "-");
-    EXPECT_EQ(open->action()->iconText(), "Open");
-    EXPECT_EQ(open->action()->toolTip(), "Open File");
+    EXPECT_EQ(open->toolbar_action()->iconText(), "Open");
+    EXPECT_EQ(open->toolbar_action()->toolTip(), "Open File");
     EXPECT_EQ(open->microhelp(), "Open File");
 
     QMenuBar menubar;
@@ -68,9 +68,9 @@ TEST(menu_item, a_menu_tree_keeps_its_order_and_fills_bar_and_toolbar) {
     bar.populate(toolbar);
     const auto buttons = toolbar.actions();
     ASSERT_EQ(buttons.size(), 3);  // open, the space before exit, exit
-    EXPECT_EQ(buttons[0], open->action());
+    EXPECT_EQ(buttons[0], open->toolbar_action());
     EXPECT_TRUE(buttons[1]->isSeparator());
-    EXPECT_EQ(buttons[2], exit->action());
+    EXPECT_EQ(buttons[2], exit->toolbar_action());
 
     QSignalSpy clicks(open, &menu_item::clicked);
     open->action()->trigger();
