@@ -1,5 +1,6 @@
 #include "stock_icons.h"
 
+#include <QStandardPaths>
 #include <algorithm>
 #include <iterator>
 #include <mutex>
@@ -80,15 +81,24 @@ constexpr stock_picture pictures[] = {
 };
 
 // Qt looks in the fallback theme for names the current theme lacks. A platform
-// without a theme of its own (offscreen, a bare X server) names none, and
-// then Qt looks nowhere: Breeze becomes the theme there.
+// without a desktop theme (offscreen) names no theme and no folder to look in,
+// and then Qt looks nowhere: there the desktop's icon folders are searched and
+// Breeze is the theme.
 void use_fallback_theme() {
     static std::once_flag once;
     std::call_once(once, [] {
         const QString fallback = QString::fromLatin1(stock_fallback_theme);
         QIcon::setFallbackThemeName(fallback);
-        const QString current = QIcon::themeName();
-        if (current.isEmpty() || current == u"hicolor")
+        QStringList paths = QIcon::themeSearchPaths();
+        const QStringList data =
+            QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                      QStandardPaths::LocateDirectory);
+        for (const QString& folder : data) {
+            if (!paths.contains(folder))
+                paths << folder;
+        }
+        QIcon::setThemeSearchPaths(paths);
+        if (QIcon::themeName().isEmpty())
             QIcon::setThemeName(fallback);
     });
 }
