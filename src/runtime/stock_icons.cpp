@@ -43,9 +43,9 @@ constexpr stock_picture pictures[] = {
     {"update5!", "view-refresh"},
     // Tools
     {"environment!", "configure"},
-    {"Query5!", "system-search"},
-    {"QueryGovernor!", "edit-find-project"},
-    {"editdatafreeform!", "document-preview"},
+    {"Query5!", "folder-saved-search"},
+    {"QueryGovernor!", "system-search"},
+    {"editdatafreeform!", "document-edit"},
     {"run!", "system-run"},
     // Window
     {"tile!", "view-split-left-right"},

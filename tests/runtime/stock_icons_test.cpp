@@ -57,9 +57,9 @@ TEST(stock_icons, names_match_in_any_letter_case_and_unknown_names_give_none) {
     const Case cases[] = {
         {"open!", "document-open"},
         {"OPEN!", "document-open"},
-        {"Find!", "edit-find"},        // the menu image of Find
-        {"find!", "edit-find"},        // its toolbar picture: one picture
-        {"query5!", "system-search"},  // written "Query5!" by the menu
+        {"Find!", "edit-find"},              // the menu image of Find
+        {"find!", "edit-find"},              // its toolbar picture: one picture
+        {"query5!", "folder-saved-search"},  // written "Query5!" by the menu
         {"selectall!", "edit-select-all"},
         {"SelectAll!", "edit-select-all"},  // the editor's context menu
         {"open", ""},                       // not a stock picture name
