@@ -377,8 +377,8 @@ void m_frame::apply_common_look(QMenuBar& bar, QToolBar& toolbar) const {
     // Tahoma 8 pt, normal weight, on the bar, every drop-down and the toolbar.
     // The look's colours are the desktop's menu, highlight and button-face
     // colours, which Qt draws menus and toolbars with already; the pictures
-    // show beside the entries. Buttons show their picture, with the label as
-    // the tip.
+    // show beside the entries. Buttons show only their picture; the toolbar
+    // text's tip (its label where it has no tip) is the button's tool tip.
     const QFont font = tahoma_font();
     bar.setFont(font);
     for (const menu_item* submenu : items()) {

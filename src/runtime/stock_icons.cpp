@@ -50,7 +50,7 @@ constexpr stock_picture pictures[] = {
     // Window
     {"tile!", "view-split-left-right"},
     {"horizontal!", "view-split-top-bottom"},
-    {"layer!", "window-maximize"},
+    {"layer!", "view-fullscreen"},
     {"cascade!", "window-duplicate"},
     // Help
     {"help!", "help-contents"},

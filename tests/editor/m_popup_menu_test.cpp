@@ -141,6 +141,7 @@ TEST(m_popup_menu, items_in_menu_order_with_their_texts_keys_and_help) {
         EXPECT_EQ(item->action()->shortcut(), QKeySequence(QString::fromLatin1(c.key)));
         EXPECT_EQ(item->microhelp(), QString::fromLatin1(c.microhelp));
         EXPECT_EQ(item->menu_image(), QString::fromLatin1(c.image));
+        EXPECT_EQ(item->action()->icon().isNull(), *c.image == '\0');  // the picture shows
         EXPECT_FALSE(QString::fromLatin1(c.text).contains(QLatin1Char('&')));
         EXPECT_TRUE(item->enabled());
         EXPECT_TRUE(item->visible());

@@ -110,6 +110,8 @@ TEST(m_popup, items_in_menu_order_with_their_texts_and_pictures) {
             EXPECT_EQ(item->action(), actions.at(qsizetype(i)));
             EXPECT_EQ(item->toolbar_item_name(), QString::fromLatin1(c.toolbar_picture));
             EXPECT_EQ(item->menu_image(), QString::fromLatin1(c.menu_image));
+            // The menu image shows beside the text; the toolbar picture nowhere.
+            EXPECT_EQ(item->action()->icon().isNull(), *c.menu_image == '\0');
             // Created enabled, visible, unchecked, without a key or a tag.
             EXPECT_TRUE(item->enabled());
             EXPECT_TRUE(item->visible());
