@@ -1,7 +1,6 @@
 #include "m_popup_menu.h"
 
 #include <QAction>
-#include <QIcon>
 #include <QMenu>
 #include <QPoint>
 
@@ -9,31 +8,6 @@
 #include "runtime/tahoma_font.h"
 
 namespace tarnvik {
-
-namespace {
-
-// The desktop's pictures for the menu's stock pictures; Comment and
-// Uncomment have none of like meaning and show no picture.
-QIcon stock_picture(const QString& picture) {
-    static const std::pair<const char*, const char*> icons[] = {
-        {"Undo!", "edit-undo"},
-        {"Redo!", "edit-redo"},
-        {"Cut!", "edit-cut"},
-        {"Copy!", "edit-copy"},
-        {"Paste!", "edit-paste"},
-        {"Clear!", "edit-delete"},
-        {"SelectAll!", "edit-select-all"},
-        {"Find!", "edit-find"},
-        {"Replace!", "edit-find-replace"},
-    };
-    for (const auto& [name, icon] : icons) {
-        if (picture == QLatin1String(name))
-            return QIcon::fromTheme(QString::fromLatin1(icon));
-    }
-    return {};
-}
-
-}  // namespace
 
 m_popup_menu::m_popup_menu() : menu_item(QStringLiteral("m_popup_menu"), kind::bar, nullptr) {
     m_popup = new menu_item(QStringLiteral("m_popup"), kind::menu, this);
@@ -75,7 +49,6 @@ menu_item* m_popup_menu::add_item(const char* name, const char* text, int32_t sh
     item->set_shortcut(shortcut);
     item->set_microhelp(QString::fromLatin1(microhelp));
     item->set_menu_image(QString::fromLatin1(menu_picture));
-    item->action()->setIcon(stock_picture(QString::fromLatin1(menu_picture)));
     // The item's own name is the action; the dispatcher of the sheet the menu
     // was opened for carries it out.
     connect(item, &menu_item::clicked, this, [this, item] {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 
@@ -13,6 +14,7 @@
 #include "menus/unv_mnu_srv.h"
 #include "runtime/dialogs.h"
 #include "runtime/events.h"
+#include "runtime/tahoma_font.h"
 
 namespace tarnvik {
 
@@ -25,6 +27,9 @@ struct item_spec {
     int32_t shortcut = 0;
     const char* microhelp = "";
     const char* picture = "";
+    // The picture beside the entry where it is not the toolbar picture; ""
+    // for none.
+    const char* menu_image = nullptr;
     const char* toolbar_text = "";
     const char* tag = "";
     bool enabled = true;
@@ -48,6 +53,8 @@ void add_items(menu_item* menu, std::initializer_list<item_spec> specs) {
         item->set_shortcut(spec.shortcut);
         item->set_microhelp(QString::fromUtf8(spec.microhelp));
         item->set_toolbar_item_name(QString::fromLatin1(spec.picture));
+        if (spec.menu_image != nullptr)
+            item->set_menu_image(QString::fromLatin1(spec.menu_image));
         item->set_toolbar_item_text(QString::fromUtf8(spec.toolbar_text));
         item->set_tag(QString::fromLatin1(spec.tag));
         item->set_enabled(spec.enabled);
@@ -178,6 +185,7 @@ m_frame::m_frame(QObject* owner) : menu_item(QStringLiteral("m_frame"), kind::ba
                            .shortcut = 326,
                            .microhelp = "Find",
                            .picture = "find!",
+                           .menu_image = "Find!",
                            .toolbar_text = "Find",
                            .tag = "Event:ue_finddlg;subscribe:1",
                            .enabled = false},
@@ -186,6 +194,7 @@ m_frame::m_frame(QObject* owner) : menu_item(QStringLiteral("m_frame"), kind::ba
                            .shortcut = 327,
                            .microhelp = "Find Next",
                            .picture = "findnext!",
+                           .menu_image = "FindNext!",
                            .toolbar_text = "Find Next",
                            .tag = "Event:ue_findnextdlg;subscribe:1",
                            .enabled = false},
@@ -194,6 +203,7 @@ m_frame::m_frame(QObject* owner) : menu_item(QStringLiteral("m_frame"), kind::ba
                            .shortcut = 328,
                            .microhelp = "Replace",
                            .picture = "replace!",
+                           .menu_image = "Replace!",
                            .toolbar_text = "Replace",
                            .tag = "Event:ue_replacedlg;subscribe:1",
                            .enabled = false},
@@ -261,11 +271,14 @@ m_frame::m_frame(QObject* owner) : menu_item(QStringLiteral("m_frame"), kind::ba
                             .visible = false,
                             .toolbar_visible = false,
                             .toolbar_space = 2},
+                           // Ctrl+Shift+S is Sort's: the label stays, the key is not
+                           // this item's (Qt would fire neither of two items that
+                           // share a key).
                            {.name = "m_updatedatawindow",
                             .text = "&Save Datawindow\tCtrl+Shift+S",
-                            .shortcut = 1363,
                             .microhelp = "Save Changes to Datawindow(s) in PBL",
                             .picture = "update5!",
+                            .menu_image = "",
                             .toolbar_text = "Save DW ,Save Changes in Datawindow to PBL",
                             .tag = "Event:ue_update_dw;subscribe:1",
                             .enabled = false,
@@ -277,6 +290,7 @@ m_frame::m_frame(QObject* owner) : menu_item(QStringLiteral("m_frame"), kind::ba
                             .shortcut = 114,
                             .microhelp = "Search for Objects in Filesytem",
                             .picture = "Query5!",
+                            .menu_image = "QueryGovernor!",
                             .toolbar_text = "Search ... ,Search Objects in Filesystem",
                             .tag = "Event:ue_searchobjects"},
                            {.name = "m_-tools5", .text = "-", .toolbar_visible = false},
@@ -350,10 +364,29 @@ m_frame::m_frame(QObject* owner) : menu_item(QStringLiteral("m_frame"), kind::ba
 }
 
 void m_frame::populate_frame(QMainWindow& frame) {
-    populate(*frame.menuBar());
+    QMenuBar& bar = *frame.menuBar();
+    populate(bar);
     QToolBar* toolbar = frame.addToolBar(QStringLiteral("Toolbar"));
     toolbar->setObjectName(QStringLiteral("toolbar"));
     populate(*toolbar);
+    add_keys(frame);
+    apply_common_look(bar, *toolbar);
+}
+
+void m_frame::apply_common_look(QMenuBar& bar, QToolBar& toolbar) const {
+    // Tahoma 8 pt, normal weight, on the bar, every drop-down and the toolbar.
+    // The look's colours are the desktop's menu, highlight and button-face
+    // colours, which Qt draws menus and toolbars with already; the pictures
+    // show beside the entries. Buttons show their picture, with the label as
+    // the tip.
+    const QFont font = tahoma_font();
+    bar.setFont(font);
+    for (const menu_item* submenu : items()) {
+        if (submenu->menu() != nullptr)
+            submenu->menu()->setFont(font);
+    }
+    toolbar.setFont(font);
+    toolbar.setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
 int16_t m_frame::mf_set_mnu_srv(unv_mnu_srv* anv_mnu_srv) {

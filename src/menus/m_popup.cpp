@@ -34,6 +34,7 @@ m_popup::m_popup() : menu_item(QStringLiteral("m_popup"), kind::bar, nullptr) {
     m_fontsize = new menu_item(QStringLiteral("m_fontsize"), kind::menu, m_rows);
     m_fontsize->set_text(QStringLiteral("Fontsi&ze"));
     m_fontsize->set_toolbar_item_name(QStringLiteral("statictext!"));
+    m_fontsize->set_menu_image(QString());  // the picture is for a toolbar, which no list shows
     m_small = add_item(m_fontsize, "m_small", "&Small", "", "", "ue_font_small");
     m_medium = add_item(m_fontsize, "m_medium", "&Medium", "", "", "ue_font_medium");
     m_large = add_item(m_fontsize, "m_large", "&Large", "", "", "ue_font_large");

@@ -4,8 +4,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStyle>
 #include <QToolBar>
+
+#include "runtime/stock_icons.h"
 
 namespace tarnvik {
 
@@ -55,31 +56,6 @@ int qt_key(int32_t vk) {
     }
 }
 
-// The stock pictures that the platform's style has an image for.
-QIcon stock_picture(const QString& name) {
-    static const std::pair<const char*, QStyle::StandardPixmap> pictures[] = {
-        {"new!", QStyle::SP_FileIcon},
-        {"open!", QStyle::SP_DialogOpenButton},
-        {"close!", QStyle::SP_DialogCloseButton},
-        {"saveas!", QStyle::SP_DialogSaveButton},
-        {"exit!", QStyle::SP_TitleBarCloseButton},
-        {"help!", QStyle::SP_DialogHelpButton},
-        {"update5!", QStyle::SP_BrowserReload},
-        {"query5!", QStyle::SP_FileDialogContentsView},
-        {"querygovernor!", QStyle::SP_FileDialogContentsView},
-        {"environment!", QStyle::SP_FileDialogDetailedView},
-        {"run!", QStyle::SP_MediaPlay},
-        {"cascade!", QStyle::SP_TitleBarNormalButton},
-        {"layer!", QStyle::SP_TitleBarMaxButton},
-    };
-    const QString lower = name.toLower();
-    for (const auto& [picture, pixmap] : pictures) {
-        if (lower == QLatin1String(picture))
-            return QApplication::style()->standardIcon(pixmap);
-    }
-    return {};
-}
-
 }  // namespace
 
 menu_item::menu_item(const QString& name, kind k, menu_item* parent)
@@ -89,14 +65,26 @@ menu_item::menu_item(const QString& name, kind k, menu_item* parent)
         menu_ = std::make_unique<QMenu>();
         action_ = menu_->menuAction();
     } else if (kind_ == kind::item) {
-        action_ = new QAction(this);
-        connect(action_, &QAction::triggered, this, &menu_item::clicked);
+        action_ = new_action();
     }
     if (parent_ != nullptr)
         parent_->add_child(this);
 }
 
 menu_item::~menu_item() = default;
+
+QAction* menu_item::new_action() {
+    auto* action = new QAction(this);
+    action->setEnabled(enabled_);
+    action->setStatusTip(microhelp_);
+    if (checkable_) {
+        action->setCheckable(true);
+        action->setChecked(checked_);
+    }
+    connect(action, &QAction::triggered, this, &menu_item::clicked);
+    connect(action, &QAction::toggled, this, &menu_item::on_toggled);
+    return action;
+}
 
 void menu_item::add_child(menu_item* child) {
     items_.append(child);
@@ -135,63 +123,116 @@ void menu_item::set_text(const QString& text) {
         action_->setText(separator ? QString() : text);
 }
 
-bool menu_item::enabled() const {
-    return action_ == nullptr || action_->isEnabled();
-}
-
 void menu_item::set_enabled(bool enabled) {
-    if (action_ != nullptr)
-        action_->setEnabled(enabled);
-}
-
-bool menu_item::visible() const {
-    return action_ == nullptr || action_->isVisible();
+    ++enabled_writes_;
+    enabled_ = enabled;
+    for (QAction* action : {action_, toolbar_action_, key_action_}) {
+        if (action != nullptr)
+            action->setEnabled(enabled);
+    }
 }
 
 void menu_item::set_visible(bool visible) {
+    visible_ = visible;
     if (action_ != nullptr)
         action_->setVisible(visible);
-}
-
-bool menu_item::checked() const {
-    return action_ != nullptr && action_->isChecked();
+    apply_key();
 }
 
 void menu_item::set_checked(bool checked) {
-    if (action_ == nullptr)
-        return;
-    action_->setCheckable(true);
-    action_->setChecked(checked);
+    checkable_ = true;
+    checked_ = checked;
+    for (QAction* action : {action_, toolbar_action_, key_action_}) {
+        if (action != nullptr) {
+            action->setCheckable(true);
+            action->setChecked(checked);
+        }
+    }
+}
+
+void menu_item::on_toggled(bool checked) {
+    // A click on a checkable entry or button toggles it: the item and its
+    // other actions follow.
+    set_checked(checked);
 }
 
 void menu_item::set_shortcut(int32_t code) {
     shortcut_ = code;
-    if (action_ != nullptr)
-        action_->setShortcut(key_sequence(code));
+    if (kind_ == kind::item && code != 0 && key_action_ == nullptr) {
+        key_action_ = new_action();
+        key_action_->setObjectName(name_ + QStringLiteral("_key"));
+    }
+    apply_key();
 }
 
-QString menu_item::microhelp() const {
-    return action_ != nullptr ? action_->statusTip() : QString();
+void menu_item::apply_key() {
+    // One action at a time holds the key, so Qt never sees it twice: the entry
+    // while it is shown (a hidden entry's key does nothing), else the key
+    // action on the window.
+    const QKeySequence key = key_sequence(shortcut_);
+    if (action_ != nullptr && kind_ == kind::item)
+        action_->setShortcut(visible_ ? key : QKeySequence());
+    if (key_action_ != nullptr)
+        key_action_->setShortcut(visible_ ? QKeySequence() : key);
 }
 
 void menu_item::set_microhelp(const QString& text) {
-    if (action_ != nullptr)
-        action_->setStatusTip(text);
+    microhelp_ = text;
+    for (QAction* action : {action_, toolbar_action_}) {
+        if (action != nullptr)
+            action->setStatusTip(text);
+    }
 }
 
 void menu_item::set_toolbar_item_name(const QString& picture) {
     toolbar_item_name_ = picture;
+    if (kind_ == kind::item) {
+        if (picture.isEmpty()) {
+            delete toolbar_action_;
+            toolbar_action_ = nullptr;
+        } else {
+            if (toolbar_action_ == nullptr) {
+                toolbar_action_ = new_action();
+                toolbar_action_->setVisible(toolbar_item_visible_);
+                set_toolbar_item_text(toolbar_item_text_);
+            }
+            toolbar_action_->setIcon(stock_icon(picture));
+        }
+    }
+    if (!menu_image_set_)
+        apply_menu_image();
+}
+
+const QString& menu_item::menu_image() const {
+    return menu_image_set_ ? menu_image_ : toolbar_item_name_;
+}
+
+void menu_item::set_menu_image(const QString& picture) {
+    menu_image_ = picture;
+    menu_image_set_ = true;
+    apply_menu_image();
+}
+
+void menu_item::apply_menu_image() {
     if (action_ != nullptr)
-        action_->setIcon(stock_picture(picture));
+        action_->setIcon(stock_icon(menu_image()));
 }
 
 void menu_item::set_toolbar_item_text(const QString& text) {
     toolbar_item_text_ = text;
-    if (action_ == nullptr)
+    if (toolbar_action_ == nullptr)
         return;
     const auto comma = text.indexOf(QLatin1Char(','));
-    action_->setIconText(comma < 0 ? text : text.left(comma));
-    action_->setToolTip(comma < 0 ? text : text.mid(comma + 1));
+    const QString label = comma < 0 ? text : text.left(comma);
+    toolbar_action_->setText(label);
+    toolbar_action_->setIconText(label);
+    toolbar_action_->setToolTip(comma < 0 ? text : text.mid(comma + 1));
+}
+
+void menu_item::set_toolbar_item_visible(bool visible) {
+    toolbar_item_visible_ = visible;
+    if (toolbar_action_ != nullptr)
+        toolbar_action_->setVisible(visible);
 }
 
 QKeySequence menu_item::key_sequence(int32_t code) {
@@ -223,13 +264,20 @@ void menu_item::populate(QToolBar& toolbar) const {
 
 void menu_item::add_buttons(QToolBar& toolbar) const {
     for (const menu_item* child : items_) {
-        if (child->kind_ == kind::item && !child->toolbar_item_name_.isEmpty() &&
-            child->toolbar_item_visible_) {
+        if (child->toolbar_action_ != nullptr && child->toolbar_item_visible_) {
             if (child->toolbar_item_space_ > 0 && !toolbar.actions().isEmpty())
                 toolbar.addSeparator();
-            toolbar.addAction(child->action_);
+            toolbar.addAction(child->toolbar_action_);
         }
         child->add_buttons(toolbar);
+    }
+}
+
+void menu_item::add_keys(QWidget& window) const {
+    for (const menu_item* child : items_) {
+        if (child->key_action_ != nullptr)
+            window.addAction(child->key_action_);
+        child->add_keys(window);
     }
 }
 

@@ -2,21 +2,26 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "../app/app_environment.h"
 #include "app/w_lib_about.h"
 #include "app/w_lib_app_preferences.h"
 #include "menus/m_frame.h"
 #include "menus/unv_mnu_srv.h"
+#include "runtime/tahoma_font.h"
 
 namespace tarnvik {
 
@@ -187,6 +192,222 @@ TEST(w_lib_about, shows_the_product_line_and_closes_with_ok_enter_or_escape) {
         EXPECT_EQ(about.cb_ok->text(), "OK");
         c.close(about);
         EXPECT_FALSE(about.isVisible());
+    }
+}
+
+namespace {
+
+QImage image_of(const QIcon& icon) {
+    return icon.pixmap(22).toImage();
+}
+
+// The item whose toolbar button `action` is.
+const menu_item* item_of(const QAction* action) {
+    return qobject_cast<const menu_item*>(action->parent());
+}
+
+}  // namespace
+
+TEST(m_frame, the_toolbar_shows_27_buttons_in_menu_order_each_with_a_picture_of_its_own) {
+    struct Case {
+        const char* item;
+        const char* picture;
+        const char* label;
+        const char* tip;
+        bool gap;
+    };
+    const Case cases[] = {
+        {"m_new", "new!", "New", "New TextFile", false},
+        {"m_open", "open!", "Open", "Open File", false},
+        {"m_close", "close!", "Close", "Close Window", false},
+        {"m_saveas", "saveas!", "Saveas", "Saveas", false},
+        {"m_print", "print!", "Print", "Print", false},
+        {"m_exit", "exit!", "Exit", "Exit", true},
+        {"m_undo", "undo!", "Undo", " Undo last operation", true},
+        {"m_redo", "redo!", "Redo", " Redo last operation", false},
+        {"m_cut", "cut!", "Cut", "Cut", false},
+        {"m_copy", "copy!", "Copy", "Copy", false},
+        {"m_paste", "paste!", "Paste", "Paste", false},
+        {"m_clear", "clear!", "Clear", "Clear", false},
+        {"m_find", "find!", "Find", "Find", false},
+        {"m_findnext", "findnext!", "Find Next", "Find Next", false},
+        {"m_replace", "replace!", "Replace", "Replace", false},
+        {"m_selectall", "selectall!", "Select All", "Select All", false},
+        {"m_sort", "sort!", "Sort", "Sort", true},
+        {"m_filter", "where!", "Filter", "Filter", false},
+        {"m_printpreview", "preview!", "Print Preview", "Print Preview", false},
+        {"m_refresh", "update5!", "Reload", "Reload Data", false},
+        {"m_preferences", "environment!", "Preferences", "Application Preferences", false},
+        {"m_searchobjects", "Query5!", "Search ... ", "Search Objects in Filesystem", false},
+        {"m_launchpb", "run!", "Launch PB", "Launch Powerbuilder", true},
+        {"m_tilevertical", "tile!", "Vertical", "Arrange all as vertically tiled", true},
+        {"m_tilehorizontal", "horizontal!", "Horizontal", "Arrange all as horizontally tiled",
+         false},
+        {"m_layer", "layer!", "Layer", "Arrange all as layered", false},
+        {"m_cascade", "cascade!", "Cascade", "Arrange all as cascaded", false},
+    };
+    m_frame menu;
+    QMainWindow frame;
+    menu.populate_frame(frame);
+    const auto* toolbar = frame.findChild<QToolBar*>("toolbar");
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(toolbar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+
+    QList<const QAction*> buttons;
+    std::vector<bool> gaps;
+    bool gap = false;
+    for (const QAction* action : toolbar->actions()) {
+        if (action->isSeparator()) {
+            gap = true;
+            continue;
+        }
+        buttons << action;
+        gaps.push_back(gap);
+        gap = false;
+    }
+    ASSERT_EQ(buttons.size(), qsizetype(std::size(cases)));
+    std::vector<QImage> images;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.item);
+        const QAction* button = buttons[qsizetype(i)];
+        const menu_item* item = menu.item(QString::fromLatin1(c.item));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item_of(button), item);
+        EXPECT_EQ(button, item->toolbar_action());
+        EXPECT_EQ(item->toolbar_item_name(), QString::fromLatin1(c.picture));
+        EXPECT_EQ(button->iconText(), QString::fromLatin1(c.label));
+        EXPECT_EQ(button->toolTip(), QString::fromLatin1(c.tip));
+        EXPECT_EQ(gaps[i], c.gap && i > 0);
+        EXPECT_FALSE(button->icon().isNull());
+        images.push_back(image_of(button->icon()));
+        EXPECT_FALSE(images.back().isNull());
+    }
+    for (size_t i = 0; i < images.size(); ++i) {
+        for (size_t j = i + 1; j < images.size(); ++j)
+            EXPECT_NE(images[i], images[j]) << cases[i].item << " and " << cases[j].item;
+    }
+}
+
+TEST(m_frame, entries_show_their_menu_image_which_may_differ_from_the_button) {
+    struct Case {
+        const char* item;
+        const char* menu_image;  // "" for none
+        bool same_as_button;     // the entry shows the button's picture
+    };
+    const Case cases[] = {
+        {"m_new", "new!", true},
+        {"m_saveas", "saveas!", true},
+        {"m_exit", "exit!", true},
+        {"m_undo", "undo!", true},
+        {"m_find", "Find!", true},  // capitals: the same picture as "find!"
+        {"m_findnext", "FindNext!", true},
+        {"m_replace", "Replace!", true},
+        {"m_sort", "sort!", true},
+        {"m_refresh", "update5!", true},
+        {"m_searchobjects", "QueryGovernor!", false},  // "Query5!" on the toolbar
+        {"m_preview", "editdatafreeform!", true},
+        {"m_updatedatawindow", "", false},  // a button's picture, but no menu image
+        {"m_helpindex", "help!", true},
+        {"m_printersetup", "", false},  // no picture at all
+        {"m_showtoolbar", "", false},
+        {"m_aboutlorvane", "", false},
+    };
+    m_frame menu;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        const menu_item* item = menu.item(QString::fromLatin1(c.item));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->menu_image(), QString::fromLatin1(c.menu_image));
+        EXPECT_EQ(item->action()->icon().isNull(), *c.menu_image == '\0');
+        if (item->toolbar_action() != nullptr && !item->action()->icon().isNull()) {
+            EXPECT_EQ(image_of(item->action()->icon()) == image_of(item->toolbar_action()->icon()),
+                      c.same_as_button);
+        }
+    }
+}
+
+TEST(m_frame, the_common_look_is_tahoma_8_on_bar_dropdowns_and_toolbar) {
+    m_frame menu;
+    QMainWindow frame;
+    menu.populate_frame(frame);
+    const QFont look = tahoma_font();
+    QList<const QWidget*> widgets{frame.menuBar(), frame.findChild<QToolBar*>("toolbar")};
+    for (const menu_item* submenu : menu.items())
+        widgets << submenu->menu();
+    ASSERT_EQ(widgets.size(), 8);
+    for (const QWidget* widget : widgets) {
+        ASSERT_NE(widget, nullptr);
+        SCOPED_TRACE(widget->metaObject()->className());
+        EXPECT_EQ(widget->font().family(), look.family());
+        EXPECT_EQ(widget->font().pointSize(), 8);
+        EXPECT_EQ(widget->font().weight(), QFont::Normal);
+    }
+}
+
+TEST(m_frame, no_two_items_share_a_key) {
+    // Qt fires neither of two actions with one key in one window. Sort alone
+    // has Ctrl+Shift+S; Save Datawindow keeps only its label.
+    m_frame menu;
+    QMainWindow frame;
+    menu.populate_frame(frame);
+    std::map<int32_t, QStringList> by_code;
+    std::map<QString, QStringList> live;  // keys that Qt acts on, by key text
+    std::vector<const menu_item*> stack{&menu};
+    while (!stack.empty()) {
+        const menu_item* item = stack.back();
+        stack.pop_back();
+        for (const menu_item* child : item->items())
+            stack.push_back(child);
+        if (item->shortcut() != 0)
+            by_code[item->shortcut()] << item->name();
+        for (const QAction* action : {item->action(), item->key_action()}) {
+            if (action != nullptr && !action->shortcut().isEmpty())
+                live[action->shortcut().toString()] << item->name();
+        }
+    }
+    for (const auto& [code, names] : by_code)
+        EXPECT_EQ(names.size(), 1) << code << ": " << names.join(u' ').toStdString();
+    for (const auto& [key, names] : live)
+        EXPECT_EQ(names.size(), 1) << key.toStdString() << ": " << names.join(u' ').toStdString();
+    EXPECT_EQ(by_code.size(),
+              22u);  // File 6, Edit 9, Data 3, Tools 3 (not Save Datawindow), Help 1
+    EXPECT_EQ(menu.item("m_sort")->shortcut(), 1363);
+    EXPECT_EQ(menu.item("m_updatedatawindow")->shortcut(), 0);
+    EXPECT_EQ(menu.item("m_updatedatawindow")->text(), "&Save Datawindow\tCtrl+Shift+S");
+}
+
+TEST(m_frame, keys_reach_enabled_items_shown_or_hidden_and_not_disabled_ones) {
+    test::app_environment env;
+    w_lib_frame& frame = env.open_frame();
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    m_frame& menu = *frame.menu_id();
+    struct Case {
+        const char* item;
+        bool enable;  // written before the key; false: left as created
+        QKeyCombination key;
+        int clicks;
+    };
+    const Case cases[] = {
+        // Sort's key, also while the hidden Save Datawindow is enabled.
+        {"m_sort", true, Qt::CTRL | Qt::SHIFT | Qt::Key_S, 1},
+        {"m_updatedatawindow", true, Qt::CTRL | Qt::SHIFT | Qt::Key_S, 0},
+        // Preview Datawindow is hidden in the menu: its key acts while enabled.
+        {"m_preview", true, Qt::CTRL | Qt::SHIFT | Qt::Key_P, 1},
+        {"m_preview", false, Qt::CTRL | Qt::SHIFT | Qt::Key_P, 0},
+        {"m_helpindex", false, Qt::Key_F1, 0},
+        {"m_launchpb", false, Qt::CTRL | Qt::SHIFT | Qt::Key_L, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        menu_item* item = menu.item(QString::fromLatin1(c.item));
+        ASSERT_NE(item, nullptr);
+        item->set_enabled(c.enable);
+        QSignalSpy clicks(item, &menu_item::clicked);
+        QTest::keyClick(&frame, c.key.key(), c.key.keyboardModifiers());
+        EXPECT_EQ(clicks.count(), c.clicks);
     }
 }
 

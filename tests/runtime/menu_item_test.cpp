@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolBar>
 
 #include "runtime/menu_item.h"
@@ -54,8 +57,8 @@ TEST(menu_item, a_menu_tree_keeps_its_order_and_fills_bar_and_toolbar) {
     EXPECT_EQ(bar.find("m_none"), nullptr);
     EXPECT_EQ(exit->parent_item()->parent_item(), &bar);
     EXPECT_EQ(dash->text(), "-");
-    EXPECT_EQ(open->action()->iconText(), "Open");
-    EXPECT_EQ(open->action()->toolTip(), "Open File");
+    EXPECT_EQ(open->toolbar_action()->iconText(), "Open");
+    EXPECT_EQ(open->toolbar_action()->toolTip(), "Open File");
     EXPECT_EQ(open->microhelp(), "Open File");
 
     QMenuBar menubar;
@@ -68,9 +71,9 @@ TEST(menu_item, a_menu_tree_keeps_its_order_and_fills_bar_and_toolbar) {
     bar.populate(toolbar);
     const auto buttons = toolbar.actions();
     ASSERT_EQ(buttons.size(), 3);  // open, the space before exit, exit
-    EXPECT_EQ(buttons[0], open->action());
+    EXPECT_EQ(buttons[0], open->toolbar_action());
     EXPECT_TRUE(buttons[1]->isSeparator());
-    EXPECT_EQ(buttons[2], exit->action());
+    EXPECT_EQ(buttons[2], exit->toolbar_action());
 
     QSignalSpy clicks(open, &menu_item::clicked);
     open->action()->trigger();
@@ -78,6 +81,196 @@ TEST(menu_item, a_menu_tree_keeps_its_order_and_fills_bar_and_toolbar) {
     open->set_enabled(false);
     open->action()->trigger();
     EXPECT_EQ(clicks.count(), 1);
+}
+
+namespace {
+
+// A bar with one menu, for the item tests.
+struct small_menu {
+    menu_item bar{"m_bar", menu_item::kind::bar, nullptr};
+    menu_item* file = new menu_item("m_file", menu_item::kind::menu, &bar);
+
+    menu_item* add(const char* name, int32_t key = 0, const char* picture = "") {
+        auto* item = new menu_item(QString::fromLatin1(name), menu_item::kind::item, file);
+        item->set_text(QString::fromLatin1(name));
+        item->set_shortcut(key);
+        item->set_toolbar_item_name(QString::fromLatin1(picture));
+        return item;
+    }
+};
+
+QImage image_of(const QIcon& icon) {
+    return icon.pixmap(22).toImage();
+}
+
+}  // namespace
+
+TEST(menu_item, enabled_visible_and_the_button_are_kept_apart) {
+    // A hidden QAction reads as disabled; the item keeps what was written.
+    struct Case {
+        bool visible, enabled, toolbar_visible;
+    };
+    const Case cases[] = {
+        {true, true, true},  {true, false, true},  {false, true, true},   {false, false, true},
+        {true, true, false}, {false, true, false}, {false, false, false}, {true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "visible " << c.visible << " enabled " << c.enabled
+                                        << " button " << c.toolbar_visible);
+        small_menu m;
+        menu_item* item = m.add("m_item", 334, "open!");
+        // Written in both orders: the result does not depend on it.
+        for (int order = 0; order < 2; ++order) {
+            if (order == 0) {
+                item->set_visible(c.visible);
+                item->set_enabled(c.enabled);
+            } else {
+                item->set_enabled(c.enabled);
+                item->set_visible(c.visible);
+            }
+            item->set_toolbar_item_visible(c.toolbar_visible);
+            EXPECT_EQ(item->enabled(), c.enabled);
+            EXPECT_EQ(item->visible(), c.visible);
+            EXPECT_EQ(item->toolbar_item_visible(), c.toolbar_visible);
+            EXPECT_EQ(item->action()->isVisible(), c.visible);
+            EXPECT_EQ(item->toolbar_action()->isVisible(), c.toolbar_visible);
+            if (c.toolbar_visible) {  // a hidden QAction always reads as disabled
+                EXPECT_EQ(item->toolbar_action()->isEnabled(), c.enabled);
+            }
+            EXPECT_EQ(item->key_action()->isEnabled(), c.enabled);
+            // The entry carries the key while shown, the key action while not.
+            EXPECT_EQ(item->action()->shortcut().isEmpty(), !c.visible);
+            EXPECT_EQ(item->key_action()->shortcut().isEmpty(), c.visible);
+            EXPECT_EQ(item->shortcut(), 334);
+        }
+    }
+}
+
+TEST(menu_item, enabled_writes_count_every_call_changed_or_not) {
+    small_menu m;
+    menu_item* item = m.add("m_item");
+    EXPECT_EQ(item->enabled_writes(), 0);
+    item->set_visible(false);
+    item->set_checked(true);
+    EXPECT_EQ(item->enabled_writes(), 0);
+    const bool writes[] = {true, true, false, false, true};  // the first sets what is there
+    int count = 0;
+    for (bool value : writes) {
+        item->set_enabled(value);
+        EXPECT_EQ(item->enabled_writes(), ++count);
+        EXPECT_EQ(item->enabled(), value);
+    }
+}
+
+TEST(menu_item, entry_shows_the_menu_image_and_the_button_the_toolbar_picture) {
+    struct Case {
+        const char* picture;
+        const char* menu_image;  // nullptr: not set
+        const char* expected_image;
+    };
+    const Case cases[] = {
+        {"open!", nullptr, "open!"},                      // the button's picture by default
+        {"Query5!", "QueryGovernor!", "QueryGovernor!"},  // a picture of its own
+        {"update5!", "", ""},                             // a button, no menu image
+        {"", "QueryGovernor!", "QueryGovernor!"},         // a menu image, no button
+        {"", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.picture << " / " << (c.menu_image ? c.menu_image : "-"));
+        small_menu m;
+        menu_item* item = m.add("m_item", 0, c.picture);
+        if (c.menu_image != nullptr)
+            item->set_menu_image(QString::fromLatin1(c.menu_image));
+        EXPECT_EQ(item->menu_image(), QString::fromLatin1(c.expected_image));
+        EXPECT_EQ(item->toolbar_item_name(), QString::fromLatin1(c.picture));
+        EXPECT_EQ(item->toolbar_action() != nullptr, *c.picture != '\0');
+        EXPECT_EQ(item->action()->icon().isNull(), *c.expected_image == '\0');
+        if (*c.picture != '\0') {
+            EXPECT_FALSE(item->toolbar_action()->icon().isNull());
+            EXPECT_EQ(image_of(item->toolbar_action()->icon()) == image_of(item->action()->icon()),
+                      QString::fromLatin1(c.picture) == QString::fromLatin1(c.expected_image));
+        }
+    }
+}
+
+TEST(menu_item, a_toolbar_only_item_has_a_button_but_no_entry) {
+    small_menu m;
+    menu_item* shown = m.add("m_shown", 0, "open!");
+    menu_item* toolbar_only = m.add("m_toolbar_only", 0, "print!");
+    toolbar_only->set_visible(false);
+    menu_item* menu_only = m.add("m_menu_only", 0, "exit!");
+    menu_only->set_toolbar_item_visible(false);
+    menu_item* hidden = m.add("m_hidden", 0, "help!");
+    hidden->set_visible(false);
+    hidden->set_toolbar_item_visible(false);
+
+    QToolBar toolbar;
+    m.bar.populate(toolbar);
+    EXPECT_EQ(toolbar.actions(),
+              (QList<QAction*>{shown->toolbar_action(), toolbar_only->toolbar_action()}));
+    EXPECT_TRUE(toolbar_only->toolbar_action()->isVisible());
+    EXPECT_FALSE(toolbar_only->action()->isVisible());
+    EXPECT_TRUE(menu_only->action()->isVisible());
+    EXPECT_FALSE(hidden->action()->isVisible());
+
+    QSignalSpy clicks(toolbar_only, &menu_item::clicked);
+    toolbar_only->toolbar_action()->trigger();
+    EXPECT_EQ(clicks.count(), 1);
+    toolbar_only->set_enabled(false);
+    toolbar_only->toolbar_action()->trigger();
+    EXPECT_EQ(clicks.count(), 1);  // the button follows the item's enabled state
+}
+
+TEST(menu_item, a_checkable_item_stays_checkable_and_entry_and_button_agree) {
+    small_menu m;
+    menu_item* item = m.add("m_toolbar", 0, "layer!");
+    item->set_checked(true);
+    EXPECT_TRUE(item->action()->isCheckable());
+    EXPECT_TRUE(item->toolbar_action()->isCheckable());
+    EXPECT_TRUE(item->toolbar_action()->isChecked());
+    item->toolbar_action()->trigger();  // a click on the button toggles it
+    EXPECT_FALSE(item->checked());
+    EXPECT_FALSE(item->action()->isChecked());
+    item->action()->trigger();
+    EXPECT_TRUE(item->checked());
+    EXPECT_TRUE(item->toolbar_action()->isChecked());
+    item->set_checked(false);
+    EXPECT_TRUE(item->action()->isCheckable());
+    EXPECT_FALSE(item->action()->isChecked());
+}
+
+TEST(menu_item, an_enabled_items_key_acts_on_the_window_whatever_its_visibility) {
+    struct Case {
+        bool visible, enabled;
+        int clicks;
+    };
+    const Case cases[] = {
+        {true, true, 1},
+        {false, true, 1},  // hidden in the menu: the key still acts
+        {true, false, 0},
+        {false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "visible " << c.visible << " enabled " << c.enabled);
+        small_menu m;
+        menu_item* item = m.add("m_item", 1360, "editdatafreeform!");  // Ctrl+Shift+P
+        QMainWindow window;
+        m.bar.populate(*window.menuBar());
+        m.bar.add_keys(window);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        item->set_visible(c.visible);
+        item->set_enabled(c.enabled);
+        QSignalSpy clicks(item, &menu_item::clicked);
+        QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(clicks.count(), c.clicks);
+        // Shown again (or hidden again) later, the key still reaches it once.
+        item->set_visible(!c.visible);
+        QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(clicks.count(), 2 * c.clicks);
+    }
 }
 
 }  // namespace tarnvik
