@@ -11,7 +11,6 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -438,25 +437,64 @@ TEST_F(routing, edit_and_list_items_follow_the_kind_and_state_of_the_control) {
 
 TEST_F(routing, a_second_refresh_with_the_same_state_writes_no_item) {
     set_clipboard_text(QStringLiteral("clip"));
+    const QStringList all = edit_items + list_items;
+    const auto writes = [&] {
+        std::vector<int> counts;
+        for (const QString& name : all)
+            counts.push_back(item(name)->enabled_writes());
+        return counts;
+    };
+    auto* line = add(new QLineEdit(QStringLiteral("hello")));
+    line->setSelection(0, 2);
+    auto* editor = add(new u_scilexer);
+    editor->setObjectName(QStringLiteral("uo_editor"));
+    editor->of_settext(QStringLiteral("abc"));
+    auto* rte = add(new test::rich_text_double);
+    rte->text->setPlainText(QStringLiteral("rich"));
+    rte->select(0, 2);
     auto* list = add_list<udw_base>(QStringLiteral("name"), QStringLiteral("Window"), 2);
-    std::vector<std::unique_ptr<QSignalSpy>> spies;
-    set_all(false);
-    refresh(list->edit_field());
-    for (const QString& name : edit_items + list_items)
-        spies.push_back(std::make_unique<QSignalSpy>(item(name)->action(), &QAction::changed));
-    refresh(list->edit_field());
-    for (size_t i = 0; i < spies.size(); ++i)
-        EXPECT_EQ(spies[i]->count(), 0) << (edit_items + list_items)[qsizetype(i)].toStdString();
+    auto* button = add(new QPushButton(QStringLiteral("OK")));
+    struct Case {
+        const char* name;
+        QWidget* control;
+    };
+    const Case cases[] = {
+        {"line edit", line},        {"source editor", editor->viewport()},
+        {"rich-text control", rte}, {"program list", list->edit_field()},
+        {"push button", button},    {"no control", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // From the opposite of every state: the first refresh writes each item.
+        refresh(c.control);
+        const std::string edit_state = enabled(edit_items);
+        const std::string list_state = enabled(list_items);
+        for (const QString& name : all)
+            item(name)->set_enabled(!item(name)->enabled());
+        const std::vector<int> before = writes();
+        refresh(c.control);
+        std::vector<int> after = writes();
+        for (size_t i = 0; i < after.size(); ++i)
+            EXPECT_EQ(after[i] - before[i], 1) << all[qsizetype(i)].toStdString();
+        EXPECT_EQ(enabled(edit_items), edit_state);
+        EXPECT_EQ(enabled(list_items), list_state);
+        // The same state again: nothing is written.
+        refresh(c.control);
+        EXPECT_EQ(writes(), after);
+    }
     // A change of state writes the items that change, and only those.
+    refresh(list->edit_field());
     list->SelectText(1, 0);
-    for (auto& spy : spies)
-        spy->clear();
+    const std::vector<int> before = writes();
     refresh(list->edit_field());
     EXPECT_EQ(enabled(edit_items), "paste selectall");
-    int written = 0;
-    for (auto& spy : spies)
-        written += spy->count() > 0 ? 1 : 0;
-    EXPECT_EQ(written, 3) << "Cut, Copy and Delete";
+    const std::vector<int> after = writes();
+    QStringList written;
+    for (size_t i = 0; i < after.size(); ++i) {
+        if (after[i] != before[i])
+            written << all[qsizetype(i)];
+    }
+    EXPECT_EQ(written, (QStringList{"m_cut", "m_copy", "m_clear"}));
 }
 
 TEST_F(routing, a_clipboard_change_is_heard_without_asking_the_clipboard_on_every_refresh) {
