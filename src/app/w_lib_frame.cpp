@@ -71,7 +71,7 @@ w_lib_frame::w_lib_frame(QWidget* parent)
     setWindowTitle(QStringLiteral("Tarnvik"));
 
     menu_->populate_frame(*this);
-    keys_ = new frame_key_filter(this, menu_);
+    keys_ = new frame_key_filter(this, menu_, [this] { menu_->mf_control_getfocus(); });
     statusBar();
 
     mdi_1_->setObjectName(QStringLiteral("mdi_1"));

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +21,7 @@
 #include "editor/w_find.h"
 #include "editor/w_lib_notepad.h"
 #include "editor/w_replace.h"
+#include "menus/frame_key_filter.h"
 #include "menus/m_frame.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
@@ -292,6 +294,18 @@ TEST_F(frame_menu_drive, ctrl_c_in_a_line_edit_goes_through_the_copy_item) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "world");
     EXPECT_EQ(plain->field->text(), "hello world");
 
+    // A selection made with the focus in place, which the line edit reports
+    // to no one: the key finds Copy enabled all the same.
+    plain->field->deselect();
+    plain->other->setFocus();
+    plain->field->setFocus();
+    settle();
+    ASSERT_FALSE(item("m_copy")->enabled());
+    plain->field->setSelection(0, 5);
+    press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(copied.count(), 2);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "hello");
+
     // Ctrl+A likewise goes through its item, which selects the whole text.
     QSignalSpy selected(item("m_selectall"), &menu_item::clicked);
     press(Qt::Key_A, Qt::ControlModifier);
@@ -430,6 +444,37 @@ TEST_F(frame_menu_drive, toolbar_buttons_act_as_their_items) {
     QWidget* reload = button_of(QStringLiteral("m_refresh"));
     ASSERT_NE(reload, nullptr);
     EXPECT_FALSE(reload->isEnabled());
+}
+
+TEST(frame_key_filter, the_menu_keys_are_those_of_the_items) {
+    QWidget window;
+    m_frame menu;
+    frame_key_filter keys(&window, &menu, {});
+    struct Case {
+        QKeySequence key;
+        bool menu_key;
+    };
+    const Case cases[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_C), true},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), true},  // Sort
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), true},  // Launch PB, disabled
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), true},  // Preview Datawindow, hidden
+        {QKeySequence(Qt::Key_F5), true},
+        {QKeySequence(Qt::ALT | Qt::Key_F4), true},
+        {QKeySequence(Qt::Key_C), false},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), false},
+        {QKeySequence(Qt::Key_Delete), false},  // the Delete item has no key
+        {QKeySequence(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.toString().toStdString());
+        EXPECT_EQ(keys.is_menu_key(c.key), c.menu_key);
+    }
+    // The keypad's flag is no part of the key.
+    const QKeyEvent keypad(QEvent::KeyPress, Qt::Key_5, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(frame_key_filter::key_of(keypad), QKeySequence(Qt::CTRL | Qt::Key_5));
+    const QKeyEvent modifier_alone(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_TRUE(frame_key_filter::key_of(modifier_alone).isEmpty());
 }
 
 }  // namespace tarnvik
