@@ -813,6 +813,48 @@ TEST_F(routing, the_sheet_is_asked_first_and_the_frame_stands_in_without_a_sheet
     EXPECT_EQ(log, (QStringList{"line ue_both"}));
 }
 
+TEST_F(routing, the_walk_reads_tags_by_the_same_grammar_as_the_click) {
+    menu_item bar(QStringLiteral("bar"), menu_item::kind::bar, nullptr);
+    menu_item menu(QStringLiteral("m_menu"), menu_item::kind::menu, &bar);
+    struct Case {
+        const char* tag;
+        bool subscribed;
+        const char* event;
+    };
+    const Case cases[] = {
+        {"EVENT:UE_FINDDLG;SUBSCRIBE:1", true, "ue_finddlg"},
+        {"subscribe:0", true, ""},
+        {";Event:ue_reload;subscribe:1", true, "ue_reload"},
+        {"Event:ue_a;Event:ue_b;subscribe:1", true, "ue_b"},
+        {"Event:ue_saveas ;subscribe:1", true, "ue_saveas "},
+        // A token with both markers is an event token only.
+        {"Event:ue_x subscribe:1", false, ""},
+        {"Event:ue_sortdlg", false, ""},
+        {"", false, ""},
+    };
+    std::vector<std::unique_ptr<menu_item>> items;
+    for (const auto& c : cases) {
+        items.push_back(
+            std::make_unique<menu_item>(QString::fromLatin1(c.tag), menu_item::kind::item, &menu));
+        items.back()->set_tag(QString::fromLatin1(c.tag));
+    }
+    unv_mnu_srv service;
+    service.uf_init_subscriptions(&bar);
+    size_t row = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].tag);
+        EXPECT_EQ(items[i]->enabled(), !cases[i].subscribed);
+        if (!cases[i].subscribed)
+            continue;
+        ASSERT_LT(row, service.subscriptions().size());
+        EXPECT_EQ(service.subscriptions()[row].mn_item, items[i].get());
+        EXPECT_EQ(service.subscriptions()[row].s_event, QString::fromLatin1(cases[i].event));
+        ++row;
+    }
+    EXPECT_EQ(service.subscriptions().size(), row);
+    items.clear();
+}
+
 TEST_F(routing, find_options_change_nothing) {
     set_all(true);
     gnv_mnu_srv()->uf_change_find_options(false, false);
