@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
 #include <vector>
 
 namespace tarnvik {
@@ -12,85 +13,79 @@ namespace tarnvik {
 namespace {
 
 // Watches the application while a wait cursor is on: each modal window that
-// shows pushes the arrow, and pops it when it hides or goes. It stays
-// installed until the last guard has ended and every arrow has been popped.
+// shows pushes the arrow, and pops it when it hides or goes. It listens only
+// from the first guard until the last guard has ended and every arrow has
+// been popped. One per application, a child of it.
 class modal_arrow : public QObject {
 public:
-    explicit modal_arrow(QCoreApplication* app) : QObject(app) { app->installEventFilter(this); }
+    explicit modal_arrow(QCoreApplication* app) : QObject(app) {}
 
-    int guards = 0;
-
-    bool idle() const { return guards == 0 && windows_.empty(); }
+    // A guard begins or ends.
+    void add_guard() {
+        if (guards_++ == 0 && windows_.empty())
+            parent()->installEventFilter(this);
+    }
+    void remove_guard() {
+        if (guards_ > 0)
+            --guards_;
+        stop_if_idle();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const auto type = event->type();
-        if (type != QEvent::Show && type != QEvent::Hide)
-            return false;
-        if (!watched->isWidgetType())
+        if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
-        if (type == QEvent::Show) {
-            if (guards > 0 && widget->isWindow() && widget->isModal() && !holds(widget))
-                push(widget);
-        } else {
+        if (type == QEvent::Hide)
             release(widget);
-        }
+        else if (guards_ > 0 && widget->isWindow() && widget->isModal() && !holds(widget))
+            push(widget);
         return false;
     }
 
 private:
     bool holds(const QObject* window) const {
-        for (const QObject* held : windows_) {
-            if (held == window)
-                return true;
-        }
-        return false;
+        return std::find(windows_.begin(), windows_.end(), window) != windows_.end();
     }
 
     void push(QWidget* window) {
         windows_.push_back(window);
         QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
-        // A window destroyed while shown sends no hide to the filter.
+        // A window destroyed while shown may send no hide.
         connect(window, &QObject::destroyed, this, &modal_arrow::release);
     }
 
     void release(QObject* window) {
-        for (auto it = windows_.begin(); it != windows_.end(); ++it) {
-            if (*it != window)
-                continue;
-            windows_.erase(it);
-            disconnect(window, &QObject::destroyed, this, &modal_arrow::release);
-            QGuiApplication::restoreOverrideCursor();
-            retire_if_idle();
+        const auto it = std::find(windows_.begin(), windows_.end(), window);
+        if (it == windows_.end())
             return;
-        }
+        windows_.erase(it);
+        disconnect(window, &QObject::destroyed, this, &modal_arrow::release);
+        QGuiApplication::restoreOverrideCursor();
+        stop_if_idle();
     }
 
-public:
-    void retire_if_idle();
+    void stop_if_idle() {
+        if (guards_ == 0 && windows_.empty())
+            parent()->removeEventFilter(this);
+    }
 
-private:
+    int guards_ = 0;
     std::vector<const QObject*> windows_;
 };
 
-// The watcher of the application that runs now (a test program may make one
-// application after another).
-QPointer<modal_arrow>& watcher() {
-    static QPointer<modal_arrow> current;
-    return current;
-}
-
-void modal_arrow::retire_if_idle() {
-    if (!idle())
-        return;
-    if (watcher() == this)
-        watcher().clear();
-    deleteLater();
-}
-
 QGuiApplication* gui_app() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+}
+
+// The watcher of the application that runs now (a test program may make one
+// application after another).
+modal_arrow* watcher(QGuiApplication* app) {
+    static QPointer<modal_arrow> current;
+    if (current.isNull() || current->parent() != app)
+        current = new modal_arrow(app);
+    return current.data();
 }
 
 }  // namespace
@@ -101,19 +96,15 @@ busy_cursor::busy_cursor() {
         return;
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     set_ = true;
-    if (watcher().isNull())
-        watcher() = new modal_arrow(app);
-    ++watcher()->guards;
+    watcher(app)->add_guard();
 }
 
 busy_cursor::~busy_cursor() {
-    if (!set_ || gui_app() == nullptr)
+    QGuiApplication* app = gui_app();
+    if (!set_ || app == nullptr)
         return;
     QGuiApplication::restoreOverrideCursor();
-    if (modal_arrow* arrow = watcher()) {
-        --arrow->guards;
-        arrow->retire_if_idle();
-    }
+    watcher(app)->remove_guard();
 }
 
 }  // namespace tarnvik
