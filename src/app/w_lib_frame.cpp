@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -168,6 +169,16 @@ int16_t w_lib_frame::open_sheet(QWidget* sheet) {
 
 void w_lib_frame::sheet_added(QMdiSubWindow* sub) {
     unv_win_srv::track(sub);
+    // The sheet's window menu closes on Ctrl+W as File/Close does: with both
+    // keys in the frame Qt would take the key as ambiguous and do neither.
+    // The frame menu's keys are the frame menu's.
+    if (QMenu* window_menu = sub->systemMenu()) {
+        for (QAction* action : window_menu->actions()) {
+            QList<QKeySequence> keys = action->shortcuts();
+            keys.removeIf([this](const QKeySequence& key) { return keys_->is_menu_key(key); });
+            action->setShortcuts(keys);
+        }
+    }
     connect(sub, &QObject::destroyed, this, [this] { post_event(this, "ue_sheet_closed"); });
 }
 

@@ -18,6 +18,8 @@
 
 #include "app/globals.h"
 #include "app/n_appobject.h"
+#include "app/sheet_openers.h"
+#include "editor/editor_openers.h"
 #include "editor/w_find.h"
 #include "editor/w_lib_notepad.h"
 #include "editor/w_replace.h"
@@ -81,6 +83,7 @@ public:
 class frame_menu_drive : public test::library_view_harness {
 protected:
     frame_menu_drive() {
+        register_editor_openers(true);
         QGuiApplication::clipboard()->clear();
         gn_app().is_findstr.clear();
         frame->show();
@@ -96,6 +99,9 @@ protected:
         for (w_lib_notepad* sheet : frame->findChildren<w_lib_notepad*>())
             sheet->uo_editor->of_setnotmodified();
         settle();
+        sheet_openers::set(sheet_kind::editor, nullptr);
+        sheet_openers::set_request<new_editor_request>(nullptr);
+        sheet_openers::set_request<view_source_request>(nullptr);
     }
 
     m_frame& menu() const { return *frame->menu_id(); }
@@ -444,6 +450,28 @@ TEST_F(frame_menu_drive, toolbar_buttons_act_as_their_items) {
     QWidget* reload = button_of(QStringLiteral("m_refresh"));
     ASSERT_NE(reload, nullptr);
     EXPECT_FALSE(reload->isEnabled());
+}
+
+TEST_F(frame_menu_drive, ctrl_n_and_ctrl_w_open_and_close_sheets_from_the_editor) {
+    w_lib_notepad* editor = open_editor(QStringLiteral("text\n"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), editor->uo_editor);
+    editor->uo_editor->of_setnotmodified();
+    press(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(frame->wf_getsheetcount(), 2);
+    auto* fresh = qobject_cast<w_lib_notepad*>(frame->get_active_sheet());
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_NE(fresh, editor);
+    fresh->uo_editor->setFocus();
+    settle();
+    press(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(frame->wf_getsheetcount(), 1);
+    EXPECT_EQ(frame->get_active_sheet(), editor);
+    editor->uo_editor->setFocus();
+    settle();
+    press(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(frame->wf_getsheetcount(), 0);
+    EXPECT_EQ(enabled_of(sheet_items + subscribed_items), QStringList{});
 }
 
 TEST(frame_key_filter, the_menu_keys_are_those_of_the_items) {
