@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -342,6 +343,28 @@ TEST_F(frame_menu_drive, ctrl_c_on_the_library_list_does_nothing) {
     w_s_library_dump* library = open_library();
     ASSERT_NE(library, nullptr);
     ASSERT_EQ(QApplication::focusWidget(), library->dw_lib_blocks);
+    EXPECT_FALSE(item("m_copy")->enabled());
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    settle();
+    QSignalSpy copied(item("m_copy"), &menu_item::clicked);
+    press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(copied.count(), 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+}
+
+TEST_F(frame_menu_drive, ctrl_c_where_copy_is_disabled_does_nothing) {
+    // A label whose text can be selected copies it on Ctrl+C by itself; the
+    // Edit items know no such control, so Copy is disabled and the key with it.
+    auto* sheet = new QWidget;
+    auto* label = new QLabel(QStringLiteral("label text"), sheet);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setFocusPolicy(Qt::StrongFocus);
+    ASSERT_EQ(frame->open_sheet(sheet), 1);
+    label->setFocus();
+    settle();
+    label->setSelection(0, 5);
+    ASSERT_EQ(QApplication::focusWidget(), label);
+    ASSERT_EQ(label->selectedText(), "label");
     EXPECT_FALSE(item("m_copy")->enabled());
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     settle();
