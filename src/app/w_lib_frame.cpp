@@ -1,11 +1,14 @@
 #include "w_lib_frame.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -16,8 +19,10 @@
 #include "app/unv_win_srv.h"
 #include "base/regular_file.h"
 #include "editor/w_lib_notepad.h"
+#include "menus/frame_key_filter.h"
 #include "menus/m_frame.h"
 #include "menus/unv_mnu_srv.h"
+#include "runtime/clipboard_text.h"
 #include "runtime/dialogs.h"
 #include "runtime/events.h"
 #include "runtime/instance_channel.h"
@@ -29,6 +34,9 @@ namespace {
 
 const QStringList library_suffixes = {".pbl", ".pbd", ".dll", ".pkl", ".exe", ".cab", ".arm"};
 const QStringList filemon_suffixes = {".fil", ".log"};
+
+// Where the frame stands and how large it is before anything else sizes it.
+const QRect first_geometry(256, 132, 2409, 1572);
 
 // How long a command from a second start waits while a modal window is open.
 constexpr int pending_retry_ms = 250;
@@ -57,24 +65,78 @@ w_lib_frame::w_lib_frame(QWidget* parent)
       mdi_1_(new QMdiArea(this)),
       menu_(new m_frame(this)),
       inv_dragdrop_(new unv_dragdrop(this)),
-      server_(new instance_channel(this)) {
+      server_(new instance_channel(this)),
+      keys_(nullptr) {
     setObjectName(QStringLiteral("w_lib_frame"));
     setWindowTitle(QStringLiteral("Tarnvik"));
-    setGeometry(units_to_pixels(QRect(256, 132, 2409, 1572)));
 
     menu_->populate_frame(*this);
+    keys_ = new frame_key_filter(this, menu_, [this] { menu_->mf_control_getfocus(); });
     statusBar();
 
     mdi_1_->setObjectName(QStringLiteral("mdi_1"));
     mdi_1_->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(mdi_1_);
+    place_first();
+
     // Follow the MDI area itself, so that the menu is right also for sheets
-    // that never report their opening or closing.
-    connect(mdi_1_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-        if (sub != nullptr)
-            ue_sheet_opened();
-    });
+    // that never report their opening or closing. Connected before any sheet
+    // connects its own activation, so a sheet's list comes after this.
+    connect(mdi_1_, &QMdiArea::subWindowActivated, this, &w_lib_frame::sheet_activated);
     connect(server_, &instance_channel::remoteexec, this, &w_lib_frame::remoteexec);
+
+    // The Edit and list items follow the focus wherever it goes, and Paste
+    // follows the clipboard.
+    focus_changes_ =
+        connect(qApp, &QApplication::focusChanged, this, [this] { menu_->mf_control_getfocus(); });
+    if (clipboard_text* clipboard = clipboard_text::instance())
+        clipboard_changes_ = connect(clipboard, &clipboard_text::changed, this,
+                                     [this] { menu_->mf_control_getfocus(); });
+}
+
+w_lib_frame::~w_lib_frame() {
+    // The sheets and the menu go with the frame's children: no refresh may
+    // reach the menu, and no activation the frame, while they do.
+    disconnect(focus_changes_);
+    disconnect(clipboard_changes_);
+    disconnect(mdi_1_, nullptr, this, nullptr);
+}
+
+void w_lib_frame::place_first() {
+    // The frame's own size shows only part of the toolbar: it grows, in its
+    // proportions, until the whole toolbar fits, as far as the screen allows.
+    // A window manager that maximizes the frame makes this moot.
+    QRect geometry = units_to_pixels(first_geometry);
+    if (const auto* toolbar = findChild<QToolBar*>(QStringLiteral("toolbar"))) {
+        const int wanted = toolbar->sizeHint().width();
+        if (wanted > geometry.width()) {
+            geometry.setHeight(geometry.height() * wanted / std::max(1, geometry.width()));
+            geometry.setWidth(wanted);
+        }
+    }
+    if (const QScreen* where = screen()) {
+        const QRect available = where->availableGeometry();
+        geometry.setWidth(std::min(geometry.width(), available.width()));
+        geometry.setHeight(std::min(geometry.height(), available.height()));
+        geometry.moveLeft(std::clamp(geometry.left(), available.left(),
+                                     available.left() + available.width() - geometry.width()));
+        geometry.moveTop(std::clamp(geometry.top(), available.top(),
+                                    available.top() + available.height() - geometry.height()));
+    }
+    setGeometry(geometry);
+}
+
+void w_lib_frame::sheet_activated(QMdiSubWindow* sub) {
+    // Losing the active sheet to a dialog or another window changes nothing.
+    if (sub == nullptr)
+        return;
+    // Every activation sets the subscribed items anew: from the empty list
+    // here, then from the sheet's own list when its link reports the
+    // activation. A sheet without a link, or one that declares nothing,
+    // leaves nothing enabled that the sheet before it served.
+    if (unv_mnu_srv* service = gnv_mnu_srv(); service != nullptr && menu_->inv_mnu_service)
+        service->uf_change_by_subscription({});
+    ue_sheet_opened();
 }
 
 void w_lib_frame::open(const QString& as_ddeappname, const QString& as_commandparm) {

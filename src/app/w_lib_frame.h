@@ -14,6 +14,7 @@ class QMdiSubWindow;
 
 namespace tarnvik {
 
+class frame_key_filter;
 class instance_channel;
 class m_frame;
 class unv_dragdrop;
@@ -30,6 +31,7 @@ public:
     static constexpr qint64 max_editor_bytes = 1048576;
 
     explicit w_lib_frame(QWidget* parent = nullptr);
+    ~w_lib_frame() override;
 
     // The open event: starts the server for `as_ddeappname` (a failure is
     // reported and the frame runs without it), accepts dropped files, binds the
@@ -83,6 +85,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void sheet_activated(QMdiSubWindow* sub);
+    void place_first();
     void bring_forward();
     void run_pending_commands();
     void sheet_added(QMdiSubWindow* sub);
@@ -93,7 +97,12 @@ private:
     m_frame* menu_;
     unv_dragdrop* inv_dragdrop_;
     instance_channel* server_;
+    frame_key_filter* keys_;
     QStringList pending_commands_;
+    // The refreshes of the Edit and list items from the application's focus
+    // and clipboard, ended before the frame's parts go.
+    QMetaObject::Connection focus_changes_;
+    QMetaObject::Connection clipboard_changes_;
 };
 
 }  // namespace tarnvik

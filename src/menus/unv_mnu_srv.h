@@ -39,22 +39,26 @@ public:
     // Fires the event that `amn_item`'s tag names on the active sheet (the
     // frame when none is open), then on the control that has the focus: 1 when
     // a target has the event, 0 otherwise. A tag that names no event says so
-    // ("Menu Error").
+    // ("Menu Error"). The hour-glass shows while an event is being fired.
     int16_t uf_clicked(menu_item* amn_item);
     // Carries an Edit verb ("undo", "redo", "cut", "copy", "paste", "clear",
     // "selectall", in any letter case) out on the control that has the focus,
-    // then refreshes the Edit and list items: the control's result, or -1.
+    // then refreshes the Edit and list items: the control's result, or -1
+    // (also when nothing has the focus or the control does not serve the verb).
     int16_t uf_do_edit_command(const QString& as_command);
     // Kept for the menu's callers; does nothing.
     void uf_change_find_options(bool ab_find, bool ab_findnext);
 
-    // The Edit items and the list items (Sort, Filter, Print Preview, Save As)
-    // for the control that has the focus. Which control kind enables which item
-    // comes with the menu routing of the Edit and Data menus; until then no
-    // control enables any of them.
+    // The seven Edit items from the kind and state of the focused control
+    // `ago_control` (null for none): its selection, undo and redo, the
+    // clipboard's text and whether it may be edited. Delete follows Cut. An
+    // item is written only when its state changes.
     void uf_change_edit_for_control(QWidget* ago_control, menu_item* am_cut, menu_item* am_copy,
                                     menu_item* am_paste, menu_item* am_clear, menu_item* am_undo,
                                     menu_item* am_redo, menu_item* am_selectall);
+    // Sort, Filter, Print Preview and Save As: enabled exactly while one of the
+    // program's lists (`udw_base`) has the focus, the controls that serve their
+    // events. Written only when their state changes.
     void uf_change_options_for_dw(QWidget* ago_control, menu_item* am_sort, menu_item* am_filter,
                                   menu_item* am_printpreview, menu_item* am_saveas);
 

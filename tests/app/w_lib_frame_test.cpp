@@ -2,6 +2,7 @@
 
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
+#include <QClipboard>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
@@ -12,8 +13,12 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPointer>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/tarnvik_app.h"
 #include "app/w_lib_frame.h"
@@ -392,6 +397,63 @@ TEST_F(frame_test, a_server_that_cannot_start_is_reported_and_the_frame_runs_on)
     EXPECT_FALSE(frame.is_serving());
     EXPECT_TRUE(frame.isVisible());
     EXPECT_EQ(openers.opened, QStringList{"library /data/app.pbl"});
+}
+
+TEST_F(frame_test, the_first_size_shows_the_whole_toolbar_as_far_as_the_screen_allows) {
+    // No window manager maximizes this frame: it keeps the size it gives itself.
+    w_lib_frame frame;
+    const auto* toolbar = frame.findChild<QToolBar*>(QStringLiteral("toolbar"));
+    ASSERT_NE(toolbar, nullptr);
+    const QRect available = frame.screen()->availableGeometry();
+    const QRect geometry = frame.geometry();
+    EXPECT_GE(geometry.width(), std::min(toolbar->sizeHint().width(), available.width()));
+    EXPECT_GT(geometry.width(), 527);  // the frame's own size in pixels showed a part
+    EXPECT_GE(geometry.height(), std::min(393, available.height()));
+    EXPECT_TRUE(available.contains(geometry)) << geometry.x() << "," << geometry.y() << " "
+                                              << geometry.width() << "x" << geometry.height();
+}
+
+TEST_F(frame_test, the_edit_items_follow_every_focus_change_and_the_clipboard) {
+    w_lib_frame& frame = env.open_frame();
+    frame.show();
+    frame.activateWindow();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QGuiApplication::clipboard()->clear();
+    // A sheet that reports nothing to the routing service.
+    auto* sheet = new QWidget;
+    auto* selected = new QLineEdit(QStringLiteral("hello world"), sheet);
+    auto* empty = new QLineEdit(sheet);
+    empty->move(0, 40);
+    ASSERT_EQ(frame.open_sheet(sheet), 1);
+    settle();
+    menu_item* copy = frame.menu_id()->item("m_copy");
+    menu_item* paste = frame.menu_id()->item("m_paste");
+    empty->setFocus();
+    settle();
+    // A line edit loses its selection with the focus: select while it has none.
+    selected->setSelection(0, 5);
+    EXPECT_FALSE(copy->enabled());
+    EXPECT_FALSE(paste->enabled());
+    selected->setFocus();
+    settle();
+    EXPECT_TRUE(copy->enabled());
+    EXPECT_TRUE(frame.menu_id()->item("m_selectall")->enabled());
+
+    // Text on the clipboard enables Paste at once, without a focus change.
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    settle();
+    EXPECT_TRUE(paste->enabled());
+    QGuiApplication::clipboard()->clear();
+    settle();
+    EXPECT_FALSE(paste->enabled());
+
+    // No focus at all: nothing to act on.
+    selected->clearFocus();
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    EXPECT_FALSE(copy->enabled());
+    EXPECT_FALSE(frame.menu_id()->item("m_selectall")->enabled());
 }
 
 TEST(tarnvik_app, command_line_is_the_first_argument_quoted_when_it_holds_a_blank) {

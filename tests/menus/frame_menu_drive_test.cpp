@@ -1,0 +1,480 @@
+#include <gtest/gtest.h>
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/globals.h"
+#include "app/n_appobject.h"
+#include "editor/w_find.h"
+#include "editor/w_lib_notepad.h"
+#include "editor/w_replace.h"
+#include "menus/frame_key_filter.h"
+#include "menus/m_frame.h"
+#include "support/library_writer/library_payloads.h"
+#include "support/library_writer/library_writer.h"
+#include "views/library_view_harness.h"
+
+// The frame menu driven as the user drives it: the real library view and
+// editor sheet in a shown, active frame, keys pressed on the focused control,
+// items and toolbar buttons clicked, and the items' states and the commands'
+// effects read back.
+namespace tarnvik {
+
+namespace {
+
+using test::settle;
+
+// The items with a toolbar button, in toolbar order.
+const QStringList button_items = {
+    "m_new",         "m_open",          "m_close",    "m_saveas",       "m_print",
+    "m_exit",        "m_undo",          "m_redo",     "m_cut",          "m_copy",
+    "m_paste",       "m_clear",         "m_find",     "m_findnext",     "m_replace",
+    "m_selectall",   "m_sort",          "m_filter",   "m_printpreview", "m_refresh",
+    "m_preferences", "m_searchobjects", "m_launchpb", "m_tilevertical", "m_tilehorizontal",
+    "m_layer",       "m_cascade"};
+const QStringList sheet_items = {"m_close",          "m_print", "m_tilevertical",
+                                 "m_tilehorizontal", "m_layer", "m_cascade"};
+const QStringList search_items = {"m_find", "m_findnext", "m_replace"};
+const QStringList list_items = {"m_sort", "m_filter", "m_printpreview", "m_saveas"};
+const QStringList edit_items = {"m_undo",  "m_redo",  "m_cut",      "m_copy",
+                                "m_paste", "m_clear", "m_selectall"};
+const QStringList subscribed_items = {"m_find",    "m_findnext",         "m_replace", "m_refresh",
+                                      "m_preview", "m_updatedatawindow", "m_launchpb"};
+
+const QStringList entry_names = {QStringLiteral("w_main.srw"), QStringLiteral("d_orders.srd"),
+                                 QStringLiteral("n_util.sru")};
+
+library_writer library_of(const QStringList& names) {
+    library_writer writer(library_form::ansi);
+    for (const QString& name : names)
+        writer.add_entry({name, source_data(library_form::ansi, QStringLiteral("forward\r\n")),
+                          QString(), 1330716950});
+    return writer;
+}
+
+// A sheet of the tests' own with one line edit and no link to the routing
+// service: it serves nothing and never reports its activation.
+class plain_sheet : public QWidget {
+public:
+    plain_sheet() : field(new QLineEdit(this)), other(new QLineEdit(this)) {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(field);
+        layout->addWidget(other);
+    }
+    QLineEdit* field;
+    QLineEdit* other;
+};
+
+class frame_menu_drive : public test::library_view_harness {
+protected:
+    frame_menu_drive() {
+        QGuiApplication::clipboard()->clear();
+        gn_app().is_findstr.clear();
+        frame->show();
+        frame->activateWindow();
+        QApplication::setActiveWindow(frame);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+    }
+    ~frame_menu_drive() override {
+        if (w_find* find = w_find::instance())
+            find->close();
+        if (w_replace* replace = w_replace::instance())
+            replace->close();
+        for (w_lib_notepad* sheet : frame->findChildren<w_lib_notepad*>())
+            sheet->uo_editor->of_setnotmodified();
+        settle();
+    }
+
+    m_frame& menu() const { return *frame->menu_id(); }
+    menu_item* item(const QString& name) const { return menu().item(name); }
+
+    // The names of the enabled items among `names`, in their order.
+    QStringList enabled_of(const QStringList& names) const {
+        QStringList on;
+        for (const QString& name : names) {
+            if (item(name)->enabled())
+                on << name;
+        }
+        return on;
+    }
+
+    // Makes the frame the active window again (after a dialog took it).
+    void activate_frame() {
+        QApplication::setActiveWindow(frame);
+        frame->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+        settle();
+    }
+
+    w_s_library_dump* open_library(const QStringList& names = entry_names) {
+        const QString path = write(QStringLiteral("three.pbl"), library_of(names).build());
+        w_s_library_dump* sheet = open(path);
+        EXPECT_NE(sheet, nullptr);
+        if (sheet != nullptr) {
+            sheet->dw_lib_blocks->setFocus();
+            settle();
+        }
+        return sheet;
+    }
+
+    w_lib_notepad* open_editor(const QString& text) {
+        w_lib_notepad* sheet = w_lib_notepad::open_sheet(*frame);
+        EXPECT_NE(sheet, nullptr);
+        if (sheet != nullptr) {
+            sheet->wf_set_text(text, QStringLiteral("test.txt"));
+            sheet->uo_editor->setFocus();
+        }
+        settle();
+        return sheet;
+    }
+
+    QMdiSubWindow* sub_of(QWidget* sheet) const {
+        for (QMdiSubWindow* sub : frame->mdi_1()->subWindowList()) {
+            if (sub->widget() == sheet)
+                return sub;
+        }
+        return nullptr;
+    }
+
+    void activate(QWidget* sheet) {
+        frame->mdi_1()->setActiveSubWindow(sub_of(sheet));
+        settle();
+    }
+
+    // Presses `key` on the control that has the focus, as the keyboard does.
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, modifiers);
+        settle();
+    }
+
+    static QString text_of(w_lib_notepad* sheet) {
+        u_scilexer& editor = *sheet->uo_editor;
+        const auto length = editor.SendScintilla(QsciScintillaBase::SCI_GETTEXTLENGTH);
+        QByteArray buffer(static_cast<qsizetype>(length) + 1, '\0');
+        editor.SendScintilla(QsciScintillaBase::SCI_GETTEXT, static_cast<unsigned long>(length + 1),
+                             buffer.data());
+        return QString::fromUtf8(buffer.left(static_cast<qsizetype>(length)));
+    }
+
+    static std::pair<long, long> selection_of(w_lib_notepad* sheet) {
+        u_scilexer& editor = *sheet->uo_editor;
+        return {editor.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART),
+                editor.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND)};
+    }
+
+    // The toolbar's button of `name`.
+    QWidget* button_of(const QString& name) const {
+        auto* toolbar = frame->findChild<QToolBar*>(QStringLiteral("toolbar"));
+        return toolbar != nullptr ? toolbar->widgetForAction(item(name)->toolbar_action())
+                                  : nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(frame_menu_drive, with_no_sheet_only_the_always_available_buttons_are_enabled) {
+    auto* toolbar = frame->findChild<QToolBar*>(QStringLiteral("toolbar"));
+    ASSERT_NE(toolbar, nullptr);
+    QStringList shown;
+    QStringList enabled;
+    for (QAction* action : toolbar->actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        const auto found = std::find_if(
+            button_items.begin(), button_items.end(),
+            [&](const QString& name) { return item(name)->toolbar_action() == action; });
+        ASSERT_NE(found, button_items.end()) << action->iconText().toStdString();
+        shown << *found;
+        if (action->isEnabled())
+            enabled << *found;
+    }
+    EXPECT_EQ(shown, button_items);
+    EXPECT_EQ(enabled,
+              (QStringList{"m_new", "m_open", "m_exit", "m_preferences", "m_searchobjects"}));
+}
+
+TEST_F(frame_menu_drive, sheets_switch_the_sheet_search_reload_and_list_items) {
+    w_lib_notepad* editor = open_editor(QStringLiteral("alpha beta\n"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(enabled_of(sheet_items), sheet_items);
+    EXPECT_EQ(enabled_of(subscribed_items), search_items);
+    EXPECT_EQ(enabled_of(list_items), QStringList{});
+
+    w_s_library_dump* library = open_library();
+    ASSERT_NE(library, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), library->dw_lib_blocks);
+    EXPECT_EQ(enabled_of(sheet_items), sheet_items);
+    EXPECT_EQ(enabled_of(subscribed_items), QStringList{"m_refresh"});
+    EXPECT_EQ(enabled_of(list_items), list_items);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        activate(editor);
+        EXPECT_EQ(enabled_of(subscribed_items), search_items);
+        EXPECT_EQ(enabled_of(list_items), QStringList{});
+        EXPECT_TRUE(item("m_selectall")->enabled());  // always on in the editor
+        activate(library);
+        EXPECT_EQ(enabled_of(subscribed_items), QStringList{"m_refresh"});
+        EXPECT_EQ(enabled_of(list_items), list_items);
+    }
+
+    // File/Close closes one sheet, then the last: nothing sheet-bound,
+    // subscribed or focus-bound is left on.
+    item("m_close")->action()->trigger();
+    settle();
+    EXPECT_EQ(frame->get_active_sheet(), editor);
+    EXPECT_EQ(enabled_of(sheet_items), sheet_items);
+    editor->uo_editor->of_setnotmodified();
+    item("m_close")->action()->trigger();
+    settle();
+    EXPECT_EQ(frame->wf_getsheetcount(), 0);
+    EXPECT_EQ(enabled_of(sheet_items), QStringList{});
+    EXPECT_EQ(enabled_of(subscribed_items), QStringList{});
+    EXPECT_EQ(enabled_of(edit_items + list_items), QStringList{});
+}
+
+TEST_F(frame_menu_drive, a_sheet_without_a_link_leaves_nothing_of_the_sheet_before_enabled) {
+    w_lib_notepad* editor = open_editor(QStringLiteral("text\n"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(enabled_of(subscribed_items), search_items);
+    auto* plain = new plain_sheet;
+    ASSERT_EQ(frame->open_sheet(plain), 1);
+    settle();
+    ASSERT_EQ(frame->get_active_sheet(), plain);
+    EXPECT_EQ(enabled_of(subscribed_items), QStringList{});
+
+    w_s_library_dump* library = open_library();
+    ASSERT_NE(library, nullptr);
+    ASSERT_EQ(enabled_of(subscribed_items), QStringList{"m_refresh"});
+    activate(plain);
+    EXPECT_EQ(enabled_of(subscribed_items), QStringList{});
+
+    // Losing the active sheet to no sheet at all, while sheets remain,
+    // changes nothing.
+    activate(editor);
+    ASSERT_EQ(enabled_of(subscribed_items), search_items);
+    emit frame->mdi_1()->subWindowActivated(nullptr);
+    settle();
+    EXPECT_EQ(enabled_of(subscribed_items), search_items);
+    EXPECT_EQ(enabled_of(sheet_items), sheet_items);
+}
+
+TEST_F(frame_menu_drive, ctrl_c_in_a_line_edit_goes_through_the_copy_item) {
+    auto* plain = new plain_sheet;
+    ASSERT_EQ(frame->open_sheet(plain), 1);
+    plain->field->setText(QStringLiteral("hello world"));
+    plain->other->setFocus();
+    settle();
+    ASSERT_FALSE(item("m_copy")->enabled());
+    // A line edit loses its selection with the focus: select while it has
+    // none, then give it the focus, which enables Copy.
+    plain->field->setSelection(6, 5);
+    plain->field->setFocus();
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), plain->field);
+    ASSERT_TRUE(item("m_copy")->enabled());
+    QSignalSpy copied(item("m_copy"), &menu_item::clicked);
+    press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(copied.count(), 1);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "world");
+    EXPECT_EQ(plain->field->text(), "hello world");
+
+    // A selection made with the focus in place, which the line edit reports
+    // to no one: the key finds Copy enabled all the same.
+    plain->field->deselect();
+    plain->other->setFocus();
+    plain->field->setFocus();
+    settle();
+    ASSERT_FALSE(item("m_copy")->enabled());
+    plain->field->setSelection(0, 5);
+    press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(copied.count(), 2);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "hello");
+
+    // Ctrl+A likewise goes through its item, which selects the whole text.
+    QSignalSpy selected(item("m_selectall"), &menu_item::clicked);
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(selected.count(), 1);
+    EXPECT_EQ(plain->field->selectedText(), "hello world");
+}
+
+TEST_F(frame_menu_drive, a_key_in_a_window_of_its_own_stays_with_that_window) {
+    QDialog dialog(frame);
+    auto* field = new QLineEdit(&dialog);
+    field->setText(QStringLiteral("own"));
+    dialog.show();
+    dialog.activateWindow();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    field->setFocus();
+    field->selectAll();
+    QSignalSpy copied(item("m_copy"), &menu_item::clicked);
+    press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(copied.count(), 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "own");  // the field's own copy
+}
+
+// On the library list Copy is disabled (the list has no edit field to copy
+// from), so Ctrl+C does nothing there: the key neither reaches an item nor the
+// list.
+TEST_F(frame_menu_drive, ctrl_c_on_the_library_list_does_nothing) {
+    w_s_library_dump* library = open_library();
+    ASSERT_NE(library, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), library->dw_lib_blocks);
+    EXPECT_FALSE(item("m_copy")->enabled());
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    settle();
+    QSignalSpy copied(item("m_copy"), &menu_item::clicked);
+    press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(copied.count(), 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+}
+
+TEST_F(frame_menu_drive, a_disabled_items_key_never_reaches_the_editor) {
+    const QString text = QStringLiteral("first line\nsecond line\nthird line\n");
+    w_lib_notepad* editor = open_editor(text);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), editor->uo_editor);
+    ASSERT_FALSE(item("m_launchpb")->enabled());
+    // Ctrl+Shift+L deletes the caret's line in the editor's own key map.
+    press(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(text_of(editor), text);
+}
+
+TEST_F(frame_menu_drive, ctrl_f_g_and_h_reach_the_editor_sheets_search) {
+    w_lib_notepad* editor = open_editor(QStringLiteral("alpha beta gamma beta\n"));
+    ASSERT_NE(editor, nullptr);
+
+    press(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_NE(w_find::instance(), nullptr);
+    EXPECT_TRUE(w_find::instance()->isVisible());
+    EXPECT_EQ(w_find::instance()->windowTitle(), "Find Text");
+    w_find::instance()->close();
+    settle();
+    activate_frame();
+    editor->uo_editor->setFocus();
+    settle();
+
+    press(Qt::Key_H, Qt::ControlModifier);
+    ASSERT_NE(w_replace::instance(), nullptr);
+    EXPECT_TRUE(w_replace::instance()->isVisible());
+    EXPECT_EQ(w_replace::instance()->windowTitle(), "Replace Text");
+    w_replace::instance()->close();
+    settle();
+    activate_frame();
+    editor->uo_editor->setFocus();
+    settle();
+
+    // Find Next repeats the last search without a dialog, and says so when
+    // the text is not there.
+    gn_app().is_findstr = QStringLiteral("beta");
+    editor->uo_editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
+    press(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(selection_of(editor), (std::pair<long, long>{6, 10}));
+    press(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(selection_of(editor), (std::pair<long, long>{17, 21}));
+    EXPECT_TRUE(env.dialogs.messages.empty());
+    gn_app().is_findstr = QStringLiteral("delta");
+    press(Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env.dialogs.messages[0].title, "Find Next");
+    EXPECT_EQ(env.dialogs.messages[0].text, "Cannot find text \"delta\"");
+}
+
+TEST_F(frame_menu_drive, ctrl_a_in_the_editor_selects_everything_through_the_item) {
+    const QString text = QStringLiteral("one\ntwo\nthree");
+    w_lib_notepad* editor = open_editor(text);
+    ASSERT_NE(editor, nullptr);
+    QSignalSpy selected(item("m_selectall"), &menu_item::clicked);
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(selected.count(), 1);
+    EXPECT_EQ(selection_of(editor), (std::pair<long, long>{0, text.size()}));
+}
+
+TEST_F(frame_menu_drive, f5_on_the_library_view_reloads_it) {
+    w_s_library_dump* library = open_library();
+    ASSERT_NE(library, nullptr);
+    ASSERT_EQ(library->dw_lib_blocks->RowCount(), 3);
+    write(QStringLiteral("three.pbl"),
+          library_of(entry_names + QStringList{QStringLiteral("m_main.srm")}).build());
+    press(Qt::Key_F5, Qt::NoModifier);
+    EXPECT_EQ(library->dw_lib_blocks->RowCount(), 4);
+}
+
+TEST_F(frame_menu_drive, toolbar_buttons_act_as_their_items) {
+    w_s_library_dump* library = open_library();
+    ASSERT_NE(library, nullptr);
+    QWidget* sort = button_of(QStringLiteral("m_sort"));
+    ASSERT_NE(sort, nullptr);
+    ASSERT_TRUE(sort->isEnabled());
+    list_dialogs.sort = QStringLiteral("objectname D");
+    QTest::mouseClick(sort, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(list_dialogs.sort.has_value()) << "the sort dialog was not asked";
+    QStringList names = entry_names;
+    std::sort(names.begin(), names.end(), std::greater<>());
+    EXPECT_EQ(column(*library->dw_lib_blocks, QStringLiteral("objectname")), names);
+
+    w_lib_notepad* editor = open_editor(QStringLiteral("alpha\n"));
+    ASSERT_NE(editor, nullptr);
+    QWidget* find = button_of(QStringLiteral("m_find"));
+    ASSERT_NE(find, nullptr);
+    ASSERT_TRUE(find->isEnabled());
+    QTest::mouseClick(find, Qt::LeftButton);
+    settle();
+    ASSERT_NE(w_find::instance(), nullptr);
+    EXPECT_TRUE(w_find::instance()->isVisible());
+
+    // A disabled button does nothing.
+    QWidget* reload = button_of(QStringLiteral("m_refresh"));
+    ASSERT_NE(reload, nullptr);
+    EXPECT_FALSE(reload->isEnabled());
+}
+
+TEST(frame_key_filter, the_menu_keys_are_those_of_the_items) {
+    QWidget window;
+    m_frame menu;
+    frame_key_filter keys(&window, &menu, {});
+    struct Case {
+        QKeySequence key;
+        bool menu_key;
+    };
+    const Case cases[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_C), true},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), true},  // Sort
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), true},  // Launch PB, disabled
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), true},  // Preview Datawindow, hidden
+        {QKeySequence(Qt::Key_F5), true},
+        {QKeySequence(Qt::ALT | Qt::Key_F4), true},
+        {QKeySequence(Qt::Key_C), false},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), false},
+        {QKeySequence(Qt::Key_Delete), false},  // the Delete item has no key
+        {QKeySequence(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.toString().toStdString());
+        EXPECT_EQ(keys.is_menu_key(c.key), c.menu_key);
+    }
+    // The keypad's flag is no part of the key.
+    const QKeyEvent keypad(QEvent::KeyPress, Qt::Key_5, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(frame_key_filter::key_of(keypad), QKeySequence(Qt::CTRL | Qt::Key_5));
+    const QKeyEvent modifier_alone(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_TRUE(frame_key_filter::key_of(modifier_alone).isEmpty());
+}
+
+}  // namespace tarnvik
