@@ -48,15 +48,15 @@ void set_printer_available_for_test(std::optional<bool> available) {
     available_override() = available;
 }
 
-bool print_window(QWidget& window, QPrinter& printer, int32_t x, int32_t y) {
+bool print_window(QWidget& window, QPaintDevice& device, int32_t x, int32_t y) {
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&device))
         return false;
-    // The device's resolution differs from the screen's: scale so that the
+    // The printer's resolution differs from the screen's: scale so that the
     // window keeps the size it has on the screen.
-    const double sx = static_cast<double>(printer.logicalDpiX()) / window.logicalDpiX();
-    const double sy = static_cast<double>(printer.logicalDpiY()) / window.logicalDpiY();
-    painter.translate(printer.logicalDpiX() * x / 1000.0, printer.logicalDpiY() * y / 1000.0);
+    const double sx = static_cast<double>(device.logicalDpiX()) / window.logicalDpiX();
+    const double sy = static_cast<double>(device.logicalDpiY()) / window.logicalDpiY();
+    painter.translate(device.logicalDpiX() * x / 1000.0, device.logicalDpiY() * y / 1000.0);
     painter.scale(sx, sy);
     window.render(&painter, QPoint(), QRegion(),
                   QWidget::DrawWindowBackground | QWidget::DrawChildren);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+class QPaintDevice;
 class QPrinter;
 class QWidget;
 
@@ -22,10 +23,10 @@ bool printer_available();
 void set_printer_available_for_test(std::optional<bool> available);
 
 // The run time's PrintOpen, Print(job, x, y) and PrintClose as one job:
-// `window`'s picture at its own size on the first page of `printer`, its top
-// left corner `x` and `y` thousandths of an inch from the page's printable
-// origin. True when the job was opened and finished.
-bool print_window(QWidget& window, QPrinter& printer, int32_t x, int32_t y);
+// `window`'s picture at its own size on the first page of `device` (the
+// printer), its top left corner `x` and `y` thousandths of an inch from the
+// page's printable origin. True when the job was opened and finished.
+bool print_window(QWidget& window, QPaintDevice& device, int32_t x, int32_t y);
 
 // What the job's failure names: the output file, else the printer.
 QString print_target(const QPrinter& printer);
