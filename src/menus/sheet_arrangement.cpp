@@ -1,5 +1,6 @@
 #include "sheet_arrangement.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -13,13 +14,21 @@ namespace {
 // the shown ones that are not minimised, each in its normal state.
 QList<QMdiSubWindow*> sheets_to_arrange(QMdiArea& area) {
     QList<QMdiSubWindow*> sheets;
+    bool restored = false;
     for (QMdiSubWindow* sub : area.subWindowList(QMdiArea::CreationOrder)) {
         if (sub->isHidden() || sub->isMinimized())
             continue;
-        if (sub->isMaximized())
+        if (sub->isMaximized()) {
             sub->showNormal();
+            restored = true;
+        }
         sheets.append(sub);
     }
+    // A maximised sheet kept its window buttons in the frame's menu bar; with
+    // them gone the bar may change its height and the viewport with it. Let
+    // the frame lay itself out before the viewport is measured.
+    if (restored)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     return sheets;
 }
 
