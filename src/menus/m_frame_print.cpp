@@ -20,8 +20,7 @@ constexpr int32_t print_y = 1;
 // the job goes to a PDF file the user names; a job that cannot be opened or
 // finished is reported with the file or printer it was meant for, so that a
 // failure does not pass for a printout.
-void print_active_sheet() {
-    w_lib_frame* frame = gw_frame();
+void print_active_sheet(w_lib_frame* frame) {
     if (frame == nullptr)
         return;
     QWidget* sheet = frame->get_active_sheet();
@@ -65,7 +64,11 @@ void print_active_sheet() {
 // File/Print prints the active sheet; File/Print Setup configures the printer
 // it prints on, with or without a sheet open.
 void m_frame::connect_print_items() {
-    connect(item(QStringLiteral("m_print")), &menu_item::clicked, this, &print_active_sheet);
+    connect(item(QStringLiteral("m_print")), &menu_item::clicked, this, [this] {
+        // The frame the menu belongs to, else the application's.
+        auto* frame = qobject_cast<w_lib_frame*>(parent());
+        print_active_sheet(frame != nullptr ? frame : gw_frame());
+    });
     connect(item(QStringLiteral("m_printersetup")), &menu_item::clicked, this,
             [] { print_setup(frame_printer()); });
 }
