@@ -1,5 +1,6 @@
 #include "m_frame.h"
 
+#include <QPointer>
 #include <QPrinter>
 #include <QStatusBar>
 
@@ -23,7 +24,8 @@ constexpr int32_t print_y = 1;
 void print_active_sheet(w_lib_frame* frame) {
     if (frame == nullptr)
         return;
-    QWidget* sheet = frame->get_active_sheet();
+    // Held weakly: the sheet may go while the file dialog is open.
+    const QPointer<QWidget> sheet = frame->get_active_sheet();
     if (sheet == nullptr)
         return;
     QStatusBar* status = frame->statusBar();
@@ -32,27 +34,30 @@ void print_active_sheet(w_lib_frame* frame) {
     QPrinter& printer = frame_printer();
     const QString setup_file = printer.outputFileName();
     const QPrinter::OutputFormat setup_format = printer.outputFormat();
-    bool to_pdf = false;
-    if (!printer_available()) {
+    const bool to_pdf = !printer_available();
+    // A PDF file is for this job only: the printer stays as set up.
+    const auto finish = [&] {
+        if (to_pdf) {
+            printer.setOutputFileName(setup_file);
+            printer.setOutputFormat(setup_format);
+        }
+        status->clearMessage();
+    };
+    if (to_pdf) {
         QString path;
         QString file;
         if (get_file_save_name(QStringLiteral("Print to PDF"), path, file, QStringLiteral("pdf"),
-                               QStringLiteral("PDF Files (*.pdf),*.pdf")) != 1) {
-            status->clearMessage();
+                               QStringLiteral("PDF Files (*.pdf),*.pdf")) != 1 ||
+            sheet == nullptr) {
+            finish();
             return;
         }
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
-        to_pdf = true;
     }
     const bool printed = print_window(*sheet, printer, print_x, print_y);
     const QString target = print_target(printer);
-    if (to_pdf) {
-        // The file was for this job only; the printer stays as set up.
-        printer.setOutputFileName(setup_file);
-        printer.setOutputFormat(setup_format);
-    }
-    status->clearMessage();
+    finish();
     if (!printed)
         message_box(QStringLiteral("Print"),
                     QStringLiteral("The active sheet could not be printed to %1.").arg(target),

@@ -16,6 +16,7 @@
 #include "menus/frame_printer.h"
 #include "menus/m_frame.h"
 #include "runtime/dialogs.h"
+#include "runtime/window_state.h"
 
 namespace tarnvik {
 
@@ -150,6 +151,18 @@ TEST_F(print_test, a_cancelled_pdf_dialog_prints_nothing) {
     click("m_print");
     EXPECT_EQ(env.dialogs.file_requests.size(), 1u);
     EXPECT_TRUE(QDir(out.path()).isEmpty());
+    EXPECT_TRUE(env.dialogs.messages.empty());
+    EXPECT_EQ(status(), "");
+}
+
+TEST_F(print_test, a_sheet_closed_while_the_pdf_dialog_is_open_prints_nothing) {
+    QWidget* sheet = open_sheet();
+    const QString pdf = out.filePath("gone.pdf");
+    env.dialogs.answer_save(pdf);
+    probing_dialogs probe(env.dialogs);
+    probe.on_save = [&] { delete window_of(sheet); };
+    click("m_print");
+    EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_TRUE(env.dialogs.messages.empty());
     EXPECT_EQ(status(), "");
 }
