@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 namespace tarnvik {
@@ -191,6 +193,16 @@ int dialog_service::get_file_save_name_typed(const file_dialog_request& request,
     return rc;
 }
 
+int dialog_service::print_setup(QPrinter& printer) {
+    // The printer, its paper and orientation are chosen here; what is printed
+    // and which pages is the printing command's own, so the dialog offers no
+    // page range, selection or copies.
+    QPrintDialog dialog(&printer, dialog_parent());
+    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+}
+
 dialog_service& dialogs() {
     return current_service != nullptr ? *current_service : qt_service();
 }
@@ -232,6 +244,10 @@ int get_file_save_name(const QString& title, QString& path, QString& file, const
 
 int get_folder(const QString& title, QString& directory) {
     return dialogs().get_folder(title, directory);
+}
+
+int print_setup(QPrinter& printer) {
+    return dialogs().print_setup(printer);
 }
 
 int get_file_save_name_typed(const QString& title, QString& path, QString& file, int& type,

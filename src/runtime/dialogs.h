@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class QPrinter;
 class QWidget;
 
 namespace tarnvik {
@@ -52,6 +53,11 @@ public:
     // 1 with the chosen folder in `directory` (which comes in as the start folder),
     // 0 when cancelled, -1 on an error.
     virtual int get_folder(const QString& title, QString& directory) = 0;
+
+    // The printer setup dialog over `printer`, which takes the settings chosen:
+    // 1 when they were taken, 0 when the user cancelled. Unless a service says
+    // otherwise, Qt's print dialog is shown.
+    virtual int print_setup(QPrinter& printer);
 };
 
 // The service in use; the Qt one unless a test installed another.
@@ -69,6 +75,8 @@ int get_file_save_name(const QString& title, QString& path, QString& file,
                        const QString& extension = {}, const QString& filter = {},
                        const QString& initdir = {});
 int get_folder(const QString& title, QString& directory);
+// PrintSetup: the printer setup dialog over `printer`; 1 or 0 as print_setup.
+int print_setup(QPrinter& printer);
 // Save dialog with file types: `type` in and out as get_file_save_name_typed.
 int get_file_save_name_typed(const QString& title, QString& path, QString& file, int& type,
                              const QString& filter, const QString& initdir = {});

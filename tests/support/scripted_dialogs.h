@@ -7,6 +7,7 @@
 //   dialogs.answer_message(2);            // the next message box answers button 2
 //   dialogs.answer_save("/tmp/x.txt");    // the next save dialog chooses this path
 //   dialogs.answer_save("/tmp/x.txt", 1); // ... and the second file type of its filter
+//   dialogs.answer_print_setup(1);        // the next printer setup dialog is confirmed
 //   ... drive the window ...
 //   EXPECT_EQ(dialogs.messages.at(0).title, "Warning");
 //
@@ -38,6 +39,8 @@ public:
     std::vector<message> messages;
     std::vector<file_request> file_requests;
     std::vector<QString> folder_titles;
+    // The printers the printer setup dialog was shown over, in order.
+    std::vector<const QPrinter*> print_setups;
 
     scripted_dialogs() { set_dialog_service(this); }
     ~scripted_dialogs() override { set_dialog_service(nullptr); }
@@ -52,6 +55,8 @@ public:
     void cancel_file() { file_answers_.push_back({QString(), -1}); }
     void answer_folder(const QString& folder) { folder_answers_.push_back(folder); }
     void cancel_folder() { folder_answers_.push_back(QString()); }
+    // The next printer setup dialog is confirmed (1) or cancelled (0).
+    void answer_print_setup(int answer) { print_setup_answers_.push_back(answer); }
 
     int message_box(const QString& title, const QString& text, msg_icon icon, msg_buttons buttons,
                     int default_button) override {
@@ -104,6 +109,15 @@ public:
         return 1;
     }
 
+    int print_setup(QPrinter& printer) override {
+        print_setups.push_back(&printer);
+        if (print_setup_answers_.empty())
+            return 0;
+        const int answer = print_setup_answers_.front();
+        print_setup_answers_.pop_front();
+        return answer;
+    }
+
 private:
     struct file_answer {
         QString path;  // empty: the dialog is cancelled
@@ -130,6 +144,7 @@ private:
     std::deque<int> message_answers_;
     std::deque<file_answer> file_answers_;
     std::deque<QString> folder_answers_;  // an empty folder cancels the dialog
+    std::deque<int> print_setup_answers_;
 };
 
 }  // namespace tarnvik::test

@@ -1,0 +1,74 @@
+#include "frame_printer.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QWidget>
+#include <memory>
+
+namespace tarnvik {
+
+namespace {
+
+std::unique_ptr<QPrinter>& printer_slot() {
+    static std::unique_ptr<QPrinter> printer;
+    return printer;
+}
+
+// The printer goes with the application object: a print device must not
+// outlive the platform plugins it was made with.
+void drop_printer() {
+    printer_slot().reset();
+}
+
+std::optional<bool>& available_override() {
+    static std::optional<bool> available;
+    return available;
+}
+
+}  // namespace
+
+QPrinter& frame_printer() {
+    std::unique_ptr<QPrinter>& printer = printer_slot();
+    if (!printer) {
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        qAddPostRoutine(drop_printer);
+    }
+    return *printer;
+}
+
+bool printer_available() {
+    if (available_override().has_value())
+        return *available_override();
+    return !QPrinterInfo::defaultPrinter().isNull() || !QPrinterInfo::availablePrinters().isEmpty();
+}
+
+void set_printer_available_for_test(std::optional<bool> available) {
+    available_override() = available;
+}
+
+bool print_window(QWidget& window, QPaintDevice& device, int32_t x, int32_t y) {
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    // The printer's resolution differs from the screen's: scale so that the
+    // window keeps the size it has on the screen.
+    const double sx = static_cast<double>(device.logicalDpiX()) / window.logicalDpiX();
+    const double sy = static_cast<double>(device.logicalDpiY()) / window.logicalDpiY();
+    painter.translate(device.logicalDpiX() * x / 1000.0, device.logicalDpiY() * y / 1000.0);
+    painter.scale(sx, sy);
+    window.render(&painter, QPoint(), QRegion(),
+                  QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return painter.end();
+}
+
+QString print_target(const QPrinter& printer) {
+    if (!printer.outputFileName().isEmpty())
+        return printer.outputFileName();
+    if (!printer.printerName().isEmpty())
+        return printer.printerName();
+    return QStringLiteral("the printer");
+}
+
+}  // namespace tarnvik

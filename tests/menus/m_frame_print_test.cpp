@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "../app/app_environment.h"
+#include "app/w_lib_frame.h"
+#include "menus/frame_printer.h"
+#include "menus/m_frame.h"
+#include "runtime/dialogs.h"
+#include "runtime/window_state.h"
+
+namespace tarnvik {
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Hands every dialog on to the scripted ones, and first lets the test look
+// at the program while a save dialog or the printer setup is open.
+class probing_dialogs final : public dialog_service {
+public:
+    explicit probing_dialogs(dialog_service& inner) : inner_(inner) { set_dialog_service(this); }
+    ~probing_dialogs() override { set_dialog_service(&inner_); }
+    probing_dialogs(const probing_dialogs&) = delete;
+    probing_dialogs& operator=(const probing_dialogs&) = delete;
+
+    std::function<void()> on_save;
+    std::function<void(QPrinter&)> on_print_setup;
+
+    int message_box(const QString& title, const QString& text, msg_icon icon, msg_buttons buttons,
+                    int default_button) override {
+        return inner_.message_box(title, text, icon, buttons, default_button);
+    }
+    int get_file_open_name(const file_dialog_request& request, QString& path, QStringList& files,
+                           bool allow_multiple) override {
+        return inner_.get_file_open_name(request, path, files, allow_multiple);
+    }
+    int get_file_save_name(const file_dialog_request& request, QString& path,
+                           QString& file) override {
+        if (on_save)
+            on_save();
+        return inner_.get_file_save_name(request, path, file);
+    }
+    int get_folder(const QString& title, QString& directory) override {
+        return inner_.get_folder(title, directory);
+    }
+    int print_setup(QPrinter& printer) override {
+        if (on_print_setup)
+            on_print_setup(printer);
+        return inner_.print_setup(printer);
+    }
+
+private:
+    dialog_service& inner_;
+};
+
+// A real frame at a fixed size on a machine without printers, so every job
+// goes to a PDF file.
+class print_test : public ::testing::Test {
+protected:
+    print_test() { set_printer_available_for_test(false); }
+    ~print_test() override { set_printer_available_for_test(std::nullopt); }
+
+    void SetUp() override {
+        frame = &env.open_frame();
+        frame->showNormal();
+        frame->resize(1000, 700);
+        settle();
+    }
+
+    QWidget* open_sheet() {
+        auto* sheet = new QWidget;
+        sheet->setWindowTitle(QStringLiteral("Sheet"));
+        sheet->resize(300, 200);
+        EXPECT_EQ(frame->open_sheet(sheet), 1);
+        settle();
+        return sheet;
+    }
+
+    void click(const char* item) {
+        frame->menu_id()->item(QString::fromUtf8(item))->action()->trigger();
+    }
+    QString status() { return frame->statusBar()->currentMessage(); }
+
+    test::app_environment env;
+    w_lib_frame* frame = nullptr;
+    QTemporaryDir out;
+};
+
+QByteArray read_all(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST_F(print_test, print_with_no_active_sheet_does_nothing_at_all) {
+    menu_item* print = frame->menu_id()->item("m_print");
+    EXPECT_FALSE(print->enabled());
+    // Even when the item is enabled: no dialog, no job, no status text.
+    print->set_enabled(true);
+    frame->statusBar()->showMessage(QStringLiteral("Ready"));
+    click("m_print");
+    EXPECT_TRUE(env.dialogs.file_requests.empty());
+    EXPECT_TRUE(env.dialogs.messages.empty());
+    EXPECT_EQ(status(), "Ready");
+}
+
+TEST_F(print_test, print_without_a_printer_writes_the_active_sheet_to_a_pdf_file) {
+    open_sheet();
+    const QString pdf = out.filePath("sheet.pdf");
+    env.dialogs.answer_save(pdf);
+    probing_dialogs probe(env.dialogs);
+    QString status_during_job;
+    probe.on_save = [&] { status_during_job = status(); };
+    click("m_print");
+
+    ASSERT_EQ(env.dialogs.file_requests.size(), 1u);
+    const file_dialog_request& request = env.dialogs.file_requests[0].request;
+    EXPECT_TRUE(env.dialogs.file_requests[0].save);
+    EXPECT_EQ(request.title, "Print to PDF");
+    EXPECT_EQ(request.extension, "pdf");
+    EXPECT_EQ(request.filter, "PDF Files (*.pdf),*.pdf");
+    EXPECT_EQ(status_during_job, "Printing active sheet...");
+    EXPECT_EQ(status(), "");
+    EXPECT_TRUE(env.dialogs.messages.empty());
+    const QByteArray written = read_all(pdf);
+    EXPECT_TRUE(written.startsWith("%PDF")) << written.left(16).toStdString();
+    EXPECT_GT(written.size(), 200);
+    // The file was for that job: the shared printer is not left writing to it.
+    EXPECT_NE(frame_printer().outputFileName(), pdf);
+}
+
+TEST_F(print_test, a_cancelled_pdf_dialog_prints_nothing) {
+    open_sheet();
+    env.dialogs.cancel_file();
+    click("m_print");
+    EXPECT_EQ(env.dialogs.file_requests.size(), 1u);
+    EXPECT_TRUE(QDir(out.path()).isEmpty());
+    EXPECT_TRUE(env.dialogs.messages.empty());
+    EXPECT_EQ(status(), "");
+}
+
+TEST_F(print_test, a_sheet_closed_while_the_pdf_dialog_is_open_prints_nothing) {
+    QWidget* sheet = open_sheet();
+    const QString pdf = out.filePath("gone.pdf");
+    env.dialogs.answer_save(pdf);
+    probing_dialogs probe(env.dialogs);
+    probe.on_save = [&] { delete window_of(sheet); };
+    click("m_print");
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(env.dialogs.messages.empty());
+    EXPECT_EQ(status(), "");
+}
+
+TEST_F(print_test, a_job_that_cannot_start_is_reported_with_its_file) {
+    open_sheet();
+    const QString pdf = out.filePath("no such folder/sheet.pdf");
+    env.dialogs.answer_save(pdf);
+    click("m_print");
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env.dialogs.messages[0].title, "Print");
+    EXPECT_TRUE(env.dialogs.messages[0].text.contains(pdf))
+        << env.dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(env.dialogs.messages[0].icon, msg_icon::stop_sign);
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(status(), "");
+}
+
+TEST_F(print_test, print_setup_configures_the_printer_that_print_uses) {
+    // Without a sheet as with one.
+    click("m_printersetup");
+    ASSERT_EQ(env.dialogs.print_setups.size(), 1u);
+    EXPECT_EQ(env.dialogs.print_setups[0], &frame_printer());
+
+    open_sheet();
+    probing_dialogs probe(env.dialogs);
+    probe.on_print_setup = [](QPrinter& printer) {
+        printer.setPageOrientation(QPageLayout::Landscape);
+    };
+    env.dialogs.answer_print_setup(1);
+    click("m_printersetup");
+    ASSERT_EQ(env.dialogs.print_setups.size(), 2u);
+    EXPECT_EQ(env.dialogs.print_setups[1], &frame_printer());
+
+    const QString pdf = out.filePath("landscape.pdf");
+    env.dialogs.answer_save(pdf);
+    click("m_print");
+    frame_printer().setPageOrientation(QPageLayout::Portrait);
+    const QByteArray written = read_all(pdf);
+    const QRegularExpressionMatch box =
+        QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"))
+            .match(QString::fromLatin1(written));
+    ASSERT_TRUE(box.hasMatch());
+    EXPECT_GT(box.captured(1).toDouble(), box.captured(2).toDouble()) << "a landscape page";
+}
+
+TEST(frame_printer, the_window_prints_at_its_own_size_a_thousandth_of_an_inch_in) {
+    QWidget window;
+    window.resize(200, 100);
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    window.setPalette(palette);
+
+    // A page of 960 dots per inch: the window takes ten times its screen
+    // size at 96 dpi, and the offset is under a dot.
+    constexpr int dpi = 960;
+    QImage page(2400, 1400, QImage::Format_RGB32);
+    page.setDotsPerMeterX(qRound(dpi / 0.0254));
+    page.setDotsPerMeterY(qRound(dpi / 0.0254));
+    page.fill(Qt::white);
+    ASSERT_TRUE(print_window(window, page, 1, 1));
+
+    const int width = 200 * dpi / window.logicalDpiX();
+    const int height = 100 * dpi / window.logicalDpiY();
+    struct Case {
+        QPoint at;
+        bool red;
+    };
+    const Case cases[] = {
+        {{0, 0}, false},                   // left and above the offset
+        {{3, 3}, true},                    // just inside
+        {{width - 3, height - 3}, true},   // the far corner
+        {{width + 3, height / 2}, false},  // right of it
+        {{width / 2, height + 3}, false},  // below it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x() << "," << c.at.y());
+        EXPECT_EQ(page.pixelColor(c.at) == QColor(Qt::red), c.red);
+    }
+}
+
+}  // namespace tarnvik
