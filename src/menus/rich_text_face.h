@@ -21,7 +21,8 @@ public:
     virtual int16_t ue_is_ms_rte() = 0;
     // The selection to the clipboard and out of the text, to the clipboard,
     // the clipboard's text over the selection, the selection out of the text
-    // without the clipboard: each 0.
+    // without the clipboard: each the number of characters cut, copied,
+    // pasted or removed, -1 when it failed.
     virtual int32_t cut() = 0;
     virtual int32_t copy() = 0;
     virtual int32_t paste() = 0;

@@ -89,7 +89,9 @@ void sheet_list::refresh() {
         ++number;
         const QString label = number <= 9 ? QStringLiteral("&%1 %2") : QStringLiteral("%1 %2");
         auto* entry = new QAction(label.arg(number).arg(entry_title(*sub)), this);
-        entry->setCheckable(true);
+        // Only the active sheet's entry carries a mark; the others show no
+        // empty box beside them.
+        entry->setCheckable(sub == active);
         entry->setChecked(sub == active);
         const QPointer<QMdiSubWindow> target(sub);
         connect(entry, &QAction::triggered, this, [this, target] {
@@ -98,7 +100,8 @@ void sheet_list::refresh() {
             if (target->isMinimized())
                 target->showNormal();
             area_->setActiveSubWindow(target);
-            // A checkable entry unchecks itself when chosen again: list anew.
+            // The active sheet's entry unchecks itself when chosen again: list
+            // anew.
             refresh();
         });
         menu_->addAction(entry);

@@ -1,6 +1,7 @@
 #include "dialogs.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -84,10 +85,32 @@ QString entry_extension(const QStringList& patterns) {
     return ext.contains(QLatin1Char('*')) ? QString() : ext;
 }
 
+// The arrow over the application while a box or dialog waits for the user,
+// also over work that shows the wait cursor. A native file dialog is no Qt
+// window, so the program's watch for modal windows does not see it: every
+// dialog of this service puts the arrow up itself.
+class arrow_cursor {
+public:
+    arrow_cursor() : set_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+        if (set_)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    }
+    ~arrow_cursor() {
+        if (set_)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    arrow_cursor(const arrow_cursor&) = delete;
+    arrow_cursor& operator=(const arrow_cursor&) = delete;
+
+private:
+    bool set_;
+};
+
 class qt_dialog_service final : public dialog_service {
 public:
     int message_box(const QString& title, const QString& text, msg_icon icon, msg_buttons buttons,
                     int default_button) override {
+        const arrow_cursor arrow;
         QMessageBox box(qt_icon(icon), title, text, QMessageBox::NoButton, dialog_parent());
         const auto set = button_set(buttons);
         for (const auto b : set)
@@ -106,6 +129,7 @@ public:
 
     int get_file_open_name(const file_dialog_request& request, QString& path, QStringList& files,
                            bool allow_multiple) override {
+        const arrow_cursor arrow;
         const QString filter = qt_name_filters(request.filter).join(QStringLiteral(";;"));
         if (allow_multiple) {
             const QStringList chosen = QFileDialog::getOpenFileNames(dialog_parent(), request.title,
@@ -129,6 +153,7 @@ public:
 
     int get_file_save_name(const file_dialog_request& request, QString& path,
                            QString& file) override {
+        const arrow_cursor arrow;
         const QString filter = qt_name_filters(request.filter).join(QStringLiteral(";;"));
         // The program asks before it replaces a file, so the dialog does not.
         const QString chosen =
@@ -143,6 +168,7 @@ public:
 
     int get_file_save_name_typed(const file_dialog_request& request, QString& path, QString& file,
                                  int& type) override {
+        const arrow_cursor arrow;
         const QStringList filters = qt_name_filters(request.filter);
         QString selected = filters.value(type);
         const QString chosen = QFileDialog::getSaveFileName(
@@ -161,6 +187,7 @@ public:
     }
 
     int get_folder(const QString& title, QString& directory) override {
+        const arrow_cursor arrow;
         const QString chosen = QFileDialog::getExistingDirectory(dialog_parent(), title, directory);
         if (chosen.isEmpty())
             return 0;
@@ -197,6 +224,7 @@ int dialog_service::print_setup(QPrinter& printer) {
     // The printer, its paper and orientation are chosen here; what is printed
     // and which pages is the printing command's own, so the dialog offers no
     // page range, selection or copies.
+    const arrow_cursor arrow;
     QPrintDialog dialog(&printer, dialog_parent());
     dialog.setWindowTitle(QStringLiteral("Print Setup"));
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
