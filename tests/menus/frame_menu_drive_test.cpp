@@ -21,6 +21,7 @@
 #include "app/n_appobject.h"
 #include "app/sheet_openers.h"
 #include "editor/editor_openers.h"
+#include "editor/scilexer_probe.h"
 #include "editor/w_find.h"
 #include "editor/w_lib_notepad.h"
 #include "editor/w_replace.h"
@@ -39,6 +40,7 @@ namespace tarnvik {
 namespace {
 
 using test::settle;
+using test::text_of;
 
 // The items with a toolbar button, in toolbar order.
 const QStringList button_items = {
@@ -167,15 +169,6 @@ protected:
         ASSERT_NE(focus, nullptr);
         QTest::keyClick(focus, key, modifiers);
         settle();
-    }
-
-    static QString text_of(w_lib_notepad* sheet) {
-        u_scilexer& editor = *sheet->uo_editor;
-        const auto length = editor.SendScintilla(QsciScintillaBase::SCI_GETTEXTLENGTH);
-        QByteArray buffer(static_cast<qsizetype>(length) + 1, '\0');
-        editor.SendScintilla(QsciScintillaBase::SCI_GETTEXT, static_cast<unsigned long>(length + 1),
-                             buffer.data());
-        return QString::fromUtf8(buffer.left(static_cast<qsizetype>(length)));
     }
 
     static std::pair<long, long> selection_of(w_lib_notepad* sheet) {
@@ -382,7 +375,7 @@ TEST_F(frame_menu_drive, a_disabled_items_key_never_reaches_the_editor) {
     ASSERT_FALSE(item("m_launchpb")->enabled());
     // Ctrl+Shift+L deletes the caret's line in the editor's own key map.
     press(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(text_of(editor), text);
+    EXPECT_EQ(text_of(*editor->uo_editor), text);
 }
 
 TEST_F(frame_menu_drive, ctrl_f_g_and_h_reach_the_editor_sheets_search) {
