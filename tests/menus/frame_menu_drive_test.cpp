@@ -177,6 +177,18 @@ protected:
                 editor.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND)};
     }
 
+    // Copy is disabled for the focused control, and Ctrl+C there neither
+    // clicks it nor changes the clipboard.
+    void expect_ctrl_c_does_nothing() {
+        EXPECT_FALSE(item("m_copy")->enabled());
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        settle();
+        QSignalSpy copied(item("m_copy"), &menu_item::clicked);
+        press(Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(copied.count(), 0);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    }
+
     // The toolbar's button of `name`.
     QWidget* button_of(const QString& name) const {
         auto* toolbar = frame->findChild<QToolBar*>(QStringLiteral("toolbar"));
@@ -336,13 +348,7 @@ TEST_F(frame_menu_drive, ctrl_c_on_the_library_list_does_nothing) {
     w_s_library_dump* library = open_library();
     ASSERT_NE(library, nullptr);
     ASSERT_EQ(QApplication::focusWidget(), library->dw_lib_blocks);
-    EXPECT_FALSE(item("m_copy")->enabled());
-    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    settle();
-    QSignalSpy copied(item("m_copy"), &menu_item::clicked);
-    press(Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(copied.count(), 0);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    expect_ctrl_c_does_nothing();
 }
 
 TEST_F(frame_menu_drive, ctrl_c_where_copy_is_disabled_does_nothing) {
@@ -358,13 +364,7 @@ TEST_F(frame_menu_drive, ctrl_c_where_copy_is_disabled_does_nothing) {
     label->setSelection(0, 5);
     ASSERT_EQ(QApplication::focusWidget(), label);
     ASSERT_EQ(label->selectedText(), "label");
-    EXPECT_FALSE(item("m_copy")->enabled());
-    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    settle();
-    QSignalSpy copied(item("m_copy"), &menu_item::clicked);
-    press(Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(copied.count(), 0);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    expect_ctrl_c_does_nothing();
 }
 
 TEST_F(frame_menu_drive, a_disabled_items_key_never_reaches_the_editor) {
