@@ -31,16 +31,22 @@
 
 namespace tarnvik::test {
 
+// Closes the Find and Replace dialogs and marks the frame's editor sheets as
+// not changed, so that closing the sheets asks nothing.
+inline void close_search_dialogs(w_lib_frame& frame) {
+    if (w_find* find = w_find::instance())
+        find->close();
+    if (w_replace* replace = w_replace::instance())
+        replace->close();
+    for (w_lib_notepad* sheet : frame.findChildren<w_lib_notepad*>())
+        sheet->uo_editor->of_setnotmodified();
+}
+
 class find_replace_harness : public ::testing::Test {
 protected:
     find_replace_harness() { frame = &env.open_frame(); }
     ~find_replace_harness() override {
-        if (w_find* find = w_find::instance())
-            find->close();
-        if (w_replace* replace = w_replace::instance())
-            replace->close();
-        for (w_lib_notepad* sheet : frame->findChildren<w_lib_notepad*>())
-            sheet->uo_editor->of_setnotmodified();
+        close_search_dialogs(*frame);
         frame->mdi_1()->closeAllSubWindows();
         settle();
     }

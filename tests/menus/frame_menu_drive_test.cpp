@@ -21,6 +21,7 @@
 #include "app/n_appobject.h"
 #include "app/sheet_openers.h"
 #include "editor/editor_openers.h"
+#include "editor/find_replace_harness.h"
 #include "editor/scilexer_probe.h"
 #include "editor/w_find.h"
 #include "editor/w_lib_notepad.h"
@@ -95,12 +96,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
     }
     ~frame_menu_drive() override {
-        if (w_find* find = w_find::instance())
-            find->close();
-        if (w_replace* replace = w_replace::instance())
-            replace->close();
-        for (w_lib_notepad* sheet : frame->findChildren<w_lib_notepad*>())
-            sheet->uo_editor->of_setnotmodified();
+        test::close_search_dialogs(*frame);
         settle();
         sheet_openers::set(sheet_kind::editor, nullptr);
         sheet_openers::set_request<new_editor_request>(nullptr);
@@ -125,6 +121,15 @@ protected:
         QApplication::setActiveWindow(frame);
         frame->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+        settle();
+    }
+
+    // Closes `dialog` and gives the focus back to the editor in the frame.
+    void close_and_return_to(QWidget* dialog, w_lib_notepad* editor) {
+        dialog->close();
+        settle();
+        activate_frame();
+        editor->uo_editor->setFocus();
         settle();
     }
 
@@ -386,21 +391,13 @@ TEST_F(frame_menu_drive, ctrl_f_g_and_h_reach_the_editor_sheets_search) {
     ASSERT_NE(w_find::instance(), nullptr);
     EXPECT_TRUE(w_find::instance()->isVisible());
     EXPECT_EQ(w_find::instance()->windowTitle(), "Find Text");
-    w_find::instance()->close();
-    settle();
-    activate_frame();
-    editor->uo_editor->setFocus();
-    settle();
+    close_and_return_to(w_find::instance(), editor);
 
     press(Qt::Key_H, Qt::ControlModifier);
     ASSERT_NE(w_replace::instance(), nullptr);
     EXPECT_TRUE(w_replace::instance()->isVisible());
     EXPECT_EQ(w_replace::instance()->windowTitle(), "Replace Text");
-    w_replace::instance()->close();
-    settle();
-    activate_frame();
-    editor->uo_editor->setFocus();
-    settle();
+    close_and_return_to(w_replace::instance(), editor);
 
     // Find Next repeats the last search without a dialog, and says so when
     // the text is not there.
