@@ -37,9 +37,8 @@ constexpr long style_comment_line = 2;
 constexpr long style_word = 5;
 constexpr long style_string = 6;
 
-using test::settle;
-
 using test::send;
+using test::settle;
 using test::text_of;
 
 // The style of the first character of `word` in the document.
