@@ -27,6 +27,7 @@
 #include "menus/unv_mnu_srv.h"
 #include "recording_openers.h"
 #include "runtime/instance_channel.h"
+#include "support/settle.h"
 #include "support/special_files.h"
 
 namespace tarnvik {
@@ -39,13 +40,7 @@ void write_file(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-// Runs what the event loop would: posted events and deferred deletions.
-void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using test::settle;
 
 bool sheet_items_enabled(w_lib_frame& frame) {
     m_frame& menu = *frame.menu_id();

@@ -23,32 +23,32 @@
 #include "app/n_appobject.h"
 #include "app/w_lib_frame.h"
 #include "controls/u_ddlb_history.h"
+#include "editor/scilexer_probe.h"
 #include "editor/w_find.h"
 #include "editor/w_lib_notepad.h"
 #include "editor/w_replace.h"
+#include "support/settle.h"
 
 namespace tarnvik::test {
 
-// Runs what the event loop would: posted events and deferred deletions.
-inline void settle_events() {
-    for (int i = 0; i < 5; ++i) {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+// Closes the Find and Replace dialogs and marks the frame's editor sheets as
+// not changed, so that closing the sheets asks nothing.
+inline void close_search_dialogs(w_lib_frame& frame) {
+    if (w_find* find = w_find::instance())
+        find->close();
+    if (w_replace* replace = w_replace::instance())
+        replace->close();
+    for (w_lib_notepad* sheet : frame.findChildren<w_lib_notepad*>())
+        sheet->uo_editor->of_setnotmodified();
 }
 
 class find_replace_harness : public ::testing::Test {
 protected:
     find_replace_harness() { frame = &env.open_frame(); }
     ~find_replace_harness() override {
-        if (w_find* find = w_find::instance())
-            find->close();
-        if (w_replace* replace = w_replace::instance())
-            replace->close();
-        for (w_lib_notepad* sheet : frame->findChildren<w_lib_notepad*>())
-            sheet->uo_editor->of_setnotmodified();
+        close_search_dialogs(*frame);
         frame->mdi_1()->closeAllSubWindows();
-        settle_events();
+        settle();
     }
 
     // A new editor sheet in the frame showing `text` (ASCII), caret at the start.
@@ -57,7 +57,7 @@ protected:
         EXPECT_NE(sheet, nullptr);
         if (sheet != nullptr)
             set_text(sheet, text);
-        settle_events();
+        settle();
         return sheet;
     }
 
@@ -70,17 +70,11 @@ protected:
     void close_sheet(w_lib_notepad* sheet) {
         sheet->uo_editor->of_setnotmodified();
         sheet->parentWidget()->close();
-        settle_events();
+        settle();
     }
 
     static QByteArray text_of(w_lib_notepad* sheet) {
-        u_scilexer& editor = *sheet->uo_editor;
-        const auto length = editor.SendScintilla(QsciScintillaBase::SCI_GETTEXTLENGTH);
-        QByteArray buffer(static_cast<qsizetype>(length) + 1, '\0');
-        editor.SendScintilla(QsciScintillaBase::SCI_GETTEXT, static_cast<unsigned long>(length + 1),
-                             buffer.data());
-        buffer.chop(1);
-        return buffer;
+        return test::text_of(*sheet->uo_editor).toUtf8();
     }
 
     // Selects from `anchor` to `caret` (0-based byte positions).

@@ -99,7 +99,7 @@ TEST_F(find_test, the_selection_up_to_its_first_blank_becomes_the_search_text) {
         EXPECT_TRUE(dialog->cb_findnext->isDefault());
         EXPECT_EQ(gn_app().iuo_editor.data(), sheet->uo_editor);
         dialog->close();
-        settle_events();
+        settle();
         EXPECT_EQ(w_find::instance(), nullptr);
     }
 }
@@ -154,7 +154,7 @@ TEST_F(find_test, find_next_from_the_sheet_repeats_the_last_search_in_that_sheet
     click(dialog->cb_findnext);
     EXPECT_EQ(selection(first), std::make_pair(21L, 26L));
     click(dialog->cb_close);
-    settle_events();
+    settle();
     EXPECT_EQ(w_find::instance(), nullptr);
 
     // Another sheet: Find Next there searches its own text with the shared search.
@@ -252,7 +252,7 @@ TEST_F(find_test, closing_stores_nothing_and_the_next_opening_shows_the_stored_s
     set_checked(dialog->cbx_wordstart, true);
     click(dialog->cb_findnext);
     click(dialog->cb_close);
-    settle_events();
+    settle();
 
     struct Case {
         const char* name;
@@ -278,7 +278,7 @@ TEST_F(find_test, closing_stores_nothing_and_the_next_opening_shows_the_stored_s
         set_checked(dialog->cbx_case, true);
         set_checked(dialog->cbx_wordstart, false);
         c.close(dialog);
-        settle_events();
+        settle();
         EXPECT_EQ(w_find::instance(), nullptr);
         EXPECT_EQ(gn_app().is_findstr, QStringLiteral("beta"));
         EXPECT_FALSE(gn_app().ib_case);

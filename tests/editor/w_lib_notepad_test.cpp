@@ -23,6 +23,7 @@
 #include "menus/m_frame.h"
 #include "runtime/menu_item.h"
 #include "runtime/window_state.h"
+#include "support/settle.h"
 #include "support/test_files.h"
 
 namespace tarnvik {
@@ -36,15 +37,8 @@ constexpr long style_comment_line = 2;
 constexpr long style_word = 5;
 constexpr long style_string = 6;
 
-// Runs what the event loop would: posted events and deferred deletions.
-void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 using test::send;
+using test::settle;
 using test::text_of;
 
 // The style of the first character of `word` in the document.

@@ -161,7 +161,7 @@ TEST_F(replace_test, the_dialog_opens_with_the_shared_search_and_an_empty_replac
     EXPECT_EQ(gn_app().is_findstr, QStringLiteral("words"));
     set_checked(dialog->cbx_case, true);
     dialog->close();
-    settle_events();
+    settle();
     EXPECT_EQ(w_replace::instance(), nullptr);
     EXPECT_FALSE(gn_app().ib_case);
 
@@ -201,7 +201,7 @@ TEST_F(replace_test, one_dialog_acts_on_the_last_sheet_and_not_on_a_closed_one) 
     EXPECT_EQ(text_of(first), QByteArray("foo\n"));
     EXPECT_TRUE(dialog->cb_close->isEnabled());
     click(dialog->cb_close);
-    settle_events();
+    settle();
     EXPECT_EQ(w_replace::instance(), nullptr);
 }
 

@@ -21,6 +21,8 @@
 #include "app/n_appobject.h"
 #include "app/sheet_openers.h"
 #include "editor/editor_openers.h"
+#include "editor/find_replace_harness.h"
+#include "editor/scilexer_probe.h"
 #include "editor/w_find.h"
 #include "editor/w_lib_notepad.h"
 #include "editor/w_replace.h"
@@ -39,6 +41,7 @@ namespace tarnvik {
 namespace {
 
 using test::settle;
+using test::text_of;
 
 // The items with a toolbar button, in toolbar order.
 const QStringList button_items = {
@@ -93,12 +96,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
     }
     ~frame_menu_drive() override {
-        if (w_find* find = w_find::instance())
-            find->close();
-        if (w_replace* replace = w_replace::instance())
-            replace->close();
-        for (w_lib_notepad* sheet : frame->findChildren<w_lib_notepad*>())
-            sheet->uo_editor->of_setnotmodified();
+        test::close_search_dialogs(*frame);
         settle();
         sheet_openers::set(sheet_kind::editor, nullptr);
         sheet_openers::set_request<new_editor_request>(nullptr);
@@ -123,6 +121,15 @@ protected:
         QApplication::setActiveWindow(frame);
         frame->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+        settle();
+    }
+
+    // Closes `dialog` and gives the focus back to the editor in the frame.
+    void close_and_return_to(QWidget* dialog, w_lib_notepad* editor) {
+        dialog->close();
+        settle();
+        activate_frame();
+        editor->uo_editor->setFocus();
         settle();
     }
 
@@ -169,19 +176,22 @@ protected:
         settle();
     }
 
-    static QString text_of(w_lib_notepad* sheet) {
-        u_scilexer& editor = *sheet->uo_editor;
-        const auto length = editor.SendScintilla(QsciScintillaBase::SCI_GETTEXTLENGTH);
-        QByteArray buffer(static_cast<qsizetype>(length) + 1, '\0');
-        editor.SendScintilla(QsciScintillaBase::SCI_GETTEXT, static_cast<unsigned long>(length + 1),
-                             buffer.data());
-        return QString::fromUtf8(buffer.left(static_cast<qsizetype>(length)));
-    }
-
     static std::pair<long, long> selection_of(w_lib_notepad* sheet) {
         u_scilexer& editor = *sheet->uo_editor;
         return {editor.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART),
                 editor.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND)};
+    }
+
+    // Copy is disabled for the focused control, and Ctrl+C there neither
+    // clicks it nor changes the clipboard.
+    void expect_ctrl_c_does_nothing() {
+        EXPECT_FALSE(item("m_copy")->enabled());
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        settle();
+        QSignalSpy copied(item("m_copy"), &menu_item::clicked);
+        press(Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(copied.count(), 0);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
     }
 
     // The toolbar's button of `name`.
@@ -343,13 +353,7 @@ TEST_F(frame_menu_drive, ctrl_c_on_the_library_list_does_nothing) {
     w_s_library_dump* library = open_library();
     ASSERT_NE(library, nullptr);
     ASSERT_EQ(QApplication::focusWidget(), library->dw_lib_blocks);
-    EXPECT_FALSE(item("m_copy")->enabled());
-    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    settle();
-    QSignalSpy copied(item("m_copy"), &menu_item::clicked);
-    press(Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(copied.count(), 0);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    expect_ctrl_c_does_nothing();
 }
 
 TEST_F(frame_menu_drive, ctrl_c_where_copy_is_disabled_does_nothing) {
@@ -365,13 +369,7 @@ TEST_F(frame_menu_drive, ctrl_c_where_copy_is_disabled_does_nothing) {
     label->setSelection(0, 5);
     ASSERT_EQ(QApplication::focusWidget(), label);
     ASSERT_EQ(label->selectedText(), "label");
-    EXPECT_FALSE(item("m_copy")->enabled());
-    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    settle();
-    QSignalSpy copied(item("m_copy"), &menu_item::clicked);
-    press(Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(copied.count(), 0);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    expect_ctrl_c_does_nothing();
 }
 
 TEST_F(frame_menu_drive, a_disabled_items_key_never_reaches_the_editor) {
@@ -382,7 +380,7 @@ TEST_F(frame_menu_drive, a_disabled_items_key_never_reaches_the_editor) {
     ASSERT_FALSE(item("m_launchpb")->enabled());
     // Ctrl+Shift+L deletes the caret's line in the editor's own key map.
     press(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(text_of(editor), text);
+    EXPECT_EQ(text_of(*editor->uo_editor), text);
 }
 
 TEST_F(frame_menu_drive, ctrl_f_g_and_h_reach_the_editor_sheets_search) {
@@ -393,21 +391,13 @@ TEST_F(frame_menu_drive, ctrl_f_g_and_h_reach_the_editor_sheets_search) {
     ASSERT_NE(w_find::instance(), nullptr);
     EXPECT_TRUE(w_find::instance()->isVisible());
     EXPECT_EQ(w_find::instance()->windowTitle(), "Find Text");
-    w_find::instance()->close();
-    settle();
-    activate_frame();
-    editor->uo_editor->setFocus();
-    settle();
+    close_and_return_to(w_find::instance(), editor);
 
     press(Qt::Key_H, Qt::ControlModifier);
     ASSERT_NE(w_replace::instance(), nullptr);
     EXPECT_TRUE(w_replace::instance()->isVisible());
     EXPECT_EQ(w_replace::instance()->windowTitle(), "Replace Text");
-    w_replace::instance()->close();
-    settle();
-    activate_frame();
-    editor->uo_editor->setFocus();
-    settle();
+    close_and_return_to(w_replace::instance(), editor);
 
     // Find Next repeats the last search without a dialog, and says so when
     // the text is not there.

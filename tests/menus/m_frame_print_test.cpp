@@ -17,17 +17,13 @@
 #include "menus/m_frame.h"
 #include "runtime/dialogs.h"
 #include "runtime/window_state.h"
+#include "support/settle.h"
 
 namespace tarnvik {
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using test::settle;
 
 // Hands every dialog on to the scripted ones, and first lets the test look
 // at the program while a save dialog or the printer setup is open.

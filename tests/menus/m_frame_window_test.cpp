@@ -13,17 +13,13 @@
 #include "app/w_lib_frame.h"
 #include "menus/m_frame.h"
 #include "runtime/window_state.h"
+#include "support/settle.h"
 
 namespace tarnvik {
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using test::settle;
 
 // A real frame at a fixed size with three small sheets, "Sheet A" opened
 // first and "Sheet C" last (and so active).

@@ -12,6 +12,7 @@
 #include "menus/m_frame.h"
 #include "menus/unv_mnu_ifc.h"
 #include "menus/unv_mnu_srv.h"
+#include "support/settle.h"
 
 namespace tarnvik {
 
@@ -37,13 +38,7 @@ std::string enabled_subscribed(const w_lib_frame& frame) {
     return names.join(u' ').toStdString();
 }
 
-// Runs what the event loop would: posted events and deferred deletions.
-void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using test::settle;
 
 // A sheet that takes part in the menu routing as the program's sheets do: it
 // declares its events when it opens and raises its link's activation each

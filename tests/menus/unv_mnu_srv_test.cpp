@@ -25,6 +25,7 @@
 #include "menus/unv_mnu_srv.h"
 #include "rich_text_double.h"
 #include "runtime/datawindow/dw_control.h"
+#include "support/settle.h"
 
 namespace tarnvik {
 
@@ -34,11 +35,7 @@ const QStringList edit_items = {"m_cut",  "m_copy", "m_paste",    "m_clear",
                                 "m_undo", "m_redo", "m_selectall"};
 const QStringList list_items = {"m_sort", "m_filter", "m_printpreview", "m_saveas"};
 
-// Runs what the event loop would for a moment.
-void settle() {
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
+using test::settle;
 
 void set_clipboard_text(const QString& text) {
     QApplication::clipboard()->setText(text);

@@ -21,20 +21,13 @@
 #include "runtime/datawindow/dw_providers.h"
 #include "runtime/datawindow/dw_store.h"
 #include "runtime/window_state.h"
+#include "support/settle.h"
 #include "support/test_files.h"
 #include "views/library_view_openers.h"
 #include "views/udw_pbl_dump.h"
 #include "views/w_s_library_dump.h"
 
 namespace tarnvik::test {
-
-// Runs what the event loop would: posted events and deferred deletions.
-inline void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 // The lists' sort and filter dialogs, answered from the script: no answer
 // cancels.

@@ -11,6 +11,7 @@
 #include "runtime/window_state.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
+#include "support/settle.h"
 #include "support/test_files.h"
 #include "views/w_s_library_object_info.h"
 
@@ -18,12 +19,7 @@ namespace tarnvik {
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using test::settle;
 
 QStringList headers(udw_base& list) {
     QStringList texts;
