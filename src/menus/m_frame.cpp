@@ -6,14 +6,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 
-#include "app/globals.h"
-#include "app/sheet_openers.h"
-#include "app/w_lib_about.h"
-#include "app/w_lib_app_preferences.h"
-#include "app/w_lib_frame.h"
 #include "menus/unv_mnu_srv.h"
-#include "runtime/dialogs.h"
-#include "runtime/events.h"
 #include "runtime/tahoma_font.h"
 
 namespace tarnvik {
