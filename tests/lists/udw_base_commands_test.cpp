@@ -9,23 +9,13 @@
 #include "lists/udw_base.h"
 #include "runtime/datawindow/dw_providers.h"
 #include "runtime/events.h"
+#include "support/list_dialog_script.h"
 #include "support/scripted_dialogs.h"
 
 using namespace tarnvik;
 using namespace tarnvik::test;
 
 namespace {
-
-// The list's sort, filter and save dialogs answered from a script; no
-// answer is a cancel.
-struct scripted_list_dialogs : dw_dialog_provider {
-    std::optional<QString> sort, filter;
-    std::optional<dw_save_request> save;
-    int asked = 0;
-    std::optional<QString> ask_sort(dw_store&) override { return ++asked, sort; }
-    std::optional<QString> ask_filter(dw_store&) override { return ++asked, filter; }
-    std::optional<dw_save_request> ask_save_as(dw_store&) override { return ++asked, save; }
-};
 
 QList<qlonglong> blockids(udw_base& list) {
     QList<qlonglong> ids;
@@ -39,7 +29,7 @@ struct sheet_with_list {
     w_s_library_dump sheet;
     QLineEdit* edit = new QLineEdit(&sheet);
     udw_base* list = new udw_base(&sheet);
-    scripted_list_dialogs dialogs;
+    test::list_dialog_script dialogs;
     event_log log;
 
     sheet_with_list() {
@@ -134,7 +124,7 @@ TEST(udw_base_commands, save_as_asks_for_the_file_and_writes_it) {
     const QString file = dir.filePath(QStringLiteral("blocks.txt"));
     udw_base list;
     fill_grid(list, 2);
-    scripted_list_dialogs dialogs;
+    test::list_dialog_script dialogs;
     list.store().set_dialog_provider(&dialogs);
 
     trigger_event(&list, "ue_saveas");  // cancelled

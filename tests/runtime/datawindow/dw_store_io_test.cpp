@@ -1,5 +1,6 @@
 #include "runtime/datawindow/dw_model_fixtures.h"
 #include "runtime/datawindow/dw_store.h"
+#include "support/list_dialog_script.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -37,15 +38,6 @@ QByteArray read(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-struct scripted_dialogs : dw_dialog_provider {
-    std::optional<QString> sort, filter;
-    std::optional<dw_save_request> save;
-    int asked = 0;
-    std::optional<QString> ask_sort(dw_store&) override { return ++asked, sort; }
-    std::optional<QString> ask_filter(dw_store&) override { return ++asked, filter; }
-    std::optional<dw_save_request> ask_save_as(dw_store&) override { return ++asked, save; }
-};
 
 }  // namespace
 
@@ -259,7 +251,7 @@ TEST(dw_store_io, calls_without_text_ask_the_dialog_provider) {
     ASSERT_EQ(store.Create(test::small_list_syntax()), 1);
     store.assign_rows({{QString("b"), int64_t(1)}, {QString("a"), int64_t(2)}});
     EXPECT_EQ(store.SetSort(), -1);  // no provider
-    scripted_dialogs dialogs;
+    test::list_dialog_script dialogs;
     store.set_dialog_provider(&dialogs);
     EXPECT_EQ(store.SetSort(), -1);  // cancelled
     dialogs.sort = "name A";
