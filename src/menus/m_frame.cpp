@@ -6,6 +6,8 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include "app/globals.h"
+#include "app/w_lib_frame.h"
 #include "menus/unv_mnu_srv.h"
 #include "runtime/tahoma_font.h"
 
@@ -380,6 +382,12 @@ void m_frame::apply_common_look(QMenuBar& bar, QToolBar& toolbar) const {
     }
     toolbar.setFont(font);
     toolbar.setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
+w_lib_frame* m_frame::parent_window() const {
+    if (auto* owner = qobject_cast<w_lib_frame*>(parent()))
+        return owner;
+    return gw_frame();
 }
 
 int16_t m_frame::mf_set_mnu_srv(unv_mnu_srv* anv_mnu_srv) {

@@ -11,6 +11,7 @@ class QToolBar;
 namespace tarnvik {
 
 class unv_mnu_srv;
+class w_lib_frame;
 
 // The frame menu: its six drop-down menus (File, Edit, Data, Tools, Window,
 // Help) with their items, and through the items' pictures the frame's
@@ -35,6 +36,10 @@ public:
     // the menu's drop-downs and buttons in the frame menu's common look, and
     // puts every item's key on the frame.
     void populate_frame(QMainWindow& frame);
+
+    // ParentWindow: the frame that owns the menu, else the application's frame
+    // (null when there is none).
+    w_lib_frame* parent_window() const;
 
     // The item of that member name anywhere in the menu.
     menu_item* item(const QString& name) const { return find(name); }

@@ -4,7 +4,6 @@
 #include <QPrinter>
 #include <QStatusBar>
 
-#include "app/globals.h"
 #include "app/w_lib_frame.h"
 #include "menus/frame_printer.h"
 #include "runtime/dialogs.h"
@@ -69,11 +68,8 @@ void print_active_sheet(w_lib_frame* frame) {
 // File/Print prints the active sheet; File/Print Setup configures the printer
 // it prints on, with or without a sheet open.
 void m_frame::connect_print_items() {
-    connect(item(QStringLiteral("m_print")), &menu_item::clicked, this, [this] {
-        // The frame the menu belongs to, else the application's.
-        auto* frame = qobject_cast<w_lib_frame*>(parent());
-        print_active_sheet(frame != nullptr ? frame : gw_frame());
-    });
+    connect(item(QStringLiteral("m_print")), &menu_item::clicked, this,
+            [this] { print_active_sheet(parent_window()); });
     connect(item(QStringLiteral("m_printersetup")), &menu_item::clicked, this,
             [] { print_setup(frame_printer()); });
 }

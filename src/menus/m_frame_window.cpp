@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QToolBar>
 
-#include "app/globals.h"
 #include "app/w_lib_frame.h"
 #include "menus/sheet_arrangement.h"
 #include "menus/sheet_list.h"
@@ -14,19 +13,6 @@
 namespace tarnvik {
 
 namespace {
-
-// The window the menu belongs to: the frame that owns it, else the
-// application's frame.
-QMainWindow* parent_window(const m_frame& menu) {
-    if (auto* owner = qobject_cast<QMainWindow*>(menu.parent()))
-        return owner;
-    return gw_frame();
-}
-
-QMdiArea* mdi_area(QMainWindow* window) {
-    return window != nullptr ? window->findChild<QMdiArea*>(QString(), Qt::FindDirectChildrenOnly)
-                             : nullptr;
-}
 
 QToolBar* frame_toolbar(QMainWindow* window) {
     return window != nullptr ? window->findChild<QToolBar*>(QStringLiteral("toolbar")) : nullptr;
@@ -54,8 +40,8 @@ void set_toolbar_visible(QMainWindow* window, bool visible) {
 void m_frame::connect_window_items() {
     const auto arrange = [this](arrangetypes arrangement) {
         return [this, arrangement] {
-            if (QMdiArea* area = mdi_area(parent_window(*this)))
-                arrange_sheets(*area, arrangement);
+            if (w_lib_frame* frame = parent_window())
+                arrange_sheets(*frame->mdi_1(), arrangement);
         };
     };
     connect(item(QStringLiteral("m_tilevertical")), &menu_item::clicked, this,
@@ -73,7 +59,7 @@ void m_frame::connect_window_items() {
     // without the menu having opened.
     menu_item* showtoolbar = item(QStringLiteral("m_showtoolbar"));
     connect(showtoolbar, &menu_item::clicked, this, [this, showtoolbar] {
-        QMainWindow* window = parent_window(*this);
+        QMainWindow* window = parent_window();
         const bool visible = !toolbar_visible(window);
         set_toolbar_visible(window, visible);
         showtoolbar->set_checked(visible);
@@ -81,12 +67,17 @@ void m_frame::connect_window_items() {
     // The Window menu's `selected`: the check shows the toolbar as it is, also
     // when something else (the toolbar's own context menu) hid or showed it.
     connect(m_window->menu(), &QMenu::aboutToShow, this, [this, showtoolbar] {
-        if (QMainWindow* window = parent_window(*this))
+        if (QMainWindow* window = parent_window())
             showtoolbar->set_checked(toolbar_visible(window));
     });
 
     new sheet_list(
-        *m_window->menu(), [this] { return mdi_area(parent_window(*this)); }, this);
+        *m_window->menu(),
+        [this]() -> QMdiArea* {
+            w_lib_frame* frame = parent_window();
+            return frame != nullptr ? frame->mdi_1() : nullptr;
+        },
+        this);
 }
 
 }  // namespace tarnvik
