@@ -61,7 +61,12 @@ QWidget* uo_comctl_statusbar::setparent(QWidget* hwndchild, QWidget* hwndnewpare
     if (hwndchild == nullptr || hwndnewparent == nullptr)
         return nullptr;
     QWidget* previous = hwndchild->parentWidget();
-    const bool shown = !hwndchild->isHidden();
+    // The child keeps being shown, as a window keeps its visible style when it
+    // changes parent: Qt hides a widget that changes parent, and one made on a
+    // window already shown waits for a show() of its own. Only a child hidden
+    // on purpose stays hidden.
+    const bool shown =
+        !hwndchild->isHidden() || !hwndchild->testAttribute(Qt::WA_WState_ExplicitShowHide);
     hwndchild->setParent(hwndnewparent);
     if (shown)
         hwndchild->show();

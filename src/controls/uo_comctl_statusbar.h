@@ -68,9 +68,10 @@ public:
     // along the bottom edge of its parent (the callers pass -1, -1). 1.
     int32_t Resize(int32_t newwidth, int32_t newheight);
 
-    // Makes `hwndchild` a child of `hwndnewparent`, keeping it shown or hidden
-    // as it was (a progress bar placed into the bar). The previous parent;
-    // null when it had none or either widget is missing.
+    // Makes `hwndchild` a child of `hwndnewparent` (a progress bar placed into
+    // the bar), shown there unless its owner hid it, also when the bar is
+    // already on screen. The previous parent; null when it had none or either
+    // widget is missing.
     static QWidget* setparent(QWidget* hwndchild, QWidget* hwndnewparent);
     // Moves and sizes `hwnd` in its parent's pixels; false when it is missing.
     static bool movewindow(QWidget* hwnd, int32_t xpos, int32_t ypos, int32_t nwidth,
