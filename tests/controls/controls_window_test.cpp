@@ -219,6 +219,12 @@ TEST(controls_window, shows_every_control) {
         image.save(QString::fromLocal8Bit(path));
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), w.window->size() * w.window->devicePixelRatio());
+    // The meter's bar shows blue in the window's picture, its other half not.
+    const QPoint meter = w.meter->geometry().topLeft();
+    const int quarter = w.meter->width() / 4;
+    const int middle = w.meter->height() / 2;
+    EXPECT_EQ(image.pixelColor(meter + QPoint(quarter, middle)), QColor(0, 0, 255));
+    EXPECT_NE(image.pixelColor(meter + QPoint(3 * quarter, middle)), QColor(0, 0, 255));
 }
 
 TEST(controls_window, the_progress_bar_runs_its_marquee_inside_the_status_bar_s_second_part) {
