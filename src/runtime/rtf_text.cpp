@@ -448,7 +448,7 @@ private:
             case destination::font_table:
                 if (c == u';')
                     end_font();
-                else
+                else if (c != 0)
                     font_name_ += QChar(c);
                 break;
             case destination::colour_table:

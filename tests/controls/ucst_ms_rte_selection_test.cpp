@@ -65,6 +65,7 @@ TEST(ucst_ms_rte_selection, selecttext_places_the_worked_examples_ranges) {
         {1, 6, 1, 8, 1, 6, 8, "FG"},        // past the end of line 1 into line 2
         {3, 1, 3, 9, 1, 11, 12, "J"},       // past the end of the text: to its end
         {3, 7, 3, 9, 1, 12, 12, ""},
+        {1, 2147483647, 3, 2147483647, 1, 12, 12, ""},
         {1, 0, 3, 2, 1, 0, 12, "ABCD\nEFGH\nIJ"},
         // Invalid arguments: -1 and the selection stays.
         {0, 0, 1, 1, -1, 1, 3, "BC"},

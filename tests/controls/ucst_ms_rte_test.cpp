@@ -351,7 +351,6 @@ TEST_F(rte_window, typing_reports_text_and_caret_changes) {
     QTest::keyClick(rte_->il_hwnd, Qt::Key_Left);
     QTest::keyClick(rte_->il_hwnd, Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(log_.events, (QStringList{"selectionchanged", "selectionchanged"}));
-
 }
 
 TEST_F(rte_window, the_edits_loss_of_the_focus_reaches_the_owner) {
