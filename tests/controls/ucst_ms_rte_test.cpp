@@ -654,6 +654,14 @@ TEST_F(rte_window, a_batch_holds_the_notifications_and_reports_one_selection_mov
     }
     EXPECT_TRUE(log_.events.isEmpty());
 
+    // The edit may go while a batch is open.
+    {
+        ucst_ms_rte::edit_batch batch(*rte_);
+        rte_->selecttext(2, 0, 2, 1);
+        rte_->destructor();
+    }
+    EXPECT_EQ(log_.events, QStringList{"destructor"});
+
     // Without an edit a batch does nothing.
     ucst_ms_rte without;
     { ucst_ms_rte::edit_batch batch(without); }
