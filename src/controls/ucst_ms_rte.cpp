@@ -284,8 +284,11 @@ ucst_ms_rte::notification_hold::~notification_hold() {
 }
 
 void ucst_ms_rte::hold_notifications() {
-    if (notifications_held_++ == 0)
-        batch_selection_moved_ = false;
+    if (notifications_held_++ > 0)
+        return;
+    batch_selection_moved_ = false;
+    // What the hold moves is measured from here.
+    remember_selection();
 }
 
 void ucst_ms_rte::release_notifications() {
@@ -322,6 +325,11 @@ void ucst_ms_rte::remember_selection() {
     const QTextCursor cursor = il_hwnd->textCursor();
     reported_anchor_ = cursor.anchor();
     reported_position_ = cursor.position();
+}
+
+void ucst_ms_rte::user_input_begins() {
+    if (notifications_held_ == 0)
+        remember_selection();
 }
 
 QRect ucst_ms_rte::client_rect() const {

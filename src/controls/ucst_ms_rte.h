@@ -255,6 +255,10 @@ private:
     void edit_text_changed();
     // The selection as last reported (anchor, caret), to report each move once.
     void remember_selection();
+    // The user is about to type or click in the edit: what moves now is
+    // measured from the selection as it is, also when the program moved it
+    // unreported (a change made with the edit's signals blocked).
+    void user_input_begins();
     // The host's client area, which the edit covers.
     QRect client_rect() const;
     // A right button press at `at` (host coordinates): the focus first when

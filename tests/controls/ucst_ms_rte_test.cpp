@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -351,6 +352,34 @@ TEST_F(rte_window, typing_reports_text_and_caret_changes) {
     QTest::keyClick(rte_->il_hwnd, Qt::Key_Left);
     QTest::keyClick(rte_->il_hwnd, Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(log_.events, (QStringList{"selectionchanged", "selectionchanged"}));
+}
+
+TEST_F(rte_window, a_move_the_program_made_unreported_does_not_hide_the_next_one) {
+    open(QStringLiteral("abcd"));
+    focus_edit();
+    select(2, 2);
+    // The program moves the caret with the edit's signals blocked, as its
+    // fills do; the user's key then takes it back to where it was reported.
+    {
+        const QSignalBlocker quiet(rte_->il_hwnd);
+        select(3, 3);
+    }
+    log_.clear();
+    QTest::keyClick(rte_->il_hwnd, Qt::Key_Left);
+    EXPECT_EQ(rte_->il_hwnd->textCursor().position(), 2);
+    EXPECT_EQ(log_.events, QStringList{"selectionchanged"});
+
+    // So does a batch that ends where the last report was.
+    {
+        const QSignalBlocker quiet(rte_->il_hwnd);
+        select(3, 3);
+    }
+    log_.clear();
+    {
+        ucst_ms_rte::edit_batch batch(*rte_);
+        rte_->selecttext(1, 2, 0, 0);
+    }
+    EXPECT_EQ(log_.events, QStringList{"selectionchanged"});
 }
 
 TEST_F(rte_window, the_edits_loss_of_the_focus_reaches_the_owner) {
