@@ -261,6 +261,10 @@ ucst_ms_rte::edit_batch::edit_batch(ucst_ms_rte& control) : control_(control) {
         QTextDocument* document = control_.il_hwnd->document();
         control_.batch_document_ = document;
         QTextCursor(document).beginEditBlock();
+        // Each selection would repaint its range; the batch paints once.
+        control_.batch_holds_updates_ = control_.il_hwnd->updatesEnabled();
+        if (control_.batch_holds_updates_)
+            control_.il_hwnd->setUpdatesEnabled(false);
     }
 }
 
@@ -272,6 +276,8 @@ ucst_ms_rte::edit_batch::~edit_batch() {
     if (auto* document = qobject_cast<QTextDocument*>(control_.batch_document_.data()))
         QTextCursor(document).endEditBlock();
     control_.batch_document_ = nullptr;
+    if (std::exchange(control_.batch_holds_updates_, false) && control_.il_hwnd != nullptr)
+        control_.il_hwnd->setUpdatesEnabled(true);
     control_.release_notifications();
 }
 

@@ -275,8 +275,10 @@ private:
     int notifications_held_ = 0;
     int32_t reported_anchor_ = 0;
     int32_t reported_position_ = 0;
-    // The document whose edit block an open batch holds.
+    // The document whose edit block an open batch holds, and whether the
+    // batch holds back the edit's repaints.
     QPointer<QObject> batch_document_;
+    bool batch_holds_updates_ = false;
 };
 
 }  // namespace tarnvik

@@ -666,7 +666,9 @@ TEST_F(rte_window, a_batch_holds_the_notifications_and_reports_one_selection_mov
         cursor.insertText(QStringLiteral("X"));
         cursor.insertText(QStringLiteral("Y"));
         EXPECT_TRUE(log_.events.isEmpty()) << "nothing while the batch is open";
+        EXPECT_FALSE(rte_->il_hwnd->updatesEnabled()) << "one repaint, at the end";
     }
+    EXPECT_TRUE(rte_->il_hwnd->updatesEnabled());
     EXPECT_EQ(log_.events, QStringList{"selectionchanged"});
     EXPECT_EQ(text(), QStringLiteral("aXYcd\nefgh\nij"));
     // The batch's changes are one step.
