@@ -230,11 +230,55 @@ protected:
 
 private:
     friend class edit_batch;
+    friend class rte_edit;
+
+    // Holds the edit's notifications while the program itself changes the
+    // text, its format or the selection (fills, colours, a batch): no
+    // rte_editchanged at all, and when the last hold ends one
+    // rte_selectionchanged if the selection then differs from the last one
+    // reported. A change of the document made inside a QTextCursor edit block
+    // is only signalled when the block ends: end the block before the hold.
+    class notification_hold {
+    public:
+        explicit notification_hold(ucst_ms_rte& control);
+        ~notification_hold();
+        notification_hold(const notification_hold&) = delete;
+        notification_hold& operator=(const notification_hold&) = delete;
+
+    private:
+        ucst_ms_rte& control_;
+    };
+    void hold_notifications();
+    void release_notifications();
+    // The edit's caret or selection moved; its text changed.
+    void edit_selection_moved();
+    void edit_text_changed();
+    // The selection as last reported (anchor, caret), to report each move once.
+    void remember_selection();
+    // The user is about to type or click in the edit: what moves now is
+    // measured from the selection as it is, also when the program moved it
+    // unreported (a change made with the edit's signals blocked).
+    void user_input_begins();
+    // The host's client area, which the edit covers.
+    QRect client_rect() const;
+    // A right button press at `at` (host coordinates): the focus first when
+    // the control does not have it, then rte_rbuttondown.
+    void rbuttondown(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPoint& at,
+                     bool focus_arrived);
+
     // Depth of open edit_batch scopes, and whether the selection moved while
     // one was open.
     int batch_depth_ = 0;
     bool batch_selection_moved_ = false;
     bool constructed_ = false;
+    // Depth of open holds (batches and the program's own changes).
+    int notifications_held_ = 0;
+    int32_t reported_anchor_ = 0;
+    int32_t reported_position_ = 0;
+    // The document whose edit block an open batch holds, and whether the
+    // batch holds back the edit's repaints.
+    QPointer<QObject> batch_document_;
+    bool batch_holds_updates_ = false;
 };
 
 }  // namespace tarnvik
