@@ -16,6 +16,8 @@ namespace tarnvik {
 rte_edit::rte_edit(ucst_ms_rte& host) : QTextEdit(&host), host_(host) {}
 
 bool rte_edit::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod)
+        host_.user_input_begins();
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         int32_t direction = 0;
@@ -58,6 +60,7 @@ void rte_edit::mousePressEvent(QMouseEvent* event) {
     // Qt gives a clicked widget the focus before the press reaches it; the
     // flag says whether this press brought it.
     const bool focus_arrived = std::exchange(focus_by_press_, false);
+    host_.user_input_begins();
     if (event->button() == Qt::RightButton) {
         event->accept();
         host_.rbuttondown(event->buttons(), event->modifiers(),

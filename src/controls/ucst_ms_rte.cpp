@@ -261,6 +261,10 @@ ucst_ms_rte::edit_batch::edit_batch(ucst_ms_rte& control) : control_(control) {
         QTextDocument* document = control_.il_hwnd->document();
         control_.batch_document_ = document;
         QTextCursor(document).beginEditBlock();
+        // Each selection would repaint its range; the batch paints once.
+        control_.batch_holds_updates_ = control_.il_hwnd->updatesEnabled();
+        if (control_.batch_holds_updates_)
+            control_.il_hwnd->setUpdatesEnabled(false);
     }
 }
 
@@ -272,6 +276,8 @@ ucst_ms_rte::edit_batch::~edit_batch() {
     if (auto* document = qobject_cast<QTextDocument*>(control_.batch_document_.data()))
         QTextCursor(document).endEditBlock();
     control_.batch_document_ = nullptr;
+    if (std::exchange(control_.batch_holds_updates_, false) && control_.il_hwnd != nullptr)
+        control_.il_hwnd->setUpdatesEnabled(true);
     control_.release_notifications();
 }
 
@@ -284,8 +290,11 @@ ucst_ms_rte::notification_hold::~notification_hold() {
 }
 
 void ucst_ms_rte::hold_notifications() {
-    if (notifications_held_++ == 0)
-        batch_selection_moved_ = false;
+    if (notifications_held_++ > 0)
+        return;
+    batch_selection_moved_ = false;
+    // What the hold moves is measured from here.
+    remember_selection();
 }
 
 void ucst_ms_rte::release_notifications() {
@@ -322,6 +331,11 @@ void ucst_ms_rte::remember_selection() {
     const QTextCursor cursor = il_hwnd->textCursor();
     reported_anchor_ = cursor.anchor();
     reported_position_ = cursor.position();
+}
+
+void ucst_ms_rte::user_input_begins() {
+    if (notifications_held_ == 0)
+        remember_selection();
 }
 
 QRect ucst_ms_rte::client_rect() const {

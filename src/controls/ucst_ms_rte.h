@@ -255,6 +255,10 @@ private:
     void edit_text_changed();
     // The selection as last reported (anchor, caret), to report each move once.
     void remember_selection();
+    // The user is about to type or click in the edit: what moves now is
+    // measured from the selection as it is, also when the program moved it
+    // unreported (a change made with the edit's signals blocked).
+    void user_input_begins();
     // The host's client area, which the edit covers.
     QRect client_rect() const;
     // A right button press at `at` (host coordinates): the focus first when
@@ -271,8 +275,10 @@ private:
     int notifications_held_ = 0;
     int32_t reported_anchor_ = 0;
     int32_t reported_position_ = 0;
-    // The document whose edit block an open batch holds.
+    // The document whose edit block an open batch holds, and whether the
+    // batch holds back the edit's repaints.
     QPointer<QObject> batch_document_;
+    bool batch_holds_updates_ = false;
 };
 
 }  // namespace tarnvik

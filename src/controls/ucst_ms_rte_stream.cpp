@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "controls/ucst_ms_rte.h"
 #include "controls/ucst_ms_rte_quiet_change.h"
@@ -120,25 +121,66 @@ rtf_document rtf_document_of(const QTextDocument& document, range r) {
     return out;
 }
 
-// Text in place of the selection (the caret then after it, `modified` set)
-// or of everything (the caret at the start, `modified` cleared, as after
-// loading), as a program change. `insert` puts the new text at a cursor.
-template <class Insert>
-void replace(QTextEdit& edit, bool selected, Insert insert) {
+// Text in formats: each span, in order, is so many characters of the text
+// in one format.
+struct span {
+    qsizetype length = 0;
+    QTextCharFormat format;
+};
+
+// The text in place of everything, the caret at the start and `modified`
+// cleared, as after loading. The edit takes the text in one piece
+// (QTextEdit::setPlainText: several times faster than inserting it through a
+// cursor, and it puts the caret back at the start without laying out the
+// whole text to repaint where the caret was) and the spans' formats are laid
+// over it; the first paragraph's own format and the caret's become the first
+// span's, so that text typed into an emptied edit looks the same.
+void fill_everything(QTextEdit& edit, const QString& text, const std::vector<span>& spans) {
     ucst_ms_rte_quiet_change change(edit);
-    QTextDocument& document = *edit.document();
-    QTextCursor cursor = selected ? edit.textCursor() : QTextCursor(&document);
+    edit.setPlainText(text);
+    QTextCursor cursor(edit.document());
     cursor.beginEditBlock();
-    if (!selected)
-        cursor.select(QTextCursor::Document);
-    cursor.removeSelectedText();
-    insert(cursor);
+    qsizetype at = 0;
+    for (const span& s : spans) {
+        if (s.length > 0) {
+            cursor.setPosition(static_cast<int>(at));
+            cursor.setPosition(static_cast<int>(at + s.length), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(s.format);
+        }
+        at += s.length;
+    }
+    cursor.setPosition(0);
+    if (!spans.empty())
+        cursor.setBlockCharFormat(spans.front().format);
     cursor.endEditBlock();
-    QTextCursor caret(&document);
-    if (selected)
-        caret.setPosition(cursor.position());
+    if (!spans.empty())
+        edit.setCurrentCharFormat(spans.front().format);
+    change.set_modified(false);
+}
+
+// Text in formats in place of the selection, the caret then after it. The
+// user changed nothing, so `modified` stays as it was.
+void fill_selection(QTextEdit& edit, const QString& text, const std::vector<span>& spans) {
+    ucst_ms_rte_quiet_change change(edit);
+    QTextCursor cursor = edit.textCursor();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    qsizetype at = 0;
+    for (const span& s : spans) {
+        cursor.insertText(text.mid(at, s.length), s.format);
+        at += s.length;
+    }
+    cursor.endEditBlock();
+    QTextCursor caret(edit.document());
+    caret.setPosition(cursor.position());
     edit.setTextCursor(caret);
-    change.set_modified(selected);
+}
+
+void fill(QTextEdit& edit, bool selected, const QString& text, const std::vector<span>& spans) {
+    if (selected)
+        fill_selection(edit, text, spans);
+    else
+        fill_everything(edit, text, spans);
 }
 
 // Plain text with each line end ("\r\n", "\r" or "\n") as one "\n".
@@ -149,9 +191,14 @@ QString with_newlines(const QString& text) {
     return out;
 }
 
+// Plain text takes the format of where it goes: that of the caret or the
+// selection's start, or, for everything, that of the first paragraph, which
+// colours given to all text have reached.
 int32_t paste_plain(QTextEdit& edit, const QString& as_text, bool selected) {
     const QString text = with_newlines(as_text);
-    replace(edit, selected, [&](QTextCursor& cursor) { cursor.insertText(text); });
+    const QTextCharFormat format =
+        selected ? edit.textCursor().charFormat() : edit.document()->begin().charFormat();
+    fill(edit, selected, text, {span{text.size(), format}});
     return static_cast<int32_t>(text.size());
 }
 
@@ -192,11 +239,13 @@ int32_t ucst_ms_rte::pastertf(const QString& as_text, bool selected) {
     if (!content)
         return -1;
     const QPalette colours = palette();
-    replace(*il_hwnd, selected, [&](QTextCursor& cursor) {
-        for (const rtf_run& run : content->runs)
-            cursor.insertText(run.text, char_format_of(run.format, colours));
-    });
-    return static_cast<int32_t>(content->plain_text().size());
+    std::vector<span> spans;
+    spans.reserve(content->runs.size());
+    for (const rtf_run& run : content->runs)
+        spans.push_back(span{run.text.size(), char_format_of(run.format, colours)});
+    const QString text = content->plain_text();
+    fill(*il_hwnd, selected, text, spans);
+    return static_cast<int32_t>(text.size());
 }
 
 int32_t ucst_ms_rte::pastertf(const QString& as_text) {

@@ -272,14 +272,16 @@ TEST(ucst_ms_rte_stream, long_texts_come_in_whole) {
 TEST(ucst_ms_rte_stream, fills_are_no_edit_step) {
     struct Case {
         const char* name;
-        bool rtf, selected;
-        bool modified_after;  // a whole new content is as loaded; a part makes it changed
+        bool rtf, selected, modified_before;
+        bool modified_after;  // a whole new content is as loaded; a part leaves it
     };
     const Case cases[] = {
-        {"pastetext of everything", false, false, false},
-        {"pastetext of the selection", false, true, true},
-        {"pastertf of everything", true, false, false},
-        {"pastertf of the selection", true, true, true},
+        {"pastetext of everything", false, false, true, false},
+        {"pastetext of the selection", false, true, true, true},
+        {"pastetext of the selection, unmodified", false, true, false, false},
+        {"pastertf of everything", true, false, true, false},
+        {"pastertf of the selection", true, true, true, true},
+        {"pastertf of the selection, unmodified", true, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,7 +291,7 @@ TEST(ucst_ms_rte_stream, fills_are_no_edit_step) {
         w.select(3, 3);
         QTest::keyClicks(&w.edit(), QStringLiteral("d"));
         ASSERT_TRUE(w.edit().document()->isUndoAvailable());
-        w.edit().document()->setModified(true);
+        w.edit().document()->setModified(c.modified_before);
         QSignalSpy edited(w.rte, &ucst_ms_rte::rte_editchanged);
         QSignalSpy text_changed(&w.edit(), &QTextEdit::textChanged);
         w.select(1, 2);

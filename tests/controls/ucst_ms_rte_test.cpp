@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -353,6 +354,34 @@ TEST_F(rte_window, typing_reports_text_and_caret_changes) {
     EXPECT_EQ(log_.events, (QStringList{"selectionchanged", "selectionchanged"}));
 }
 
+TEST_F(rte_window, a_move_the_program_made_unreported_does_not_hide_the_next_one) {
+    open(QStringLiteral("abcd"));
+    focus_edit();
+    select(2, 2);
+    // The program moves the caret with the edit's signals blocked, as its
+    // fills do; the user's key then takes it back to where it was reported.
+    {
+        const QSignalBlocker quiet(rte_->il_hwnd);
+        select(3, 3);
+    }
+    log_.clear();
+    QTest::keyClick(rte_->il_hwnd, Qt::Key_Left);
+    EXPECT_EQ(rte_->il_hwnd->textCursor().position(), 2);
+    EXPECT_EQ(log_.events, QStringList{"selectionchanged"});
+
+    // So does a batch that ends where the last report was.
+    {
+        const QSignalBlocker quiet(rte_->il_hwnd);
+        select(3, 3);
+    }
+    log_.clear();
+    {
+        ucst_ms_rte::edit_batch batch(*rte_);
+        rte_->selecttext(1, 2, 0, 0);
+    }
+    EXPECT_EQ(log_.events, QStringList{"selectionchanged"});
+}
+
 TEST_F(rte_window, the_edits_loss_of_the_focus_reaches_the_owner) {
     open(QStringLiteral("abc"));
     focus_edit();
@@ -637,7 +666,9 @@ TEST_F(rte_window, a_batch_holds_the_notifications_and_reports_one_selection_mov
         cursor.insertText(QStringLiteral("X"));
         cursor.insertText(QStringLiteral("Y"));
         EXPECT_TRUE(log_.events.isEmpty()) << "nothing while the batch is open";
+        EXPECT_FALSE(rte_->il_hwnd->updatesEnabled()) << "one repaint, at the end";
     }
+    EXPECT_TRUE(rte_->il_hwnd->updatesEnabled());
     EXPECT_EQ(log_.events, QStringList{"selectionchanged"});
     EXPECT_EQ(text(), QStringLiteral("aXYcd\nefgh\nij"));
     // The batch's changes are one step.
@@ -653,6 +684,14 @@ TEST_F(rte_window, a_batch_holds_the_notifications_and_reports_one_selection_mov
         rte_->selecttext(1, 1, 1, 2);
     }
     EXPECT_TRUE(log_.events.isEmpty());
+
+    // The edit may go while a batch is open.
+    {
+        ucst_ms_rte::edit_batch batch(*rte_);
+        rte_->selecttext(2, 0, 2, 1);
+        rte_->destructor();
+    }
+    EXPECT_EQ(log_.events, QStringList{"destructor"});
 
     // Without an edit a batch does nothing.
     ucst_ms_rte without;
