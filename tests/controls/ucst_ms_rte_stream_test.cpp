@@ -31,6 +31,7 @@ struct rte_on_window {
         window->resize(400, 300);
         rte = new ucst_ms_rte(window.get());
         rte->setGeometry(0, 0, 400, 300);
+        rte->setEnabled(true);  // as the views place it; the class's own is false
         if (construct)
             rte->constructor();
         window->show();
@@ -88,11 +89,12 @@ TEST(ucst_ms_rte_stream, copyrtf_gives_the_selection_or_the_whole_content) {
 TEST(ucst_ms_rte_stream, copyrtf_writes_black_for_the_automatic_colour_entry) {
     rte_on_window w;
     w.rte->pastetext(QStringLiteral("plain red"), false);
+    ASSERT_EQ(w.rte->settextcolor(553648127, false), 1);  // transparent: the automatic colour
     w.select(6, 9);
     ASSERT_EQ(w.rte->settextcolor(red), 1);
     const QString rtf = w.rte->copyrtf(false);
     EXPECT_TRUE(
-        rtf.contains(QStringLiteral("{\\colortbl\\red0\\green0\\blue0;\\red255\\green0\\blue0;")))
+        rtf.contains(QStringLiteral("{\\colortbl\\red0\\green0\\blue0;\\red255\\green0\\blue0;}")))
         << rtf.toStdString();
     EXPECT_FALSE(rtf.contains(QStringLiteral("{\\colortbl ;"))) << rtf.toStdString();
     // Red keeps number 1.
