@@ -314,3 +314,33 @@ TEST(ucst_ms_rte_stream, fills_are_no_edit_step) {
 
 }  // namespace
 }  // namespace tarnvik
+
+namespace tarnvik {
+namespace {
+
+TEST(ucst_ms_rte_stream, fills_and_colours_inside_a_batch_come_out_as_outside_one) {
+    rte_on_window w;
+    w.rte->pastetext(QStringLiteral("old"), false);
+    QSignalSpy edited(w.rte, &ucst_ms_rte::rte_editchanged);
+    {
+        ucst_ms_rte::edit_batch batch(*w.rte);
+        EXPECT_EQ(w.rte->pastetext(QStringLiteral("00 01 02\r\n03 04 05"), false), 17);
+        EXPECT_EQ(w.rte->setcolor(red, 16777215, false), 1);
+        w.select(3, 5);
+        EXPECT_EQ(w.rte->setbackcolor(light_green, true), 1);
+        w.select(9, 9);
+        EXPECT_EQ(w.rte->pastertf(QStringLiteral("{\\rtf1 {\\b XX }}"), true), 3);
+    }
+    test::settle();
+    EXPECT_EQ(w.text(), QStringLiteral("00 01 02\nXX 03 04 05"));
+    EXPECT_EQ(w.format_at(3).background().color(), QColor(192, 255, 128));
+    EXPECT_EQ(w.format_at(0).foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(w.format_at(0).background().color(), QColor(255, 255, 255));
+    EXPECT_TRUE(w.format_at(9).font().bold());
+    EXPECT_EQ(w.format_at(12).foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(edited.count(), 0);
+    EXPECT_FALSE(w.edit().document()->isUndoAvailable());
+}
+
+}  // namespace
+}  // namespace tarnvik
