@@ -344,3 +344,36 @@ TEST(ucst_ms_rte_stream, fills_and_colours_inside_a_batch_come_out_as_outside_on
 
 }  // namespace
 }  // namespace tarnvik
+
+namespace tarnvik {
+namespace {
+
+TEST(ucst_ms_rte_stream, the_last_text_given_before_the_edit_shows_once_it_is_made) {
+    struct Case {
+        const char* name;
+        QString first, second, shown;
+        bool bold;
+    };
+    const Case cases[] = {
+        {"RTF after RTF", "{\\rtf1 first}", "{\\rtf1{\\b second}}", "second", true},
+        {"plain text after RTF", "{\\rtf1 first}", "plain {text}\r\nline", "plain {text}\nline",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rte_on_window w(false);
+        w.rte->pastertf(c.first);
+        if (rtf_is_rtf(c.second))
+            w.rte->pastertf(c.second, false);
+        else
+            w.rte->pastetext(c.second, false);
+        w.rte->constructor();
+        EXPECT_EQ(w.text(), c.shown);
+        EXPECT_EQ(w.format_at(0).font().bold(), c.bold);
+        EXPECT_TRUE(w.rte->is_rtf_initial_paste.isEmpty());
+        EXPECT_FALSE(w.edit().document()->isModified());
+    }
+}
+
+}  // namespace
+}  // namespace tarnvik
