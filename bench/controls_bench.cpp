@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QString>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QWidget>
 #include <algorithm>
 #include <memory>
@@ -77,6 +80,16 @@ void BM_rte_colour_block_dump(benchmark::State& state) {
         }
         QApplication::processEvents();
     }
+    // What was measured did colour: the characters in a range's colour.
+    int coloured = 0;
+    const QTextDocument& document = *p.rte->il_hwnd->document();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+            if (const QColor c = it.fragment().charFormat().background().color();
+                std::find(std::begin(range_colours), std::end(range_colours),
+                          c.red() + 256 * c.green() + 65536 * c.blue()) != std::end(range_colours))
+                coloured += it.fragment().length();
+    state.counters["coloured_characters"] = coloured;
 }
 
 BENCHMARK(BM_rte_colour_block_dump)->Unit(benchmark::kMillisecond);

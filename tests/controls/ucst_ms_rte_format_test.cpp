@@ -39,6 +39,7 @@ struct rte_on_window {
         window->resize(400, 300);
         rte = new ucst_ms_rte(window.get());
         rte->setGeometry(0, 0, 400, 300);
+        rte->setEnabled(true);  // as the views place it; the class's own is false
         if (construct)
             rte->constructor();
         window->show();
@@ -257,6 +258,7 @@ TEST(ucst_ms_rte_format, setbackcolor_and_setcolor_colour_the_selection_or_the_w
         rte_on_window w;
         w.fill(QStringLiteral("abc\ndef"));
         w.select(5, 7);
+        const std::optional<QColor> text_colour = w.foreground_at(6);
         const int16_t result = c.both ? w.rte->setcolor(blue, light_green, c.selected)
                                       : w.rte->setbackcolor(light_green, c.selected);
         EXPECT_EQ(result, 1);
@@ -269,7 +271,7 @@ TEST(ucst_ms_rte_format, setbackcolor_and_setcolor_colour_the_selection_or_the_w
             EXPECT_EQ(w.foreground_at(6), rgb(0, 0, 255));
             EXPECT_EQ(w.foreground_at(0) == rgb(0, 0, 255), c.first_line_coloured);
         } else {
-            EXPECT_EQ(w.foreground_at(6), std::nullopt);
+            EXPECT_EQ(w.foreground_at(6), text_colour);  // the text colour stays
         }
     }
 

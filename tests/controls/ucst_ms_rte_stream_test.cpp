@@ -31,6 +31,7 @@ struct rte_on_window {
         window->resize(400, 300);
         rte = new ucst_ms_rte(window.get());
         rte->setGeometry(0, 0, 400, 300);
+        rte->setEnabled(true);  // as the views place it; the class's own is false
         if (construct)
             rte->constructor();
         window->show();
@@ -88,11 +89,12 @@ TEST(ucst_ms_rte_stream, copyrtf_gives_the_selection_or_the_whole_content) {
 TEST(ucst_ms_rte_stream, copyrtf_writes_black_for_the_automatic_colour_entry) {
     rte_on_window w;
     w.rte->pastetext(QStringLiteral("plain red"), false);
+    ASSERT_EQ(w.rte->settextcolor(553648127, false), 1);  // transparent: the automatic colour
     w.select(6, 9);
     ASSERT_EQ(w.rte->settextcolor(red), 1);
     const QString rtf = w.rte->copyrtf(false);
     EXPECT_TRUE(
-        rtf.contains(QStringLiteral("{\\colortbl\\red0\\green0\\blue0;\\red255\\green0\\blue0;")))
+        rtf.contains(QStringLiteral("{\\colortbl\\red0\\green0\\blue0;\\red255\\green0\\blue0;}")))
         << rtf.toStdString();
     EXPECT_FALSE(rtf.contains(QStringLiteral("{\\colortbl ;"))) << rtf.toStdString();
     // Red keeps number 1.
@@ -307,6 +309,69 @@ TEST(ucst_ms_rte_stream, fills_are_no_edit_step) {
         EXPECT_FALSE(w.edit().document()->isUndoAvailable());
         w.edit().document()->undo();
         EXPECT_EQ(w.text(), expected);
+    }
+}
+
+}  // namespace
+}  // namespace tarnvik
+
+namespace tarnvik {
+namespace {
+
+TEST(ucst_ms_rte_stream, fills_and_colours_inside_a_batch_come_out_as_outside_one) {
+    rte_on_window w;
+    w.rte->pastetext(QStringLiteral("old"), false);
+    QSignalSpy edited(w.rte, &ucst_ms_rte::rte_editchanged);
+    {
+        ucst_ms_rte::edit_batch batch(*w.rte);
+        EXPECT_EQ(w.rte->pastetext(QStringLiteral("00 01 02\r\n03 04 05"), false), 17);
+        EXPECT_EQ(w.rte->setcolor(red, 16777215, false), 1);
+        w.select(3, 5);
+        EXPECT_EQ(w.rte->setbackcolor(light_green, true), 1);
+        w.select(9, 9);
+        EXPECT_EQ(w.rte->pastertf(QStringLiteral("{\\rtf1 {\\b XX }}"), true), 3);
+    }
+    test::settle();
+    EXPECT_EQ(w.text(), QStringLiteral("00 01 02\nXX 03 04 05"));
+    EXPECT_EQ(w.format_at(3).background().color(), QColor(192, 255, 128));
+    EXPECT_EQ(w.format_at(0).foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(w.format_at(0).background().color(), QColor(255, 255, 255));
+    EXPECT_TRUE(w.format_at(9).font().bold());
+    EXPECT_EQ(w.format_at(12).foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(edited.count(), 0);
+    EXPECT_FALSE(w.edit().document()->isUndoAvailable());
+}
+
+}  // namespace
+}  // namespace tarnvik
+
+namespace tarnvik {
+namespace {
+
+TEST(ucst_ms_rte_stream, the_last_text_given_before_the_edit_shows_once_it_is_made) {
+    struct Case {
+        const char* name;
+        QString first, second, shown;
+        bool bold;
+    };
+    const Case cases[] = {
+        {"RTF after RTF", "{\\rtf1 first}", "{\\rtf1{\\b second}}", "second", true},
+        {"plain text after RTF", "{\\rtf1 first}", "plain {text}\r\nline", "plain {text}\nline",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rte_on_window w(false);
+        w.rte->pastertf(c.first);
+        if (rtf_is_rtf(c.second))
+            w.rte->pastertf(c.second, false);
+        else
+            w.rte->pastetext(c.second, false);
+        w.rte->constructor();
+        EXPECT_EQ(w.text(), c.shown);
+        EXPECT_EQ(w.format_at(0).font().bold(), c.bold);
+        EXPECT_TRUE(w.rte->is_rtf_initial_paste.isEmpty());
+        EXPECT_FALSE(w.edit().document()->isModified());
     }
 }
 
