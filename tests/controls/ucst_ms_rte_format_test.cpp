@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "controls/rte_on_window.h"
 #include "controls/ucst_ms_rte.h"
 #include "runtime/datawindow/dw_color.h"
 #include "support/settle.h"
@@ -30,68 +31,20 @@ constexpr int32_t window_text = 33554432;          // the window text colour cod
 constexpr int32_t window_background = 1073741824;  // the window background code
 constexpr int32_t transparent = 553648127;         // no colour
 
-// A control on a window, made (or not) as its owner makes it.
-struct rte_on_window {
-    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
-    ucst_ms_rte* rte = nullptr;
+using test::rte_on_window;
 
-    explicit rte_on_window(bool construct = true) {
-        window->resize(400, 300);
-        rte = new ucst_ms_rte(window.get());
-        rte->setGeometry(0, 0, 400, 300);
-        rte->setEnabled(true);  // as the views place it; the class's own is false
-        if (construct)
-            rte->constructor();
-        window->show();
-        test::settle();
+// "B", "I", "U", "S" for the styles of each character of [from, to) of the
+// control's edit, "-" for none, characters separated by "|".
+std::string styles(const rte_on_window& w, int from, int to) {
+    std::string out;
+    for (int p = from; p < to; ++p) {
+        const QFont f = w.font_at(p);
+        std::string s = std::string(f.bold() ? "B" : "") + (f.italic() ? "I" : "") +
+                        (f.underline() ? "U" : "") + (f.strikeOut() ? "S" : "");
+        out += (p > from ? "|" : "") + (s.empty() ? std::string("-") : s);
     }
-
-    QTextEdit& edit() const { return *rte->il_hwnd; }
-
-    // Fills the edit as the user would have it: one paragraph per line.
-    void fill(const QString& text) const { rte->pastetext(text, false); }
-
-    // Selects [from, to) as a user's drag would.
-    void select(int from, int to) const {
-        QTextCursor cursor(edit().document());
-        cursor.setPosition(from);
-        cursor.setPosition(to, QTextCursor::KeepAnchor);
-        edit().setTextCursor(cursor);
-    }
-
-    // The format of the character at `position`.
-    QTextCharFormat format_at(int position) const {
-        QTextCursor cursor(edit().document());
-        cursor.setPosition(position + 1);
-        return cursor.charFormat();
-    }
-
-    QFont font_at(int position) const {
-        return format_at(position).font().resolve(edit().document()->defaultFont());
-    }
-
-    // "B", "I", "U", "S" for the styles of each character of [from, to),
-    // "-" for none, characters separated by "|".
-    std::string styles(int from, int to) const {
-        std::string out;
-        for (int p = from; p < to; ++p) {
-            const QFont f = font_at(p);
-            std::string s = std::string(f.bold() ? "B" : "") + (f.italic() ? "I" : "") +
-                            (f.underline() ? "U" : "") + (f.strikeOut() ? "S" : "");
-            out += (p > from ? "|" : "") + (s.empty() ? std::string("-") : s);
-        }
-        return out;
-    }
-
-    std::optional<QColor> foreground_at(int position) const {
-        const QBrush b = format_at(position).foreground();
-        return b.style() == Qt::NoBrush ? std::nullopt : std::optional<QColor>(b.color());
-    }
-    std::optional<QColor> background_at(int position) const {
-        const QBrush b = format_at(position).background();
-        return b.style() == Qt::NoBrush ? std::nullopt : std::optional<QColor>(b.color());
-    }
-};
+    return out;
+}
 
 QColor rgb(int r, int g, int b) {
     return QColor(r, g, b);
@@ -119,9 +72,9 @@ TEST(ucst_ms_rte_format, the_six_flag_settextstyle_sets_all_four_styles_of_the_s
         EXPECT_EQ(w.rte->settextstyle(c.bold, c.underline, c.subscript, c.superscript, c.italic,
                                       c.strikeout),
                   1);
-        EXPECT_EQ(w.styles(2, 5), c.expected);
-        EXPECT_EQ(w.styles(0, 2), "BIUS|BIUS");
-        EXPECT_EQ(w.styles(5, 6), "BIUS");
+        EXPECT_EQ(styles(w, 2, 5), c.expected);
+        EXPECT_EQ(styles(w, 0, 2), "BIUS|BIUS");
+        EXPECT_EQ(styles(w, 5, 6), "BIUS");
     }
 }
 
@@ -149,7 +102,7 @@ TEST(ucst_ms_rte_format, settextstyle_with_one_style_changes_only_that_style) {
         ASSERT_EQ(w.rte->settextstyle(true, true, false, false, true, true), 1);
         w.select(1, 2);
         EXPECT_EQ(w.rte->settextstyle(c.s, c.flag), c.result);
-        EXPECT_EQ(w.styles(0, 3), c.expected);
+        EXPECT_EQ(styles(w, 0, 3), c.expected);
     }
 
     // And on again, one at a time, on plain text.
@@ -157,10 +110,10 @@ TEST(ucst_ms_rte_format, settextstyle_with_one_style_changes_only_that_style) {
     w.fill(QStringLiteral("abc"));
     w.select(1, 2);
     EXPECT_EQ(w.rte->settextstyle(style::bold, true), 1);
-    EXPECT_EQ(w.styles(0, 3), "-|B|-");
+    EXPECT_EQ(styles(w, 0, 3), "-|B|-");
     EXPECT_EQ(w.rte->settextstyle(style::strikeout, true), 1);
     EXPECT_EQ(w.rte->settextstyle(style::underlined, true), 1);
-    EXPECT_EQ(w.styles(0, 3), "-|BUS|-");
+    EXPECT_EQ(styles(w, 0, 3), "-|BUS|-");
 }
 
 TEST(ucst_ms_rte_format, gettextstyle_reads_the_selection_s_first_character) {
@@ -192,7 +145,7 @@ TEST(ucst_ms_rte_format, gettextstyle_reads_the_selection_s_first_character) {
     w.edit().setFocus();
     QTest::keyClicks(&w.edit(), QStringLiteral("x"));
     EXPECT_EQ(w.edit().toPlainText(), QStringLiteral("plaxin bold"));
-    EXPECT_EQ(w.styles(3, 4), "I");
+    EXPECT_EQ(styles(w, 3, 4), "I");
 }
 
 TEST(ucst_ms_rte_format, settextcolor_colours_the_selection_or_all_text_and_keeps_the_styles) {
@@ -207,7 +160,7 @@ TEST(ucst_ms_rte_format, settextcolor_colours_the_selection_or_all_text_and_keep
     EXPECT_EQ(w.foreground_at(1), rgb(255, 0, 0));
     EXPECT_EQ(w.foreground_at(2), rgb(255, 0, 0));
     EXPECT_NE(w.foreground_at(3), rgb(255, 0, 0));
-    EXPECT_EQ(w.styles(0, 4), "BIUS|BIUS|-|-");
+    EXPECT_EQ(styles(w, 0, 4), "BIUS|BIUS|-|-");
 
     EXPECT_EQ(w.rte->settextcolor(blue, true), 1);
     EXPECT_EQ(w.foreground_at(1), rgb(0, 0, 255));
@@ -216,7 +169,7 @@ TEST(ucst_ms_rte_format, settextcolor_colours_the_selection_or_all_text_and_keep
     EXPECT_EQ(w.rte->settextcolor(light_green, false), 1);  // all text
     for (int p = 0; p < 6; ++p)
         EXPECT_EQ(w.foreground_at(p), rgb(192, 255, 128)) << p;
-    EXPECT_EQ(w.styles(0, 6), "BIUS|BIUS|-|-|-|-");
+    EXPECT_EQ(styles(w, 0, 6), "BIUS|BIUS|-|-|-|-");
     // The selection stays where it was.
     EXPECT_EQ(w.edit().textCursor().selectionStart(), 1);
     EXPECT_EQ(w.edit().textCursor().selectionEnd(), 3);
@@ -345,7 +298,7 @@ TEST(ucst_ms_rte_format, program_colours_are_no_edit_step) {
         w.edit().document()->undo();
         EXPECT_EQ(w.foreground_at(1), rgb(255, 0, 0));
         EXPECT_EQ(w.background_at(0), rgb(192, 255, 128));
-        EXPECT_EQ(w.styles(1, 3), "B|B");
+        EXPECT_EQ(styles(w, 1, 3), "B|B");
     }
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "controls/rte_on_window.h"
 #include "controls/ucst_ms_rte.h"
 #include "runtime/rtf_text.h"
 #include "support/settle.h"
@@ -23,37 +24,7 @@ using band = ucst_ms_rte::band;
 constexpr int32_t red = 255;
 constexpr int32_t light_green = 8454080;  // red 192, green 255, blue 128
 
-struct rte_on_window {
-    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
-    ucst_ms_rte* rte = nullptr;
-
-    explicit rte_on_window(bool construct = true) {
-        window->resize(400, 300);
-        rte = new ucst_ms_rte(window.get());
-        rte->setGeometry(0, 0, 400, 300);
-        rte->setEnabled(true);  // as the views place it; the class's own is false
-        if (construct)
-            rte->constructor();
-        window->show();
-        test::settle();
-    }
-
-    QTextEdit& edit() const { return *rte->il_hwnd; }
-    QString text() const { return edit().toPlainText(); }
-
-    void select(int from, int to) const {
-        QTextCursor cursor(edit().document());
-        cursor.setPosition(from);
-        cursor.setPosition(to, QTextCursor::KeepAnchor);
-        edit().setTextCursor(cursor);
-    }
-
-    QTextCharFormat format_at(int position) const {
-        QTextCursor cursor(edit().document());
-        cursor.setPosition(position + 1);
-        return cursor.charFormat();
-    }
-};
+using test::rte_on_window;
 
 rtf_document read(const QString& rtf) {
     QString error;
