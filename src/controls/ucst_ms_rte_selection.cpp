@@ -181,13 +181,7 @@ int32_t ucst_ms_rte::selecttextall(band) {
 }
 
 QString ucst_ms_rte::selectedtext() {
-    if (il_hwnd == nullptr)
-        return {};
-    // The document marks line breaks with the paragraph and line separators.
-    QString text = il_hwnd->textCursor().selectedText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    text.replace(QChar::LineSeparator, u'\n');
-    return text;
+    return copytext(true);
 }
 
 int32_t ucst_ms_rte::getselection(int32_t& al_start, int32_t& al_end) {
