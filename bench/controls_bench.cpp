@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "controls/ucst_ms_rte.h"
+#include "widget_bench_main.h"
 
 using namespace tarnvik;
 
@@ -118,11 +119,5 @@ BENCHMARK(BM_rte_fill_64k)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::run_widget_benchmarks(argc, argv);
 }

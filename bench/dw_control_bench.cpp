@@ -5,6 +5,7 @@
 // the long list (the time should not grow with the rows).
 #include "library_list_rows.h"
 #include "runtime/datawindow/dw_control.h"
+#include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,11 +60,5 @@ BENCHMARK(BM_accessible_texts_of_the_last_row)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::run_widget_benchmarks(argc, argv);
 }
