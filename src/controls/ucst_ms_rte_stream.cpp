@@ -53,10 +53,6 @@ QString plain_text(const QTextEdit& edit, range r) {
     return text;
 }
 
-int32_t colour_number(const QColor& c) {
-    return c.red() + 256 * c.green() + 65536 * c.blue();
-}
-
 // A character format of the edit as the RTF model keeps it, with what the
 // format leaves open taken from the edit's font.
 rtf_format rtf_format_of(const QTextCharFormat& format, const QTextDocument& document) {
@@ -72,9 +68,9 @@ rtf_format rtf_format_of(const QTextCharFormat& format, const QTextDocument& doc
         font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72.0 / 96.0;
     f.half_points = std::max(0, static_cast<int32_t>(std::lround(points * 2)));
     if (format.foreground().style() != Qt::NoBrush)
-        f.color = colour_number(format.foreground().color());
+        f.color = dw_color_number(format.foreground().color());
     if (format.background().style() != Qt::NoBrush)
-        f.background = colour_number(format.background().color());
+        f.background = dw_color_number(format.background().color());
     return f;
 }
 

@@ -219,9 +219,7 @@ uint32_t u_scilexer::of_getsyscolor(int16_t ai_index) const {
     // the layout 0x00BBGGRR.
     if (ai_index < 0 || ai_index > 30)
         return 0;
-    const QColor colour = dw_system_color(ai_index, palette());
-    return static_cast<uint32_t>(colour.red()) | static_cast<uint32_t>(colour.green()) << 8 |
-           static_cast<uint32_t>(colour.blue()) << 16;
+    return static_cast<uint32_t>(dw_color_number(dw_system_color(ai_index, palette())));
 }
 
 // The fold colours wait for the next of_enablefolding.

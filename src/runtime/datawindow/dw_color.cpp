@@ -72,4 +72,8 @@ std::optional<QColor> dw_color(const QString& code, const QPalette& palette,
     return ok ? dw_color(n, palette) : fallback;
 }
 
+int32_t dw_color_number(const QColor& color) {
+    return color.red() + 256 * color.green() + 65536 * color.blue();
+}
+
 }  // namespace tarnvik

@@ -14,6 +14,10 @@ namespace tarnvik {
 // give no colour.
 std::optional<QColor> dw_color(int64_t code, const QPalette& palette);
 
+// The reverse of dw_color for a plain colour: its number, red + 256 green +
+// 65536 blue (the layout 0x00BBGGRR). Transparency is not kept.
+int32_t dw_color_number(const QColor& color);
+
 // Windows system colour `index` (COLOR_*) from `palette`; an index it does
 // not map gives the button face.
 QColor dw_system_color(int64_t index, const QPalette& palette);
