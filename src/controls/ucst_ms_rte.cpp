@@ -100,7 +100,6 @@ void ucst_ms_rte::uf_constructor() {
             pastertf(text);
         else
             pastetext(text, false);
-        is_rtf_initial_paste.clear();
     }
 
     // From here on the edit reports its changes; the initial text was not one.
