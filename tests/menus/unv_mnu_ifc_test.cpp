@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +44,18 @@ std::string enabled_subscribed(const w_lib_frame& frame) {
 
 using test::settle;
 
+// Runs `what` when it goes.
+struct on_destruction {
+    std::function<void()> what;
+    on_destruction() = default;
+    on_destruction(const on_destruction&) = delete;
+    on_destruction& operator=(const on_destruction&) = delete;
+    ~on_destruction() {
+        if (what)
+            what();
+    }
+};
+
 // A sheet that takes part in the menu routing as the program's sheets do: it
 // declares its events when it opens and raises its link's activation each
 // time its sheet becomes the active one.
@@ -52,6 +68,9 @@ public:
                 inv_mnu_ifc.ue_activate();
         });
     }
+    // Members go in reverse order: this one right after the link, so it sees
+    // what the link's last refresh left.
+    on_destruction after_link;
     unv_mnu_ifc inv_mnu_ifc;
 };
 
@@ -190,13 +209,60 @@ TEST(unv_mnu_ifc, focus_edit_and_destruction_refresh_the_edit_and_list_items) {
 TEST(unv_mnu_ifc, sheets_still_open_when_the_frame_goes_end_quietly) {
     test::app_environment env;
     w_lib_frame& frame = env.open_frame();
-    ASSERT_EQ(frame.open_sheet(new linked_sheet(frame, editor_events)), 1);
-    ASSERT_EQ(frame.open_sheet(new linked_sheet(frame, {"ue_reload"})), 1);
+    auto* first = new linked_sheet(frame, editor_events);
+    auto* second = new linked_sheet(frame, {"ue_reload"});
+    ASSERT_EQ(frame.open_sheet(first), 1);
+    ASSERT_EQ(frame.open_sheet(second), 1);
     settle();
-    // Each link refreshes the menu once more as its sheet goes with the frame.
+    // No control has the focus, so a refresh switches Sort off; each link
+    // finds it on.
+    if (QWidget* focus = QApplication::focusWidget())
+        focus->clearFocus();
+    settle();
+    const QPointer<m_frame> menu = frame.menu_id();
+    const auto sort_on = [menu] {
+        if (menu)
+            menu->item("m_sort")->set_enabled(true);
+    };
+    sort_on();
+    // What each link's last refresh left behind it as its sheet went.
+    std::vector<std::string> left;
+    for (linked_sheet* sheet : {first, second}) {
+        sheet->after_link.what = [&left, menu, sort_on] {
+            left.push_back(!menu                             ? "no menu"
+                           : menu->item("m_sort")->enabled() ? "not refreshed"
+                                                             : "refreshed");
+            sort_on();
+        };
+    }
+    const QPointer<QWidget> sheets[] = {first, second};
+
+    // The sheets, and with them the links, go with the frame, while its menu
+    // is still there: each link refreshes it once more.
     env.app().gw_frame.reset();
+    EXPECT_TRUE(sheets[0].isNull());
+    EXPECT_TRUE(sheets[1].isNull());
+    EXPECT_TRUE(menu.isNull());
+    EXPECT_EQ(left, (std::vector<std::string>{"refreshed", "refreshed"}));
+
+    // After the frame no refresh reaches a menu: the service holds none of
+    // its items, and a focus change, a clipboard change and a refresh asked
+    // of the service or of a link find nothing to refresh (under the
+    // sanitizer a refresh of the gone menu fails here).
+    ASSERT_NE(gnv_mnu_srv(), nullptr);
+    for (const auto& row : gnv_mnu_srv()->subscriptions())
+        EXPECT_TRUE(row.mn_item.isNull());
+    QLineEdit field;
+    field.show();
+    QApplication::setActiveWindow(&field);
+    field.setFocus();
     settle();
-    SUCCEED();
+    QGuiApplication::clipboard()->setText(QStringLiteral("after the frame"));
+    settle();
+    gnv_mnu_srv()->ue_control_getfocus();
+    unv_mnu_ifc late;
+    late.ue_control_getfocus();
+    late.ue_control_edit();
 }
 
 TEST(unv_mnu_ifc, a_link_that_outlives_the_service_does_nothing) {
