@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -87,9 +88,14 @@ w_lib_frame::w_lib_frame(QWidget* parent)
     connect(server_, &instance_channel::remoteexec, this, &w_lib_frame::remoteexec);
 
     // The Edit and list items follow the focus wherever it goes, and Paste
-    // follows the clipboard.
+    // follows the clipboard. The sheet's control that takes the focus is
+    // kept: a menu that takes the focus from the keyboard goes on serving it.
     focus_changes_ =
-        connect(qApp, &QApplication::focusChanged, this, [this] { menu_->mf_control_getfocus(); });
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* /*old*/, QWidget* now) {
+            if (now != nullptr && mdi_1_->isAncestorOf(now))
+                sheet_control_ = now;
+            menu_->mf_control_getfocus();
+        });
     if (clipboard_text* clipboard = clipboard_text::instance())
         clipboard_changes_ = connect(clipboard, &clipboard_text::changed, this,
                                      [this] { menu_->mf_control_getfocus(); });
@@ -101,6 +107,17 @@ w_lib_frame::~w_lib_frame() {
     disconnect(focus_changes_);
     disconnect(clipboard_changes_);
     disconnect(mdi_1_, nullptr, this, nullptr);
+}
+
+QWidget* w_lib_frame::wf_menu_control() const {
+    // In keyboard mode the menu bar takes the focus, and an open drop-down or
+    // popup answers for it: neither is what the user edits.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr ||
+        (qobject_cast<QMenuBar*>(focus) == nullptr && focus->window()->windowType() != Qt::Popup))
+        return focus;
+    QWidget* control = sheet_control_.data();
+    return control != nullptr && mdi_1_->isAncestorOf(control) ? control : nullptr;
 }
 
 void w_lib_frame::place_first() {

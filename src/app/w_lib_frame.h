@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <cstdint>
 
@@ -47,6 +48,11 @@ public:
     int16_t open_sheet(QWidget* sheet);
     // The active sheet, even while a dialog is active; nullptr when none is open.
     QWidget* get_active_sheet() const;
+    // The control the frame menu's Edit and list items serve: the one with the
+    // keyboard focus, but while the menu bar, a drop-down or a popup holds the
+    // focus (a menu opened from the keyboard takes it), the control of the
+    // frame's sheets that had it last; nullptr for none.
+    QWidget* wf_menu_control() const;
 
     // Opens a file in the sheet for its kind: a library (by suffix, or by the
     // "HDR*" a library file begins with), a FileMon log, the block dump for
@@ -99,6 +105,8 @@ private:
     instance_channel* server_;
     frame_key_filter* keys_;
     QStringList pending_commands_;
+    // The control of a sheet that had the focus last.
+    QPointer<QWidget> sheet_control_;
     // The refreshes of the Edit and list items from the application's focus
     // and clipboard, ended before the frame's parts go.
     QMetaObject::Connection focus_changes_;

@@ -404,7 +404,8 @@ void m_frame::mf_set_sheet_options(bool a_b_flag) {
 void m_frame::mf_control_getfocus() {
     if (inv_mnu_service == nullptr)
         return;
-    QWidget* control = QApplication::focusWidget();
+    const w_lib_frame* frame = parent_window();
+    QWidget* control = frame != nullptr ? frame->wf_menu_control() : QApplication::focusWidget();
     inv_mnu_service->uf_change_edit_for_control(control, item("m_cut"), item("m_copy"),
                                                 item("m_paste"), item("m_clear"), item("m_undo"),
                                                 item("m_redo"), item("m_selectall"));

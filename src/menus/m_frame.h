@@ -29,7 +29,8 @@ public:
     // Enables or disables Print, Close and the four window arrangement items.
     void mf_set_sheet_options(bool a_b_flag);
     // Has the routing service set the Edit items and Sort, Filter, Print
-    // Preview and Save As from the control that has the focus now.
+    // Preview and Save As from the control that has the focus now (the
+    // frame's wf_menu_control: a sheet's control while a menu holds it).
     void mf_control_getfocus();
 
     // Fills the frame's menu bar and its toolbar (object name "toolbar") with

@@ -51,9 +51,12 @@ std::optional<QString> event_of(const QString& token) {
     return lower.mid(at + event_marker.size());
 }
 
-// The control that has the keyboard focus, as the run time's GetFocus gives it.
-QWidget* focused_control() {
-    return logical_control(QApplication::focusWidget());
+// The control that has the keyboard focus, as the run time's GetFocus gives
+// it; with a frame, the one its menu serves (a sheet's control while the menu
+// bar holds the focus), which the items were set from.
+QWidget* focused_control(const w_lib_frame* frame) {
+    return logical_control(frame != nullptr ? frame->wf_menu_control()
+                                            : QApplication::focusWidget());
 }
 
 // Writes an item's Enabled only when it differs, so that an unchanged state
@@ -424,7 +427,7 @@ int16_t unv_mnu_srv::uf_clicked(menu_item* amn_item) {
             return 1;
         // The focus is taken again for each event: the sheet's handler may
         // have moved it.
-        if (QWidget* control = focused_control();
+        if (QWidget* control = focused_control(iw_frame.data());
             control != nullptr && trigger_event(control, name.constData()) == 1)
             return 1;
     }
@@ -437,7 +440,7 @@ int16_t unv_mnu_srv::uf_clicked(menu_item* amn_item) {
 int16_t unv_mnu_srv::uf_do_edit_command(const QString& as_command) {
     int32_t result = -1;
     // No control with the focus: nothing to do, but the items still follow.
-    if (QWidget* control = focused_control())
+    if (QWidget* control = focused_control(iw_frame.data()))
         result = carry_out(control, type_of(control), as_command.toLower());
     ue_control_getfocus();
     return static_cast<int16_t>(result);

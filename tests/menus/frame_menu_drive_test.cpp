@@ -11,11 +11,14 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <string>
 
 #include "app/globals.h"
 #include "app/n_appobject.h"
@@ -192,6 +195,65 @@ protected:
         press(Qt::Key_C, Qt::ControlModifier);
         EXPECT_EQ(copied.count(), 0);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    }
+
+    // Clicks a row of the library list, as the user picks an entry.
+    static void click_row(w_s_library_dump* library, int32_t row) {
+        udw_pbl_dump& list = *library->dw_lib_blocks;
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                          list.painted_rect(QStringLiteral("objectname"), row).center());
+        settle();
+    }
+
+    // Clicks into the editor's text, on its first character (a click in the
+    // margin would select a line).
+    static void click_into(w_lib_notepad* editor) {
+        u_scilexer& text = *editor->uo_editor;
+        const QPoint first(static_cast<int>(text.SendScintilla(
+                               QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, 0L)),
+                           static_cast<int>(text.SendScintilla(
+                               QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, 0L)));
+        QTest::mouseClick(text.viewport(), Qt::LeftButton, {}, first + QPoint(1, 2));
+        settle();
+    }
+
+    // Each shown entry of the drop-down open now, with its state ("+" for
+    // enabled, "-" for disabled), as the user reads it; empty when none is open.
+    static QStringList shown_states() {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QStringList states;
+        if (popup == nullptr)
+            return states;
+        for (const QAction* action : popup->actions()) {
+            if (action->isSeparator() || !action->isVisible())
+                continue;
+            states << (action->isEnabled() ? QStringLiteral("+") : QStringLiteral("-")) +
+                          action->text().section(QLatin1Char('\t'), 0, 0);
+        }
+        return states;
+    }
+
+    // Opens the drop-down of `menu` with a click on its title in the menu bar.
+    void open_by_mouse(menu_item* menu) const {
+        QMenuBar* bar = frame->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->action()).center());
+        settle();
+    }
+
+    // Opens a drop-down with Alt and its letter, pressed on the focused control.
+    static void open_by_keys(Qt::Key letter) { press(letter, Qt::AltModifier); }
+
+    // Leaves the drop-down open now, and the menu bar, with Escape, as the
+    // user does: the focus goes back to where it was.
+    void close_menu() const {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            QTest::keyClick(popup, Qt::Key_Escape);
+            settle();
+        }
+        if (QApplication::focusWidget() == frame->menuBar()) {
+            QTest::keyClick(frame->menuBar(), Qt::Key_Escape);
+            settle();
+        }
     }
 
     // The toolbar's button of `name`.
@@ -423,6 +485,108 @@ TEST_F(frame_menu_drive, ctrl_a_in_the_editor_selects_everything_through_the_ite
     press(Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(selected.count(), 1);
     EXPECT_EQ(selection_of(editor), (std::pair<long, long>{0, text.size()}));
+}
+
+// A drop-down opened from the keyboard shows every item as the same
+// drop-down opened with the mouse: the menu bar takes the focus in keyboard
+// mode, and the items that follow the focused control keep following the
+// control of the sheet the user was in.
+TEST_F(frame_menu_drive, a_menu_opened_from_the_keyboard_shows_the_items_as_the_mouse_does) {
+    w_lib_notepad* editor = open_editor(QStringLiteral("one\ntwo\n"));
+    ASSERT_NE(editor, nullptr);
+    w_s_library_dump* library = open_library();
+    ASSERT_NE(library, nullptr);
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    settle();
+
+    enum class focus { list, editor };
+    struct Case {
+        focus on;
+        const char* menu;
+        Qt::Key letter;
+        QStringList enabled;  // items that must be on, whichever way the menu opens
+    };
+    const Case cases[] = {
+        {focus::list, "m_data", Qt::Key_D, {"m_sort", "m_filter", "m_printpreview", "m_refresh"}},
+        {focus::list, "m_file", Qt::Key_F, {"m_saveas", "m_print", "m_close"}},
+        {focus::list, "m_edit", Qt::Key_E, {}},
+        {focus::editor, "m_edit", Qt::Key_E, {"m_paste", "m_selectall", "m_find", "m_replace"}},
+        {focus::editor, "m_data", Qt::Key_D, {}},
+        {focus::editor, "m_file", Qt::Key_F, {"m_print", "m_close"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.on == focus::list ? "list " : "editor ") + c.menu);
+        QWidget* control = nullptr;
+        if (c.on == focus::list) {
+            activate(library);
+            click_row(library, 2);
+            control = library->dw_lib_blocks;
+        } else {
+            activate(editor);
+            click_into(editor);
+            control = editor->uo_editor;
+        }
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        menu_item* menu = item(QString::fromLatin1(c.menu));
+
+        open_by_mouse(menu);
+        const QStringList by_mouse = shown_states();
+        ASSERT_FALSE(by_mouse.isEmpty()) << "the click opened no drop-down";
+        close_menu();
+        ASSERT_EQ(QApplication::focusWidget(), control);
+
+        open_by_keys(c.letter);
+        ASSERT_EQ(QApplication::activePopupWidget(), menu->menu());
+        const QStringList by_keys = shown_states();
+        for (const QString& name : c.enabled) {
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_TRUE(item(name)->action()->isEnabled());
+        }
+        close_menu();
+        EXPECT_EQ(QApplication::focusWidget(), control);
+
+        EXPECT_EQ(by_keys.join(u' ').toStdString(), by_mouse.join(u' ').toStdString());
+        for (const QString& name : c.enabled)
+            EXPECT_TRUE(by_mouse.contains(QLatin1Char('+') +
+                                          item(name)->text().section(QLatin1Char('\t'), 0, 0)))
+                << name.toStdString();
+    }
+}
+
+TEST_F(frame_menu_drive, alt_e_a_selects_all_of_the_editors_text) {
+    const QString text = QStringLiteral("first line\nsecond line\nthird");
+    w_lib_notepad* editor = open_editor(text);
+    ASSERT_NE(editor, nullptr);
+    click_into(editor);
+    ASSERT_EQ(QApplication::focusWidget(), editor->uo_editor);
+    ASSERT_EQ(selection_of(editor).first, selection_of(editor).second);
+
+    QSignalSpy selected(item("m_selectall"), &menu_item::clicked);
+    open_by_keys(Qt::Key_E);
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_EQ(popup, item("m_edit")->menu());
+    QTest::keyClick(popup, Qt::Key_A);
+    settle();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(selected.count(), 1);
+    EXPECT_EQ(selection_of(editor), (std::pair<long, long>{0, text.size()}));
+    EXPECT_EQ(QApplication::focusWidget(), editor->uo_editor);
+}
+
+// Alt alone puts the menu bar in keyboard mode, with the focus; an item's key
+// pressed then acts on the control the items were set from.
+TEST_F(frame_menu_drive, ctrl_a_while_the_menu_bar_holds_the_focus_selects_the_editors_text) {
+    const QString text = QStringLiteral("alpha\nbeta");
+    w_lib_notepad* editor = open_editor(text);
+    ASSERT_NE(editor, nullptr);
+    click_into(editor);
+    press(Qt::Key_Alt, Qt::NoModifier);
+    ASSERT_EQ(QApplication::focusWidget(), frame->menuBar());
+    EXPECT_TRUE(item("m_selectall")->enabled());
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(selection_of(editor), (std::pair<long, long>{0, text.size()}));
+    close_menu();
+    EXPECT_EQ(QApplication::focusWidget(), editor->uo_editor);
 }
 
 TEST_F(frame_menu_drive, f5_on_the_library_view_reloads_it) {
