@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QUrl>
 #include <algorithm>
+#include <functional>
 
 #include "app/tarnvik_app.h"
 #include "app/w_lib_frame.h"
@@ -200,12 +201,79 @@ TEST_F(frame_test, a_pipe_given_in_any_way_never_holds_up_the_frame) {
         EXPECT_EQ(message.text, text);
 }
 
-TEST_F(frame_test, a_kind_without_an_opener_opens_nothing) {
+TEST_F(frame_test, a_kind_without_an_opener_says_its_view_is_not_available) {
     w_lib_frame& frame = env.open_frame();
-    sheet_openers::set(sheet_kind::library, nullptr);
-    frame.wf_openfile("/data/app.pbl");
-    EXPECT_TRUE(openers.opened.isEmpty());
-    EXPECT_EQ(frame.wf_getsheetcount(), 0);
+    frame.show();
+    frame.activateWindow();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    const QString big = env.path("big.txt");
+    write_file(big, QByteArray(w_lib_frame::max_editor_bytes + 1, 'x'));
+    const QString big_box = "File is to large\r\nFile is shown in Blockdump Mode.";
+    struct Case {
+        const char* what;
+        sheet_kind kind;
+        std::function<void()> ask;
+        QStringList texts;  // every message, in order
+        QString title;      // of the last one
+    };
+    const Case cases[] = {
+        {"library",
+         sheet_kind::library,
+         [&] { frame.wf_openfile("/data/app.pbl"); },
+         {"The library view is not available."},
+         "File Open"},
+        {"FileMon log",
+         sheet_kind::filemon,
+         [&] { frame.wf_openfile("/data/filemon.fil"); },
+         {"The FileMon log view is not available."},
+         "File Open"},
+        {"log",
+         sheet_kind::filemon,
+         [&] { frame.wf_openfile("/data/trace.log"); },
+         {"The FileMon log view is not available."},
+         "File Open"},
+        {"large file",
+         sheet_kind::blockdump,
+         [&] { frame.wf_openfile(big); },
+         {big_box, "The block dump view is not available."},
+         "File Open"},
+        {"text file",
+         sheet_kind::editor,
+         [&] { frame.wf_openfile("/data/notes.txt"); },
+         {"The editor is not available."},
+         "File Open"},
+        {"Tools/Search",
+         sheet_kind::search,
+         [&] { frame.menu_id()->item("m_searchobjects")->action()->trigger(); },
+         {"The object search is not available."},
+         "Search Objects"},
+        {"F3",
+         sheet_kind::search,
+         [&] {
+             QTest::keyClick(&frame, Qt::Key_F3);
+             settle();
+         },
+         {"The object search is not available."},
+         "Search Objects"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sheet_openers::set(c.kind, nullptr);
+        openers.opened.clear();
+        env.dialogs.messages.clear();
+        c.ask();
+        EXPECT_TRUE(openers.opened.isEmpty());
+        EXPECT_EQ(frame.wf_getsheetcount(), 0);
+        QStringList texts;
+        for (const auto& message : env.dialogs.messages)
+            texts << message.text;
+        EXPECT_EQ(texts.join(" | ").toStdString(), c.texts.join(" | ").toStdString());
+        if (!env.dialogs.messages.empty()) {
+            EXPECT_EQ(env.dialogs.messages.back().title, c.title);
+            EXPECT_EQ(env.dialogs.messages.back().icon, msg_icon::information);
+        }
+    }
 }
 
 TEST_F(frame_test, new_sheets_take_the_state_of_the_active_one) {
