@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -462,18 +463,96 @@ TEST_F(frame_test, a_server_that_cannot_start_is_reported_and_the_frame_runs_on)
     EXPECT_EQ(openers.opened, QStringList{"library /data/app.pbl"});
 }
 
-TEST_F(frame_test, the_first_size_shows_the_whole_toolbar_as_far_as_the_screen_allows) {
+namespace {
+
+// The frame as it first shows on the screen this test program has: a wide
+// one holds the whole toolbar, every button in the bar itself and no
+// overflow button; on a narrow one the frame takes the screen's whole width.
+void expect_first_size_on_this_screen(const QString& screen) {
     // No window manager maximizes this frame: it keeps the size it gives itself.
     w_lib_frame frame;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    settle();
     const auto* toolbar = frame.findChild<QToolBar*>(QStringLiteral("toolbar"));
     ASSERT_NE(toolbar, nullptr);
     const QRect available = frame.screen()->availableGeometry();
     const QRect geometry = frame.geometry();
-    EXPECT_GE(geometry.width(), std::min(toolbar->sizeHint().width(), available.width()));
+    SCOPED_TRACE(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                     .arg(geometry.x())
+                     .arg(geometry.y())
+                     .arg(geometry.width())
+                     .arg(geometry.height())
+                     .arg(available.width())
+                     .arg(available.height())
+                     .toStdString());
     EXPECT_GT(geometry.width(), 527);  // the frame's own size in pixels showed a part
+    EXPECT_LE(geometry.width(), available.width());
+    EXPECT_LE(geometry.height(), available.height());
     EXPECT_GE(geometry.height(), std::min(393, available.height()));
-    EXPECT_TRUE(available.contains(geometry)) << geometry.x() << "," << geometry.y() << " "
-                                              << geometry.width() << "x" << geometry.height();
+    if (screen == "narrow") {
+        EXPECT_EQ(geometry.width(), available.width());
+        return;
+    }
+    EXPECT_TRUE(available.contains(geometry));
+    int buttons = 0;
+    for (QAction* action : toolbar->actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        SCOPED_TRACE(action->toolTip().toStdString());
+        const QWidget* button = toolbar->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(toolbar->rect().contains(button->geometry()));
+        ++buttons;
+    }
+    EXPECT_GT(buttons, 20);
+    const auto* overflow = toolbar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(overflow, nullptr);
+    EXPECT_FALSE(overflow->isVisible());
+}
+
+}  // namespace
+
+TEST_F(frame_test, the_first_size_shows_the_whole_toolbar_as_far_as_the_screen_allows) {
+    // The screen is chosen when the program starts: the test runs again in a
+    // program of its own on each screen, which checks the frame there.
+    const QString screen = qEnvironmentVariable("TARNVIK_TEST_SCREEN");
+    if (!screen.isEmpty()) {
+        expect_first_size_on_this_screen(screen);
+        return;
+    }
+    const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString filter =
+        QStringLiteral("--gtest_filter=%1.%2")
+            .arg(QString::fromUtf8(self->test_suite_name()), QString::fromUtf8(self->name()));
+    struct Case {
+        QString screen;
+        QSize size;
+    };
+    const Case cases[] = {{"wide", {1920, 1080}}, {"narrow", {640, 480}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen.toStdString());
+        const QString config = env.path(QStringLiteral("%1.json").arg(c.screen));
+        write_file(config, QStringLiteral("{\"screens\": [{\"name\": \"%1\", \"x\": 0, \"y\": 0, "
+                                          "\"width\": %2, \"height\": %3, \"logicalDpi\": 96}]}")
+                               .arg(c.screen)
+                               .arg(c.size.width())
+                               .arg(c.size.height())
+                               .toUtf8());
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
+        environment.insert("TARNVIK_TEST_SCREEN", c.screen);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {filter});
+        ASSERT_TRUE(child.waitForFinished(240000));
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    }
 }
 
 TEST_F(frame_test, the_edit_items_follow_every_focus_change_and_the_clipboard) {
