@@ -83,17 +83,22 @@ int16_t unv_win_srv::of_restoresize(QWidget* aw_window) {
     const int16_t height = gnv_app()->uf_profileint(section, QStringLiteral("Height"), 0);
     if (width < 1 || height < 1)
         return failure;
-    const QSize size = units_to_pixels(QSize(width, height));
+    set_normal_size(aw_window, units_to_pixels(QSize(width, height)));
+    return success;
+}
+
+void unv_win_srv::set_normal_size(QWidget* aw_window, QSize size) {
     QWidget* window = window_of(aw_window);
+    if (window == nullptr)
+        return;
     if (in_normal_state(window)) {
         window->resize(size);
-    } else {
-        // Keep the state the sheet took from the frame; the size applies once
-        // it is shown normal.
-        window->setProperty(pending_size_property, size);
-        window->setProperty(normal_size_property, size);
+        return;
     }
-    return success;
+    // Keep the state the sheet took from the frame; the size applies once it
+    // is shown normal, and until then it is the size the sheet stores.
+    window->setProperty(pending_size_property, size);
+    window->setProperty(normal_size_property, size);
 }
 
 int16_t unv_win_srv::of_savesize(QWidget* aw_window) {
