@@ -19,12 +19,28 @@ std::map<std::type_index, Opener>& typed_registry() {
     return openers;
 }
 
-// The title and the name of the view that a request opens, as the user is
-// told when it is not there.
+// The title and the name of the view that a kind or a request opens, as the
+// user is told when it is not there.
 struct view_names {
     const char16_t* title;
     const char16_t* view;
 };
+
+view_names names_of(sheet_kind kind) {
+    switch (kind) {
+        case sheet_kind::library:
+            return {u"File Open", u"library view"};
+        case sheet_kind::filemon:
+            return {u"File Open", u"FileMon log view"};
+        case sheet_kind::blockdump:
+            return {u"File Open", u"block dump view"};
+        case sheet_kind::editor:
+            return {u"File Open", u"editor"};
+        case sheet_kind::search:
+            return {u"Search Objects", u"object search"};
+    }
+    return {u"Open", u"requested view"};
+}
 
 view_names names_of(std::type_index type) {
     if (type == typeid(view_source_request))
@@ -42,6 +58,11 @@ view_names names_of(std::type_index type) {
     return {u"Open", u"requested view"};
 }
 
+void say_not_available(const view_names& names) {
+    message_box(QString::fromUtf16(names.title),
+                QStringLiteral("The %1 is not available.").arg(QString::fromUtf16(names.view)));
+}
+
 }  // namespace
 
 void sheet_openers::set(sheet_kind kind, opener fn) {
@@ -57,8 +78,10 @@ bool sheet_openers::has(sheet_kind kind) {
 
 bool sheet_openers::open(sheet_kind kind, w_lib_frame& frame, const QString& name) {
     const auto found = registry().find(kind);
-    if (found == registry().end())
+    if (found == registry().end()) {
+        say_not_available(names_of(kind));
         return false;
+    }
     const opener fn = found->second;  // the opener may register others meanwhile
     fn(frame, name);
     return true;
@@ -80,9 +103,7 @@ bool sheet_openers::open_typed(std::type_index type, w_lib_frame& frame, const v
     const auto& openers = typed_registry<typed_opener>();
     const auto found = openers.find(type);
     if (found == openers.end()) {
-        const view_names names = names_of(type);
-        message_box(QString::fromUtf16(names.title),
-                    QStringLiteral("The %1 is not available.").arg(QString::fromUtf16(names.view)));
+        say_not_available(names_of(type));
         return false;
     }
     const typed_opener fn = found->second;  // the opener may register others meanwhile

@@ -45,8 +45,8 @@ struct new_editor_request {};  // File/New: an empty editor sheet
 // The registry of sheet openers, by kind and by request type. An opener opens
 // its sheet in the frame (OpenSheet) and, when that worked, hands it the name
 // or the request, exactly as the caller would call the sheet's own functions.
-// A kind without an opener opens nothing; a request without one is reported
-// to the user.
+// A kind or a request without an opener opens nothing, and the user is told
+// that its view is not available.
 class sheet_openers {
 public:
     using opener = std::function<void(w_lib_frame& frame, const QString& name)>;
@@ -55,6 +55,7 @@ public:
     // removes it.
     static void set(sheet_kind kind, opener fn);
     // Opens a sheet of `kind` for `name`: true when an opener was registered.
+    // Without one, says so in a message box that names the view.
     static bool open(sheet_kind kind, w_lib_frame& frame, const QString& name);
     static bool has(sheet_kind kind);
 

@@ -1,9 +1,11 @@
 #include "unv_win_srv.h"
 
 #include <QEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
 
 #include "app/globals.h"
 #include "app/nvo_app.h"
@@ -38,6 +40,7 @@ public:
                     if (pending.isValid()) {
                         sub_->setProperty(pending_size_property, QVariant());
                         sub_->resize(pending.toSize());
+                        unv_win_srv::keep_inside_area(sub_);
                     }
                 });
     }
@@ -83,17 +86,40 @@ int16_t unv_win_srv::of_restoresize(QWidget* aw_window) {
     const int16_t height = gnv_app()->uf_profileint(section, QStringLiteral("Height"), 0);
     if (width < 1 || height < 1)
         return failure;
-    const QSize size = units_to_pixels(QSize(width, height));
+    set_normal_size(aw_window, units_to_pixels(QSize(width, height)));
+    return success;
+}
+
+void unv_win_srv::set_normal_size(QWidget* aw_window, QSize size) {
     QWidget* window = window_of(aw_window);
+    if (window == nullptr)
+        return;
     if (in_normal_state(window)) {
         window->resize(size);
-    } else {
-        // Keep the state the sheet took from the frame; the size applies once
-        // it is shown normal.
-        window->setProperty(pending_size_property, size);
-        window->setProperty(normal_size_property, size);
+        keep_inside_area(qobject_cast<QMdiSubWindow*>(window));
+        return;
     }
-    return success;
+    // Keep the state the sheet took from the frame; the size applies once it
+    // is shown normal, and until then it is the size the sheet stores.
+    window->setProperty(pending_size_property, size);
+    window->setProperty(normal_size_property, size);
+}
+
+void unv_win_srv::keep_inside_area(QMdiSubWindow* sub) {
+    if (sub == nullptr || !in_normal_state(sub) || sub->mdiArea() == nullptr)
+        return;
+    // Before the frame shows, its area has no size to keep to yet.
+    QMdiArea* area = sub->mdiArea();
+    if (!area->isVisible())
+        return;
+    const QRect view = area->viewport()->rect();
+    QRect place = sub->geometry();
+    place.setSize(place.size().boundedTo(view.size()));
+    place.moveLeft(
+        std::clamp(place.left(), view.left(), view.left() + view.width() - place.width()));
+    place.moveTop(std::clamp(place.top(), view.top(), view.top() + view.height() - place.height()));
+    if (place != sub->geometry())
+        sub->setGeometry(place);
 }
 
 int16_t unv_win_srv::of_savesize(QWidget* aw_window) {

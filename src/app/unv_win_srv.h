@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <cstdint>
 
 class QMdiSubWindow;
@@ -12,7 +13,11 @@ namespace tarnvik {
 // class. A sheet's size is the size of its MDI sub-window in the normal
 // state: a sheet that closes maximized or minimized stores the size it had
 // last in the normal state, and a size restored to a maximized or minimized
-// sheet waits until the sheet is shown normal again.
+// sheet waits until the sheet is shown normal again. A sheet never shown
+// normal has the size it was given (its initial or restored one).
+//
+// A sheet that takes a size in the normal state, or that opens normal, lies
+// wholly inside the MDI area: moved, and shrunk only where it is larger.
 class unv_win_srv {
 public:
     // Gives `aw_window` the size stored for its class: 1, or -1 when nothing
@@ -25,6 +30,14 @@ public:
     // Starts following the normal-state size of a sheet's sub-window. The frame
     // calls it for every sheet it opens.
     static void track(QMdiSubWindow* sub);
+
+    // Gives `aw_window` (a sheet, or another window) `size` as its size in the
+    // normal state: at once when it is shown normal, else when it next is.
+    static void set_normal_size(QWidget* aw_window, QSize size);
+
+    // Moves a sheet's sub-window shown normal wholly inside the MDI area's
+    // viewport, and shrinks it only where it is larger than the viewport.
+    static void keep_inside_area(QMdiSubWindow* sub);
 
     const int16_t success = 1;
     const int16_t failure = -1;

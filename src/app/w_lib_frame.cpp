@@ -181,6 +181,9 @@ int16_t w_lib_frame::open_sheet(QWidget* sheet) {
     sheet_added(sub);
     if (!sub->isVisible())
         sub->show();
+    // The area places a new sheet by the size it has when it shows: one
+    // larger than the room beside the other sheets would stand out of it.
+    unv_win_srv::keep_inside_area(sub);
     return 1;
 }
 

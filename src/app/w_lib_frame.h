@@ -58,9 +58,11 @@ public:
     // "HDR*" a library file begins with), a FileMon log, the block dump for
     // another file longer than max_editor_bytes, else the editor. A name in
     // matching quotes loses them first. A folder, pipe, socket or device gets
-    // a message naming it and what it is, and nothing opens.
+    // a message naming it and what it is, and nothing opens; so does a kind
+    // whose view is not there (see sheet_openers).
     void wf_openfile(const QString& as_filename);
-    // Opens an object search sheet; the path is not passed on.
+    // Opens an object search sheet, or says that there is none; the path is
+    // not passed on.
     void wf_opensearch(const QString& as_path);
     // Opens an empty editor sheet: 1, or -1.
     int16_t wf_newsheet();

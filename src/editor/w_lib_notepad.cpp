@@ -13,6 +13,7 @@
 
 #include "app/globals.h"
 #include "app/n_appobject.h"
+#include "app/unv_win_srv.h"
 #include "app/w_lib_frame.h"
 #include "base/regular_file.h"
 #include "base/text_codec.h"
@@ -21,7 +22,6 @@
 #include "runtime/dialogs.h"
 #include "runtime/events.h"
 #include "runtime/units.h"
-#include "runtime/window_state.h"
 #include "views/sheet_activation.h"
 
 namespace tarnvik {
@@ -150,9 +150,7 @@ w_lib_notepad* w_lib_notepad::open_sheet(w_lib_frame& frame) {
 
 void w_lib_notepad::open(w_lib_frame& frame) {
     frame.wf_set_windowstate(this);
-    QWidget* window = window_of(this);
-    if (window_state_of(this) == window_state::normal)
-        window->resize(units_to_pixels(sheet_size));
+    unv_win_srv::set_normal_size(this, units_to_pixels(sheet_size));
 
     // The fixed-pitch font goes to the default style, and from there to every
     // style; that also resets the line-number margin's and the selection's

@@ -5,17 +5,19 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRect>
+#include <algorithm>
 
 namespace tarnvik {
 
 namespace {
 
-// The sheets that an arrangement moves, in the order they were opened:
-// the shown ones that are not minimised, each in its normal state.
-QList<QMdiSubWindow*> sheets_to_arrange(QMdiArea& area) {
+// The sheets that an arrangement moves, in `order`: the shown ones that are
+// not minimised, each in its normal state.
+QList<QMdiSubWindow*> sheets_to_arrange(QMdiArea& area,
+                                        QMdiArea::WindowOrder order = QMdiArea::CreationOrder) {
     QList<QMdiSubWindow*> sheets;
     bool restored = false;
-    for (QMdiSubWindow* sub : area.subWindowList(QMdiArea::CreationOrder)) {
+    for (QMdiSubWindow* sub : area.subWindowList(order)) {
         if (sub->isHidden() || sub->isMinimized())
             continue;
         if (sub->isMaximized()) {
@@ -64,6 +66,27 @@ void layer(QMdiArea& area) {
         active->raise();
 }
 
+void cascade(QMdiArea& area) {
+    // In the order the sheets lie, the lowest first: each one above lies
+    // lower and further right, so no sheet covers a title bar below it and
+    // the active sheet stays on top.
+    const QList<QMdiSubWindow*> sheets = sheets_to_arrange(area, QMdiArea::StackingOrder);
+    if (sheets.isEmpty())
+        return;
+    const QRect view = area.viewport()->rect();
+    // One step is the height of a title bar: the space above a sheet's contents.
+    int step = 1;
+    for (const QMdiSubWindow* sub : sheets)
+        step = std::max(step, sub->contentsMargins().top());
+    // No sheet gets smaller than half the viewport: the cascade starts again
+    // at the corner first.
+    const int steps = std::min(view.width(), view.height()) / 2 / step + 1;
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        const int offset = static_cast<int>(i % steps) * step;
+        sheets[i]->setGeometry(QRect(view.topLeft() + QPoint(offset, offset), view.bottomRight()));
+    }
+}
+
 }  // namespace
 
 int16_t arrange_sheets(QMdiArea& area, arrangetypes arrangement) {
@@ -78,9 +101,7 @@ int16_t arrange_sheets(QMdiArea& area, arrangetypes arrangement) {
             layer(area);
             break;
         case arrangetypes::cascade:
-            // Qt's cascade keeps to the same rules: minimised sheets stay,
-            // maximised ones are restored first.
-            area.cascadeSubWindows();
+            cascade(area);
             break;
     }
     return 1;

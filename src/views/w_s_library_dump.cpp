@@ -9,7 +9,6 @@
 #include "lists/list_layout.h"
 #include "runtime/events.h"
 #include "runtime/units.h"
-#include "runtime/window_state.h"
 #include "views/sheet_activation.h"
 #include "views/sheet_layout.h"
 #include "views/udw_pbl_dump.h"
@@ -56,9 +55,9 @@ void w_s_library_dump::open(w_lib_frame& frame) {
     inv_mnu_ifc.uf_subscribe_event({QStringLiteral("ue_reload")});
     list_layout::open_list_layout(*dw_lib_blocks);
 
-    QWidget* window = window_of(this);
-    if (window_state_of(this) == window_state::normal)
-        window->resize(units_to_pixels(QSize(initial_width, initial_height)));
+    // The initial size, then the stored one, whatever state the sheet took:
+    // one opened maximized has them as its normal size.
+    unv_win_srv::set_normal_size(this, units_to_pixels(QSize(initial_width, initial_height)));
     unv_win_srv().of_restoresize(this);
 
     on_sheet_activated(frame, this, [this] { activate(); });

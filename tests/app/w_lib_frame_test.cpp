@@ -13,12 +13,14 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <algorithm>
+#include <functional>
 
 #include "app/tarnvik_app.h"
 #include "app/w_lib_frame.h"
@@ -200,12 +202,79 @@ TEST_F(frame_test, a_pipe_given_in_any_way_never_holds_up_the_frame) {
         EXPECT_EQ(message.text, text);
 }
 
-TEST_F(frame_test, a_kind_without_an_opener_opens_nothing) {
+TEST_F(frame_test, a_kind_without_an_opener_says_its_view_is_not_available) {
     w_lib_frame& frame = env.open_frame();
-    sheet_openers::set(sheet_kind::library, nullptr);
-    frame.wf_openfile("/data/app.pbl");
-    EXPECT_TRUE(openers.opened.isEmpty());
-    EXPECT_EQ(frame.wf_getsheetcount(), 0);
+    frame.show();
+    frame.activateWindow();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    const QString big = env.path("big.txt");
+    write_file(big, QByteArray(w_lib_frame::max_editor_bytes + 1, 'x'));
+    const QString big_box = "File is to large\r\nFile is shown in Blockdump Mode.";
+    struct Case {
+        const char* what;
+        sheet_kind kind;
+        std::function<void()> ask;
+        QStringList texts;  // every message, in order
+        QString title;      // of the last one
+    };
+    const Case cases[] = {
+        {"library",
+         sheet_kind::library,
+         [&] { frame.wf_openfile("/data/app.pbl"); },
+         {"The library view is not available."},
+         "File Open"},
+        {"FileMon log",
+         sheet_kind::filemon,
+         [&] { frame.wf_openfile("/data/filemon.fil"); },
+         {"The FileMon log view is not available."},
+         "File Open"},
+        {"log",
+         sheet_kind::filemon,
+         [&] { frame.wf_openfile("/data/trace.log"); },
+         {"The FileMon log view is not available."},
+         "File Open"},
+        {"large file",
+         sheet_kind::blockdump,
+         [&] { frame.wf_openfile(big); },
+         {big_box, "The block dump view is not available."},
+         "File Open"},
+        {"text file",
+         sheet_kind::editor,
+         [&] { frame.wf_openfile("/data/notes.txt"); },
+         {"The editor is not available."},
+         "File Open"},
+        {"Tools/Search",
+         sheet_kind::search,
+         [&] { frame.menu_id()->item("m_searchobjects")->action()->trigger(); },
+         {"The object search is not available."},
+         "Search Objects"},
+        {"F3",
+         sheet_kind::search,
+         [&] {
+             QTest::keyClick(&frame, Qt::Key_F3);
+             settle();
+         },
+         {"The object search is not available."},
+         "Search Objects"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sheet_openers::set(c.kind, nullptr);
+        openers.opened.clear();
+        env.dialogs.messages.clear();
+        c.ask();
+        EXPECT_TRUE(openers.opened.isEmpty());
+        EXPECT_EQ(frame.wf_getsheetcount(), 0);
+        QStringList texts;
+        for (const auto& message : env.dialogs.messages)
+            texts << message.text;
+        EXPECT_EQ(texts.join(" | ").toStdString(), c.texts.join(" | ").toStdString());
+        if (!env.dialogs.messages.empty()) {
+            EXPECT_EQ(env.dialogs.messages.back().title, c.title);
+            EXPECT_EQ(env.dialogs.messages.back().icon, msg_icon::information);
+        }
+    }
 }
 
 TEST_F(frame_test, new_sheets_take_the_state_of_the_active_one) {
@@ -394,18 +463,96 @@ TEST_F(frame_test, a_server_that_cannot_start_is_reported_and_the_frame_runs_on)
     EXPECT_EQ(openers.opened, QStringList{"library /data/app.pbl"});
 }
 
-TEST_F(frame_test, the_first_size_shows_the_whole_toolbar_as_far_as_the_screen_allows) {
+namespace {
+
+// The frame as it first shows on the screen this test program has: a wide
+// one holds the whole toolbar, every button in the bar itself and no
+// overflow button; on a narrow one the frame takes the screen's whole width.
+void expect_first_size_on_this_screen(const QString& screen) {
     // No window manager maximizes this frame: it keeps the size it gives itself.
     w_lib_frame frame;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    settle();
     const auto* toolbar = frame.findChild<QToolBar*>(QStringLiteral("toolbar"));
     ASSERT_NE(toolbar, nullptr);
     const QRect available = frame.screen()->availableGeometry();
     const QRect geometry = frame.geometry();
-    EXPECT_GE(geometry.width(), std::min(toolbar->sizeHint().width(), available.width()));
+    SCOPED_TRACE(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                     .arg(geometry.x())
+                     .arg(geometry.y())
+                     .arg(geometry.width())
+                     .arg(geometry.height())
+                     .arg(available.width())
+                     .arg(available.height())
+                     .toStdString());
     EXPECT_GT(geometry.width(), 527);  // the frame's own size in pixels showed a part
+    EXPECT_LE(geometry.width(), available.width());
+    EXPECT_LE(geometry.height(), available.height());
     EXPECT_GE(geometry.height(), std::min(393, available.height()));
-    EXPECT_TRUE(available.contains(geometry)) << geometry.x() << "," << geometry.y() << " "
-                                              << geometry.width() << "x" << geometry.height();
+    if (screen == "narrow") {
+        EXPECT_EQ(geometry.width(), available.width());
+        return;
+    }
+    EXPECT_TRUE(available.contains(geometry));
+    int buttons = 0;
+    for (QAction* action : toolbar->actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        SCOPED_TRACE(action->toolTip().toStdString());
+        const QWidget* button = toolbar->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(toolbar->rect().contains(button->geometry()));
+        ++buttons;
+    }
+    EXPECT_GT(buttons, 20);
+    const auto* overflow = toolbar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(overflow, nullptr);
+    EXPECT_FALSE(overflow->isVisible());
+}
+
+}  // namespace
+
+TEST_F(frame_test, the_first_size_shows_the_whole_toolbar_as_far_as_the_screen_allows) {
+    // The screen is chosen when the program starts: the test runs again in a
+    // program of its own on each screen, which checks the frame there.
+    const QString screen = qEnvironmentVariable("TARNVIK_TEST_SCREEN");
+    if (!screen.isEmpty()) {
+        expect_first_size_on_this_screen(screen);
+        return;
+    }
+    const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString filter =
+        QStringLiteral("--gtest_filter=%1.%2")
+            .arg(QString::fromUtf8(self->test_suite_name()), QString::fromUtf8(self->name()));
+    struct Case {
+        QString screen;
+        QSize size;
+    };
+    const Case cases[] = {{"wide", {1920, 1080}}, {"narrow", {640, 480}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen.toStdString());
+        const QString config = env.path(QStringLiteral("%1.json").arg(c.screen));
+        write_file(config, QStringLiteral("{\"screens\": [{\"name\": \"%1\", \"x\": 0, \"y\": 0, "
+                                          "\"width\": %2, \"height\": %3, \"logicalDpi\": 96}]}")
+                               .arg(c.screen)
+                               .arg(c.size.width())
+                               .arg(c.size.height())
+                               .toUtf8());
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
+        environment.insert("TARNVIK_TEST_SCREEN", c.screen);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {filter});
+        ASSERT_TRUE(child.waitForFinished(240000));
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    }
 }
 
 TEST_F(frame_test, the_edit_items_follow_every_focus_change_and_the_clipboard) {

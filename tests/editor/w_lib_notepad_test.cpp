@@ -22,6 +22,7 @@
 #include "editor/w_lib_notepad.h"
 #include "menus/m_frame.h"
 #include "runtime/menu_item.h"
+#include "runtime/units.h"
 #include "runtime/window_state.h"
 #include "support/settle.h"
 #include "support/test_files.h"
@@ -166,6 +167,25 @@ TEST_F(w_lib_notepad_test, the_sheet_takes_the_window_state_of_the_sheet_active_
     settle();
     ASSERT_NE(file_new(), nullptr);
     EXPECT_EQ(window_state_of(active()), window_state::minimized);
+}
+
+TEST_F(w_lib_notepad_test, a_sheet_born_maximized_has_the_editors_size_when_shown_normal) {
+    // The editor sheet is 3566 x 1648 window units large.
+    const QSize size = units_to_pixels(QSize(3566, 1648));
+    frame->showNormal();
+    frame->resize(1200, 800);
+    settle();
+    w_lib_notepad* first = file_new();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(window_of(first)->size(), size);
+    set_window_state(first, window_state::maximized);
+    settle();
+    w_lib_notepad* second = file_new();
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(window_state_of(second), window_state::maximized);
+    set_window_state(second, window_state::normal);
+    settle();
+    EXPECT_EQ(window_of(second)->size(), size);
 }
 
 TEST_F(w_lib_notepad_test, files_open_by_their_byte_order_mark_or_as_utf8_or_windows_1252) {

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMdiSubWindow>
+#include <algorithm>
 
 #include "editor/editor_openers.h"
 #include "editor/scilexer_probe.h"
 #include "editor/w_lib_notepad.h"
+#include "runtime/units.h"
+#include "support/library_writer/library_payloads.h"
+#include "support/library_writer/library_writer.h"
 #include "support/test_files.h"
 #include "views/library_view_harness.h"
 
@@ -12,6 +17,7 @@ namespace tarnvik {
 
 namespace {
 
+using test::settle;
 using test::text_of;
 
 // The style of the first character of the first `word` after `from`.
@@ -79,6 +85,52 @@ TEST_F(w_lib_notepad_view_source_test, view_source_opens_a_highlighted_sheet_wit
 
     // The sheet is the editor's own: the library sheet stays as it was.
     EXPECT_EQ(frame->wf_getsheetcount(), 2);
+}
+
+TEST_F(w_lib_notepad_view_source_test, the_source_sheet_opens_wholly_inside_the_mdi_area) {
+    library_writer writer(library_form::ansi);
+    writer.add_entry({QStringLiteral("w_main.srw"),
+                      source_data(library_form::ansi, QStringLiteral("forward\r\nend forward\r\n")),
+                      QString(), 1330716950});
+    const QString path = write(QStringLiteral("app.pbl"), writer.build());
+    // The sheets' sizes when they open: the library sheet 2766 x 1604, the
+    // editor 3566 x 1648 window units.
+    const QSize library_size = units_to_pixels(QSize(2766, 1604));
+    const QSize editor_size = units_to_pixels(QSize(3566, 1648));
+    struct Case {
+        const char* what;
+        QSize frame;
+    };
+    const Case cases[] = {
+        {"room for the editor beside the library", {1600, 800}},
+        {"the editor moved to stay inside", {1000, 700}},
+        {"the editor wider than the area: shrunk to it", {700, 600}},
+    };
+    frame->showNormal();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->resize(c.frame);
+        settle();
+        const QRect view = frame->mdi_1()->viewport()->rect();
+        w_s_library_dump* library = open(path);
+        ASSERT_NE(library, nullptr);
+        const QRect list_place = window_of(library)->geometry();
+        EXPECT_EQ(list_place.topLeft(), view.topLeft());  // it stands at the area's left
+        EXPECT_EQ(list_place.size(), library_size);
+        choose(*library->dw_lib_blocks, 1, QStringLiteral("&View Source..."));
+
+        auto* sheet = qobject_cast<w_lib_notepad*>(frame->get_active_sheet());
+        ASSERT_NE(sheet, nullptr);
+        const QRect place = window_of(sheet)->geometry();
+        EXPECT_TRUE(view.contains(place))
+            << place.x() << "," << place.y() << " " << place.width() << "x" << place.height()
+            << " in " << view.width() << "x" << view.height();
+        // Shrunk only where the area is smaller.
+        EXPECT_EQ(place.width(), std::min(editor_size.width(), view.width()));
+        EXPECT_EQ(place.height(), std::min(editor_size.height(), view.height()));
+        frame->mdi_1()->closeAllSubWindows();
+        settle();
+    }
 }
 
 }  // namespace tarnvik

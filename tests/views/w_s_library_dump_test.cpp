@@ -193,6 +193,52 @@ TEST_F(w_s_library_dump_test, column_widths_and_sheet_size_come_back_on_the_next
     EXPECT_NEAR(window_of(sheet)->height(), size.height(), 2);
 }
 
+TEST_F(w_s_library_dump_test, a_sheet_born_maximized_keeps_its_initial_size_as_its_normal_size) {
+    // With nothing stored a sheet opens 2766 x 1604 window units large.
+    const QSize initial = units_to_pixels(QSize(2766, 1604));
+    frame->showNormal();
+    frame->resize(1200, 800);
+    settle();
+    ASSERT_GT(frame->mdi_1()->viewport()->width(), initial.width());
+    ASSERT_GT(frame->mdi_1()->viewport()->height(), initial.height());
+    const QString path = write(QStringLiteral("three.pbl"), three_entries().build());
+
+    w_s_library_dump* first = open(path);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(window_of(first)->size(), initial);
+    window_of(first)->showMaximized();
+    settle();
+
+    // Opened while the active sheet is maximized, closed without ever being
+    // shown normal: what it stores is the size it would have had.
+    w_s_library_dump* second = open(path);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    ASSERT_TRUE(window_of(second)->isMaximized());
+    close(second);
+    const QString ini = ini_text();
+    EXPECT_TRUE(ini.contains(QStringLiteral("Width=2766"))) << ini.toStdString();
+    EXPECT_TRUE(ini.contains(QStringLiteral("Height=1604"))) << ini.toStdString();
+
+    // One born maximized and then shown normal takes that size too.
+    second = open(path);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(window_of(second)->isMaximized());
+    window_of(second)->showNormal();
+    settle();
+    EXPECT_EQ(window_of(second)->size(), initial);
+    close(second);
+
+    // And a sheet opened normal afterwards.
+    window_of(first)->showNormal();
+    settle();
+    EXPECT_EQ(window_of(first)->size(), initial);
+    w_s_library_dump* third = open(path);
+    ASSERT_NE(third, nullptr);
+    ASSERT_FALSE(window_of(third)->isMaximized());
+    EXPECT_EQ(window_of(third)->size(), initial);
+}
+
 TEST_F(w_s_library_dump_test, the_context_menu_opens_over_a_row_by_mouse_and_keyboard) {
     const QString path = write(QStringLiteral("three.pbl"), three_entries().build());
     w_s_library_dump* sheet = open(path);
