@@ -326,12 +326,16 @@ int16_t pbl_entry_actions::ue_export_and_run(const QString& as_library,
         return 0;
     }
     // The desktop refuses what it has no program for (or has no xdg-open at
-    // all): the file is there all the same, and the user is told where.
-    if (!desktop_handover::open_url(QUrl::fromLocalFile(path))) {
-        message_box(title,
-                    QStringLiteral("The desktop could not open %1.\r\nIts data was saved to %2.")
-                        .arg(as_objectname, QDir::toNativeSeparators(path)),
-                    msg_icon::exclamation);
+    // all), at once or once its opener has looked: the file is there all the
+    // same, and the user is told where.
+    const QString refused =
+        QStringLiteral("The desktop could not open %1.\r\nIts data was saved to %2.")
+            .arg(as_objectname, QDir::toNativeSeparators(path));
+    const auto say_refused = [title, refused] {
+        message_box(title, refused, msg_icon::exclamation);
+    };
+    if (!desktop_handover::open_url(QUrl::fromLocalFile(path), say_refused)) {
+        say_refused();
         return 0;
     }
     return 1;

@@ -7,9 +7,12 @@
 #include <cerrno>
 #include <functional>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -513,6 +516,61 @@ TEST_F(entry_actions_test, a_hand_over_the_desktop_refuses_names_the_written_fil
     EXPECT_EQ(env_.dialogs.messages[0].icon, msg_icon::exclamation);
     EXPECT_TRUE(env_.dialogs.messages[0].text.contains(written))
         << env_.dialogs.messages[0].text.toStdString();
+}
+
+TEST_F(entry_actions_test, the_desktops_opener_that_finds_no_viewer_is_reported_when_it_ends) {
+    // xdg-open answers 3 when no program on the desktop opens the file, 4
+    // when the one it ran failed, and 0 when a viewer took it; a stand-in of
+    // that name early in PATH answers as told and notes what it was given.
+    struct Case {
+        int exit_code;
+        bool reported;
+    };
+    const Case cases[] = {{3, true}, {4, true}, {0, false}};
+    const built_library library = make_library(library_form::ansi);
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString opened = QDir(bin.path()).filePath(QStringLiteral("opened"));
+    const test::scoped_env path("PATH", (bin.path() + ":" + qEnvironmentVariable("PATH")).toLocal8Bit());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exit_code);
+        env_.dialogs.messages.clear();
+        QFile::remove(opened);
+        QFile script(QDir(bin.path()).filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
+                         .arg(opened)
+                         .arg(c.exit_code)
+                         .toLocal8Bit());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QString written;
+        EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "n_cst.sru",
+                                                       library.offsets.at("n_cst.sru"), &written),
+                  1);  // handed over: whether a viewer takes it is known later
+        EXPECT_TRUE(env_.dialogs.messages.empty());
+        // The opener has ended once the program no longer keeps a process.
+        const QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired() &&
+               !QCoreApplication::instance()->findChildren<QProcess*>().isEmpty()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        ASSERT_TRUE(QCoreApplication::instance()->findChildren<QProcess*>().isEmpty());
+        EXPECT_EQ(read_all(opened), written.toLocal8Bit());
+        if (c.reported) {
+            ASSERT_EQ(env_.dialogs.messages.size(), 1u);
+            EXPECT_EQ(env_.dialogs.messages[0].title, "Export and Run");
+            EXPECT_EQ(env_.dialogs.messages[0].icon, msg_icon::exclamation);
+            EXPECT_EQ(env_.dialogs.messages[0].text.toStdString(),
+                      ("The desktop could not open n_cst.sru.\r\nIts data was saved to " + written +
+                       ".")
+                          .toStdString());
+        } else {
+            EXPECT_TRUE(env_.dialogs.messages.empty());
+        }
+    }
 }
 
 TEST_F(entry_actions_test, an_entry_named_like_a_library_is_refused_by_its_file_name) {
