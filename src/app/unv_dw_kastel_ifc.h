@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "app/dw_kastel_settings.h"
 #include "app/n_runandwait.h"
 
 namespace tarnvik {
@@ -41,9 +42,9 @@ public:
     // else Windows-1252.
     static QString decode_result(const QByteArray& bytes);
 
-    const QString ics_dw_kastel_section = QStringLiteral("DW_Kastel");
-    const QString ics_dw_kastel_location = QStringLiteral("Location");
-    const QString ics_dw_kastel_tempdir = QStringLiteral("TempDir");
+    const QString ics_dw_kastel_section = dw_kastel_settings::section;
+    const QString ics_dw_kastel_location = dw_kastel_settings::location;
+    const QString ics_dw_kastel_tempdir = dw_kastel_settings::tempdir;
 
     n_runandwait inv_runandwait;
     QString is_filename;

@@ -22,8 +22,9 @@ bool is_refused(const QString& name) {
     return name.right(4).toLower() == QStringLiteral(".pbl");
 }
 
-void show_refusal() {
-    message_box(QStringLiteral("FileWrite"), QStringLiteral("This File Suffix is not allowed"));
+void show_refusal(const QString& path) {
+    message_box(QStringLiteral("FileWrite"),
+                QStringLiteral("This File Suffix is not allowed\r\n%1").arg(path));
 }
 
 // A chosen name that is there and no regular file (a folder, a pipe that
@@ -79,7 +80,7 @@ int16_t unv_filesystem::uf_blob_saveas(const QString& as_filename, const QString
             return -1;
     }
     if (is_refused(path)) {
-        show_refusal();
+        show_refusal(path);
         return -1;
     }
     int16_t written = -1;
@@ -99,7 +100,7 @@ int16_t unv_filesystem::uf_blob_saveas(const QString& as_filename, const QString
 int16_t unv_filesystem::uf_filewrite(const QString& as_filename, const QByteArray& ablb_data,
                                      bool ab_append) {
     if (is_refused(as_filename)) {
-        show_refusal();
+        show_refusal(as_filename);
         return -1;
     }
     const busy_cursor busy;

@@ -24,14 +24,15 @@ public:
     // file, and writes the bytes.
     // 1 when they were written; -1 when the user cancelled, the name ends in
     // ".pbl", names something other than a file (a folder, pipe, socket or
-    // device), or the write failed (the last three after a message).
+    // device), or the write failed (the last three after a message naming
+    // the file).
     int16_t uf_blob_saveas(const QString& as_filename, const QString& as_pathname,
                            const QByteArray& albl_blob, const QString& as_title = {},
                            const QString& as_filter = {});
     // Writes the bytes to the file, replacing or appending to it: 1, or -1 when
-    // the name ends in ".pbl" (after a message), names no regular file, or the
-    // write failed. A replaced file changes only when the whole content was
-    // written; an appended one grows in place.
+    // the name ends in ".pbl" (after a message naming the file), names no
+    // regular file, or the write failed. A replaced file changes only when the
+    // whole content was written; an appended one grows in place.
     int16_t uf_filewrite(const QString& as_filename, const QByteArray& ablb_data, bool ab_append);
     // The kind of a file is not told apart: always "".
     QString uf_getfiletype(const QString& as_filename);

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "app/dw_kastel_settings.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,9 +22,9 @@ class w_lib_app_preferences : public QDialog {
 public:
     explicit w_lib_app_preferences(QWidget* parent = nullptr);
 
-    const QString ics_dw_kastel_section = QStringLiteral("DW_Kastel");
-    const QString ics_dw_kastel_location = QStringLiteral("Location");
-    const QString ics_dw_kastel_tempdir = QStringLiteral("TempDir");
+    const QString ics_dw_kastel_section = dw_kastel_settings::section;
+    const QString ics_dw_kastel_location = dw_kastel_settings::location;
+    const QString ics_dw_kastel_tempdir = dw_kastel_settings::tempdir;
 
     QLabel* st_4;
     QLabel* st_3;

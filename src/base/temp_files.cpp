@@ -22,6 +22,8 @@ namespace {
 QString private_temp_path() {
     static std::unique_ptr<QTemporaryDir> folder;
     const QString parent = temp_path();
+    if (parent.isEmpty())
+        return {};
     if (!folder || !folder->isValid() || !QFileInfo(folder->path()).isDir() ||
         QFileInfo(folder->path()).path() + QLatin1Char('/') != parent)
         folder = std::make_unique<QTemporaryDir>(parent + QStringLiteral("tarnvik-XXXXXX"));
@@ -31,7 +33,11 @@ QString private_temp_path() {
 }  // namespace
 
 QString temp_path() {
+    // Qt gives no path for a folder that is not there; "/" would stand in
+    // for it below.
     QString path = QDir::tempPath();
+    if (path.isEmpty())
+        return {};
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
     return path;

@@ -11,11 +11,15 @@ namespace tarnvik {
 class desktop_handover {
 public:
     using handler = std::function<bool(const QUrl& url)>;
+    using late_failure = std::function<void()>;
 
     // Opens `url` through the installed hand-over: true when it was taken.
-    static bool open_url(const QUrl& url);
+    // A local file goes to the desktop's opener (xdg-open), which finds the
+    // viewer only after it has started: when it then ends without one,
+    // `on_late_failure` runs from the event loop.
+    static bool open_url(const QUrl& url, late_failure on_late_failure = {});
     // Installs `fn` until the next call; an empty function restores the
-    // desktop's own (QDesktopServices::openUrl).
+    // desktop's own.
     static void set_handler(handler fn);
 };
 

@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
+#include "app/dw_kastel_settings.h"
 #include "app/globals.h"
 #include "app/nvo_app.h"
 #include "app/unv_dw_kastel_ifc.h"
@@ -84,13 +86,85 @@ QString base_name_of(const QString& name) {
     return name.mid(cut + 1);
 }
 
-// A folder of the user's own: a real folder (no link), owned by the user,
-// readable and writable by the user alone.
-bool is_own_private_folder(const QString& path) {
+// The folder Export and Run writes into (ending in "/"), or, when there is
+// none, a sentence that names the folder and says why.
+struct export_folder {
+    QString path;
+    QString problem;
+};
+
+// Why `folder` cannot take the exported files; empty when it can. Any folder
+// serves when the user named it; the user's own export folder below the
+// shared temporary folder must be a real folder (no link) of the user's,
+// closed to everyone else, or another user could read or replace the files
+// that go to the desktop.
+QString folder_problem(const QString& folder, bool own) {
+    const QString named = QStringLiteral("The folder %1").arg(QDir::toNativeSeparators(folder));
+    const QByteArray native = QFile::encodeName(folder);
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 0077) == 0;
+    if ((own ? ::lstat(native.constData(), &info) : ::stat(native.constData(), &info)) != 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return named + QStringLiteral(" is not there.");
+        if (error == ENOTDIR)
+            return named + QStringLiteral(" is not a folder.");
+        return named + QStringLiteral(" cannot be used: %1.").arg(qt_error_string(error));
+    }
+    if (S_ISLNK(info.st_mode))
+        return named + QStringLiteral(" is a symbolic link.");
+    if (!S_ISDIR(info.st_mode))
+        return named + QStringLiteral(" is not a folder.");
+    if (!own)
+        return {};
+    if (info.st_uid != ::geteuid())
+        return named + QStringLiteral(" belongs to another user.");
+    if ((info.st_mode & 0077) != 0)
+        return named +
+               QStringLiteral(" is open to other users (mode %1).").arg(info.st_mode & 0777, 0, 8);
+    return {};
+}
+
+// The system's temporary folder, which is not there: the one TMPDIR names,
+// else the usual one.
+QString missing_temp_folder() {
+    const QString named = qEnvironmentVariable("TMPDIR");
+    return QDir::toNativeSeparators(named.isEmpty() ? QStringLiteral("/tmp") : named);
+}
+
+export_folder find_export_folder() {
+    nvo_app* app = gnv_app();
+    QString folder;
+    if (app != nullptr)
+        folder = app->uf_profilestring(dw_kastel_settings::section, dw_kastel_settings::tempdir,
+                                       QString());
+    const bool own = folder.isEmpty();
+    if (own) {
+        // The temporary folder is shared with other users: the files go
+        // into a folder of this user's own below it, which they outlive. It
+        // is made closed to others, never narrowed afterwards: in between,
+        // someone else could open it or place a file in it.
+        const QString base = app != nullptr ? app->uf_get_tarnvik_tempdir() : temp_path();
+        if (base.isEmpty())
+            return {
+                {},
+                QStringLiteral("The temporary folder %1 is not there.").arg(missing_temp_folder())};
+        folder = QDir(base).filePath(QStringLiteral("tarnvik-export-%1").arg(::geteuid()));
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
+            const int error = errno;
+            return {{},
+                    QStringLiteral("The folder %1 could not be made: %2.")
+                        .arg(QDir::toNativeSeparators(folder), qt_error_string(error))};
+        }
+    }
+    folder = QDir::fromNativeSeparators(folder);
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    // An existing folder of the user's own is looked at through its name
+    // without the final "/", which would follow a link.
+    QString problem = folder_problem(own ? folder.chopped(1) : folder, own);
+    if (!problem.isEmpty())
+        return {{}, problem};
+    return {folder, {}};
 }
 
 }  // namespace
@@ -199,30 +273,7 @@ QString pbl_entry_actions::of_safe_filename(const QString& as_objectname) {
 }
 
 QString pbl_entry_actions::of_export_folder() {
-    nvo_app* app = gnv_app();
-    QString folder;
-    if (app != nullptr)
-        folder = app->uf_profilestring(QStringLiteral("DW_Kastel"), QStringLiteral("TempDir"),
-                                       QString());
-    if (folder.isEmpty()) {
-        // The temporary folder is shared with other users: the files go
-        // into a folder of this user's own below it, which they outlive.
-        const QString base = app != nullptr ? app->uf_get_tarnvik_tempdir() : temp_path();
-        if (base.isEmpty())
-            return {};
-        folder = QDir(base).filePath(QStringLiteral("tarnvik-export-%1").arg(::geteuid()));
-        if (!QFileInfo(folder).isSymLink() && !QFileInfo::exists(folder)) {
-            if (!QDir().mkdir(folder))
-                return {};
-            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
-        if (!is_own_private_folder(folder))
-            return {};
-    }
-    folder = QDir::fromNativeSeparators(folder);
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
+    return find_export_folder().path;
 }
 
 int16_t pbl_entry_actions::ue_export_and_run(const QString& as_library,
@@ -246,15 +297,15 @@ int16_t pbl_entry_actions::ue_export_and_run(const QString& as_library,
                     msg_icon::stop_sign);
         return -1;
     }
-    const QString folder = of_export_folder();
-    if (folder.isEmpty()) {
-        message_box(
-            title,
-            QStringLiteral("There is no folder to write the entry %1 into.").arg(as_objectname),
-            msg_icon::stop_sign);
+    const export_folder folder = find_export_folder();
+    if (folder.path.isEmpty()) {
+        message_box(title,
+                    QStringLiteral("There is no folder to write the entry %1 into.\r\n%2")
+                        .arg(as_objectname, folder.problem),
+                    msg_icon::stop_sign);
         return -1;
     }
-    const QString path = folder + name;
+    const QString path = folder.path + name;
     unv_filesystem files;
     if (files.uf_filewrite(path, data, false) != 1) {
         // A name ending in ".pbl" was refused with the file service's own message.
@@ -274,7 +325,19 @@ int16_t pbl_entry_actions::ue_export_and_run(const QString& as_library,
                                .arg(as_objectname, QDir::toNativeSeparators(path)));
         return 0;
     }
-    desktop_handover::open_url(QUrl::fromLocalFile(path));
+    // The desktop refuses what it has no program for (or has no xdg-open at
+    // all), at once or once its opener has looked: the file is there all the
+    // same, and the user is told where.
+    const QString refused =
+        QStringLiteral("The desktop could not open %1.\r\nIts data was saved to %2.")
+            .arg(as_objectname, QDir::toNativeSeparators(path));
+    const auto say_refused = [title, refused] {
+        message_box(title, refused, msg_icon::exclamation);
+    };
+    if (!desktop_handover::open_url(QUrl::fromLocalFile(path), say_refused)) {
+        say_refused();
+        return 0;
+    }
     return 1;
 }
 

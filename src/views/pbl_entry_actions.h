@@ -58,13 +58,16 @@ public:
     // Export and Run: writes the entry's data chain unchanged to a file named
     // after the entry (its part after the last "\" or "/") in the folder of
     // "TempDir" in section "DW_Kastel", else in the user's own export folder
-    // below the temporary folder (mode 0700), and hands a source entry's file
-    // to the desktop as a file:// URL; nothing is ever run. Another entry is
-    // written and the user told that there is no viewer for it. 1 when a
-    // source file was handed over; 0 when another entry was written; -1 when
+    // below the temporary folder (made with mode 0700), and hands a source
+    // entry's file to the desktop as a file:// URL; nothing is ever run.
+    // Another entry is written and the user told that there is no viewer for
+    // it; a file the desktop refuses (no xdg-open, no program for its kind)
+    // is reported with the path it was written to. 1 when a source file was
+    // handed over; 0 when a file was written but not handed over; -1 when
     // nothing was written (the entry could not be read, its name cannot name
-    // a file, the folder cannot be made, the write failed), after a message.
-    // `as_written` receives the path written, if any.
+    // a file or is refused by the file service, there is no folder, the
+    // write failed), after a message; a missing folder's message names the
+    // folder and the reason. `as_written` receives the path written, if any.
     static int16_t ue_export_and_run(const QString& as_library, const QString& as_objectname,
                                      int32_t al_offset, QString* as_written = nullptr);
 
@@ -72,9 +75,9 @@ public:
     // "/"; empty when that is empty, "." or "..", or holds a zero character.
     static QString of_safe_filename(const QString& as_objectname);
     // The folder Export and Run writes into, ending in "/": "TempDir" of
-    // section "DW_Kastel" when set, else the user's own export folder (made
-    // when missing, mode 0700, refused when it is a link or someone else's).
-    // Empty when no folder can be had.
+    // section "DW_Kastel" when set and a folder, else the user's own export
+    // folder (made with mode 0700 when missing; refused when it is a link,
+    // someone else's or open to others). Empty when no folder can be had.
     static QString of_export_folder();
 
     // One row of the list as Generate PBG reads it.

@@ -51,7 +51,7 @@ TEST(unv_filesystem, never_writes_a_pbl) {
         EXPECT_FALSE(QFile::exists(path));
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].title, "FileWrite");
-        EXPECT_EQ(dialogs.messages[0].text, "This File Suffix is not allowed");
+        EXPECT_EQ(dialogs.messages[0].text, "This File Suffix is not allowed\r\n" + path);
     }
     EXPECT_EQ(files.uf_filewrite(dir.filePath("app.pbl.srw"), "data", false), 1);
 }
@@ -108,7 +108,9 @@ TEST(unv_filesystem, saveas_reports_a_refused_or_failed_write) {
     dialogs.answer_save(dir.filePath("lib.PBL"));
     EXPECT_EQ(files.uf_blob_saveas("lib.pbl", "lib.pbl", "x"), -1);
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, "This File Suffix is not allowed");
+    EXPECT_EQ(dialogs.messages[0].title, "FileWrite");
+    EXPECT_EQ(dialogs.messages[0].text,
+              "This File Suffix is not allowed\r\n" + dir.filePath("lib.PBL"));
     EXPECT_FALSE(QFile::exists(dir.filePath("lib.PBL")));
 
     dialogs.messages.clear();

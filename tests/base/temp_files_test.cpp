@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "base/temp_files.h"
+#include "support/scoped_env.h"
 #include "support/special_files.h"
 
 namespace tarnvik {
@@ -30,6 +31,23 @@ int mode_bits(const QFileInfo& info) {
 
 TEST(temp_files, temp_path_ends_with_a_separator) {
     EXPECT_TRUE(temp_path().endsWith('/'));
+}
+
+TEST(temp_files, a_temporary_folder_that_is_not_there_gives_no_path_and_no_copy) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath("filemon.log");
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("log");
+    }
+    const test::scoped_env gone("TMPDIR", QFile::encodeName(dir.filePath("gone")));
+    // Not the root folder, nor the current one, in its place.
+    EXPECT_EQ(temp_path(), "");
+    const auto copy = make_temp_copy(source, "QV", ".TXT");
+    EXPECT_FALSE(copy) << copy->toStdString();
+    if (copy)
+        QFile::remove(*copy);
 }
 
 TEST(temp_files, every_copy_gets_its_own_name_and_the_whole_content) {

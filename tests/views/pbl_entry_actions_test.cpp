@@ -1,10 +1,18 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -42,20 +50,68 @@ struct built_library {
     std::map<QString, int32_t> offsets;
 };
 
-// Hands nothing to the desktop: records the URLs it was given.
+// Hands nothing to the desktop: records the URLs it was given, and takes
+// them, or refuses them as a desktop without a program to open them does.
 class recording_handover {
 public:
     QList<QUrl> urls;
+    bool takes = true;
     recording_handover() {
         desktop_handover::set_handler([this](const QUrl& url) {
             urls << url;
-            return true;
+            return takes;
         });
     }
     ~recording_handover() { desktop_handover::set_handler(nullptr); }
     recording_handover(const recording_handover&) = delete;
     recording_handover& operator=(const recording_handover&) = delete;
 };
+
+// The folders this test program makes, each with the mode it asks for, while
+// a recorder is alive: a folder made open and narrowed afterwards is open to
+// others for a moment, which its final mode no longer shows. A recorder can
+// also refuse to make them, as a full or read-only disk does.
+struct made_folder {
+    QByteArray path;
+    mode_t mode;
+};
+
+class folder_recorder {
+public:
+    std::vector<made_folder> made;
+    int refusal = 0;  // the error every mkdir fails with; 0: each is made
+    folder_recorder() { active_ = this; }
+    ~folder_recorder() { active_ = nullptr; }
+    folder_recorder(const folder_recorder&) = delete;
+    folder_recorder& operator=(const folder_recorder&) = delete;
+    static folder_recorder* active() { return active_; }
+
+private:
+    static inline folder_recorder* active_ = nullptr;
+};
+
+}  // namespace
+
+}  // namespace tarnvik
+
+// Stands in for the C library's mkdir in this program (Qt's included): tells
+// the active recorder, and passes the call on unless the recorder refuses it.
+extern "C" int mkdir(const char* path, mode_t mode) noexcept {
+    using mkdir_function = int (*)(const char*, mode_t);
+    static const auto next = reinterpret_cast<mkdir_function>(::dlsym(RTLD_NEXT, "mkdir"));
+    if (tarnvik::folder_recorder* recorder = tarnvik::folder_recorder::active()) {
+        recorder->made.push_back({QByteArray(path), mode});
+        if (recorder->refusal != 0) {
+            errno = recorder->refusal;
+            return -1;
+        }
+    }
+    return next(path, mode);
+}
+
+namespace tarnvik {
+
+namespace {
 
 class entry_actions_test : public ::testing::Test {
 protected:
@@ -333,27 +389,211 @@ TEST_F(entry_actions_test, export_and_run_hands_only_sources_to_the_desktop) {
 TEST_F(entry_actions_test, export_and_run_refuses_an_export_folder_it_does_not_own_alone) {
     const built_library library = make_library(library_form::unicode);
     const QTemporaryDir& temp = temp_;
-    recording_handover desktop;
     const QString folder =
         QDir(temp.path()).filePath(QStringLiteral("tarnvik-export-%1").arg(::geteuid()));
-    QDir().mkdir(temp.filePath("elsewhere"));
-    ASSERT_TRUE(QFile::link(temp.filePath("elsewhere"), folder));
+    const QByteArray native = QFile::encodeName(folder);
+    const QString elsewhere = temp.filePath("elsewhere");
+    QDir().mkdir(elsewhere);
+    struct Case {
+        const char* what;
+        std::function<bool()> prepare;  // false: the case cannot be set up here
+        QString reason;                 // what the message says of the folder
+    };
+    const Case cases[] = {
+        {"a link to a folder of the user's", [&] { return QFile::link(elsewhere, folder); },
+         "is a symbolic link"},
+        {"a folder others can read",
+         [&] {
+             return ::mkdir(native.constData(), 0700) == 0 &&
+                    ::chmod(native.constData(), 0755) == 0;
+         },
+         "is open to other users (mode 755)"},
+        {"another user's folder",  // only the superuser can give a folder away
+         [&] {
+             return ::mkdir(native.constData(), 0700) == 0 &&
+                    ::chown(native.constData(), 65534, 65534) == 0;
+         },
+         "belongs to another user"},
+        {"a file in its place",
+         [&] {
+             QFile file(folder);
+             return file.open(QIODevice::WriteOnly);
+         },
+         "is not a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(folder);
+        QDir(folder).removeRecursively();
+        if (!c.prepare())
+            continue;
+        recording_handover desktop;
+        env_.dialogs.messages.clear();
+        QString written = "stale";
+        EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "n_cst.sru",
+                                                       library.offsets.at("n_cst.sru"), &written),
+                  -1);
+        EXPECT_EQ(written, "");
+        EXPECT_TRUE(QDir(elsewhere).isEmpty());
+        EXPECT_TRUE(desktop.urls.isEmpty());
+        ASSERT_EQ(env_.dialogs.messages.size(), 1u);
+        const auto& message = env_.dialogs.messages[0];
+        EXPECT_EQ(message.title, "Export and Run");
+        EXPECT_TRUE(
+            message.text.startsWith("There is no folder to write the entry n_cst.sru into."))
+            << message.text.toStdString();
+        EXPECT_TRUE(message.text.contains(folder + " " + c.reason)) << message.text.toStdString();
+    }
+    QFile::remove(folder);
+
+    // A folder that cannot be made: the system's reason.
+    env_.dialogs.messages.clear();
+    {
+        folder_recorder read_only;
+        read_only.refusal = EROFS;
+        EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "n_cst.sru",
+                                                       library.offsets.at("n_cst.sru")),
+                  -1);
+    }
+    ASSERT_EQ(env_.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env_.dialogs.messages[0].text.toStdString(),
+              ("There is no folder to write the entry n_cst.sru into.\r\nThe folder " + folder +
+               " could not be made: " + qt_error_string(EROFS) + ".")
+                  .toStdString());
+
+    // No temporary folder to make it in: the folder the system names.
+    const QString gone = temp.filePath("gone");
+    const test::scoped_env tmpdir("TMPDIR", QFile::encodeName(gone));
+    gnv_app()->is_tempdir.clear();
+    env_.dialogs.messages.clear();
+    EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "n_cst.sru",
+                                                   library.offsets.at("n_cst.sru")),
+              -1);
+    EXPECT_FALSE(QFileInfo::exists(gone));
+    ASSERT_EQ(env_.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env_.dialogs.messages[0].text.toStdString(),
+              ("There is no folder to write the entry n_cst.sru into.\r\nThe temporary folder " +
+               gone + " is not there.")
+                  .toStdString());
+}
+
+TEST_F(entry_actions_test, the_export_folder_is_made_private_from_the_start) {
+    const built_library library = make_library(library_form::unicode);
+    recording_handover desktop;
+    const QString folder =
+        QDir(temp_.path()).filePath(QStringLiteral("tarnvik-export-%1").arg(::geteuid()));
+    std::vector<made_folder> made;
+    {
+        const folder_recorder recorder;
+        EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "n_cst.sru",
+                                                       library.offsets.at("n_cst.sru")),
+                  1);
+        made = recorder.made;
+    }
+    const auto it = std::find_if(made.begin(), made.end(), [&](const made_folder& f) {
+        return f.path == QFile::encodeName(folder);
+    });
+    ASSERT_NE(it, made.end()) << "the folder was not made through mkdir";
+    EXPECT_EQ(it->mode, 0700u);
+}
+
+TEST_F(entry_actions_test, a_hand_over_the_desktop_refuses_names_the_written_file) {
+    const built_library library = make_library(library_form::unicode);
+    recording_handover desktop;
+    desktop.takes = false;  // no xdg-open, or no program for the kind of file
     QString written;
     EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "n_cst.sru",
                                                    library.offsets.at("n_cst.sru"), &written),
-              -1);
-    EXPECT_TRUE(QDir(temp.filePath("elsewhere")).isEmpty());
-    EXPECT_TRUE(desktop.urls.isEmpty());
-    EXPECT_EQ(env_.dialogs.messages.size(), 1u);
+              0);
+    const QString folder =
+        QDir(temp_.path()).filePath(QStringLiteral("tarnvik-export-%1").arg(::geteuid()));
+    EXPECT_EQ(written, folder + "/n_cst.sru");
+    EXPECT_EQ(read_all(written), stored("Comment: 11global type n_cst from nonvisualobject\r\n",
+                                        library_form::unicode));
+    EXPECT_EQ(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(written)});
+    ASSERT_EQ(env_.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env_.dialogs.messages[0].title, "Export and Run");
+    EXPECT_EQ(env_.dialogs.messages[0].icon, msg_icon::exclamation);
+    EXPECT_TRUE(env_.dialogs.messages[0].text.contains(written))
+        << env_.dialogs.messages[0].text.toStdString();
+}
 
-    // A folder others can read is refused as well.
-    QFile::remove(folder);
-    QDir().mkdir(folder);
-    ::chmod(QFile::encodeName(folder).constData(), 0755);
-    EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "n_cst.sru",
-                                                   library.offsets.at("n_cst.sru"), &written),
-              -1);
+TEST_F(entry_actions_test, the_desktops_opener_that_finds_no_viewer_is_reported_when_it_ends) {
+    // xdg-open answers 3 when no program on the desktop opens the file, 4
+    // when the one it ran failed, and 0 when a viewer took it; a stand-in of
+    // that name early in PATH answers as told and notes what it was given.
+    struct Case {
+        int exit_code;
+        bool reported;
+    };
+    const Case cases[] = {{3, true}, {4, true}, {0, false}};
+    const built_library library = make_library(library_form::ansi);
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString opened = QDir(bin.path()).filePath(QStringLiteral("opened"));
+    const test::scoped_env path("PATH", (bin.path() + ":" + qEnvironmentVariable("PATH")).toLocal8Bit());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exit_code);
+        env_.dialogs.messages.clear();
+        QFile::remove(opened);
+        QFile script(QDir(bin.path()).filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
+                         .arg(opened)
+                         .arg(c.exit_code)
+                         .toLocal8Bit());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QString written;
+        EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "n_cst.sru",
+                                                       library.offsets.at("n_cst.sru"), &written),
+                  1);  // handed over: whether a viewer takes it is known later
+        EXPECT_TRUE(env_.dialogs.messages.empty());
+        // The opener has ended once the program no longer keeps a process.
+        const QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired() &&
+               !QCoreApplication::instance()->findChildren<QProcess*>().isEmpty()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        ASSERT_TRUE(QCoreApplication::instance()->findChildren<QProcess*>().isEmpty());
+        EXPECT_EQ(read_all(opened), written.toLocal8Bit());
+        if (c.reported) {
+            ASSERT_EQ(env_.dialogs.messages.size(), 1u);
+            EXPECT_EQ(env_.dialogs.messages[0].title, "Export and Run");
+            EXPECT_EQ(env_.dialogs.messages[0].icon, msg_icon::exclamation);
+            EXPECT_EQ(env_.dialogs.messages[0].text.toStdString(),
+                      ("The desktop could not open n_cst.sru.\r\nIts data was saved to " + written +
+                       ".")
+                          .toStdString());
+        } else {
+            EXPECT_TRUE(env_.dialogs.messages.empty());
+        }
+    }
+}
+
+TEST_F(entry_actions_test, an_entry_named_like_a_library_is_refused_by_its_file_name) {
+    library_writer writer(library_form::ansi);
+    writer.add_entry({"copy.PBL", "data", ""});
+    library_layout layout;
+    const QString path = dir_.filePath("refused.pbl");
+    ASSERT_TRUE(writer.write_file(path, &layout));
+    recording_handover desktop;
+    QString written = "stale";
+    EXPECT_EQ(
+        pbl_entry_actions::ue_export_and_run(
+            path, "copy.PBL", static_cast<int32_t>(layout.entries.at(0).blocks.at(0)), &written),
+        -1);
+    const QString refused =
+        QDir(temp_.path()).filePath(QStringLiteral("tarnvik-export-%1/copy.PBL").arg(::geteuid()));
+    EXPECT_EQ(written, "");
+    EXPECT_FALSE(QFileInfo::exists(refused));
     EXPECT_TRUE(desktop.urls.isEmpty());
+    ASSERT_EQ(env_.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env_.dialogs.messages[0].title, "FileWrite");
+    EXPECT_EQ(env_.dialogs.messages[0].text.toStdString(),
+              ("This File Suffix is not allowed\r\n" + refused).toStdString());
 }
 
 TEST_F(entry_actions_test, export_and_run_writes_into_the_configured_folder) {
@@ -377,7 +617,10 @@ TEST_F(entry_actions_test, export_and_run_writes_into_the_configured_folder) {
               -1);
     EXPECT_EQ(desktop.urls.size(), 1);
     ASSERT_EQ(env_.dialogs.messages.size(), 1u);
-    EXPECT_TRUE(env_.dialogs.messages[0].text.contains("missing"));
+    EXPECT_EQ(env_.dialogs.messages[0].text.toStdString(),
+              ("There is no folder to write the entry w_main.srw into.\r\nThe folder " +
+               target.filePath("missing/") + " is not there.")
+                  .toStdString());
 }
 
 }  // namespace tarnvik

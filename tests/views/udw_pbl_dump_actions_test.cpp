@@ -43,7 +43,7 @@ protected:
         register_library_view_openers(true);
         desktop_handover::set_handler([this](const QUrl& url) {
             handed_over << url.toLocalFile();
-            return true;
+            return desktop_takes;
         });
     }
     ~udw_pbl_dump_actions_test() override { desktop_handover::set_handler(nullptr); }
@@ -61,6 +61,7 @@ protected:
 
     test::recording_openers openers;
     QStringList handed_over;
+    bool desktop_takes = true;  // false: the desktop has no program to open it
     library_layout layout;
     QString path;
 };
@@ -176,6 +177,24 @@ TEST_F(udw_pbl_dump_actions_test, export_and_run_writes_the_entry_and_hands_it_t
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     // The data chain unchanged: the comment, then the source.
     EXPECT_EQ(file.readAll(), "Main window" + main_source.toLatin1());
+}
+
+TEST_F(udw_pbl_dump_actions_test, export_and_run_says_when_the_desktop_cannot_open_the_file) {
+    const QString folder = env.path(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    gnv_app()->uf_setprofilestring(QStringLiteral("DW_Kastel"), QStringLiteral("TempDir"), folder);
+    udw_pbl_dump* list = open_library(QStringLiteral("app.pbl"), entries(library_form::ansi));
+    ASSERT_NE(list, nullptr);
+    desktop_takes = false;
+    choose(*list, row_of(*list, QStringLiteral("w_main.srw")),
+           QStringLiteral("Export and &Run..."));
+    const QString written = folder + QStringLiteral("/w_main.srw");
+    EXPECT_EQ(handed_over, QStringList{written});
+    EXPECT_TRUE(QFileInfo(written).isFile());
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env.dialogs.messages[0].title, "Export and Run");
+    EXPECT_TRUE(env.dialogs.messages[0].text.contains(written))
+        << env.dialogs.messages[0].text.toStdString();
 }
 
 TEST_F(udw_pbl_dump_actions_test, generate_pbg_writes_the_sources_of_the_list_beside_it) {
