@@ -34,6 +34,14 @@ rtf_document everything() {
     return d;
 }
 
+// A table or destination holding empty or blank groups until the text nearly
+// fills the fuzz target's longest input (65536 bytes): the shape on which a
+// reader that looks again at what earlier groups left grows quadratic.
+QString repeated_groups(const QString& head, const QString& group, const QString& tail) {
+    constexpr qsizetype length = 60000;
+    return head + group.repeated((length - head.size() - tail.size()) / group.size()) + tail;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,7 +55,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot create the seed folder\n");
         return 1;
     }
-    const std::vector<QString> seeds = {
+    std::vector<QString> seeds = {
         rtf_write(everything()),
         rtf_black_first_colour(rtf_write(everything())),
         rtf_write(rtf_document{}),
@@ -74,6 +82,26 @@ int main(int argc, char** argv) {
         QStringLiteral("{\\rtf1 \\fs12345678901 x}"),
         QStringLiteral("{\\rtf1 {{{{{{{{{{{{{{{{x}}}}}}}}}}}}}}}}}"),
     };
+    const QString font_table = QStringLiteral("{\\rtf1{\\fonttbl");
+    const QString colour_table = QStringLiteral("{\\rtf1{\\colortbl;");
+    const QString font_table_end = QStringLiteral("{\\f0 Arial;}}\\f0 x}");
+    const QString colour_table_end = QStringLiteral("\\red255\\green0\\blue0;}\\cf1 x}");
+    // Empty and blank groups in every table and destination, and in the text.
+    for (const QString& group : {QStringLiteral("{ }"), QStringLiteral("{}")}) {
+        seeds.push_back(repeated_groups(font_table, group, font_table_end));
+        seeds.push_back(repeated_groups(colour_table, group, colour_table_end));
+        seeds.push_back(
+            repeated_groups(QStringLiteral("{\\rtf1{\\stylesheet"), group, QStringLiteral("}x}")));
+        seeds.push_back(
+            repeated_groups(QStringLiteral("{\\rtf1{\\info"), group, QStringLiteral("}x}")));
+        seeds.push_back(repeated_groups(QStringLiteral("{\\rtf1{\\*\\generator"), group,
+                                        QStringLiteral("}x}")));
+        seeds.push_back(repeated_groups(QStringLiteral("{\\rtf1 "), group, QStringLiteral("}")));
+    }
+    // Blank font entries with a number, and blank groups after a named entry.
+    seeds.push_back(repeated_groups(font_table, QStringLiteral("{\\f1  }"), font_table_end));
+    seeds.push_back(repeated_groups(QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Arial;}"),
+                                    QStringLiteral("{ \t }"), QStringLiteral("}\\f0 x}")));
     int written = 0;
     for (const QString& seed : seeds) {
         QFile out(folder.filePath(QStringLiteral("seed_%1").arg(written, 2, 10, QChar(u'0'))));

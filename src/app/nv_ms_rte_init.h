@@ -1,23 +1,11 @@
 #pragma once
 
-#include <cstdint>
+#include "app/nv_linked_component.h"
 
 namespace tarnvik {
 
-// Keeps the rich-text control's support available while the frame exists.
-// The control is built on QTextEdit, which is linked into the program, so
-// there is nothing to load or release.
-class nv_ms_rte_init {
-public:
-    nv_ms_rte_init() { of_loadlibrary(); }
-    // 1: the support is there.
-    int16_t of_loadlibrary() {
-        il_hndlibrary = 1;
-        return 1;
-    }
-    void of_freelibrary() {}
-
-    int32_t il_hndlibrary = 0;
-};
+// The rich-text control's loader: the control is built on QTextEdit, which is
+// linked into the program.
+using nv_ms_rte_init = nv_linked_component;
 
 }  // namespace tarnvik

@@ -72,7 +72,11 @@ void ucst_3d_meter::constructor() {
 }
 
 void ucst_3d_meter::uf_set_position(int16_t ai_value, int16_t ai_maximum) {
-    if (ai_maximum >= least_maximum && ai_maximum <= greatest_maximum)
+    // No value, not even 0, lies below a maximum under 1: such a call changes
+    // nothing at all.
+    if (ai_maximum < least_maximum)
+        return;
+    if (ai_maximum <= greatest_maximum)
         ii_maximum = ai_maximum;
     // The value is measured against the maximum the meter holds, so the bar
     // never runs past the meter; the maximum itself fills it.

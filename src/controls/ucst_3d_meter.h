@@ -16,8 +16,8 @@ namespace tarnvik {
 // wide) and not from rounded pixels.
 //
 // The value is kept from 0 to the maximum, and the maximum fills the meter. A
-// maximum outside 1 to 9999 is not taken: the value is then measured against
-// the maximum the meter holds.
+// maximum above 9999 is not taken: the value is then measured against the
+// maximum the meter holds. A maximum below 1 changes nothing at all.
 class ucst_3d_meter : public QWidget {
     Q_OBJECT
 public:
@@ -53,7 +53,8 @@ public:
     void constructor();
 
     // Takes `ai_maximum` when it lies from 1 to 9999, then shows `ai_value`,
-    // kept from 0 to the maximum the meter holds.
+    // kept from 0 to the maximum the meter holds. With `ai_maximum` below 1
+    // the value, the maximum and the bar stay as they were.
     void uf_set_position(int16_t ai_value, int16_t ai_maximum);
     // After every change of the meter's size: the bar becomes as high as the
     // meter and as wide as the value's share of the meter's width. Reads the

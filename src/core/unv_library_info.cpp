@@ -1,35 +1,26 @@
 #include "core/unv_library_info.h"
 
-#include "base/byte_view.h"
 #include "base/text_codec.h"
 
 namespace tarnvik {
 
-QString unv_library_info::read_ansi_text(const QByteArray& abl_data, int64_t& al_pos) {
+QString unv_library_info::read_text(const QByteArray& abl_data, int64_t& al_pos, encoding form) {
     const int64_t size = abl_data.size();
     if (al_pos < 1 || al_pos > size)
         return {};
+    const int64_t width = char_width(form);
+    const auto is_zero_character = [&abl_data, width](int64_t at) {
+        for (int64_t i = at; i < at + width; ++i)
+            if (abl_data.at(static_cast<qsizetype>(i)) != '\0')
+                return false;
+        return true;
+    };
     const int64_t start = al_pos - 1;
     int64_t end = start;
-    while (end < size && abl_data.at(static_cast<qsizetype>(end)) != '\0')
-        ++end;
-    al_pos = end + 2;  // past the text and its zero byte
-    return decode_ansi(QByteArrayView(abl_data).sliced(start, end - start));
-}
-
-QString unv_library_info::read_utf16_text(const QByteArray& abl_data, int64_t& al_pos) {
-    const int64_t size = abl_data.size();
-    if (al_pos < 1 || al_pos > size)
-        return {};
-    const int64_t start = al_pos - 1;
-    const byte_view data(abl_data);
-    int64_t end = start;
-    while (end + 1 < size && data.u16(static_cast<qsizetype>(end)).value_or(0) != 0)
-        end += 2;
-    // A last odd byte is no code unit; the text ends before it.
-    const int64_t units = (end - start) / 2;
-    al_pos += 2 * units + 2;
-    return decode_utf16le(QByteArrayView(abl_data).sliced(start, 2 * units));
+    while (end + width <= size && !is_zero_character(end))
+        end += width;
+    al_pos = end + width + 1;  // past the text and its zero character
+    return decode_text(QByteArrayView(abl_data).sliced(start, end - start), form);
 }
 
 int16_t unv_library_info::uf_parse(const std::optional<QByteArray>& abl_data,
@@ -40,11 +31,11 @@ int16_t unv_library_info::uf_parse(const std::optional<QByteArray>& abl_data,
     int64_t ll_pos = 1;
     for (;;) {
         s_object_info lstr_info;
-        lstr_info.s_library = read_ansi_text(data, ll_pos);
-        lstr_info.s_objectname = read_ansi_text(data, ll_pos);
+        lstr_info.s_library = read_text(data, ll_pos, encoding::ansi);
+        lstr_info.s_objectname = read_text(data, ll_pos, encoding::ansi);
         if (lstr_info.s_objectname.isEmpty())
             return 1;
-        lstr_info.s_username = read_ansi_text(data, ll_pos);
+        lstr_info.s_username = read_text(data, ll_pos, encoding::ansi);
         // A missing state byte and a zero byte both give the empty text.
         if (ll_pos >= 1 && ll_pos <= data.size())
             lstr_info.c_info = decode_ansi(QByteArrayView(data).sliced(ll_pos - 1, 1));
@@ -76,14 +67,19 @@ int16_t unv_library_info::uf_getscctype(const std::optional<QByteArray>& abl_dat
 
 int32_t unv_library_info::uf_parse_scc(const std::optional<QByteArray>& abl_data,
                                        std::vector<s_scc_info>& astr_scc_info) const {
+    return parse_scc(abl_data, astr_scc_info, encoding::ansi);
+}
+
+int32_t unv_library_info::parse_scc(const std::optional<QByteArray>& abl_data,
+                                    std::vector<s_scc_info>& astr_scc_info, encoding form) const {
     if (!abl_data)
         return -1;
     const QByteArray& data = *abl_data;
     int64_t ll_pos = 5;
     while (ll_pos < data.size()) {
         s_scc_info lstr_scc;
-        lstr_scc.s_objectname = read_ansi_text(data, ll_pos);
-        lstr_scc.s_version = read_ansi_text(data, ll_pos);
+        lstr_scc.s_objectname = read_text(data, ll_pos, form);
+        lstr_scc.s_version = read_text(data, ll_pos, form);
         astr_scc_info.push_back(std::move(lstr_scc));
     }
     return 1;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/text_codec.h"
 #include "core/s_object_info.h"
 #include "core/s_scc_info.h"
 
@@ -43,11 +44,15 @@ public:
                                  std::vector<s_scc_info>& astr_scc_info) const;
 
 protected:
-    // The text at the 1-based position al_pos up to its terminating zero (or
-    // the end of the data), moving al_pos past the text and the terminator;
-    // the empty text at or past the end.
-    static QString read_ansi_text(const QByteArray& abl_data, int64_t& al_pos);
-    static QString read_utf16_text(const QByteArray& abl_data, int64_t& al_pos);
+    // The pairs in the text form of the library: one loop for both forms.
+    int32_t parse_scc(const std::optional<QByteArray>& abl_data,
+                      std::vector<s_scc_info>& astr_scc_info, encoding form) const;
+    // The text in the given form at the 1-based position al_pos up to its
+    // terminating zero character (or the end of the data), moving al_pos past
+    // the text and the terminator; the empty text at or past the end. A last
+    // part of a character (an odd byte in UTF-16LE) is no character: the text
+    // ends before it.
+    static QString read_text(const QByteArray& abl_data, int64_t& al_pos, encoding form);
 };
 
 }  // namespace tarnvik

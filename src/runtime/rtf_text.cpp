@@ -446,9 +446,13 @@ private:
                     pending_ += QChar(c);
                 break;
             case destination::font_table:
+                // Blanks before a name are no part of it. Leaving them out
+                // keeps the name empty until it has a character, so that the
+                // end of a group tells a blank entry in constant time, however
+                // many blank groups went before.
                 if (c == u';')
                     end_font();
-                else if (c != 0)
+                else if (c != 0 && !(font_name_.isEmpty() && QChar::isSpace(c)))
                     font_name_ += QChar(c);
                 break;
             case destination::colour_table:
@@ -468,14 +472,26 @@ private:
 
     void end_font() {
         if (table_font_)
-            fonts_.insert(*table_font_, font_name_.trimmed());
+            fonts_.insert(*table_font_, face_number(font_name_.trimmed()));
         font_name_.clear();
         table_font_.reset();
     }
 
+    // The number of a face name, each name numbered once: time spent on a
+    // name is spent once per font entry, never again per run.
+    int32_t face_number(const QString& name) {
+        const auto known = face_numbers_.constFind(name);
+        if (known != face_numbers_.cend())
+            return *known;
+        const auto number = static_cast<int32_t>(faces_.size());
+        faces_.push_back(name);
+        face_numbers_.insert(name, number);
+        return number;
+    }
+
     // A font entry in a group of its own may lack its semicolon.
     void end_group() {
-        if (state_.where == destination::font_table && !font_name_.trimmed().isEmpty())
+        if (state_.where == destination::font_table && !font_name_.isEmpty())
             end_font();
     }
 
@@ -485,7 +501,10 @@ private:
         return colours_[static_cast<std::size_t>(index)];
     }
 
-    // Puts the text gathered in the current format into the document.
+    // Puts the text gathered in the current format into the document. Runs
+    // are told apart by their face's number and the rest of the format, so
+    // that two fonts of one long name never compare the name: the face text
+    // goes into a run only when a new run starts.
     void flush() {
         if (pending_.isEmpty())
             return;
@@ -498,9 +517,15 @@ private:
         format.color = colour_at(state_.color);
         format.background = state_.background != 0 ? colour_at(state_.background) : std::nullopt;
         const std::optional<int32_t> font = state_.font ? state_.font : default_font_;
-        if (font)
-            format.face = fonts_.value(*font);
-        document_.append(pending_, format);
+        const int32_t face = font ? fonts_.value(*font, 0) : 0;
+        if (!document_.runs.empty() && face == last_face_ && format == last_format_) {
+            document_.runs.back().text += pending_;
+        } else {
+            last_format_ = format;
+            last_face_ = face;
+            format.face = faces_[static_cast<std::size_t>(face)];
+            document_.runs.push_back(rtf_run{pending_, std::move(format)});
+        }
         pending_.clear();
     }
 
@@ -513,7 +538,11 @@ private:
     int64_t skip_ = 0;          // characters still to skip after a \u
     QString pending_;
     rtf_document document_;
-    QHash<int32_t, QString> fonts_;
+    QHash<int32_t, int32_t> fonts_;          // font number to face number
+    std::vector<QString> faces_{QString()};  // by number; 0 the default, empty face
+    QHash<QString, int32_t> face_numbers_{{QString(), 0}};
+    rtf_format last_format_;  // the last run's format but its face, which stays empty
+    int32_t last_face_ = 0;
     std::optional<int32_t> default_font_;
     std::optional<int32_t> table_font_;
     QString font_name_;

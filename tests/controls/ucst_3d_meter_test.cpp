@@ -56,13 +56,13 @@ TEST(ucst_3d_meter, uf_set_position_fills_the_value_s_share_of_the_width) {
         {-3, 100, 0, 100, 0},          // below 0 counts as 0
         {100, 100, 100, 100, 1129},    // the maximum fills the meter
         {25, 100, 25, 100, 282},       // 282.25
-        {10, 0, 10, 100, 112},         // maximum 0 not taken: 10 of the held 100
+        {10, 0, 25, 100, 282},         // maximum 0: nothing changes
         {5, 10000, 5, 100, 56},        // above 9999 not taken: 5 of 100 is 56.45
         {150, 10000, 100, 100, 1129},  // never past the meter
         {3, 7, 3, 7, 483},             // 483.86
         {9999, 9999, 9999, 9999, 1129},
         {20, 10, 10, 10, 1129},  // above the maximum: full
-        {7, -5, 7, 10, 790},     // 790.3 of the held 10
+        {7, -5, 10, 10, 1129},   // a maximum below 1: nothing changes
         {1, 9999, 1, 9999, 0},   // 0.11
     };
     for (const auto& c : cases) {
@@ -74,6 +74,32 @@ TEST(ucst_3d_meter, uf_set_position_fills_the_value_s_share_of_the_width) {
         EXPECT_EQ(meter.st_bar->Height, 104);
         EXPECT_EQ(meter.st_bar->size(), QSize(x_pixels(c.width), y_pixels(104)));
         EXPECT_LE(meter.st_bar->width(), meter.width());
+    }
+}
+
+TEST(ucst_3d_meter, a_maximum_below_one_changes_nothing_at_all) {
+    // No value is below a maximum of 0 or less (a negative value counts as 0),
+    // so the call keeps the value, the maximum and the bar as they were.
+    ucst_3d_meter meter;
+    meter.Resize(1129, 104);
+    meter.constructor();
+    meter.uf_set_position(25, 100);
+    ASSERT_EQ(meter.st_bar->Width, 282);  // 1129 * 25 / 100 = 282.25
+    const QSize bar_size = meter.st_bar->size();
+    struct Case {
+        int16_t value, maximum;
+    };
+    const Case cases[] = {
+        {10, 0}, {0, 0}, {-3, 0}, {50, -1}, {0, -1}, {200, -5}, {-32768, -32768}, {32767, -32768},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " of " << c.maximum);
+        meter.uf_set_position(c.value, c.maximum);
+        EXPECT_EQ(meter.ii_value, 25);
+        EXPECT_EQ(meter.ii_maximum, 100);
+        EXPECT_EQ(meter.st_bar->Width, 282);
+        EXPECT_EQ(meter.st_bar->Height, 104);
+        EXPECT_EQ(meter.st_bar->size(), bar_size);
     }
 }
 

@@ -341,6 +341,96 @@ TEST(rtf_text, long_inputs_take_linear_time) {
     EXPECT_LT(took, std::chrono::seconds(10));
 }
 
+TEST(rtf_text, a_mebibyte_of_empty_or_blank_groups_reads_in_any_table) {
+    // Each group repeats until the text holds a mebibyte: a reader that looks
+    // again at what earlier groups left at every group's end takes up to most
+    // of a minute on it, a linear one a moment. The tables end with
+    // a real entry, so what the groups leave behind shows in the face or
+    // colour of the text.
+    constexpr qsizetype mebibyte = 1024 * 1024;
+    const rtf_format arial = with_face("Arial");
+    struct Case {
+        const char* shape;
+        QString head, group, tail;
+        QString text;  // the plain text read; empty: one blank per group
+        rtf_format format;
+    };
+    const Case cases[] = {
+        {"blank groups in the font table", "{\\rtf1{\\fonttbl", "{ }", "{\\f0 Arial;}}\\f0 x}", "x",
+         arial},
+        {"empty groups in the font table", "{\\rtf1{\\fonttbl", "{}", "{\\f0 Arial;}}\\f0 x}", "x",
+         arial},
+        {"numbered blank font entries", "{\\rtf1{\\fonttbl", "{\\f1  }", "{\\f0 Arial;}}\\f0 x}",
+         "x", arial},
+        {"blank groups after an entry", "{\\rtf1{\\fonttbl{\\f0 Arial;}", "{ \t }", "}\\f0 x}", "x",
+         arial},
+        {"blank groups in the colour table", "{\\rtf1{\\colortbl;", "{ }",
+         "\\red255\\green0\\blue0;}\\cf1 x}", "x", in_colour(red)},
+        {"empty groups in the colour table", "{\\rtf1{\\colortbl;", "{}",
+         "\\red255\\green0\\blue0;}\\cf1 x}", "x", in_colour(red)},
+        {"blank groups in the style sheet", "{\\rtf1{\\stylesheet", "{ }", "}x}", "x", {}},
+        {"empty groups in the document information", "{\\rtf1{\\info", "{}", "}x}", "x", {}},
+        {"blank groups in an ignorable destination",
+         "{\\rtf1{\\*\\generator",
+         "{ }",
+         "}x}",
+         "x",
+         {}},
+        {"blank groups in the text", "{\\rtf1 ", "{ }", "}", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const qsizetype groups = (mebibyte - c.head.size() - c.tail.size()) / c.group.size();
+        const QString rtf = c.head + c.group.repeated(groups) + c.tail;
+        ASSERT_GE(rtf.size(), mebibyte - c.group.size());
+        QString error;
+        const auto start = std::chrono::steady_clock::now();
+        const std::optional<rtf_document> read = rtf_read(rtf, &error);
+        const auto took = std::chrono::steady_clock::now() - start;
+        ASSERT_TRUE(read.has_value()) << error.toStdString();
+        // Generous for sanitizer builds.
+        EXPECT_LT(took, std::chrono::seconds(5));
+        const QString text = c.text.isEmpty() ? QString(groups, u' ') : c.text;
+        rtf_document expected;
+        expected.append(text, c.format);
+        EXPECT_EQ(read->plain_text(), text);
+        EXPECT_EQ(describe(*read).substr(0, 200), describe(expected).substr(0, 200));
+        EXPECT_EQ(*read, expected);
+    }
+}
+
+TEST(rtf_text, one_long_face_under_two_font_numbers_is_not_compared_again_for_each_run) {
+    // Two fonts of one long name, taken in turn: the text is one run in that
+    // face. Telling the two faces equal must not cost the name's length at
+    // every change of font. The measure is the same text that names one font
+    // throughout: the same characters, read the same way.
+    const QString name(1024 * 1024, u'A');
+    const int turns = 100'000;
+    const auto document = [&name, turns](int second_font) {
+        return QStringLiteral("{\\rtf1{\\fonttbl{\\f0 ") + name + QStringLiteral(";}{\\f1 ") +
+               name + QStringLiteral(";}}") +
+               QStringLiteral("\\f0 x\\f%1 y").arg(second_font).repeated(turns) +
+               QStringLiteral("}");
+    };
+    const auto read_timed = [](const QString& rtf, std::optional<rtf_document>& read) {
+        const auto start = std::chrono::steady_clock::now();
+        read = rtf_read(rtf);
+        return std::chrono::steady_clock::now() - start;
+    };
+    std::optional<rtf_document> one_font, two_fonts;
+    const auto one_font_took = read_timed(document(0), one_font);
+    const auto two_fonts_took = read_timed(document(1), two_fonts);
+    for (const std::optional<rtf_document>* read : {&one_font, &two_fonts}) {
+        ASSERT_TRUE(read->has_value());
+        ASSERT_EQ((*read)->runs.size(), 1u);
+        EXPECT_EQ((*read)->runs[0].format, with_face(name));
+        EXPECT_EQ((*read)->plain_text(), QStringLiteral("xy").repeated(turns));
+    }
+    // A reader that compares the names compares a million characters at
+    // each of 2 * 10^5 changes of font: seconds more than one font takes.
+    EXPECT_LT(two_fonts_took, 2 * one_font_took + std::chrono::milliseconds(500));
+}
+
 TEST(rtf_text, the_first_automatic_colour_entry_becomes_black_when_entries_follow) {
     struct Case {
         QString rtf, expected;

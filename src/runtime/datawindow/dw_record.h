@@ -98,238 +98,137 @@ std::vector<dw_value> tuple_row(const Tuple& t) {
     return std::apply([](const auto&... f) { return std::vector<dw_value>{to_dw_value(f)...}; }, t);
 }
 
-template <class T>
-std::vector<dw_value> aggregate_row(const T& record) {
-    constexpr std::size_t n = field_count<T>();
-    if constexpr (n == 1) {
-        const auto& [f1] = record;
-        return {to_dw_value(f1)};
-    } else if constexpr (n == 2) {
-        const auto& [f1, f2] = record;
-        return {to_dw_value(f1), to_dw_value(f2)};
-    } else if constexpr (n == 3) {
-        const auto& [f1, f2, f3] = record;
-        return {to_dw_value(f1), to_dw_value(f2), to_dw_value(f3)};
-    } else if constexpr (n == 4) {
-        const auto& [f1, f2, f3, f4] = record;
-        return {to_dw_value(f1), to_dw_value(f2), to_dw_value(f3), to_dw_value(f4)};
-    } else if constexpr (n == 5) {
-        const auto& [f1, f2, f3, f4, f5] = record;
-        return {to_dw_value(f1), to_dw_value(f2), to_dw_value(f3), to_dw_value(f4),
-                to_dw_value(f5)};
-    } else if constexpr (n == 6) {
-        const auto& [f1, f2, f3, f4, f5, f6] = record;
-        return {to_dw_value(f1), to_dw_value(f2), to_dw_value(f3),
-                to_dw_value(f4), to_dw_value(f5), to_dw_value(f6)};
-    } else if constexpr (n == 7) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7] = record;
-        return {to_dw_value(f1), to_dw_value(f2), to_dw_value(f3), to_dw_value(f4),
-                to_dw_value(f5), to_dw_value(f6), to_dw_value(f7)};
-    } else if constexpr (n == 8) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7, f8] = record;
-        return {to_dw_value(f1), to_dw_value(f2), to_dw_value(f3), to_dw_value(f4),
-                to_dw_value(f5), to_dw_value(f6), to_dw_value(f7), to_dw_value(f8)};
-    } else if constexpr (n == 9) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7, f8, f9] = record;
-        return {to_dw_value(f1), to_dw_value(f2), to_dw_value(f3), to_dw_value(f4), to_dw_value(f5),
-                to_dw_value(f6), to_dw_value(f7), to_dw_value(f8), to_dw_value(f9)};
-    } else if constexpr (n == 10) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7, f8, f9, f10] = record;
-        return {to_dw_value(f1), to_dw_value(f2), to_dw_value(f3), to_dw_value(f4),
-                to_dw_value(f5), to_dw_value(f6), to_dw_value(f7), to_dw_value(f8),
-                to_dw_value(f9), to_dw_value(f10)};
-    } else if constexpr (n == 11) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11] = record;
-        return {to_dw_value(f1), to_dw_value(f2),  to_dw_value(f3), to_dw_value(f4),
-                to_dw_value(f5), to_dw_value(f6),  to_dw_value(f7), to_dw_value(f8),
-                to_dw_value(f9), to_dw_value(f10), to_dw_value(f11)};
-    } else if constexpr (n == 12) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12] = record;
-        return {to_dw_value(f1), to_dw_value(f2),  to_dw_value(f3),  to_dw_value(f4),
-                to_dw_value(f5), to_dw_value(f6),  to_dw_value(f7),  to_dw_value(f8),
-                to_dw_value(f9), to_dw_value(f10), to_dw_value(f11), to_dw_value(f12)};
-    } else if constexpr (n == 13) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13] = record;
-        return {to_dw_value(f1), to_dw_value(f2),  to_dw_value(f3),  to_dw_value(f4),
-                to_dw_value(f5), to_dw_value(f6),  to_dw_value(f7),  to_dw_value(f8),
-                to_dw_value(f9), to_dw_value(f10), to_dw_value(f11), to_dw_value(f12),
-                to_dw_value(f13)};
-    } else if constexpr (n == 14) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14] = record;
-        return {to_dw_value(f1),  to_dw_value(f2),  to_dw_value(f3),  to_dw_value(f4),
-                to_dw_value(f5),  to_dw_value(f6),  to_dw_value(f7),  to_dw_value(f8),
-                to_dw_value(f9),  to_dw_value(f10), to_dw_value(f11), to_dw_value(f12),
-                to_dw_value(f13), to_dw_value(f14)};
-    } else if constexpr (n == 15) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15] = record;
-        return {to_dw_value(f1),  to_dw_value(f2),  to_dw_value(f3),  to_dw_value(f4),
-                to_dw_value(f5),  to_dw_value(f6),  to_dw_value(f7),  to_dw_value(f8),
-                to_dw_value(f9),  to_dw_value(f10), to_dw_value(f11), to_dw_value(f12),
-                to_dw_value(f13), to_dw_value(f14), to_dw_value(f15)};
-    } else if constexpr (n == 16) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16] =
-            record;
-        return {to_dw_value(f1),  to_dw_value(f2),  to_dw_value(f3),  to_dw_value(f4),
-                to_dw_value(f5),  to_dw_value(f6),  to_dw_value(f7),  to_dw_value(f8),
-                to_dw_value(f9),  to_dw_value(f10), to_dw_value(f11), to_dw_value(f12),
-                to_dw_value(f13), to_dw_value(f14), to_dw_value(f15), to_dw_value(f16)};
-    } else if constexpr (n == 17) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17] =
-            record;
-        return {to_dw_value(f1),  to_dw_value(f2),  to_dw_value(f3),  to_dw_value(f4),
-                to_dw_value(f5),  to_dw_value(f6),  to_dw_value(f7),  to_dw_value(f8),
-                to_dw_value(f9),  to_dw_value(f10), to_dw_value(f11), to_dw_value(f12),
-                to_dw_value(f13), to_dw_value(f14), to_dw_value(f15), to_dw_value(f16),
-                to_dw_value(f17)};
-    } else if constexpr (n == 18) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17,
-                     f18] = record;
-        return {to_dw_value(f1),  to_dw_value(f2),  to_dw_value(f3),  to_dw_value(f4),
-                to_dw_value(f5),  to_dw_value(f6),  to_dw_value(f7),  to_dw_value(f8),
-                to_dw_value(f9),  to_dw_value(f10), to_dw_value(f11), to_dw_value(f12),
-                to_dw_value(f13), to_dw_value(f14), to_dw_value(f15), to_dw_value(f16),
-                to_dw_value(f17), to_dw_value(f18)};
-    } else if constexpr (n == 19) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17,
-                     f18, f19] = record;
-        return {to_dw_value(f1),  to_dw_value(f2),  to_dw_value(f3),  to_dw_value(f4),
-                to_dw_value(f5),  to_dw_value(f6),  to_dw_value(f7),  to_dw_value(f8),
-                to_dw_value(f9),  to_dw_value(f10), to_dw_value(f11), to_dw_value(f12),
-                to_dw_value(f13), to_dw_value(f14), to_dw_value(f15), to_dw_value(f16),
-                to_dw_value(f17), to_dw_value(f18), to_dw_value(f19)};
-    } else if constexpr (n == 20) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17,
-                     f18, f19, f20] = record;
-        return {to_dw_value(f1),  to_dw_value(f2),  to_dw_value(f3),  to_dw_value(f4),
-                to_dw_value(f5),  to_dw_value(f6),  to_dw_value(f7),  to_dw_value(f8),
-                to_dw_value(f9),  to_dw_value(f10), to_dw_value(f11), to_dw_value(f12),
-                to_dw_value(f13), to_dw_value(f14), to_dw_value(f15), to_dw_value(f16),
-                to_dw_value(f17), to_dw_value(f18), to_dw_value(f19), to_dw_value(f20)};
-    } else if constexpr (n == 21) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17,
-                     f18, f19, f20, f21] = record;
-        return {to_dw_value(f1),  to_dw_value(f2),  to_dw_value(f3),  to_dw_value(f4),
-                to_dw_value(f5),  to_dw_value(f6),  to_dw_value(f7),  to_dw_value(f8),
-                to_dw_value(f9),  to_dw_value(f10), to_dw_value(f11), to_dw_value(f12),
-                to_dw_value(f13), to_dw_value(f14), to_dw_value(f15), to_dw_value(f16),
-                to_dw_value(f17), to_dw_value(f18), to_dw_value(f19), to_dw_value(f20),
-                to_dw_value(f21)};
-    } else if constexpr (n == 22) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17,
-                     f18, f19, f20, f21, f22] = record;
-        return {to_dw_value(f1),  to_dw_value(f2),  to_dw_value(f3),  to_dw_value(f4),
-                to_dw_value(f5),  to_dw_value(f6),  to_dw_value(f7),  to_dw_value(f8),
-                to_dw_value(f9),  to_dw_value(f10), to_dw_value(f11), to_dw_value(f12),
-                to_dw_value(f13), to_dw_value(f14), to_dw_value(f15), to_dw_value(f16),
-                to_dw_value(f17), to_dw_value(f18), to_dw_value(f19), to_dw_value(f20),
-                to_dw_value(f21), to_dw_value(f22)};
-    } else if constexpr (n == 23) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17,
-                     f18, f19, f20, f21, f22, f23] = record;
-        return {to_dw_value(f1),  to_dw_value(f2),  to_dw_value(f3),  to_dw_value(f4),
-                to_dw_value(f5),  to_dw_value(f6),  to_dw_value(f7),  to_dw_value(f8),
-                to_dw_value(f9),  to_dw_value(f10), to_dw_value(f11), to_dw_value(f12),
-                to_dw_value(f13), to_dw_value(f14), to_dw_value(f15), to_dw_value(f16),
-                to_dw_value(f17), to_dw_value(f18), to_dw_value(f19), to_dw_value(f20),
-                to_dw_value(f21), to_dw_value(f22), to_dw_value(f23)};
-    } else if constexpr (n == 24) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17,
-                     f18, f19, f20, f21, f22, f23, f24] = record;
-        return {to_dw_value(f1),  to_dw_value(f2),  to_dw_value(f3),  to_dw_value(f4),
-                to_dw_value(f5),  to_dw_value(f6),  to_dw_value(f7),  to_dw_value(f8),
-                to_dw_value(f9),  to_dw_value(f10), to_dw_value(f11), to_dw_value(f12),
-                to_dw_value(f13), to_dw_value(f14), to_dw_value(f15), to_dw_value(f16),
-                to_dw_value(f17), to_dw_value(f18), to_dw_value(f19), to_dw_value(f20),
-                to_dw_value(f21), to_dw_value(f22), to_dw_value(f23), to_dw_value(f24)};
-    } else if constexpr (n == 25) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17,
-                     f18, f19, f20, f21, f22, f23, f24, f25] = record;
-        return {to_dw_value(f1),  to_dw_value(f2),  to_dw_value(f3),  to_dw_value(f4),
-                to_dw_value(f5),  to_dw_value(f6),  to_dw_value(f7),  to_dw_value(f8),
-                to_dw_value(f9),  to_dw_value(f10), to_dw_value(f11), to_dw_value(f12),
-                to_dw_value(f13), to_dw_value(f14), to_dw_value(f15), to_dw_value(f16),
-                to_dw_value(f17), to_dw_value(f18), to_dw_value(f19), to_dw_value(f20),
-                to_dw_value(f21), to_dw_value(f22), to_dw_value(f23), to_dw_value(f24),
-                to_dw_value(f25)};
-    } else if constexpr (n == 26) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17,
-                     f18, f19, f20, f21, f22, f23, f24, f25, f26] = record;
-        return {to_dw_value(f1),  to_dw_value(f2),  to_dw_value(f3),  to_dw_value(f4),
-                to_dw_value(f5),  to_dw_value(f6),  to_dw_value(f7),  to_dw_value(f8),
-                to_dw_value(f9),  to_dw_value(f10), to_dw_value(f11), to_dw_value(f12),
-                to_dw_value(f13), to_dw_value(f14), to_dw_value(f15), to_dw_value(f16),
-                to_dw_value(f17), to_dw_value(f18), to_dw_value(f19), to_dw_value(f20),
-                to_dw_value(f21), to_dw_value(f22), to_dw_value(f23), to_dw_value(f24),
-                to_dw_value(f25), to_dw_value(f26)};
-    } else if constexpr (n == 27) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17,
-                     f18, f19, f20, f21, f22, f23, f24, f25, f26, f27] = record;
-        return {to_dw_value(f1),  to_dw_value(f2),  to_dw_value(f3),  to_dw_value(f4),
-                to_dw_value(f5),  to_dw_value(f6),  to_dw_value(f7),  to_dw_value(f8),
-                to_dw_value(f9),  to_dw_value(f10), to_dw_value(f11), to_dw_value(f12),
-                to_dw_value(f13), to_dw_value(f14), to_dw_value(f15), to_dw_value(f16),
-                to_dw_value(f17), to_dw_value(f18), to_dw_value(f19), to_dw_value(f20),
-                to_dw_value(f21), to_dw_value(f22), to_dw_value(f23), to_dw_value(f24),
-                to_dw_value(f25), to_dw_value(f26), to_dw_value(f27)};
-    } else if constexpr (n == 28) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17,
-                     f18, f19, f20, f21, f22, f23, f24, f25, f26, f27, f28] = record;
-        return {to_dw_value(f1),  to_dw_value(f2),  to_dw_value(f3),  to_dw_value(f4),
-                to_dw_value(f5),  to_dw_value(f6),  to_dw_value(f7),  to_dw_value(f8),
-                to_dw_value(f9),  to_dw_value(f10), to_dw_value(f11), to_dw_value(f12),
-                to_dw_value(f13), to_dw_value(f14), to_dw_value(f15), to_dw_value(f16),
-                to_dw_value(f17), to_dw_value(f18), to_dw_value(f19), to_dw_value(f20),
-                to_dw_value(f21), to_dw_value(f22), to_dw_value(f23), to_dw_value(f24),
-                to_dw_value(f25), to_dw_value(f26), to_dw_value(f27), to_dw_value(f28)};
-    } else if constexpr (n == 29) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17,
-                     f18, f19, f20, f21, f22, f23, f24, f25, f26, f27, f28, f29] = record;
-        return {to_dw_value(f1),  to_dw_value(f2),  to_dw_value(f3),  to_dw_value(f4),
-                to_dw_value(f5),  to_dw_value(f6),  to_dw_value(f7),  to_dw_value(f8),
-                to_dw_value(f9),  to_dw_value(f10), to_dw_value(f11), to_dw_value(f12),
-                to_dw_value(f13), to_dw_value(f14), to_dw_value(f15), to_dw_value(f16),
-                to_dw_value(f17), to_dw_value(f18), to_dw_value(f19), to_dw_value(f20),
-                to_dw_value(f21), to_dw_value(f22), to_dw_value(f23), to_dw_value(f24),
-                to_dw_value(f25), to_dw_value(f26), to_dw_value(f27), to_dw_value(f28),
-                to_dw_value(f29)};
-    } else if constexpr (n == 30) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17,
-                     f18, f19, f20, f21, f22, f23, f24, f25, f26, f27, f28, f29, f30] = record;
-        return {to_dw_value(f1),  to_dw_value(f2),  to_dw_value(f3),  to_dw_value(f4),
-                to_dw_value(f5),  to_dw_value(f6),  to_dw_value(f7),  to_dw_value(f8),
-                to_dw_value(f9),  to_dw_value(f10), to_dw_value(f11), to_dw_value(f12),
-                to_dw_value(f13), to_dw_value(f14), to_dw_value(f15), to_dw_value(f16),
-                to_dw_value(f17), to_dw_value(f18), to_dw_value(f19), to_dw_value(f20),
-                to_dw_value(f21), to_dw_value(f22), to_dw_value(f23), to_dw_value(f24),
-                to_dw_value(f25), to_dw_value(f26), to_dw_value(f27), to_dw_value(f28),
-                to_dw_value(f29), to_dw_value(f30)};
-    } else if constexpr (n == 31) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17,
-                     f18, f19, f20, f21, f22, f23, f24, f25, f26, f27, f28, f29, f30, f31] = record;
-        return {to_dw_value(f1),  to_dw_value(f2),  to_dw_value(f3),  to_dw_value(f4),
-                to_dw_value(f5),  to_dw_value(f6),  to_dw_value(f7),  to_dw_value(f8),
-                to_dw_value(f9),  to_dw_value(f10), to_dw_value(f11), to_dw_value(f12),
-                to_dw_value(f13), to_dw_value(f14), to_dw_value(f15), to_dw_value(f16),
-                to_dw_value(f17), to_dw_value(f18), to_dw_value(f19), to_dw_value(f20),
-                to_dw_value(f21), to_dw_value(f22), to_dw_value(f23), to_dw_value(f24),
-                to_dw_value(f25), to_dw_value(f26), to_dw_value(f27), to_dw_value(f28),
-                to_dw_value(f29), to_dw_value(f30), to_dw_value(f31)};
-    } else if constexpr (n == 32) {
-        const auto& [f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17,
-                     f18, f19, f20, f21, f22, f23, f24, f25, f26, f27, f28, f29, f30, f31, f32] =
-            record;
-        return {to_dw_value(f1),  to_dw_value(f2),  to_dw_value(f3),  to_dw_value(f4),
-                to_dw_value(f5),  to_dw_value(f6),  to_dw_value(f7),  to_dw_value(f8),
-                to_dw_value(f9),  to_dw_value(f10), to_dw_value(f11), to_dw_value(f12),
-                to_dw_value(f13), to_dw_value(f14), to_dw_value(f15), to_dw_value(f16),
-                to_dw_value(f17), to_dw_value(f18), to_dw_value(f19), to_dw_value(f20),
-                to_dw_value(f21), to_dw_value(f22), to_dw_value(f23), to_dw_value(f24),
-                to_dw_value(f25), to_dw_value(f26), to_dw_value(f27), to_dw_value(f28),
-                to_dw_value(f29), to_dw_value(f30), to_dw_value(f31), to_dw_value(f32)};
-    } else {
-        static_assert(n <= 32, "records of more than 32 fields need a dw_fields overload");
+// The fields of an aggregate of N fields, by a structured binding. A binding
+// names each field, and C++20 has no binding of a pack, so the preprocessor
+// writes one per count: TARNVIK_DW_FIELDS_N names f1 to fN.
+// An aggregate without fields gives an empty row.
+template <std::size_t N>
+struct aggregate_binding {
+    template <class T>
+    static std::vector<dw_value> row(const T&) {
+        static_assert(N == 0, "records of more than 32 fields need a dw_fields overload");
         return {};
     }
+};
+
+template <class... F>
+std::vector<dw_value> values_of(const F&... fields) {
+    return {to_dw_value(fields)...};
+}
+
+#define TARNVIK_DW_FIELDS_1 f1
+#define TARNVIK_DW_FIELDS_2 TARNVIK_DW_FIELDS_1, f2
+#define TARNVIK_DW_FIELDS_3 TARNVIK_DW_FIELDS_2, f3
+#define TARNVIK_DW_FIELDS_4 TARNVIK_DW_FIELDS_3, f4
+#define TARNVIK_DW_FIELDS_5 TARNVIK_DW_FIELDS_4, f5
+#define TARNVIK_DW_FIELDS_6 TARNVIK_DW_FIELDS_5, f6
+#define TARNVIK_DW_FIELDS_7 TARNVIK_DW_FIELDS_6, f7
+#define TARNVIK_DW_FIELDS_8 TARNVIK_DW_FIELDS_7, f8
+#define TARNVIK_DW_FIELDS_9 TARNVIK_DW_FIELDS_8, f9
+#define TARNVIK_DW_FIELDS_10 TARNVIK_DW_FIELDS_9, f10
+#define TARNVIK_DW_FIELDS_11 TARNVIK_DW_FIELDS_10, f11
+#define TARNVIK_DW_FIELDS_12 TARNVIK_DW_FIELDS_11, f12
+#define TARNVIK_DW_FIELDS_13 TARNVIK_DW_FIELDS_12, f13
+#define TARNVIK_DW_FIELDS_14 TARNVIK_DW_FIELDS_13, f14
+#define TARNVIK_DW_FIELDS_15 TARNVIK_DW_FIELDS_14, f15
+#define TARNVIK_DW_FIELDS_16 TARNVIK_DW_FIELDS_15, f16
+#define TARNVIK_DW_FIELDS_17 TARNVIK_DW_FIELDS_16, f17
+#define TARNVIK_DW_FIELDS_18 TARNVIK_DW_FIELDS_17, f18
+#define TARNVIK_DW_FIELDS_19 TARNVIK_DW_FIELDS_18, f19
+#define TARNVIK_DW_FIELDS_20 TARNVIK_DW_FIELDS_19, f20
+#define TARNVIK_DW_FIELDS_21 TARNVIK_DW_FIELDS_20, f21
+#define TARNVIK_DW_FIELDS_22 TARNVIK_DW_FIELDS_21, f22
+#define TARNVIK_DW_FIELDS_23 TARNVIK_DW_FIELDS_22, f23
+#define TARNVIK_DW_FIELDS_24 TARNVIK_DW_FIELDS_23, f24
+#define TARNVIK_DW_FIELDS_25 TARNVIK_DW_FIELDS_24, f25
+#define TARNVIK_DW_FIELDS_26 TARNVIK_DW_FIELDS_25, f26
+#define TARNVIK_DW_FIELDS_27 TARNVIK_DW_FIELDS_26, f27
+#define TARNVIK_DW_FIELDS_28 TARNVIK_DW_FIELDS_27, f28
+#define TARNVIK_DW_FIELDS_29 TARNVIK_DW_FIELDS_28, f29
+#define TARNVIK_DW_FIELDS_30 TARNVIK_DW_FIELDS_29, f30
+#define TARNVIK_DW_FIELDS_31 TARNVIK_DW_FIELDS_30, f31
+#define TARNVIK_DW_FIELDS_32 TARNVIK_DW_FIELDS_31, f32
+
+#define TARNVIK_DW_BINDING(N)                               \
+    template <>                                             \
+    struct aggregate_binding<N> {                           \
+        template <class T>                                  \
+        static std::vector<dw_value> row(const T& record) { \
+            const auto& [TARNVIK_DW_FIELDS_##N] = record;   \
+            return values_of(TARNVIK_DW_FIELDS_##N);        \
+        }                                                   \
+    };
+
+TARNVIK_DW_BINDING(1)
+TARNVIK_DW_BINDING(2)
+TARNVIK_DW_BINDING(3)
+TARNVIK_DW_BINDING(4)
+TARNVIK_DW_BINDING(5)
+TARNVIK_DW_BINDING(6)
+TARNVIK_DW_BINDING(7)
+TARNVIK_DW_BINDING(8)
+TARNVIK_DW_BINDING(9)
+TARNVIK_DW_BINDING(10)
+TARNVIK_DW_BINDING(11)
+TARNVIK_DW_BINDING(12)
+TARNVIK_DW_BINDING(13)
+TARNVIK_DW_BINDING(14)
+TARNVIK_DW_BINDING(15)
+TARNVIK_DW_BINDING(16)
+TARNVIK_DW_BINDING(17)
+TARNVIK_DW_BINDING(18)
+TARNVIK_DW_BINDING(19)
+TARNVIK_DW_BINDING(20)
+TARNVIK_DW_BINDING(21)
+TARNVIK_DW_BINDING(22)
+TARNVIK_DW_BINDING(23)
+TARNVIK_DW_BINDING(24)
+TARNVIK_DW_BINDING(25)
+TARNVIK_DW_BINDING(26)
+TARNVIK_DW_BINDING(27)
+TARNVIK_DW_BINDING(28)
+TARNVIK_DW_BINDING(29)
+TARNVIK_DW_BINDING(30)
+TARNVIK_DW_BINDING(31)
+TARNVIK_DW_BINDING(32)
+
+#undef TARNVIK_DW_BINDING
+#undef TARNVIK_DW_FIELDS_1
+#undef TARNVIK_DW_FIELDS_2
+#undef TARNVIK_DW_FIELDS_3
+#undef TARNVIK_DW_FIELDS_4
+#undef TARNVIK_DW_FIELDS_5
+#undef TARNVIK_DW_FIELDS_6
+#undef TARNVIK_DW_FIELDS_7
+#undef TARNVIK_DW_FIELDS_8
+#undef TARNVIK_DW_FIELDS_9
+#undef TARNVIK_DW_FIELDS_10
+#undef TARNVIK_DW_FIELDS_11
+#undef TARNVIK_DW_FIELDS_12
+#undef TARNVIK_DW_FIELDS_13
+#undef TARNVIK_DW_FIELDS_14
+#undef TARNVIK_DW_FIELDS_15
+#undef TARNVIK_DW_FIELDS_16
+#undef TARNVIK_DW_FIELDS_17
+#undef TARNVIK_DW_FIELDS_18
+#undef TARNVIK_DW_FIELDS_19
+#undef TARNVIK_DW_FIELDS_20
+#undef TARNVIK_DW_FIELDS_21
+#undef TARNVIK_DW_FIELDS_22
+#undef TARNVIK_DW_FIELDS_23
+#undef TARNVIK_DW_FIELDS_24
+#undef TARNVIK_DW_FIELDS_25
+#undef TARNVIK_DW_FIELDS_26
+#undef TARNVIK_DW_FIELDS_27
+#undef TARNVIK_DW_FIELDS_28
+#undef TARNVIK_DW_FIELDS_29
+#undef TARNVIK_DW_FIELDS_30
+#undef TARNVIK_DW_FIELDS_31
+#undef TARNVIK_DW_FIELDS_32
+
+template <class T>
+std::vector<dw_value> aggregate_row(const T& record) {
+    return aggregate_binding<field_count<T>()>::row(record);
 }
 
 }  // namespace dw_record_detail
