@@ -502,6 +502,27 @@ TEST_F(instance_channel_test, the_socket_name_is_short_and_apart_for_each_servic
     EXPECT_NE(instance_channel::socket_name("a", "bc"), instance_channel::socket_name("ab", "c"));
 }
 
+// A test program started without XDG_RUNTIME_DIR leaves nothing in the
+// temporary folder: its main gives it a private runtime folder, which goes
+// when it ends, in place of the "runtime-<user>" that Qt would make.
+TEST(test_program, leaves_no_runtime_folder_in_the_temporary_folder) {
+    const QTemporaryDir temp;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("XDG_RUNTIME_DIR");
+    environment.insert("TMPDIR", temp.path());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationFilePath(), {"--gtest_list_tests"});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(QDir(temp.path())
+                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+                  .join(", ")
+                  .toStdString(),
+              "");
+}
+
 TEST_F(instance_channel_test, commands_reach_the_server_whole_and_are_answered) {
     const QString service = unique("morlandtrace");
     instance_channel server;
