@@ -158,8 +158,11 @@ void w_lib_frame::sheet_activated(QMdiSubWindow* sub) {
 }
 
 void w_lib_frame::open(const QString& as_ddeappname, const QString& as_commandparm) {
+    // The box says why, so that a user can mend it: a second start finds no
+    // server to hand its file to until then.
     if (server_->start_server(as_ddeappname, QStringLiteral("System")) != 1)
-        message_box(QStringLiteral("TarNvik - DDE"), QStringLiteral("StartServer DDE Failed"));
+        message_box(QStringLiteral("TarNvik - DDE"),
+                    QStringLiteral("StartServer DDE Failed\n\n") + server_->error_text());
     inv_dragdrop_->begindragdrop(this, [this](const QStringList& names) { dropfiles(names); });
     if (unv_mnu_srv* service = gnv_mnu_srv())
         service->uf_set_frame(this);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/regular_file.h"
 #include "base/text_codec.h"
 
 namespace tarnvik {
@@ -80,8 +81,10 @@ struct ini_document {
 };
 
 std::optional<ini_document> read_document(const QString& path) {
+    // A pipe or a device in the file's place is never opened: reading it could
+    // wait for ever, and it holds no settings.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!open_regular_file(file))
         return std::nullopt;
     if (file.size() > max_ini_size)
         return std::nullopt;

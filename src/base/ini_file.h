@@ -19,6 +19,10 @@ namespace tarnvik {
 // throughout is UTF-8; any other is Windows-1252, the code page in which
 // Windows programs write such files. New files are UTF-8. Reads decode, and
 // writes encode, in the file's own encoding.
+//
+// Only a regular file is ever opened: a pipe, a device or a folder in the
+// file's place is not waited on, a read then gives the default and a write
+// fails.
 class ini_file {
 public:
     explicit ini_file(QString path) : path_(std::move(path)) {}

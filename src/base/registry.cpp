@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "base/regular_file.h"
+
 namespace tarnvik {
 
 namespace {
@@ -14,6 +16,14 @@ struct registry_location {
     QString file;
     QString group;
 };
+
+// QSettings opens its file with a plain blocking open: a pipe or a device in
+// the settings file's place would hold the program for ever, and it holds no
+// settings. Only a regular file, or none yet, is handed to it.
+bool settings_file_usable(const QString& file) {
+    const file_kind kind = kind_of_file(file);
+    return kind == file_kind::regular || kind == file_kind::missing;
+}
 
 std::optional<registry_location> locate(const QString& key) {
     QStringList parts = key.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
@@ -42,7 +52,7 @@ QString settings_key(const registry_location& location, const QString& valuename
 
 int16_t registry_get(const QString& key, const QString& valuename, QString& value) {
     const auto location = locate(key);
-    if (!location || valuename.isEmpty())
+    if (!location || valuename.isEmpty() || !settings_file_usable(location->file))
         return -1;
     QSettings settings(location->file, QSettings::IniFormat);
     const QVariant stored = settings.value(settings_key(*location, valuename));
@@ -56,7 +66,8 @@ int16_t registry_set(const QString& key, const QString& valuename, const QString
     const auto location = locate(key);
     if (!location || valuename.isEmpty())
         return -1;
-    if (!QDir().mkpath(QFileInfo(location->file).absolutePath()))
+    if (!QDir().mkpath(QFileInfo(location->file).absolutePath()) ||
+        !settings_file_usable(location->file))
         return -1;
     QSettings settings(location->file, QSettings::IniFormat);
     settings.setValue(settings_key(*location, valuename), value);

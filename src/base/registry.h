@@ -10,7 +10,9 @@ namespace tarnvik {
 // "HKEY_CURRENT_USER\Software\<organisation>\<application>[\<subkey>...]":
 // the organisation and the application name the file
 // (<config>/<organisation>/<application>.conf), the subkeys a group in it.
-// The config folder follows XDG_CONFIG_HOME on every call.
+// The config folder follows XDG_CONFIG_HOME on every call. Anything but a
+// regular file in the settings file's place (a pipe, a device, a folder) is
+// left alone: a read or write then fails at once.
 
 // Reads `valuename` of `key` into `value`. 1 when the value exists; -1 when
 // the key path is not of that form or the value is missing (`value` is then

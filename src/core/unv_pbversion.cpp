@@ -3,10 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <array>
+#include <optional>
 #include <utility>
 
+#include "base/regular_file.h"
 #include "resources.h"
 
 namespace tarnvik {
@@ -24,8 +25,21 @@ std::optional<int32_t> whole_number(const QByteArray& text) {
     return ok ? std::optional<int32_t>(value) : std::nullopt;
 }
 
-QByteArray read_all(const QString& path) {
+// The table beside the program: a regular file only, so that a pipe or a
+// device of that name neither holds up the start nor takes the built-in
+// table's place.
+std::optional<QByteArray> read_table_file(const QString& path) {
     QFile file(path);
+    if (!open_regular_file(file))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+QByteArray read_resource(const QString& name) {
+    QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
@@ -71,17 +85,17 @@ QByteArray unv_pbversion::uf_read_table(const QString& as_directory, QString* as
     // a user can add versions without a new build.
     if (!as_directory.isEmpty()) {
         const QString path = QDir(as_directory).filePath(QString::fromLatin1(is_tablename));
-        if (QFileInfo(path).isFile()) {
+        if (auto table = read_table_file(path)) {
             if (as_source)
                 *as_source = path;
-            return read_all(path);
+            return *std::move(table);
         }
     }
     init_resources();
     const QString resource = QStringLiteral(":/") + QString::fromLatin1(is_tablename);
     if (as_source)
         *as_source = resource;
-    return read_all(resource);
+    return read_resource(resource);
 }
 
 std::vector<s_systemclass> unv_pbversion::uf_import(const QByteArray& ablb_table) {

@@ -44,9 +44,10 @@ public:
     const std::vector<s_systemclass>& ds_systemclass() const { return ids_systemclass; }
 
     // The table text of a file of that name in the directory when there is
-    // one, else of the built-in copy, and where it came from (the file's path
-    // or ":/pb_systemclasses.csv"). The default constructor passes the
-    // program's directory.
+    // one that can be read, else of the built-in copy, and where it came from
+    // (the file's path or ":/pb_systemclasses.csv"). Only a regular file
+    // counts: a pipe or a device of that name is never opened. The default
+    // constructor passes the program's directory.
     static QByteArray uf_read_table(const QString& as_directory, QString* as_source = nullptr);
     // The rows of a table text. Lines end in CR LF or LF; a line without three
     // fields or whose first two are not whole numbers is skipped.

@@ -3,22 +3,37 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace tarnvik {
 
 namespace {
+
+// The socket's file name is "tarnvik-" and this many bytes of a hash in hex.
+// With a "/" before it, it leaves max_folder_bytes to the folder of the
+// longest path Qt's local sockets take on Linux: the 108 bytes of a socket
+// address less a byte that ends the path and one that Qt keeps for the
+// leading zero of an abstract name.
+constexpr int socket_hash_bytes = 8;
+static_assert(instance_channel::max_folder_bytes + 1 + 8 + 2 * socket_hash_bytes ==
+              sizeof(sockaddr_un::sun_path) - 2);
 
 // The file name for `name` in the runtime folder: letters, digits, "-" and "_".
 QString file_name(const QString& name) {
@@ -29,13 +44,92 @@ QString file_name(const QString& name) {
     return QStringLiteral("tarnvik-") + safe;
 }
 
-// True when `path` is a folder, not a link to one, that this user owns and
-// that no one else may enter, list or write (mode 0700).
-bool is_private_folder(const QString& path) {
+// The socket's file name for `service` and `topic`: a hash of the two, of a
+// fixed length however long they are, so that every runtime folder short
+// enough for max_folder_bytes holds it.
+QString socket_file_name(const QString& service, const QString& topic) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(service.toUtf8());
+    hash.addData(QByteArrayView("\0", 1));  // "ab"+"c" and "a"+"bc" differ
+    hash.addData(topic.toUtf8());
+    return QStringLiteral("tarnvik-") +
+           QString::fromLatin1(hash.result().left(socket_hash_bytes).toHex());
+}
+
+QString too_long_text(qsizetype bytes) {
+    return QStringLiteral("too long a path for a socket (%1 bytes, at most %2)")
+        .arg(bytes)
+        .arg(instance_channel::max_folder_bytes);
+}
+
+// Why `path` cannot hold this user's locks and socket, as words that follow
+// the path, or nothing when it can: a folder, not a link to one, that this
+// user owns and that no one else may enter, list or write (mode 0700), with a
+// path short enough for a socket in it.
+std::optional<QString> folder_problem(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
     struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700;
+    if (::lstat(native.constData(), &st) != 0)
+        return errno == ENOENT ? QStringLiteral("missing")
+                               : QString::fromLocal8Bit(std::strerror(errno));
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("a symbolic link");
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("not a folder");
+    if (st.st_uid != ::geteuid())
+        return QStringLiteral("another user's");
+    if ((st.st_mode & 07777) != 0700)
+        return QStringLiteral("open to other users (mode %1)")
+            .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    if (native.size() > instance_channel::max_folder_bytes)
+        return too_long_text(native.size());
+    return std::nullopt;
+}
+
+// The folders in the temporary folder `temp` that may serve when
+// XDG_RUNTIME_DIR does not, in the order every start tries them:
+// "tarnvik-<user id>", then "tarnvik-<user id>-1" and on. A folder of that
+// name that another user made, or a link, takes only its own place, so a
+// later start still finds the same folder as this one.
+std::vector<QString> fallback_folders(const QString& temp) {
+    const QString base = QDir::cleanPath(temp + QStringLiteral("/tarnvik-%1").arg(::geteuid()));
+    std::vector<QString> folders{base};
+    for (int n = 1; n < instance_channel::max_fallback_folders; ++n)
+        folders.push_back(base + QStringLiteral("-%1").arg(n));
+    return folders;
+}
+
+// Creates the fallback folder `path` for this user when nothing is there;
+// why it cannot be made otherwise. A folder too long a path for a socket is
+// not made: it could not serve.
+std::optional<QString> make_private_folder(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    if (native.size() > instance_channel::max_folder_bytes)
+        return too_long_text(native.size());
+    if (::mkdir(native.constData(), 0700) == 0) {
+        ::chmod(native.constData(), 0700);  // the folder is new and ours: whatever the umask
+        return std::nullopt;
+    }
+    if (errno == EEXIST)
+        return std::nullopt;
+    return QStringLiteral("cannot be made: ") + QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// The causes, one a line, of folders that cannot serve, with a run of
+// folders in a row that fail for the same cause on one line.
+QString causes_text(const std::vector<std::pair<QString, QString>>& causes) {
+    QStringList lines;
+    for (std::size_t i = 0; i < causes.size();) {
+        std::size_t end = i + 1;
+        while (end < causes.size() && causes[end].second == causes[i].second)
+            ++end;
+        const QString folders =
+            end - i == 1 ? causes[i].first
+                         : QStringLiteral("%1 to %2").arg(causes[i].first, causes[end - 1].first);
+        lines << folders + QStringLiteral(": ") + causes[i].second + QLatin1Char('.');
+        i = end;
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 // A start creates its lock file empty and locks it right after: an empty lock
@@ -138,17 +232,48 @@ instance_channel::~instance_channel() {
     stop_server();
 }
 
-std::optional<QString> instance_channel::runtime_folder() {
+std::optional<QString> instance_channel::runtime_folder(QString* reason) {
+    std::vector<std::pair<QString, QString>> causes;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (QDir::isAbsolutePath(runtime) && is_private_folder(QDir::cleanPath(runtime)))
-        return QDir::cleanPath(runtime);
-    const QString own =
-        QDir::cleanPath(QDir::tempPath() + QStringLiteral("/tarnvik-%1").arg(::geteuid()));
-    const QByteArray native = QFile::encodeName(own);
-    if (::mkdir(native.constData(), 0700) == 0)
-        ::chmod(native.constData(), 0700);  // the folder is new and ours: whatever the umask
-    if (is_private_folder(own))
-        return own;
+    if (runtime.isEmpty()) {
+        causes.emplace_back(QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("not set"));
+    } else if (!QDir::isAbsolutePath(runtime)) {
+        causes.emplace_back(QStringLiteral("XDG_RUNTIME_DIR (%1)").arg(runtime),
+                            QStringLiteral("not an absolute path"));
+    } else {
+        const QString folder = QDir::cleanPath(runtime);
+        const auto problem = folder_problem(folder);
+        if (!problem)
+            return folder;
+        causes.emplace_back(QStringLiteral("XDG_RUNTIME_DIR (%1)").arg(folder), *problem);
+    }
+    // Qt gives no temporary folder when TMPDIR names none that exists.
+    const QString temp = QDir::tempPath();
+    const std::vector<QString> fallbacks =
+        QDir::isAbsolutePath(temp) ? fallback_folders(temp) : std::vector<QString>{};
+    if (fallbacks.empty())
+        causes.emplace_back(QStringLiteral("The temporary folder (TMPDIR)"),
+                            QStringLiteral("missing"));
+    // A folder that serves already comes first, so that a start finds the
+    // folder of the instance that runs even when one before it came free
+    // since; else the first that can be made.
+    for (const QString& folder : fallbacks) {
+        if (!folder_problem(folder))
+            return folder;
+    }
+    for (const QString& folder : fallbacks) {
+        auto problem = make_private_folder(folder);
+        if (!problem)
+            problem = folder_problem(folder);
+        if (!problem)
+            return folder;
+        causes.emplace_back(folder, *problem);
+    }
+    if (reason)
+        *reason = QStringLiteral(
+                      "No folder of this user's own holds the lock and the socket "
+                      "that let a second start hand its file over:\n") +
+                  causes_text(causes);
     return std::nullopt;
 }
 
@@ -202,8 +327,7 @@ void instance_channel::release_lock(const QString& name) {
 
 QString instance_channel::socket_name(const QString& service, const QString& topic) {
     const auto folder = runtime_folder();
-    return folder ? QDir(*folder).filePath(file_name(service + QLatin1Char('-') + topic))
-                  : QString();
+    return folder ? QDir(*folder).filePath(socket_file_name(service, topic)) : QString();
 }
 
 bool instance_channel::server_answers(const QString& service, const QString& topic) {
@@ -219,20 +343,35 @@ bool instance_channel::server_answers(const QString& service, const QString& top
 
 int16_t instance_channel::start_server(const QString& service, const QString& topic) {
     stop_server();
-    const QString name = socket_name(service, topic);
-    // A server that answers belongs to a live instance: never take its name.
-    if (name.isEmpty() || server_answers(service, topic))
+    error_text_.clear();
+    QString reason;
+    const auto folder = runtime_folder(&reason);
+    if (!folder) {
+        error_text_ = reason;
         return -1;
+    }
+    const QString name = QDir(*folder).filePath(socket_file_name(service, topic));
+    // A server that answers belongs to a live instance: never take its name.
+    if (server_answers(service, topic)) {
+        error_text_ = QStringLiteral("Another instance answers on %1 already.").arg(name);
+        return -1;
+    }
     QLocalServer::removeServer(name);  // a socket file left by a crash
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(name)) {
+        error_text_ =
+            QStringLiteral("The socket %1 cannot listen: %2.").arg(name, server_->errorString());
         delete server_;
         server_ = nullptr;
         return -1;
     }
     connect(server_, &QLocalServer::newConnection, this, &instance_channel::accept_connection);
     return 1;
+}
+
+const QString& instance_channel::error_text() const {
+    return error_text_;
 }
 
 void instance_channel::stop_server() {

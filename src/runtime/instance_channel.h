@@ -30,11 +30,24 @@ public:
 
     // The folder of this user's locks and sockets: XDG_RUNTIME_DIR when it
     // names, by an absolute path, a folder (not a link) that this user owns
-    // with mode 0700; else "tarnvik-<user id>" in the temporary folder, created
-    // with mode 0700 and refused when it is a link, another user's, or open to
-    // anyone else. Nothing when neither serves: the program then runs without
-    // a lock and a server.
-    static std::optional<QString> runtime_folder();
+    // with mode 0700 and whose path is at most max_folder_bytes long; else the
+    // first such folder among "tarnvik-<user id>", "tarnvik-<user id>-1" ...
+    // (max_fallback_folders of them) in the temporary folder, created with
+    // mode 0700 where none is there. A name that is a link, another user's
+    // folder or one open to anyone else is passed over, and every start looks
+    // in the same order, so that a later start finds the folder of the
+    // instance that runs. Nothing when none serves, with the cause of each in
+    // `reason`: the program then runs without a lock and a server.
+    static std::optional<QString> runtime_folder(QString* reason = nullptr);
+
+    // The longest path of a runtime folder in bytes: the socket in it, named
+    // by a hash of fixed length, then fits the 106 bytes of path that Qt's
+    // local sockets take (a socket address holds 108, with a byte that ends
+    // the path and one Qt keeps for abstract names), whatever the service is
+    // called.
+    static constexpr int max_folder_bytes = 81;
+    // How many names in the temporary folder are tried for a runtime folder.
+    static constexpr int max_fallback_folders = 16;
 
     // Creates the lock `name` for this process, which holds it until it ends
     // or releases it. True when the lock existed already: held by another live
@@ -58,9 +71,13 @@ public:
     static bool server_answers(const QString& service, const QString& topic);
 
     // Serves `service` and `topic`: 1 when listening, -1 when the socket cannot
-    // be set up (no runtime folder) or another live instance serves it already.
-    // A socket file left behind by a crashed instance is removed first.
+    // be set up (no runtime folder, a failed listen) or another live instance
+    // serves it already; error_text() then says why. A socket file left
+    // behind by a crashed instance is removed first.
     int16_t start_server(const QString& service, const QString& topic);
+    // Why the last start_server failed, for a user to read; empty after one
+    // that succeeded.
+    const QString& error_text() const;
     void stop_server();
     bool is_serving() const;
 
@@ -74,8 +91,9 @@ public:
     static int32_t exec_remote(QLocalSocket& channel, const QString& command, int timeout_ms);
     static void close_channel(QLocalSocket& channel);
 
-    // The socket path for `service` and `topic` in the runtime folder, or
-    // empty when there is no runtime folder.
+    // The socket path for `service` and `topic` in the runtime folder:
+    // "tarnvik-" and a hash of the two, or empty when there is no runtime
+    // folder.
     static QString socket_name(const QString& service, const QString& topic);
 
     // Commands longer than this many UTF-8 bytes are refused.
@@ -89,6 +107,7 @@ private:
     void accept_connection();
 
     QLocalServer* server_ = nullptr;
+    QString error_text_;
 };
 
 }  // namespace tarnvik

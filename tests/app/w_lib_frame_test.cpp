@@ -29,6 +29,7 @@
 #include "menus/unv_mnu_srv.h"
 #include "recording_openers.h"
 #include "runtime/instance_channel.h"
+#include "support/scoped_env.h"
 #include "support/settle.h"
 #include "support/special_files.h"
 
@@ -451,16 +452,47 @@ TEST_F(frame_test, the_command_line_opens_its_first_path) {
     }
 }
 
+// The box says why the server did not start, so that the user can mend it.
 TEST_F(frame_test, a_server_that_cannot_start_is_reported_and_the_frame_runs_on) {
-    instance_channel other;  // another instance serves the same name already
-    ASSERT_EQ(other.start_server(env.app().is_ddeappname, "System"), 1);
-    w_lib_frame& frame = env.open_frame("/data/app.pbl");
-    ASSERT_EQ(env.dialogs.messages.size(), 1u);
-    EXPECT_EQ(env.dialogs.messages[0].title, "TarNvik - DDE");
-    EXPECT_EQ(env.dialogs.messages[0].text, "StartServer DDE Failed");
-    EXPECT_FALSE(frame.is_serving());
-    EXPECT_TRUE(frame.isVisible());
-    EXPECT_EQ(openers.opened, QStringList{"library /data/app.pbl"});
+    const QString service = env.app().is_ddeappname;
+    {
+        SCOPED_TRACE("another instance serves the same name already");
+        instance_channel other;
+        ASSERT_EQ(other.start_server(service, "System"), 1);
+        w_lib_frame& frame = env.open_frame("/data/app.pbl");
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_EQ(env.dialogs.messages[0].title, "TarNvik - DDE");
+        EXPECT_EQ(env.dialogs.messages[0].text.toStdString(),
+                  ("StartServer DDE Failed\n\nAnother instance answers on " +
+                   instance_channel::socket_name(service, "System") + " already.")
+                      .toStdString());
+        EXPECT_FALSE(frame.is_serving());
+        EXPECT_TRUE(frame.isVisible());
+        EXPECT_EQ(openers.opened, QStringList{"library /data/app.pbl"});
+        env.app().gw_frame.reset();
+    }
+    {
+        SCOPED_TRACE("no folder of the user's own for the socket");
+        const QString open = env.path("open");
+        ASSERT_TRUE(QDir().mkdir(open));
+        ASSERT_TRUE(QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner |
+                                                    QFile::ExeOwner | QFile::ReadOther |
+                                                    QFile::ExeOther));
+        write_file(env.path("file"), "a file, not a folder");
+        const test::scoped_env runtime("XDG_RUNTIME_DIR", QFile::encodeName(open));
+        const test::scoped_env temp("TMPDIR", QFile::encodeName(env.path("file")));
+        env.dialogs.messages.clear();
+        w_lib_frame& frame = env.open_frame();
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        const QString text = env.dialogs.messages[0].text;
+        EXPECT_TRUE(text.startsWith("StartServer DDE Failed\n\nNo folder of this user's own "))
+            << text.toStdString();
+        EXPECT_TRUE(
+            text.contains("XDG_RUNTIME_DIR (" + open + "): open to other users (mode 0705)."))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(env.path("file") + "/tarnvik-")) << text.toStdString();
+        EXPECT_FALSE(frame.is_serving());
+    }
 }
 
 namespace {

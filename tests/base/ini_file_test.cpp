@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "base/ini_file.h"
+#include "base/regular_file.h"
+#include "support/special_files.h"
 #include "support/test_files.h"
 
 namespace tarnvik {
@@ -54,6 +57,37 @@ TEST(ini_file, missing_file_gives_the_default_and_is_not_created) {
     const ini_file ini(path);
     EXPECT_EQ(ini.profile_string("DW_Kastel", "TempDir", "fallback"), "fallback");
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// What stands in the INI's place but is no file holds no settings: a read
+// gives the default and a write fails, at once, and it stays as it was.
+TEST(ini_file, what_is_not_a_file_is_neither_waited_on_nor_replaced) {
+    QTemporaryDir dir;
+    const QString fifo = test::make_fifo(dir.filePath("fifo.ini"));  // no one writes to it
+    ASSERT_FALSE(fifo.isEmpty());
+    const QString folder = dir.filePath("folder.ini");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const test::bound_socket socket(dir.filePath("socket.ini"));
+    ASSERT_TRUE(socket.is_bound());
+    struct Case {
+        const char* what;
+        QString path;
+    };
+    const Case cases[] = {
+        {"a named pipe", fifo},
+        {"a folder", folder},
+        {"a socket", dir.filePath("socket.ini")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const file_kind kind = kind_of_file(c.path);
+        ini_file ini(c.path);
+        const test::fifo_guard guard(fifo);
+        EXPECT_EQ(ini.profile_string("DW_Kastel", "TempDir", "default"), "default");
+        EXPECT_EQ(ini.set_profile_string("DW_Kastel", "TempDir", "/tmp"), -1);
+        EXPECT_FALSE(guard.released()) << "the INI waited for a writer";
+        EXPECT_EQ(kind_of_file(c.path), kind);
+    }
 }
 
 TEST(ini_file, writing_changes_only_its_line_and_keeps_the_rest) {

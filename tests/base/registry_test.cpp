@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "base/registry.h"
+#include "base/regular_file.h"
+#include "support/special_files.h"
 
 namespace tarnvik {
 
@@ -52,6 +55,22 @@ TEST(registry, refuses_keys_outside_the_current_user_software_tree) {
         EXPECT_EQ(registry_set(key, "TabWidth", "3"), -1);
         EXPECT_EQ(registry_get(key, "TabWidth", value), -1);
     }
+}
+
+// A pipe in the settings file's place holds no settings: reads and writes
+// fail at once instead of waiting for a writer, and the pipe stays.
+TEST(registry, a_pipe_in_the_settings_files_place_is_not_waited_on) {
+    scoped_config_home home;
+    ASSERT_TRUE(QDir(home.path()).mkpath("Fendro"));
+    const QString fifo = test::make_fifo(home.path() + "/Fendro/Quellpad.conf");
+    ASSERT_FALSE(fifo.isEmpty());
+    const test::fifo_guard guard(fifo);
+    QString value = "unchanged";
+    EXPECT_EQ(registry_get(editor_key, "TabWidth", value), -1);
+    EXPECT_EQ(value, "unchanged");
+    EXPECT_EQ(registry_set(editor_key, "TabWidth", "4"), -1);
+    EXPECT_FALSE(guard.released()) << "the settings waited for a writer";
+    EXPECT_EQ(kind_of_file(fifo), file_kind::fifo);
 }
 
 }  // namespace tarnvik

@@ -14,6 +14,8 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -73,9 +75,18 @@ qint64 ended_process_id() {
     return process.processId() != 0 ? process.processId() : 999999;
 }
 
-// Every test works in a runtime folder of its own, removed afterwards.
+// Every test works in a runtime folder of its own, removed afterwards. A
+// temporary folder with a long path may give one too long for a socket: the
+// tests then cannot run here.
 class instance_channel_test : public ::testing::Test {
 protected:
+    void SetUp() override {
+        ASSERT_TRUE(QFileInfo(runtime.path()).isDir());
+        if (QFile::encodeName(runtime.path()).size() > instance_channel::max_folder_bytes)
+            GTEST_SKIP() << "the temporary folder's path is too long for a socket in it";
+        ASSERT_EQ(instance_channel::runtime_folder().value_or(QString()), runtime.path());
+    }
+
     test::scoped_runtime_folder runtime;
 };
 
@@ -143,6 +154,7 @@ TEST_F(instance_channel_test, a_lock_without_a_live_owner_is_taken_over) {
         SCOPED_TRACE(c.what);
         const QString name = unique("Tarnvik by Kvem ");
         const QString path = instance_channel::lock_path(name);
+        ASSERT_FALSE(path.isEmpty());  // removed below: never the current folder
         c.make(path);
         EXPECT_EQ(instance_channel::lock_exists(name), c.expected == outcome::exists);
         QLockFile lock(path);
@@ -184,70 +196,169 @@ TEST_F(instance_channel_test, a_stale_lock_counts_while_a_server_answers) {
     instance_channel::release_lock(name);
 }
 
-// Lock and socket live in XDG_RUNTIME_DIR only when it is a folder of this
-// user's own that nobody else may enter; else in a folder of the user's own in
-// the temporary folder; else nowhere, and the program runs as a first
-// instance without a server.
-TEST_F(instance_channel_test, lock_and_socket_live_only_in_a_private_folder) {
-    const QTemporaryDir base;
-    const test::scoped_env temp("TMPDIR", QFile::encodeName(base.filePath("tmp")));
-    ASSERT_TRUE(QDir(base.path()).mkdir("tmp"));
-    const QString fallback = base.filePath("tmp/tarnvik-") + QString::number(::geteuid());
-    const bool root = ::geteuid() == 0;
-    constexpr uid_t someone_else = 65534;
+namespace {
 
-    // Makes a folder with `mode` in `base`; `owner` other than this user's
+// The folders of a test of where lock and socket go: TMPDIR names "tmp" in a
+// folder of the test's own while it lives, and the helpers make in that
+// folder what a case needs.
+class folder_scene {
+public:
+    folder_scene()
+        : base_(QDir::tempPath() + "/s-XXXXXX"),
+          temp_("TMPDIR", QFile::encodeName(base_.filePath("tmp"))) {
+        clear();
+    }
+
+    // Whether every fallback folder is short enough a path for a socket: not
+    // so when the test's own temporary folder has a long path.
+    bool fallbacks_fit() const {
+        return QFile::encodeName(fallback(instance_channel::max_fallback_folders - 1)).size() <=
+               instance_channel::max_folder_bytes;
+    }
+
+    bool valid() const { return base_.isValid(); }
+    QString path(const QString& name) const { return base_.filePath(name); }
+    // "tarnvik-<uid>" in the temporary folder, and the numbered ones after it.
+    QString fallback(int n = 0) const {
+        const QString first = base_.filePath("tmp/tarnvik-") + QString::number(::geteuid());
+        return n == 0 ? first : first + "-" + QString::number(n);
+    }
+
+    // Makes the folder `name` with `mode`; `owner` other than this user's
     // only when running as root.
-    const auto folder = [&](const QString& name, mode_t mode, std::optional<uid_t> owner = {}) {
-        const QString path = base.filePath(name);
+    QString folder(const QString& name, mode_t mode, std::optional<uid_t> owner = {}) const {
+        const QString path = base_.filePath(name);
         const QByteArray native = QFile::encodeName(path);
-        EXPECT_EQ(::mkdir(native.constData(), 0700), 0);
+        EXPECT_EQ(::mkdir(native.constData(), 0700), 0) << native.constData();
         EXPECT_EQ(::chmod(native.constData(), mode), 0);
         if (owner) {
             EXPECT_EQ(::chown(native.constData(), *owner, *owner), 0);
         }
         return path;
-    };
-    const auto link = [&](const QString& name, const QString& target) {
-        const QString path = base.filePath(name);
+    }
+    QString link(const QString& name, const QString& target) const {
+        const QString path = base_.filePath(name);
         EXPECT_TRUE(QFile::link(target, path));
         return path;
-    };
+    }
+    // A private folder whose path is `bytes` long, or nothing when the
+    // test's own folder has too long a path for that.
+    std::optional<QString> folder_of_length(qsizetype bytes) const {
+        const qsizetype name_bytes = bytes - QFile::encodeName(base_.path()).size() - 1;
+        if (name_bytes < 1 || name_bytes > 255)
+            return std::nullopt;
+        return folder(QString(name_bytes, 'x'), 0700);
+    }
+    // Empties the test's folder but for an empty temporary folder.
+    void clear() const {
+        if (!base_.isValid())
+            return;  // no path: never the current folder
+        const QDir dir(base_.path());
+        for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::System |
+                                                        QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (entry.isDir() && !entry.isSymLink())
+                QDir(entry.filePath()).removeRecursively();
+            else
+                QFile::remove(entry.filePath());
+        }
+        EXPECT_TRUE(dir.mkdir("tmp"));
+    }
+
+private:
+    QTemporaryDir base_;
+    test::scoped_env temp_;
+};
+
+// Whether a socket can be made at `path`: a socket address holds the path
+// and the zero byte that ends it in 108 bytes, of which Qt keeps one more for
+// the leading zero of an abstract name.
+bool socket_fits(const QString& path) {
+    return QFile::encodeName(path).size() + 2 <=
+           static_cast<qsizetype>(sizeof(sockaddr_un::sun_path));
+}
+
+}  // namespace
+
+// Lock and socket live in XDG_RUNTIME_DIR only when it is a folder of this
+// user's own that nobody else may enter, with a path that leaves room for the
+// socket; else in the first folder of the user's own among "tarnvik-<uid>",
+// "tarnvik-<uid>-1" ... in the temporary folder; else nowhere, and the program
+// runs as a first instance without a server. Where the test's temporary
+// folder has a long path, a folder in it may be too long for a socket: it
+// then serves nobody.
+TEST(instance_channel, lock_and_socket_live_only_in_a_private_folder) {
+    const folder_scene scene;
+    ASSERT_TRUE(scene.valid());
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t someone_else = 65534;
+    const QString uid = QString::number(::geteuid());
 
     struct Case {
         const char* what;
-        std::function<QByteArray()> runtime_dir;  // XDG_RUNTIME_DIR
-        std::function<void()> make_fallback;      // what the temporary folder holds already
-        std::function<QString()> expected;        // empty: none
+        // XDG_RUNTIME_DIR; nothing when the test's folder is too long a path
+        // to make the one the case needs.
+        std::function<std::optional<QString>()> runtime_dir;
+        std::function<void()> make_fallback;  // what the temporary folder holds already
+        std::function<QString()> expected;    // empty: none
         bool needs_root = false;
     };
+    using runtime = std::optional<QString>;
     const auto none = [] { return QString(); };
     const auto nothing = [] {};
-    const auto in_fallback = [&] { return fallback; };
+    const auto unset = [] { return runtime(QString()); };
+    const auto fallback = [&](int n) { return [&scene, n] { return scene.fallback(n); }; };
+    QString longest;  // the case of the longest path that serves makes it
     const Case cases[] = {
-        {"a private runtime folder", [&] { return QFile::encodeName(folder("private", 0700)); },
-         nothing, [&] { return base.filePath("private"); }},
-        {"a runtime folder open to others", [&] { return QFile::encodeName(folder("open", 0755)); },
-         nothing, in_fallback},
+        {"a private runtime folder", [&] { return runtime(scene.folder("private", 0700)); },
+         nothing, [&] { return scene.path("private"); }},
+        {"a runtime folder open to others", [&] { return runtime(scene.folder("open", 0755)); },
+         nothing, fallback(0)},
         {"a runtime folder others may enter",
-         [&] { return QFile::encodeName(folder("enterable", 0711)); }, nothing, in_fallback},
+         [&] { return runtime(scene.folder("enterable", 0711)); }, nothing, fallback(0)},
         {"a runtime folder of another user",
-         [&] { return QFile::encodeName(folder("foreign", 0700, someone_else)); }, nothing,
-         in_fallback, true},
-        {"a link to a private folder",
-         [&] { return QFile::encodeName(link("linked", folder("target", 0700))); }, nothing,
-         in_fallback},
-        {"a relative runtime folder", [] { return QByteArray("run/user"); }, nothing, in_fallback},
-        {"no runtime folder", [] { return QByteArray(); }, nothing, in_fallback},
-        {"a runtime folder that is not there",
-         [&] { return QFile::encodeName(base.filePath("missing")); }, nothing, in_fallback},
-        {"a fallback folder open to others", [] { return QByteArray(); },
-         [&] { folder("tmp/tarnvik-" + QString::number(::geteuid()), 0777); }, none},
-        {"a fallback folder of another user", [] { return QByteArray(); },
-         [&] { folder("tmp/tarnvik-" + QString::number(::geteuid()), 0700, someone_else); }, none,
+         [&] { return runtime(scene.folder("foreign", 0700, someone_else)); }, nothing, fallback(0),
          true},
-        {"a fallback folder that is a link", [] { return QByteArray(); },
-         [&] { link("tmp/tarnvik-" + QString::number(::geteuid()), folder("elsewhere", 0700)); },
+        {"a link to a private folder",
+         [&] { return runtime(scene.link("linked", scene.folder("target", 0700))); }, nothing,
+         fallback(0)},
+        {"a relative runtime folder", [] { return runtime(QStringLiteral("run/user")); }, nothing,
+         fallback(0)},
+        {"no runtime folder", unset, nothing, fallback(0)},
+        {"a runtime folder that is not there", [&] { return runtime(scene.path("missing")); },
+         nothing, fallback(0)},
+        // The socket's name is as long for every service: a folder of this
+        // path or shorter holds it, a longer one is passed over.
+        {"a private runtime folder of the longest path that serves",
+         [&] {
+             const auto path = scene.folder_of_length(instance_channel::max_folder_bytes);
+             longest = path.value_or(QString());
+             return path;
+         },
+         nothing, [&] { return longest; }},
+        {"a private runtime folder a byte too long",
+         [&] { return scene.folder_of_length(instance_channel::max_folder_bytes + 1); }, nothing,
+         fallback(0)},
+        // A name in the temporary folder that does not serve takes only its
+        // own place: the next one serves.
+        {"a fallback folder open to others", unset,
+         [&] { scene.folder("tmp/tarnvik-" + uid, 0777); }, fallback(1)},
+        {"a fallback folder of another user", unset,
+         [&] { scene.folder("tmp/tarnvik-" + uid, 0700, someone_else); }, fallback(1), true},
+        {"a fallback folder that is a link", unset,
+         [&] { scene.link("tmp/tarnvik-" + uid, scene.folder("elsewhere", 0700)); }, fallback(1)},
+        {"a file in place of the fallback folder", unset,
+         [&] { write(scene.fallback(0), "not a folder"); }, fallback(1)},
+        {"two fallback folders that do not serve", unset,
+         [&] {
+             scene.folder("tmp/tarnvik-" + uid, 0755);
+             scene.link("tmp/tarnvik-" + uid + "-1", scene.folder("elsewhere", 0700));
+         },
+         fallback(2)},
+        {"every fallback folder open to others", unset,
+         [&] {
+             for (int n = 0; n < instance_channel::max_fallback_folders; ++n)
+                 scene.folder("tmp/" + QFileInfo(scene.fallback(n)).fileName(), 0777);
+         },
          none},
     };
     for (const auto& c : cases) {
@@ -255,20 +366,40 @@ TEST_F(instance_channel_test, lock_and_socket_live_only_in_a_private_folder) {
         if (c.needs_root && !root)
             continue;  // only root can give a folder to another user
         c.make_fallback();
-        const test::scoped_env runtime_dir("XDG_RUNTIME_DIR", c.runtime_dir());
-        const QString expected = c.expected();
-        EXPECT_EQ(instance_channel::runtime_folder().value_or(QString()).toStdString(),
-                  expected.toStdString());
-
+        const runtime runtime_dir = c.runtime_dir();
+        if (!runtime_dir) {
+            scene.clear();
+            continue;
+        }
+        const test::scoped_env runtime_env("XDG_RUNTIME_DIR", QFile::encodeName(*runtime_dir));
         const QString name = unique("Tarnvik by Kvem ");
         const QString service = unique("morlandtrace");
+        QString expected = c.expected();
+        // A folder too long for a socket serves nobody (the test's own folder
+        // may be long): when the one a case names is, none does, since every
+        // folder after it is longer still.
+        const bool too_long = !expected.isEmpty() && QFile::encodeName(expected).size() >
+                                                         instance_channel::max_folder_bytes;
+        if (too_long)
+            expected.clear();
+        QString reason;
+        EXPECT_EQ(instance_channel::runtime_folder(&reason).value_or(QString()).toStdString(),
+                  expected.toStdString());
+        EXPECT_EQ(instance_channel::runtime_folder().value_or(QString()).toStdString(),
+                  expected.toStdString())
+            << "a later start finds the same folder";
+
         EXPECT_FALSE(instance_channel::lock_exists(name));  // a first instance either way
         instance_channel server;
-        EXPECT_EQ(server.start_server(service, "System"), expected.isEmpty() ? -1 : 1);
+        EXPECT_EQ(server.start_server(service, "System"), expected.isEmpty() ? -1 : 1)
+            << server.error_text().toStdString();
         if (!expected.isEmpty()) {
+            EXPECT_TRUE(server.error_text().isEmpty());
             EXPECT_TRUE(instance_channel::lock_path(name).startsWith(expected + "/"));
-            EXPECT_TRUE(
-                instance_channel::socket_name(service, "System").startsWith(expected + "/"));
+            const QString socket = instance_channel::socket_name(service, "System");
+            EXPECT_TRUE(socket.startsWith(expected + "/"));
+            EXPECT_TRUE(socket_fits(socket));
+            EXPECT_TRUE(instance_channel::server_answers(service, "System"));
             EXPECT_EQ(QDir(expected)
                           .entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
                                      QDir::NoDotAndDotDot)
@@ -277,13 +408,119 @@ TEST_F(instance_channel_test, lock_and_socket_live_only_in_a_private_folder) {
             struct stat st {};
             EXPECT_EQ(::lstat(QFile::encodeName(expected).constData(), &st), 0);
             EXPECT_EQ(st.st_mode & 07777, 0700u);
+        } else {
+            // The failed start says why, as runtime_folder does.
+            EXPECT_FALSE(reason.isEmpty());
+            EXPECT_EQ(server.error_text(), reason);
+            if (too_long) {
+                EXPECT_TRUE(reason.contains("too long a path for a socket"))
+                    << reason.toStdString();
+            }
         }
         server.stop_server();
         instance_channel::release_lock(name);
-        // Nothing is left behind, and the next case starts from scratch.
-        QDir(fallback).removeRecursively();
-        QFile::remove(fallback);
+        scene.clear();  // nothing is left behind, and the next case starts from scratch
     }
+}
+
+// When no folder serves, the reason names each place tried and why it does
+// not serve, a run of folders in a row that fail alike on one line.
+TEST(instance_channel, without_a_folder_the_reason_names_each_cause) {
+    const folder_scene scene;
+    ASSERT_TRUE(scene.valid());
+    if (!scene.fallbacks_fit())
+        GTEST_SKIP() << "the temporary folder's path is too long for a socket in a folder in it";
+    const test::scoped_env runtime_env("XDG_RUNTIME_DIR",
+                                       QFile::encodeName(scene.folder("open", 0755)));
+    scene.link("tmp/" + QFileInfo(scene.fallback(0)).fileName(), scene.folder("elsewhere", 0700));
+    for (int n = 1; n < instance_channel::max_fallback_folders; ++n)
+        scene.folder("tmp/" + QFileInfo(scene.fallback(n)).fileName(), 0777);
+    const int last = instance_channel::max_fallback_folders - 1;
+    QString reason;
+    EXPECT_FALSE(instance_channel::runtime_folder(&reason).has_value());
+    EXPECT_EQ(
+        reason.toStdString(),
+        QString("No folder of this user's own holds the lock and the socket that let a "
+                "second start hand its file over:\n"
+                "XDG_RUNTIME_DIR (%1): open to other users (mode 0755).\n"
+                "%2: a symbolic link.\n"
+                "%3 to %4: open to other users (mode 0777).")
+            .arg(scene.path("open"), scene.fallback(0), scene.fallback(1), scene.fallback(last))
+            .toStdString());
+
+    // A temporary folder in which no folder can be made: a file (with a name
+    // no longer than "tmp", so that the folders in it are short enough).
+    write(scene.path("f"), "not a folder");
+    const test::scoped_env in_a_file("TMPDIR", QFile::encodeName(scene.path("f")));
+    EXPECT_FALSE(instance_channel::runtime_folder(&reason).has_value());
+    EXPECT_TRUE(reason.contains(QString("%1/tarnvik-%2 to %1/tarnvik-%2-%3: cannot be made: ")
+                                    .arg(scene.path("f"))
+                                    .arg(::geteuid())
+                                    .arg(last)))
+        << reason.toStdString();
+}
+
+// A start that finds its runtime folder among the numbered ones finds it
+// again after the name before it came free: a second start reaches the
+// instance that runs.
+TEST(instance_channel, a_later_start_finds_the_folder_of_the_instance_that_runs) {
+    const folder_scene scene;
+    ASSERT_TRUE(scene.valid());
+    if (!scene.fallbacks_fit())
+        GTEST_SKIP() << "the temporary folder's path is too long for a socket in a folder in it";
+    const test::scoped_env runtime_env("XDG_RUNTIME_DIR", QByteArray());
+    const QString squatted = scene.folder("tmp/" + QFileInfo(scene.fallback(0)).fileName(), 0777);
+    const QString service = unique("morlandtrace");
+    instance_channel server;
+    ASSERT_EQ(server.start_server(service, "System"), 1) << server.error_text().toStdString();
+    EXPECT_TRUE(
+        instance_channel::socket_name(service, "System").startsWith(scene.fallback(1) + "/"));
+    ASSERT_TRUE(QDir(squatted).removeRecursively());
+    EXPECT_TRUE(instance_channel::server_answers(service, "System"));
+    EXPECT_EQ(instance_channel::runtime_folder().value_or(QString()).toStdString(),
+              scene.fallback(1).toStdString());
+    EXPECT_EQ(on_other_thread([&] { return send(service, "second.pbl"); }), 1);
+}
+
+// The socket's name is a hash of fixed length of what it serves: as long for
+// every service and topic, and another for each.
+TEST_F(instance_channel_test, the_socket_name_is_short_and_apart_for_each_service) {
+    const QStringList services = {"morlandtrace", QString(300, 'm'), "a b", "a_b", "ab"};
+    QSet<QString> names;
+    for (const QString& service : services) {
+        for (const QString& topic : {QString("System"), QString("c"), QString()}) {
+            const QString name =
+                QFileInfo(instance_channel::socket_name(service, topic)).fileName();
+            SCOPED_TRACE((service.left(20) + "/" + topic + " -> " + name).toStdString());
+            // In the longest runtime folder, a socket of that name can be made.
+            EXPECT_TRUE(socket_fits(QString(instance_channel::max_folder_bytes, 'x') + "/" + name));
+            EXPECT_TRUE(name.startsWith("tarnvik-"));
+            names.insert(name);
+        }
+    }
+    EXPECT_EQ(names.size(), services.size() * 3);
+    EXPECT_NE(instance_channel::socket_name("a", "bc"), instance_channel::socket_name("ab", "c"));
+}
+
+// A test program started without XDG_RUNTIME_DIR leaves nothing in the
+// temporary folder: its main gives it a private runtime folder, which goes
+// when it ends, in place of the "runtime-<user>" that Qt would make.
+TEST(test_program, leaves_no_runtime_folder_in_the_temporary_folder) {
+    const QTemporaryDir temp;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("XDG_RUNTIME_DIR");
+    environment.insert("TMPDIR", temp.path());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationFilePath(), {"--gtest_list_tests"});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(QDir(temp.path())
+                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+                  .join(", ")
+                  .toStdString(),
+              "");
 }
 
 TEST_F(instance_channel_test, commands_reach_the_server_whole_and_are_answered) {

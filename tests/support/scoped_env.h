@@ -5,6 +5,7 @@
 // leaves a file in a shared folder or meets another test's instance.
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -35,10 +36,13 @@ private:
 };
 
 // A folder of this test's own (mode 0700) named by XDG_RUNTIME_DIR while it
-// lives, and removed with everything in it afterwards.
+// lives, and removed with everything in it afterwards. Its name is short: a
+// runtime folder serves only while a socket's path in it stays short enough.
 class scoped_runtime_folder {
 public:
-    scoped_runtime_folder() : env_("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path())) {}
+    scoped_runtime_folder()
+        : dir_(QDir::tempPath() + QStringLiteral("/rt-XXXXXX")),
+          env_("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path())) {}
 
     QString path() const { return dir_.path(); }
 

@@ -3,6 +3,7 @@
 // sort and filter, and expressions are in their own files.
 #include "dw_store.h"
 
+#include "base/regular_file.h"
 #include "dw_rows.h"
 #include "dw_store_context.h"
 #include "resources.h"
@@ -138,8 +139,10 @@ int32_t dw_store::SetDataObject(const QString& name) {
         if (!QFileInfo::exists(path))
             path = QStringLiteral(":/") + name.toLower() + QStringLiteral(".srd");
     }
+    // A definition file that a user names is opened only when it is a regular
+    // file; the built-in ones are resources.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!(is_path ? open_regular_file(file) : file.open(QIODevice::ReadOnly)))
         return -1;
     const QByteArray bytes = file.readAll();
     // Definitions the program writes are UTF-8; an exported one may be

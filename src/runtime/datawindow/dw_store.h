@@ -63,7 +63,7 @@ public:
     // The name set last: a definition name ("dw_lib_dump_objects", read from
     // the resource ":/dw_lib_dump_objects.srd"), a report file path (its
     // definition and rows, see SaveAs), or "" for no definition. 1 or -1
-    // (unknown name, unreadable file: nothing changes).
+    // (unknown name, unreadable file or no regular file: nothing changes).
     int32_t SetDataObject(const QString& name);
     const QString& DataObject() const { return data_object_; }
     const dw_definition& definition() const { return def_; }
@@ -222,7 +222,8 @@ public:
                          int32_t last_row = -1, int first_column = 1, int last_column = -1,
                          int dw_column = 1);
     // A file by its name's ending: ".txt" tab-separated, ".csv" CSV (any
-    // letter case); -5 when it cannot be read, -3 for another ending.
+    // letter case); -5 when it cannot be read or is not a regular file (a
+    // pipe is never waited on), -3 for another ending.
     int32_t ImportFile(const QString& path, int32_t first_row = 1, int32_t last_row = -1,
                        int first_column = 1, int last_column = -1, int dw_column = 1);
     // The data text: every primary row, values tab-separated in table

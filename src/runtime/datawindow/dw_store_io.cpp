@@ -1,4 +1,5 @@
 // Import, the data text, the save formats and this program's report file.
+#include "base/regular_file.h"
 #include "base/text_codec.h"
 #include "dw_rows.h"
 #include "dw_store.h"
@@ -229,7 +230,7 @@ int32_t dw_store::ImportFile(const QString& path, int32_t first_row, int32_t las
     else
         return -3;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!open_regular_file(file))
         return -5;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
@@ -341,7 +342,7 @@ int32_t dw_store::SaveAs(const std::optional<QString>& file, dw_save_type type, 
 
 int32_t dw_store::load_report_file(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!open_regular_file(file))
         return -1;
     const QString text = QString::fromUtf8(file.readAll());
     // Header, syntax of a stated length, then the rows.

@@ -1,12 +1,14 @@
 #include "runtime/datawindow/dw_model_fixtures.h"
 #include "runtime/datawindow/dw_store.h"
 #include "support/list_dialog_script.h"
+#include "support/special_files.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <functional>
 
 using namespace tarnvik;
 
@@ -165,6 +167,39 @@ TEST(dw_store_io, import_file_reads_text_and_csv_by_the_name_ending) {
     EXPECT_EQ(store.ImportFile(dir.filePath("missing.txt")), -5);
     EXPECT_EQ(store.ImportFile(test::write_file(dir, "x.dat", "1\ta\tb\tc\n")), -3);
     EXPECT_EQ(store.RowCount(), 4);
+}
+
+// A file to import or a definition or report file to load that is a named
+// pipe is refused at once, not waited on until someone writes to it.
+TEST(dw_store_io, a_named_pipe_is_neither_imported_nor_loaded) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        std::function<int32_t(dw_store& store, const QString& path)> read;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"rows.txt", [](dw_store& store, const QString& path) { return store.ImportFile(path); },
+         -5},
+        {"rows.csv", [](dw_store& store, const QString& path) { return store.ImportFile(path); },
+         -5},
+        {"list.srd", [](dw_store& store, const QString& path) { return store.SetDataObject(path); },
+         -1},
+        {"report.psr",
+         [](dw_store& store, const QString& path) { return store.SetDataObject(path); }, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString fifo = test::make_fifo(dir.filePath(QString::fromLatin1(c.name)));
+        ASSERT_FALSE(fifo.isEmpty());
+        dw_store store;
+        ASSERT_EQ(store.Create(directory_syntax), 1);
+        const test::fifo_guard guard(fifo);
+        EXPECT_EQ(c.read(store, fifo), c.expected);
+        EXPECT_FALSE(guard.released()) << "the read waited for a writer";
+        EXPECT_EQ(store.RowCount(), 0);
+        EXPECT_EQ(store.column_count(), 4);  // the definition stays
+    }
 }
 
 TEST(dw_store_io, save_as_writes_text_csv_and_html) {
