@@ -33,8 +33,10 @@ constexpr Qt::KeyboardModifiers binding_modifiers =
 long take_history_step(QsciScintillaBase& window, history_step step) {
     const bool undo = step == history_step::undo;
     quiet_edits quiet(window);
+    // A read-only text keeps its history and changes nothing.
     if (window.SendScintilla(undo ? QsciScintillaBase::SCI_CANUNDO
-                                  : QsciScintillaBase::SCI_CANREDO) != 0)
+                                  : QsciScintillaBase::SCI_CANREDO) != 0 &&
+        window.SendScintilla(QsciScintillaBase::SCI_GETREADONLY) == 0)
         quiet.changed();
     return window.SendScintilla(undo ? QsciScintillaBase::SCI_UNDO : QsciScintillaBase::SCI_REDO);
 }

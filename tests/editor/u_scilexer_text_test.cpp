@@ -392,6 +392,17 @@ TEST_F(u_scilexer_text, undo_and_redo_with_nothing_to_take_back_say_nothing) {
     EXPECT_EQ(notices.changed, 0);
     EXPECT_EQ(editor_->of_gettext(), QStringLiteral("kept"));
     EXPECT_FALSE(editor_->of_ismodified());
+
+    // A read-only text keeps its history and changes nothing.
+    editor_->of_gotopos(5);
+    type(QStringLiteral("!"));
+    send(Sci::SCI_SETREADONLY, 1);
+    notices.reset();
+    editor_->of_undo();
+    QTest::keyClick(editor_, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(notices.changed, 0);
+    EXPECT_EQ(editor_->of_gettext(), QStringLiteral("kept!"));
+    send(Sci::SCI_SETREADONLY, 0);
 }
 
 TEST_F(u_scilexer_text, replace_all_tells_the_owner_once_that_the_text_changed) {
