@@ -201,8 +201,8 @@ void u_scilexer::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    // The component would replay an undo step with a notice per edit;
-    // its keys for undo and redo run the owner's quiet step instead.
+    // The component would replay an undo step with a notice per edit: its
+    // undo and redo keys take the quiet step of of_undo and of_redo instead.
     if (const std::optional<history_step> step = history_step_of(*event)) {
         if (*step == history_step::undo)
             of_undo();

@@ -3,9 +3,9 @@
 #include <QString>
 #include <cstdint>
 
-class QKeyEvent;
-
 #include "editor/uo_scintilla.h"
+
+class QKeyEvent;
 
 namespace tarnvik {
 

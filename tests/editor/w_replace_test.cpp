@@ -259,6 +259,9 @@ TEST_F(replace_test, undo_and_redo_of_a_large_replace_all_keep_the_sheet_up_to_d
     EXPECT_FALSE(editor.of_ismodified());
     EXPECT_FALSE(editor.of_canundo());
     EXPECT_EQ(wait_for_status(sheet, QStringLiteral("1:13")), QStringLiteral("1:13"));
+    // The frame's Edit menu follows: nothing more to undo, the replace to redo.
+    EXPECT_FALSE(frame->menu_id()->item(QStringLiteral("m_undo"))->enabled());
+    EXPECT_TRUE(frame->menu_id()->item(QStringLiteral("m_redo"))->enabled());
 
     // Edit > Redo of the frame: the caret behind the last "ll_rows".
     notices.reset();
@@ -270,6 +273,8 @@ TEST_F(replace_test, undo_and_redo_of_a_large_replace_all_keep_the_sheet_up_to_d
     EXPECT_EQ(text_of(sheet), replaced);
     EXPECT_TRUE(editor.of_ismodified());
     EXPECT_EQ(wait_for_status(sheet, QStringLiteral("1000:12")), QStringLiteral("1000:12"));
+    EXPECT_TRUE(frame->menu_id()->item(QStringLiteral("m_undo"))->enabled());
+    EXPECT_FALSE(frame->menu_id()->item(QStringLiteral("m_redo"))->enabled());
 }
 
 }  // namespace
