@@ -15,6 +15,8 @@ using test::anchor;
 using test::caret;
 using test::select;
 using test::selected_text;
+using test::selection_end;
+using test::selection_start;
 using test::send;
 using test::set_text;
 using test::text_of;
@@ -225,17 +227,21 @@ TEST(u_scilexer_lines, a_command_over_many_lines_is_one_quiet_step) {
     const auto key = [](Qt::KeyboardModifiers m) {
         return [m](u_scilexer& e) { QTest::keyClick(&e, Qt::Key_Tab, m); };
     };
+    // The comment commands leave the caret at the start of the last line
+    // they treated; Tab and Shift+Tab keep the whole text selected.
     struct Case {
         const char* name;
         std::function<void(u_scilexer&)> run;
         QString before, after;
+        bool keeps_selection;
     };
     const Case cases[] = {
-        {"comment", &u_scilexer::of_commentselected, lines(QString()), lines(QStringLiteral("//"))},
+        {"comment", &u_scilexer::of_commentselected, lines(QString()), lines(QStringLiteral("//")),
+         false},
         {"uncomment", &u_scilexer::of_uncommentselected, lines(QStringLiteral("//")),
-         lines(QString())},
-        {"Tab", key(Qt::NoModifier), lines(QString()), lines(QStringLiteral("\t"))},
-        {"Shift+Tab", key(Qt::ShiftModifier), lines(QStringLiteral("\t")), lines(QString())},
+         lines(QString()), false},
+        {"Tab", key(Qt::NoModifier), lines(QString()), lines(QStringLiteral("\t")), true},
+        {"Shift+Tab", key(Qt::ShiftModifier), lines(QStringLiteral("\t")), lines(QString()), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,6 +257,13 @@ TEST(u_scilexer_lines, a_command_over_many_lines_is_one_quiet_step) {
         EXPECT_EQ(notices.changed, 1);  // the owner still hears of the change, once
         EXPECT_EQ(text_of(editor), c.after);
         EXPECT_TRUE(editor.of_ismodified());
+        if (c.keeps_selection) {
+            EXPECT_EQ(selection_start(editor), 0);
+            EXPECT_EQ(selection_end(editor), send(editor, QsciScintillaBase::SCI_GETLENGTH));
+        } else {
+            EXPECT_EQ(anchor(editor), caret(editor));
+            EXPECT_EQ(caret(editor), line_start(editor, 1999));
+        }
 
         notices.reset();
         editor.of_undo();
