@@ -4,7 +4,10 @@
 //    file loader, until the whole text is highlighted (SCI_COLOURISE over the
 //    whole document has returned);
 //  - replace all of a name that occurs 10,000 times in a text of about a
-//    megabyte, in one editor control with the object-source highlighting.
+//    megabyte, in one editor control with the object-source highlighting;
+//  - the undo of that replace all by its key, Ctrl+Z, and its redo, Ctrl+Y;
+//  - Comment Selection over the whole 1,048,576-byte source (some 33,000
+//    lines, one edit each) and its undo.
 //
 // Always on the offscreen platform.
 #include <benchmark/benchmark.h>
@@ -12,6 +15,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -197,8 +201,96 @@ void BM_editor_replace_all(benchmark::State& state) {
         state.SkipWithError("replace all did not replace every hit of the whole word");
 }
 
+// --- undo and redo of a replace all
+
+// Presses `key` with Ctrl in `editor`, as the keyboard does.
+void press_ctrl(u_scilexer& editor, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+    QApplication::sendEvent(&editor, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier);
+    QApplication::sendEvent(&editor, &release);
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The time is the undo's; the redo's stands in the counter "redo_s".
+void BM_editor_undo_replace_all(benchmark::State& state) {
+    const QString text = replace_text();
+    const QString name = QStringLiteral("ll_count");
+    const QString replacement = QStringLiteral("ll_number_of_rows");
+    u_scilexer editor;
+    editor.of_set_powerbuilder();
+    bool whole = true;
+    double redo_seconds = 0;
+    for (auto _ : state) {
+        editor.of_settext(text);
+        editor.of_setnotmodified();
+        const int32_t replaced = editor.of_replaceall(name, replacement, false, true, false);
+        const auto undo_start = std::chrono::steady_clock::now();
+        press_ctrl(editor, Qt::Key_Z);
+        state.SetIterationTime(seconds_since(undo_start));
+        whole = whole && replaced == replace_hits && editor.of_gettext() == text &&
+                !editor.of_ismodified();
+        const auto redo_start = std::chrono::steady_clock::now();
+        press_ctrl(editor, Qt::Key_Y);
+        redo_seconds += seconds_since(redo_start);
+        whole = whole && editor.of_gettext().count(replacement) == replace_hits;
+    }
+    state.counters["hits"] = replace_hits;
+    state.counters["redo_s"] = benchmark::Counter(redo_seconds, benchmark::Counter::kAvgIterations);
+    if (!whole)
+        state.SkipWithError("undo or redo did not take the whole replace all back or again");
+}
+
+// --- comment selection over a whole source
+
+// The time is the comment's and its undo's together; each stands in a
+// counter of its own, "comment_s" and "undo_s".
+void BM_editor_comment_all(benchmark::State& state) {
+    const QString source = QString::fromUtf8(power_script_source(source_size));
+    // "//" at the start of every line; the empty line after the last line
+    // end lies outside the selection's lines.
+    const QString commented =
+        QStringLiteral("//") +
+        source.chopped(2).replace(QStringLiteral("\r\n"), QStringLiteral("\r\n//")) +
+        QStringLiteral("\r\n");
+    u_scilexer editor;
+    editor.of_set_powerbuilder();
+    int32_t lines = 0;
+    bool whole = true;
+    double comment_seconds = 0, undo_seconds = 0;
+    for (auto _ : state) {
+        editor.of_settext(source);
+        editor.of_setnotmodified();
+        editor.of_selectall();
+        // The lines commented: all but the empty one after the last line end.
+        lines = editor.of_sendeditor(QsciScintillaBase::SCI_GETLINECOUNT) - 1;
+        const auto comment_start = std::chrono::steady_clock::now();
+        editor.of_commentselected();
+        const double comment = seconds_since(comment_start);
+        whole = whole && editor.of_gettext() == commented;
+        const auto undo_start = std::chrono::steady_clock::now();
+        editor.of_undo();
+        const double undo = seconds_since(undo_start);
+        state.SetIterationTime(comment + undo);
+        comment_seconds += comment;
+        undo_seconds += undo;
+        whole = whole && editor.of_gettext() == source && !editor.of_canundo();
+    }
+    state.counters["lines"] = lines;
+    state.counters["comment_s"] =
+        benchmark::Counter(comment_seconds, benchmark::Counter::kAvgIterations);
+    state.counters["undo_s"] = benchmark::Counter(undo_seconds, benchmark::Counter::kAvgIterations);
+    if (!whole)
+        state.SkipWithError("a line was not commented, or the undo was not one whole step");
+}
+
 BENCHMARK(BM_editor_load_colourise)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_editor_replace_all)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_editor_undo_replace_all)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_editor_comment_all)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QsciScintillaBase;
@@ -12,5 +13,17 @@ namespace tarnvik {
 // holds the buffer up to its first zero byte. Returns the window's answer.
 long send_text_buffer(QsciScintillaBase& window, unsigned int msg, unsigned long wparam,
                       QString& text);
+
+// The selection's bytes as the component copies them (several ranges in
+// their order; a rectangle's ranges line by line, each followed by a line
+// end of the document's mode; nothing when every range is empty), zero
+// bytes kept: SCI_GETSELTEXT gives each zero back as a blank, for the
+// clipboard's sake.
+QByteArray selected_bytes(const QsciScintillaBase& window);
+
+// Replaces the selection with `bytes` as SCI_REPLACESEL does (caret behind
+// them, one undo step), all of them: SCI_REPLACESEL stops at a zero byte.
+// The window's answer.
+long replace_selection(QsciScintillaBase& window, const QByteArray& bytes);
 
 }  // namespace tarnvik

@@ -5,7 +5,9 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <algorithm>
+#include <optional>
 
+#include "editor/scintilla_history.h"
 #include "editor/scintilla_text.h"
 
 namespace tarnvik {
@@ -196,6 +198,16 @@ void u_scilexer::keyPressEvent(QKeyEvent* event) {
         // Tab and Shift+Tab are edit commands here, never focus moves.
         const bool shift = event->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
         losefocus(true, shift);
+        event->accept();
+        return;
+    }
+    // The component would replay an undo step with a notice per edit: its
+    // undo and redo keys take the quiet step of of_undo and of_redo instead.
+    if (const std::optional<history_step> step = history_step_of(*event)) {
+        if (*step == history_step::undo)
+            of_undo();
+        else
+            of_redo();
         event->accept();
         return;
     }

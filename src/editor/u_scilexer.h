@@ -107,6 +107,7 @@ public:
     int32_t of_gotoline(int32_t al_line);
     int32_t of_gotopos(int32_t al_pos);
     int32_t of_selecttext(int32_t al_start, int32_t al_length);
+    // The selected text and a replacing one keep their zero characters.
     QString of_getselectedtext();
     int32_t of_getselectedlength();
     int32_t of_inserttext(const QString& as_text);
@@ -118,6 +119,9 @@ public:
     int32_t of_cut();
     int32_t of_copy();
     int32_t of_paste();
+    // One step of the history, however many edits it holds, as one pass
+    // with the modification notices off and one SCEN_CHANGE after it; the
+    // component's own undo and redo keys come here too.
     int32_t of_undo();
     int32_t of_redo();
     int32_t of_selectall();

@@ -5,6 +5,10 @@
 // Line commands of the source editor: comment, uncomment, indent and
 // unindent the lines a selection touches, and step back to a tab stop.
 // Positions, lines and columns here are Scintilla's own, from 0.
+//
+// A command edits each line on its own, so that markers and folds stay on
+// their lines; over a whole text that is one edit per line, made with the
+// modification notices off (quiet_edits) as one undo step.
 namespace tarnvik {
 
 namespace {
@@ -63,10 +67,14 @@ const QString tab = QStringLiteral("\t");
 void u_scilexer::of_commentselected() {
     const line_range r = selected_lines(*this);
     {
+        quiet_edits quiet(*this);
         const undo_step step(*this);
         // At column 0, in front of any indentation, on every line of the range.
-        for (int32_t line = r.first; line <= r.last; ++line)
+        for (int32_t line = r.first; line <= r.last; ++line) {
             insert_at(*this, of_sendeditor(SCI_POSITIONFROMLINE, line), is_commentchar);
+            if (!is_commentchar.isEmpty())
+                quiet.changed();
+        }
     }
     of_sendeditor(SCI_SETSEL, -1, of_sendeditor(SCI_POSITIONFROMLINE, r.last));
 }
@@ -75,11 +83,14 @@ void u_scilexer::of_uncommentselected() {
     const line_range r = selected_lines(*this);
     const int32_t prefix_bytes = static_cast<int32_t>(is_commentchar.toUtf8().size());
     {
+        quiet_edits quiet(*this);
         const undo_step step(*this);
         // One prefix at column 0 per line; a prefix after blanks stays.
         for (int32_t line = r.first; line <= r.last; ++line) {
-            if (!is_commentchar.isEmpty() && line_text(*this, line).startsWith(is_commentchar))
+            if (!is_commentchar.isEmpty() && line_text(*this, line).startsWith(is_commentchar)) {
                 delete_at(*this, of_sendeditor(SCI_POSITIONFROMLINE, line), prefix_bytes);
+                quiet.changed();
+            }
         }
     }
     of_sendeditor(SCI_SETSEL, -1, of_sendeditor(SCI_POSITIONFROMLINE, r.last));
@@ -90,12 +101,14 @@ void u_scilexer::of_indentselected() {
     int32_t inserted = 0;
     bool start_moves = false;
     {
+        quiet_edits quiet(*this);
         const undo_step step(*this);
         for (int32_t line = r.first; line <= r.last; ++line) {
             const int32_t p = of_sendeditor(SCI_POSITIONFROMLINE, line);
             if (line == r.first)
                 start_moves = r.selstart > p;
             insert_at(*this, p, tab);
+            quiet.changed();
             ++inserted;
         }
     }
@@ -110,6 +123,7 @@ void u_scilexer::of_unindentselected() {
     int32_t removed = 0;
     bool start_moves = false;
     {
+        quiet_edits quiet(*this);
         const undo_step step(*this);
         // One leading TAB per line; leading blanks stay.
         for (int32_t line = r.first; line <= r.last; ++line) {
@@ -119,6 +133,7 @@ void u_scilexer::of_unindentselected() {
             if (line == r.first)
                 start_moves = r.selstart > p;
             delete_at(*this, p, 1);
+            quiet.changed();
             ++removed;
         }
     }

@@ -91,7 +91,7 @@ int32_t u_scilexer::of_replaceall(const QString& as_findstring, const QString& a
     const int32_t replacement_length = utf8_length(as_replacestring);
     of_sendeditor(SCI_SETSEARCHFLAGS, search_flags(ab_matchcase, ab_wholeword, ab_wordstart));
 
-    const quiet_modifications quiet(*this);
+    quiet_edits quiet(*this);
     const undo_step step(*this);
     int32_t count = 0;
     int32_t hit = search_from(*this, 0, n, as_findstring);
@@ -100,6 +100,7 @@ int32_t u_scilexer::of_replaceall(const QString& as_findstring, const QString& a
         // replacement, so a replacement is never searched again.
         QString replacement = as_replacestring;
         of_sendeditor(SCI_REPLACETARGET, replacement_length, replacement);
+        quiet.changed();
         ++count;
         const int32_t start = hit + replacement_length;
         hit = search_from(*this, start, n, as_findstring);

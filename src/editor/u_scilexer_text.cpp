@@ -3,10 +3,11 @@
 #include <QByteArray>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <algorithm>
 
 #include "base/text_functions.h"
 #include "editor/scintilla_guards.h"
+#include "editor/scintilla_history.h"
+#include "editor/scintilla_text.h"
 
 // Text, caret, selection and encoding; edit verbs, clipboard, undo and case.
 //
@@ -117,13 +118,10 @@ int32_t u_scilexer::of_selecttext(int32_t al_start, int32_t al_length) {
 }
 
 QString u_scilexer::of_getselectedtext() {
-    const int32_t ll_length = of_getselectedlength();
-    // A rectangular or multiple selection can copy more bytes than its
-    // start and end span: the buffer is as long as the component needs.
-    const int32_t needed = of_sendeditor(SCI_GETSELTEXT, 0, 0) - 1;
-    QString ls_text(std::max({ll_length, needed, 0}), QChar(u' '));
-    of_sendeditor(SCI_GETSELTEXT, ll_length, ls_text);
-    return ls_text;
+    // Zero characters included (the component's own copy makes them blanks),
+    // so that a case change or a search taken from the selection gets the
+    // text as it stands.
+    return QString::fromUtf8(selected_bytes(*this));
 }
 
 int32_t u_scilexer::of_getselectedlength() {
@@ -137,8 +135,7 @@ int32_t u_scilexer::of_inserttext(const QString& as_text) {
 }
 
 int32_t u_scilexer::of_replaceselectedtext(const QString& as_text) {
-    QString text = as_text;
-    return of_sendeditor(SCI_REPLACESEL, 0, text);
+    return static_cast<int32_t>(replace_selection(*this, as_text.toUtf8()));
 }
 
 bool u_scilexer::of_ismodified() {
@@ -165,11 +162,11 @@ int32_t u_scilexer::of_paste() {
 }
 
 int32_t u_scilexer::of_undo() {
-    return of_sendeditor(SCI_UNDO);
+    return static_cast<int32_t>(take_history_step(*this, history_step::undo));
 }
 
 int32_t u_scilexer::of_redo() {
-    return of_sendeditor(SCI_REDO);
+    return static_cast<int32_t>(take_history_step(*this, history_step::redo));
 }
 
 int32_t u_scilexer::of_selectall() {

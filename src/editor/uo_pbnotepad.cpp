@@ -3,12 +3,15 @@
 #include <QByteArray>
 #include <QFileInfo>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
+#include <optional>
 
 #include "base/regular_file.h"
 #include "base/text_codec.h"
+#include "editor/scintilla_history.h"
 #include "editor/scintilla_text.h"
 #include "runtime/dialogs.h"
 #include "runtime/units.h"
@@ -172,16 +175,10 @@ QString uo_pbnotepad::of_gettext() {
 }
 
 QString uo_pbnotepad::of_getselectedtext() {
-    const int32_t end = send(sci_getselectionend, 0, 0);
-    const int32_t start = send(sci_getselectionstart, 0, 0);
-    const int32_t ll_length = end - start;
-    // A selection of several ranges or a rectangle needs more than end - start
-    // bytes: the window says how many (its terminating zero counted), and the
-    // buffer is never smaller than that.
-    const int32_t needed = send(sci_getseltext, 0, 0) - 1;
-    QString ls_text(std::max({ll_length, needed, 0}), QLatin1Char(' '));
-    sendmessagestring(il_sci, sci_getseltext, ll_length, ls_text);
-    return ls_text;
+    // Every range of the selection, zero characters included.
+    if (il_sci == nullptr)
+        return QString();
+    return QString::fromUtf8(selected_bytes(*il_sci));
 }
 
 int16_t uo_pbnotepad::of_inserttext(const QString& as_text) {
@@ -190,8 +187,9 @@ int16_t uo_pbnotepad::of_inserttext(const QString& as_text) {
 }
 
 int16_t uo_pbnotepad::of_replaceselectedtext(const QString& as_text) {
-    QString text = as_text;
-    return low16(sendmessagestring(il_sci, sci_replacesel, 0, text));
+    if (il_sci == nullptr)
+        return 0;
+    return low16(static_cast<int32_t>(replace_selection(*il_sci, as_text.toUtf8())));
 }
 
 int16_t uo_pbnotepad::of_gotoline(int32_t al_line) {
@@ -219,11 +217,15 @@ int16_t uo_pbnotepad::of_setfocus() {
 // --- edit verbs, undo and modified state ---------------------------------------
 
 int16_t uo_pbnotepad::of_undo() {
-    return low16(send(sci_undo, 0, 0));
+    if (il_sci == nullptr)
+        return 0;
+    return low16(static_cast<int32_t>(take_history_step(*il_sci, history_step::undo)));
 }
 
 int16_t uo_pbnotepad::of_redo() {
-    return low16(send(sci_redo, 0, 0));
+    if (il_sci == nullptr)
+        return 0;
+    return low16(static_cast<int32_t>(take_history_step(*il_sci, history_step::redo)));
 }
 
 int16_t uo_pbnotepad::of_cut() {
@@ -278,6 +280,20 @@ bool uo_pbnotepad::of_cancopy() {
     const int32_t end = send(sci_getselectionend, 0, 0);
     const int32_t start = send(sci_getselectionstart, 0, 0);
     return end - start > 0;
+}
+
+void uo_pbnotepad::keyPressEvent(QKeyEvent* event) {
+    // The component's undo and redo keys take the quiet step of of_undo and
+    // of_redo.
+    if (const std::optional<history_step> step = history_step_of(*event)) {
+        if (*step == history_step::undo)
+            of_undo();
+        else
+            of_redo();
+        event->accept();
+        return;
+    }
+    uo_scintilla::keyPressEvent(event);
 }
 
 // --- border, size, tab width, font and line numbers ------------------------------

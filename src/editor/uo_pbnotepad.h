@@ -5,6 +5,8 @@
 
 #include "editor/uo_scintilla.h"
 
+class QKeyEvent;
+
 namespace tarnvik {
 
 // A second wrapper of the Scintilla edit window, apart from the source editor
@@ -63,6 +65,7 @@ public:
     // --- text, caret and focus ----------------------------------------------
     int16_t of_settext(const QString& as_text);
     QString of_gettext();
+    // Zero characters stay in the selected and the replacing text.
     QString of_getselectedtext();
     int16_t of_inserttext(const QString& as_text);
     int16_t of_replaceselectedtext(const QString& as_text);
@@ -72,6 +75,9 @@ public:
     int16_t of_setfocus();
 
     // --- edit verbs, undo and modified state --------------------------------
+    // A step of the history, however many edits it holds, is one pass with
+    // the modification notices off and one SCEN_CHANGE after it; so are the
+    // component's own undo and redo keys.
     int16_t of_undo();
     int16_t of_redo();
     int16_t of_cut();
@@ -211,6 +217,9 @@ public:
     static constexpr int32_t pd_disableprinttofile = 524288;
     static constexpr int32_t pd_hideprinttofile = 1048576;
     static constexpr int32_t pd_nonetworkbutton = 2097152;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The whole text to `as_file` as Windows-1252, replacing it; sets the

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <functional>
+
+#include "change_notices.h"
 #include "editor/scilexer_probe.h"
 #include "editor/u_scilexer.h"
 
@@ -11,6 +15,8 @@ using test::anchor;
 using test::caret;
 using test::select;
 using test::selected_text;
+using test::selection_end;
+using test::selection_start;
 using test::send;
 using test::set_text;
 using test::text_of;
@@ -207,6 +213,80 @@ TEST(u_scilexer_lines, previous_tab_stop_survives_a_tab_width_of_0) {
     } else {
         EXPECT_EQ(caret(editor), 7);
     }
+}
+
+TEST(u_scilexer_lines, a_command_over_many_lines_is_one_quiet_step) {
+    // `prefix` + "line <n>" on every line, from the menus' commands and from
+    // the keys.
+    const auto lines = [](const QString& prefix) {
+        QString text;
+        for (int n = 0; n < 2000; ++n)
+            text += prefix + QStringLiteral("line %1\n").arg(n);
+        return text;
+    };
+    const auto key = [](Qt::KeyboardModifiers m) {
+        return [m](u_scilexer& e) { QTest::keyClick(&e, Qt::Key_Tab, m); };
+    };
+    // The comment commands leave the caret at the start of the last line
+    // they treated; Tab and Shift+Tab keep the whole text selected.
+    struct Case {
+        const char* name;
+        std::function<void(u_scilexer&)> run;
+        QString before, after;
+        bool keeps_selection;
+    };
+    const Case cases[] = {
+        {"comment", &u_scilexer::of_commentselected, lines(QString()), lines(QStringLiteral("//")),
+         false},
+        {"uncomment", &u_scilexer::of_uncommentselected, lines(QStringLiteral("//")),
+         lines(QString()), false},
+        {"Tab", key(Qt::NoModifier), lines(QString()), lines(QStringLiteral("\t")), true},
+        {"Shift+Tab", key(Qt::ShiftModifier), lines(QStringLiteral("\t")), lines(QString()), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        u_scilexer editor;
+        set_text(editor, c.before);
+        send(editor, QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+        send(editor, QsciScintillaBase::SCI_SETSAVEPOINT);
+        select(editor, 0, send(editor, QsciScintillaBase::SCI_GETLENGTH));
+        test::change_notices notices(editor);
+
+        c.run(editor);
+        EXPECT_EQ(notices.modified, 0);
+        EXPECT_EQ(notices.changed, 1);  // the owner still hears of the change, once
+        EXPECT_EQ(text_of(editor), c.after);
+        EXPECT_TRUE(editor.of_ismodified());
+        if (c.keeps_selection) {
+            EXPECT_EQ(selection_start(editor), 0);
+            EXPECT_EQ(selection_end(editor), send(editor, QsciScintillaBase::SCI_GETLENGTH));
+        } else {
+            EXPECT_EQ(anchor(editor), caret(editor));
+            EXPECT_EQ(caret(editor), line_start(editor, 1999));
+        }
+
+        notices.reset();
+        editor.of_undo();
+        EXPECT_EQ(notices.modified, 0);
+        EXPECT_EQ(notices.changed, 1);
+        EXPECT_EQ(text_of(editor), c.before);
+        EXPECT_FALSE(editor.of_canundo());
+        EXPECT_FALSE(editor.of_ismodified());
+        EXPECT_EQ(send(editor, QsciScintillaBase::SCI_GETMODEVENTMASK),
+                  QsciScintillaBase::SC_MODEVENTMASKALL);
+    }
+}
+
+TEST(u_scilexer_lines, a_command_that_changes_nothing_says_nothing) {
+    u_scilexer editor;
+    set_text(editor, QStringLiteral("a\n b\n"));
+    select(editor, 0, send(editor, QsciScintillaBase::SCI_GETLENGTH));
+    test::change_notices notices(editor);
+    editor.of_uncommentselected();
+    editor.of_unindentselected();
+    EXPECT_EQ(notices.modified, 0);
+    EXPECT_EQ(notices.changed, 0);
+    EXPECT_EQ(text_of(editor), QStringLiteral("a\n b\n"));
 }
 
 }  // namespace tarnvik

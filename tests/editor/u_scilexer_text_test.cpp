@@ -1,8 +1,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
+#include "change_notices.h"
 #include "editor/u_scilexer.h"
 #include "u_scilexer_harness.h"
 
@@ -26,6 +29,16 @@ protected:
     }
 };
 
+// A text of `lines` lines, each with the name "ll_count" once, behind four
+// bytes, as in "x = ll_count + 17".
+QString counted_lines(int lines) {
+    QString text;
+    for (int n = 0; n < lines; ++n)
+        text += QStringLiteral("x = ll_count + %1\n").arg(n);
+    return text;
+}
+
+const QChar zero(0);
 const QString euro = QStringLiteral("\u20AC");
 const QString low_quote = QStringLiteral("\u201E");
 const QString nbsp = QStringLiteral("\u00A0");
@@ -295,6 +308,179 @@ TEST_F(u_scilexer_text, capitalises_every_word_of_the_selection) {
         editor_->of_wordcap();
         EXPECT_EQ(editor_->of_gettext(), c.expected);
     }
+}
+
+TEST_F(u_scilexer_text, undo_and_redo_of_a_large_replace_all_are_one_quiet_step_each) {
+    // Every way the user undoes and redoes: the operations the menus call,
+    // and the component's own keys.
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m) {
+        return [k, m](u_scilexer& e) { QTest::keyClick(&e, k, m); };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(u_scilexer&)> undo, redo;
+    };
+    const Case cases[] = {
+        {"of_undo, of_redo", [](u_scilexer& e) { e.of_undo(); },
+         [](u_scilexer& e) { e.of_redo(); }},
+        {"Ctrl+Z, Ctrl+Y", key(Qt::Key_Z, Qt::ControlModifier),
+         key(Qt::Key_Y, Qt::ControlModifier)},
+        {"Alt+Backspace, Alt+Shift+Backspace", key(Qt::Key_Backspace, Qt::AltModifier),
+         key(Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier)},
+    };
+    constexpr int hits = 1000;
+    const QString original = counted_lines(hits);
+    const QString replaced =
+        QString(original).replace(QStringLiteral("ll_count"), QStringLiteral("ll_rows"));
+    // Undo leaves the caret behind the last change it takes back (the first
+    // hit, "x = ll_count"), redo behind the last one it makes again (the
+    // last hit's "ll_rows").
+    const long after_undo = 4 + 8;
+    const long after_redo = replaced.toUtf8().lastIndexOf("ll_rows") + 7;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor_->of_settext(original);
+        editor_->of_setnotmodified();
+        ASSERT_EQ(editor_->of_replaceall(QStringLiteral("ll_count"), QStringLiteral("ll_rows"),
+                                         false, false, false),
+                  hits);
+        test::change_notices notices(*editor_);
+        QSignalSpy savepoint(editor_, &u_scilexer::savepoint_changed);
+
+        c.undo(*editor_);
+        EXPECT_EQ(notices.modified, 0);
+        EXPECT_EQ(notices.changed, 1);  // the owner still hears of the change, once
+        EXPECT_EQ(editor_->of_gettext(), original);
+        EXPECT_FALSE(editor_->of_canundo());  // the whole replace was one step
+        EXPECT_TRUE(editor_->of_canredo());
+        EXPECT_FALSE(editor_->of_ismodified());
+        ASSERT_EQ(savepoint.count(), 1);
+        EXPECT_EQ(savepoint.takeFirst().at(0).toBool(), true);
+        EXPECT_EQ(caret(), after_undo);
+        EXPECT_EQ(anchor(), after_undo);
+
+        notices.reset();
+        c.redo(*editor_);
+        EXPECT_EQ(notices.modified, 0);
+        EXPECT_EQ(notices.changed, 1);
+        EXPECT_EQ(editor_->of_gettext(), replaced);
+        EXPECT_TRUE(editor_->of_canundo());
+        EXPECT_FALSE(editor_->of_canredo());
+        EXPECT_TRUE(editor_->of_ismodified());
+        ASSERT_EQ(savepoint.count(), 1);
+        EXPECT_EQ(savepoint.takeFirst().at(0).toBool(), false);
+        EXPECT_EQ(caret(), after_redo);
+
+        // The notices are back on for the next edit.
+        EXPECT_EQ(send(Sci::SCI_GETMODEVENTMASK), Sci::SC_MODEVENTMASKALL);
+        notices.reset();
+        type(QStringLiteral("!"));
+        EXPECT_GT(notices.modified, 0);
+        EXPECT_GT(notices.changed, 0);
+    }
+}
+
+TEST_F(u_scilexer_text, undo_and_redo_with_nothing_to_take_back_say_nothing) {
+    editor_->of_settext(QStringLiteral("kept"));
+    editor_->of_setnotmodified();
+    test::change_notices notices(*editor_);
+    editor_->of_undo();
+    editor_->of_redo();
+    QTest::keyClick(editor_, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(editor_, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(notices.modified, 0);
+    EXPECT_EQ(notices.changed, 0);
+    EXPECT_EQ(editor_->of_gettext(), QStringLiteral("kept"));
+    EXPECT_FALSE(editor_->of_ismodified());
+
+    // A read-only text keeps its history and changes nothing.
+    editor_->of_gotopos(5);
+    type(QStringLiteral("!"));
+    send(Sci::SCI_SETREADONLY, 1);
+    notices.reset();
+    editor_->of_undo();
+    QTest::keyClick(editor_, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(notices.changed, 0);
+    EXPECT_EQ(editor_->of_gettext(), QStringLiteral("kept!"));
+    send(Sci::SCI_SETREADONLY, 0);
+}
+
+TEST_F(u_scilexer_text, replace_all_tells_the_owner_once_that_the_text_changed) {
+    struct Case {
+        const char* name;
+        QString find;
+        int changed;
+    };
+    const Case cases[] = {{"hits", QStringLiteral("ll_count"), 1},
+                          {"none", QStringLiteral("zz"), 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor_->of_settext(counted_lines(50));
+        test::change_notices notices(*editor_);
+        editor_->of_replaceall(c.find, QStringLiteral("n"), false, false, false);
+        EXPECT_EQ(notices.modified, 0);
+        EXPECT_EQ(notices.changed, c.changed);
+    }
+}
+
+TEST_F(u_scilexer_text, a_zero_character_stays_in_selected_and_replacing_text) {
+    // "ab<0>cd ef": the selection runs over the zero, or starts or is one.
+    struct Case {
+        const char* name;
+        int32_t start, length;
+        QString selected;
+    };
+    const QString text = QStringLiteral("ab") + zero + QStringLiteral("cd ef");
+    const Case cases[] = {
+        {"over it", 0, 5, QStringLiteral("ab") + zero + QStringLiteral("cd")},
+        {"from it", 2, 3, zero + QStringLiteral("cd")},
+        {"only it", 2, 1, QString(zero)},
+        {"all", 0, 8, text},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor_->of_settext(text);
+        editor_->of_selecttext(c.start, c.length);
+        EXPECT_EQ(editor_->of_getselectedtext(), c.selected);
+    }
+
+    // A replacement that holds a zero goes in whole, caret behind it, as one
+    // step to undo.
+    editor_->of_settext(QStringLiteral("one two"));
+    editor_->of_setnotmodified();
+    editor_->of_selecttext(0, 3);
+    const QString replacement = QStringLiteral("x") + zero + euro + zero;
+    editor_->of_replaceselectedtext(replacement);
+    EXPECT_EQ(editor_->of_gettext(), replacement + QStringLiteral(" two"));
+    EXPECT_EQ(caret(), 1 + 1 + 3 + 1);
+    EXPECT_EQ(anchor(), caret());
+    editor_->of_undo();
+    EXPECT_EQ(editor_->of_gettext(), QStringLiteral("one two"));
+    EXPECT_FALSE(editor_->of_canundo());
+
+    // The case commands read and write the selection: nothing after the
+    // zero is lost.
+    editor_->of_settext(QStringLiteral("[") + text + QStringLiteral("]"));
+    editor_->of_selecttext(1, 8);
+    editor_->of_changecase(1);
+    EXPECT_EQ(editor_->of_gettext(), QStringLiteral("[AB") + zero + QStringLiteral("CD EF]"));
+    editor_->of_selecttext(1, 8);
+    editor_->of_wordcap();
+    EXPECT_EQ(editor_->of_gettext(), QStringLiteral("[Ab") + zero + QStringLiteral("Cd Ef]"));
+}
+
+TEST_F(u_scilexer_text, search_and_replace_all_match_a_text_that_holds_a_zero) {
+    const QString hit = QStringLiteral("ab") + zero + QStringLiteral("cd");
+    // The text without the zero, "ab", stands first; only the whole text is a hit.
+    editor_->of_settext(QStringLiteral("abx ") + hit + QStringLiteral(" ab ") + hit);
+    editor_->of_gotopos(1);
+    ASSERT_TRUE(editor_->of_find(hit, false, false, false, false));
+    EXPECT_EQ(editor_->of_getselectedtext(), hit);
+    EXPECT_EQ(send(Sci::SCI_GETSELECTIONSTART), 4);
+    EXPECT_TRUE(editor_->of_rangematches(4, 9, hit, false, false, false));
+    EXPECT_EQ(editor_->of_replaceall(hit, QStringLiteral("y") + zero, false, false, false), 2);
+    EXPECT_EQ(editor_->of_gettext(),
+              QStringLiteral("abx y") + zero + QStringLiteral(" ab y") + zero);
 }
 
 }  // namespace tarnvik

@@ -9,8 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
+#include "change_notices.h"
 #include "editor/uo_pbnotepad.h"
 #include "runtime/class_name.h"
 #include "runtime/units.h"
@@ -56,6 +58,22 @@ struct word_list_shape {
     qsizetype words;
     bool single_blanks;
 };
+
+// The window's whole document as bytes, zero bytes included.
+QByteArray document_of(const uo_pbnotepad& editor) {
+    const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETTEXTLENGTH);
+    QByteArray bytes(length + 1, '\0');
+    editor.SendScintilla(QsciScintillaBase::SCI_GETTEXT, static_cast<unsigned long>(length + 1),
+                         bytes.data());
+    bytes.resize(length);
+    return bytes;
+}
+
+void set_document(uo_pbnotepad& editor, const QByteArray& bytes) {
+    editor.SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+    editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT,
+                         static_cast<unsigned long>(bytes.size()), bytes.constData());
+}
 
 word_list_shape shape_of(const QString& list) {
     const QStringList words = list.split(QLatin1Char(' '));
@@ -264,6 +282,72 @@ TEST(uo_pbnotepad, selected_text_of_several_ranges_comes_back_whole) {
     ask(editor, sci_setselection, 2, 0);
     ask(editor, sci_addselection, 6, 4);
     EXPECT_EQ(editor.of_getselectedtext(), QStringLiteral("abef"));
+}
+
+TEST(uo_pbnotepad, a_zero_character_stays_in_selected_and_replacing_text) {
+    uo_pbnotepad editor;
+    set_document(editor, QByteArray("ab\0cd ef", 8));
+    ask(editor, sci_setsel, 0, 5);
+    EXPECT_EQ(editor.of_getselectedtext(), QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"));
+    editor.of_replaceselectedtext(QStringLiteral("x") + QChar(0) + QStringLiteral("y"));
+    EXPECT_EQ(document_of(editor), QByteArray("x\0y ef", 6));
+    EXPECT_EQ(ask(editor, QsciScintillaBase::SCI_GETCURRENTPOS), 3);  // behind the replacement
+    editor.of_undo();
+    EXPECT_EQ(document_of(editor), QByteArray("ab\0cd ef", 8));
+}
+
+TEST(uo_pbnotepad, undo_and_redo_of_many_changes_are_one_quiet_step_each) {
+    const auto key = [](Qt::Key k) {
+        return [k](uo_pbnotepad& e) { QTest::keyClick(&e, k, Qt::ControlModifier); };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(uo_pbnotepad&)> undo, redo;
+    };
+    const Case cases[] = {
+        {"of_undo, of_redo", [](uo_pbnotepad& e) { e.of_undo(); },
+         [](uo_pbnotepad& e) { e.of_redo(); }},
+        {"Ctrl+Z, Ctrl+Y", key(Qt::Key_Z), key(Qt::Key_Y)},
+    };
+    QByteArray lines;
+    for (int n = 0; n < 1000; ++n)
+        lines += "line " + QByteArray::number(n) + "\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        uo_pbnotepad editor;
+        set_document(editor, lines);
+        editor.of_emptyundobuffer();
+        editor.of_setnotmodified();
+        // A comment mark in front of every line, as one undo step.
+        ask(editor, QsciScintillaBase::SCI_SETMODEVENTMASK, 0);
+        ask(editor, QsciScintillaBase::SCI_BEGINUNDOACTION);
+        for (int line = 0; line < 1000; ++line) {
+            const long at = ask(editor, QsciScintillaBase::SCI_POSITIONFROMLINE,
+                                static_cast<unsigned long>(line));
+            editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(at),
+                                 "//");
+        }
+        ask(editor, QsciScintillaBase::SCI_ENDUNDOACTION);
+        ask(editor, QsciScintillaBase::SCI_SETMODEVENTMASK, QsciScintillaBase::SC_MODEVENTMASKALL);
+        const QByteArray commented = document_of(editor);
+        test::change_notices notices(editor);
+
+        c.undo(editor);
+        EXPECT_EQ(notices.modified, 0);
+        EXPECT_EQ(notices.changed, 1);
+        EXPECT_EQ(document_of(editor), lines);
+        EXPECT_FALSE(editor.of_ismodified());
+        EXPECT_FALSE(editor.of_canundo());
+
+        notices.reset();
+        c.redo(editor);
+        EXPECT_EQ(notices.modified, 0);
+        EXPECT_EQ(notices.changed, 1);
+        EXPECT_EQ(document_of(editor), commented);
+        EXPECT_TRUE(editor.of_ismodified());
+        EXPECT_EQ(ask(editor, QsciScintillaBase::SCI_GETMODEVENTMASK),
+                  QsciScintillaBase::SC_MODEVENTMASKALL);
+    }
 }
 
 TEST(uo_pbnotepad, caret_line_and_column_count_from_one) {

@@ -104,6 +104,23 @@ TEST_F(find_test, the_selection_up_to_its_first_blank_becomes_the_search_text) {
     }
 }
 
+TEST_F(find_test, a_selection_that_holds_a_zero_is_searched_for_whole) {
+    // "ab<0>cd"@0 and @10; "ab" alone @6.
+    const QByteArray text("ab\0cd abx ab\0cd\n", 17);
+    const QString hit = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
+    w_lib_notepad* sheet = open_sheet(text);
+    select(sheet, 0, 5);
+    sheet->ue_finddlg();
+    w_find* dialog = w_find::instance();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(gn_app().is_findstr, hit);
+    dialog->close();
+    settle();
+    sheet->ue_findnextdlg();  // the frame's Find Next
+    EXPECT_EQ(selection(sheet), std::make_pair(10L, 15L));
+    EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
 TEST_F(find_test, an_empty_field_disables_find_next_and_mark_all) {
     w_lib_notepad* sheet = open_sheet(greek);
     select(sheet, 5, 11);  // " Alpha": begins with a blank, and nothing was searched yet

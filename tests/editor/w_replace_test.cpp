@@ -1,9 +1,15 @@
 // The Replace dialog, driven as the user drives it: the find and replacement
 // boxes, the options and the Find Next, Replace, Replace All and Close buttons.
 
+#include <QDeadlineTimer>
+#include <QSignalSpy>
 #include <vector>
 
+#include "change_notices.h"
+#include "controls/uo_comctl_statusbar.h"
 #include "editor/find_replace_harness.h"
+#include "menus/m_frame.h"
+#include "runtime/menu_item.h"
 
 namespace tarnvik::test {
 namespace {
@@ -12,6 +18,21 @@ using replace_test = find_replace_harness;
 
 // "foo"@0, "Foo"@4, "food"@8, "foo"@13.
 const QByteArray foods = "foo Foo food foo\n";
+
+QString status_of(w_lib_notepad* sheet) {
+    QString text;
+    sheet->uo_statusbar->of_gettext(0, text);
+    return text;
+}
+
+// Lets the event loop run until the status part reads `expected` (the editor
+// reports its caret when it has painted), at most two seconds: the text then.
+QString wait_for_status(w_lib_notepad* sheet, const QString& expected) {
+    const QDeadlineTimer deadline(2000);
+    while (status_of(sheet) != expected && !deadline.hasExpired())
+        QTest::qWait(10);
+    return status_of(sheet);
+}
 
 TEST_F(replace_test, replace_replaces_only_a_selected_hit_and_then_finds_the_next) {
     struct Case {
@@ -203,6 +224,57 @@ TEST_F(replace_test, one_dialog_acts_on_the_last_sheet_and_not_on_a_closed_one) 
     click(dialog->cb_close);
     settle();
     EXPECT_EQ(w_replace::instance(), nullptr);
+}
+
+TEST_F(replace_test, undo_and_redo_of_a_large_replace_all_keep_the_sheet_up_to_date) {
+    // 1000 lines "x = ll_count + <n>".
+    QByteArray text;
+    for (int n = 0; n < 1000; ++n)
+        text += "x = ll_count + " + QByteArray::number(n) + "\n";
+    const QByteArray replaced = QByteArray(text).replace("ll_count", "ll_rows");
+    frame->show();
+    w_lib_notepad* sheet = open_sheet(text);
+    sheet->ue_replacedlg();
+    w_replace* dialog = w_replace::instance();
+    ASSERT_NE(dialog, nullptr);
+    type_into(dialog->ddlb_find, QStringLiteral("ll_count"));
+    type_into(dialog->ddlb_replace, QStringLiteral("ll_rows"));
+    click(dialog->cb_replaceall);
+    ASSERT_EQ(dialog->st_message->text(), QStringLiteral("Number of items replaced: 1000"));
+    click(dialog->cb_close);
+    frame->activateWindow();
+    u_scilexer& editor = *sheet->uo_editor;
+    editor.setFocus();
+    settle();
+    ASSERT_EQ(text_of(sheet), replaced);
+
+    test::change_notices notices(editor);
+    QSignalSpy edited(&editor, &u_scilexer::text_edited);
+    // Ctrl+Z in the editor: the whole replace is taken back, the text is as
+    // loaded, and the caret stands behind the first hit, "x = ll_count".
+    QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(notices.modified, 0);
+    EXPECT_EQ(edited.count(), 1);
+    EXPECT_EQ(text_of(sheet), text);
+    EXPECT_FALSE(editor.of_ismodified());
+    EXPECT_FALSE(editor.of_canundo());
+    EXPECT_EQ(wait_for_status(sheet, QStringLiteral("1:13")), QStringLiteral("1:13"));
+    // The frame's Edit menu follows: nothing more to undo, the replace to redo.
+    EXPECT_FALSE(frame->menu_id()->item(QStringLiteral("m_undo"))->enabled());
+    EXPECT_TRUE(frame->menu_id()->item(QStringLiteral("m_redo"))->enabled());
+
+    // Edit > Redo of the frame: the caret behind the last "ll_rows".
+    notices.reset();
+    edited.clear();
+    frame->menu_id()->item(QStringLiteral("m_redo"))->action()->trigger();
+    settle();
+    EXPECT_EQ(notices.modified, 0);
+    EXPECT_EQ(edited.count(), 1);
+    EXPECT_EQ(text_of(sheet), replaced);
+    EXPECT_TRUE(editor.of_ismodified());
+    EXPECT_EQ(wait_for_status(sheet, QStringLiteral("1000:12")), QStringLiteral("1000:12"));
+    EXPECT_TRUE(frame->menu_id()->item(QStringLiteral("m_undo"))->enabled());
+    EXPECT_FALSE(frame->menu_id()->item(QStringLiteral("m_redo"))->enabled());
 }
 
 }  // namespace
