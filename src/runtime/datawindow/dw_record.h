@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dw_rows.h"
 #include "dw_value.h"
 
 #include <QByteArray>
@@ -93,28 +94,18 @@ concept tuple_like = requires {
     std::tuple_size<T>::value;
 };
 
-template <class Tuple>
-std::vector<dw_value> tuple_row(const Tuple& t) {
-    return std::apply([](const auto&... f) { return std::vector<dw_value>{to_dw_value(f)...}; }, t);
-}
-
-// The fields of an aggregate of N fields, by a structured binding. A binding
-// names each field, and C++20 has no binding of a pack, so the preprocessor
-// writes one per count: TARNVIK_DW_FIELDS_N names f1 to fN.
-// An aggregate without fields gives an empty row.
+// The fields of an aggregate of N fields handed to `g`, by a structured
+// binding. A binding names each field, and C++20 has no binding of a pack, so
+// the preprocessor writes one per count: TARNVIK_DW_FIELDS_N names f1 to fN.
+// An aggregate without fields gives `g` nothing.
 template <std::size_t N>
 struct aggregate_binding {
-    template <class T>
-    static std::vector<dw_value> row(const T&) {
+    template <class T, class G>
+    static decltype(auto) apply(const T&, G&& g) {
         static_assert(N == 0, "records of more than 32 fields need a dw_fields overload");
-        return {};
+        return g();
     }
 };
-
-template <class... F>
-std::vector<dw_value> values_of(const F&... fields) {
-    return {to_dw_value(fields)...};
-}
 
 #define TARNVIK_DW_FIELDS_1 f1
 #define TARNVIK_DW_FIELDS_2 TARNVIK_DW_FIELDS_1, f2
@@ -149,14 +140,14 @@ std::vector<dw_value> values_of(const F&... fields) {
 #define TARNVIK_DW_FIELDS_31 TARNVIK_DW_FIELDS_30, f31
 #define TARNVIK_DW_FIELDS_32 TARNVIK_DW_FIELDS_31, f32
 
-#define TARNVIK_DW_BINDING(N)                               \
-    template <>                                             \
-    struct aggregate_binding<N> {                           \
-        template <class T>                                  \
-        static std::vector<dw_value> row(const T& record) { \
-            const auto& [TARNVIK_DW_FIELDS_##N] = record;   \
-            return values_of(TARNVIK_DW_FIELDS_##N);        \
-        }                                                   \
+#define TARNVIK_DW_BINDING(N)                                 \
+    template <>                                               \
+    struct aggregate_binding<N> {                             \
+        template <class T, class G>                           \
+        static decltype(auto) apply(const T& record, G&& g) { \
+            const auto& [TARNVIK_DW_FIELDS_##N] = record;     \
+            return g(TARNVIK_DW_FIELDS_##N);                  \
+        }                                                     \
     };
 
 TARNVIK_DW_BINDING(1)
@@ -226,9 +217,67 @@ TARNVIK_DW_BINDING(32)
 #undef TARNVIK_DW_FIELDS_31
 #undef TARNVIK_DW_FIELDS_32
 
+// The values of fields, in their order.
+struct values_of {
+    template <class... F>
+    std::vector<dw_value> operator()(const F&... fields) const {
+        return {to_dw_value(fields)...};
+    }
+};
+
+template <class Tuple>
+std::vector<dw_value> tuple_row(const Tuple& t) {
+    return std::apply(values_of{}, t);
+}
+
 template <class T>
 std::vector<dw_value> aggregate_row(const T& record) {
-    return aggregate_binding<field_count<T>()>::row(record);
+    return aggregate_binding<field_count<T>()>::apply(record, values_of{});
+}
+
+// Calls g(field1, field2, ...) with the fields of a record.
+template <class T, class G>
+decltype(auto) apply_fields(const T& record, G&& g) {
+    if constexpr (has_dw_fields<T>)
+        return std::apply(g, dw_fields(record));
+    else if constexpr (tuple_like<T>)
+        return std::apply(g, record);
+    else
+        return aggregate_binding<field_count<T>()>::apply(record, g);
+}
+
+// One field into a cell of a table row, converted for the column's type as
+// dw_coerce converts; false when it does not fit. Numbers into number
+// columns and texts into text columns take no detour through a dw_value.
+template <class F>
+bool store_field(dw_table& table, uint32_t id, int column, const F& field) {
+    if (column >= table.column_count())
+        return true;  // fields past the last column are not asked for
+    const dw_type type = table.type(column);
+    if constexpr (std::same_as<F, QString>) {
+        if (type == dw_type::string) {
+            table.set_text(id, column, field);
+            return true;
+        }
+    } else if constexpr (std::integral<F> && !std::same_as<F, bool>) {
+        const auto i = static_cast<int64_t>(field);
+        if (type == dw_type::long_ ||
+            (type == dw_type::ulong && i >= 0 && i <= int64_t{0xFFFFFFFF})) {
+            table.set_integer(id, column, i);
+            return true;
+        }
+        if (type == dw_type::ulong)
+            return false;
+        if (type == dw_type::number || type == dw_type::decimal) {
+            table.set_number(id, column, double(i));
+            return true;
+        }
+    }
+    auto v = dw_coerce(to_dw_value(field), type);
+    if (!v)
+        return false;
+    table.set(id, column, *v);
+    return true;
 }
 
 }  // namespace dw_record_detail
@@ -236,13 +285,21 @@ std::vector<dw_value> aggregate_row(const T& record) {
 // One row of values from one record.
 template <class T>
 std::vector<dw_value> dw_record_row(const T& record) {
-    using namespace dw_record_detail;
-    if constexpr (has_dw_fields<T>)
-        return tuple_row(dw_fields(record));
-    else if constexpr (tuple_like<T>)
-        return tuple_row(record);
-    else
-        return aggregate_row(record);
+    return dw_record_detail::apply_fields(record, dw_record_detail::values_of{});
+}
+
+// The fields of one record into row `id` of `table`, field n to column n
+// (missing ones stay as they are, extra ones are ignored). False when a field
+// does not fit its column.
+template <class T>
+bool dw_record_store(dw_table& table, uint32_t id, const T& record) {
+    return dw_record_detail::apply_fields(record, [&](const auto&... f) {
+        int column = 0;
+        bool ok = true;
+        (void)column;  // a record without fields
+        ((ok = ok && dw_record_detail::store_field(table, id, column++, f)), ...);
+        return ok;
+    });
 }
 
 }  // namespace tarnvik

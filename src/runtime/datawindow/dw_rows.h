@@ -3,6 +3,7 @@
 #include "dw_value.h"
 
 #include <QPointer>
+#include <QStringView>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -11,21 +12,126 @@ namespace tarnvik {
 
 class dw_store;
 
-// One row: its values in table order and its place in the list's order.
-struct dw_row {
-    int64_t key = 0;
-    std::vector<dw_value> values;
+// The cells of a list's rows, column by column. A row is a number (its id)
+// that indexes every column; the buffers of the list hold ids, so that a
+// sort, a filter or a delete moves four bytes a row and no value.
+//
+// Each table column keeps one typed array (64-bit integers, doubles, dates,
+// date-times, times, or text references) and a bit a row for null. Texts are
+// UTF-16 in chunks that never move once written: a cell holds its chunk,
+// offset and length in eight bytes, so that a view of a text stays valid
+// while the table only grows. A text replaced by an edit leaves its old
+// characters behind; when they outweigh the live ones, the table copies the
+// live texts into new chunks (which ends the views handed out before).
+//
+// Values stored must already have the column's type (dw_coerce); a value of
+// another kind is stored as null.
+class dw_table {
+public:
+    dw_table() = default;
+    explicit dw_table(std::vector<dw_type> types) { reset(std::move(types)); }
+    dw_table(const dw_table&) = delete;
+    dw_table& operator=(const dw_table&) = delete;
+    dw_table(dw_table&&) noexcept = default;
+    dw_table& operator=(dw_table&&) noexcept = default;
+    ~dw_table();
+
+    // Drops every row and takes these column types.
+    void reset(std::vector<dw_type> types);
+    // Drops every row, keeping the column types.
+    void clear();
+    int column_count() const { return int(columns_.size()); }
+    dw_type type(int column) const { return columns_[column].type; }
+    // Room for `rows` ids in all, so that filling the table reallocates
+    // nothing.
+    void reserve(size_t rows);
+
+    // A new row, all null: a freed id again when there is one.
+    uint32_t add_row();
+    // `count` new rows, all null, with the ids first, first + 1, ... (never
+    // freed ones); the first.
+    uint32_t add_rows(size_t count);
+    // The row's id may be given out again; its texts are left behind.
+    void free_row(uint32_t id);
+    // Ids in use and ever made.
+    size_t live_rows() const { return capacity_ - free_.size(); }
+
+    bool is_null(uint32_t id, int column) const {
+        return (columns_[column].nulls[id >> 6] >> (id & 63)) & 1;
+    }
+    // The cell's value; its text is a copy of its own.
+    dw_value value(uint32_t id, int column) const;
+    // The cell's value with a text that refers to the table's characters: for
+    // work that reads and does not change the table meanwhile (a filter, a
+    // sort, an export). Such a value must not outlive that work.
+    dw_value value_view(uint32_t id, int column) const;
+    // Typed reads of a cell that is not null and has the column's type.
+    QStringView text(uint32_t id, int column) const;
+    int64_t integer(uint32_t id, int column) const { return columns_[column].ints[id]; }
+    double number(uint32_t id, int column) const { return columns_[column].numbers[id]; }
+
+    void set(uint32_t id, int column, const dw_value& v);
+    void set_null(uint32_t id, int column) { set_null_bit(id, column, true); }
+    void set_text(uint32_t id, int column, QStringView s);
+    void set_integer(uint32_t id, int column, int64_t v);
+    void set_number(uint32_t id, int column, double v);
+    // Row `from_id` of `from` (same column types) into row `id` of this table.
+    void copy_row(uint32_t id, const dw_table& from, uint32_t from_id);
+
+private:
+    // Where a text is: chunk, offset in it and length, in 64 bits.
+    using text_ref = uint64_t;
+    static constexpr int offset_bits = 21;
+    static constexpr int length_bits = 21;
+    static constexpr uint32_t max_in_chunk = (1u << offset_bits) - 1;
+    // A length field this high means "the whole chunk" (a text of its own).
+    static constexpr uint32_t whole_chunk = (1u << length_bits) - 1;
+
+    struct chunk {
+        std::unique_ptr<char16_t[]> data;
+        uint32_t size = 0;
+        uint32_t used = 0;
+    };
+    struct column {
+        dw_type type = dw_type::string;
+        std::vector<uint64_t> nulls;  // a bit a row, 1 for null
+        std::vector<int64_t> ints;
+        std::vector<double> numbers;
+        std::vector<QDate> dates;
+        std::vector<QDateTime> datetimes;
+        std::vector<QTime> times;
+        std::vector<text_ref> texts;
+    };
+
+    void set_null_bit(uint32_t id, int column, bool null) {
+        uint64_t& word = columns_[column].nulls[id >> 6];
+        const uint64_t bit = uint64_t{1} << (id & 63);
+        word = null ? (word | bit) : (word & ~bit);
+    }
+    void grow_to(size_t rows);
+    text_ref store_text(QStringView s);
+    void compact_texts();
+
+    std::vector<column> columns_;
+    size_t capacity_ = 0;  // ids made so far
+    std::vector<uint32_t> free_;
+    std::vector<chunk> chunks_;
+    uint64_t live_chars_ = 0;
+    uint64_t dead_chars_ = 0;
 };
 
-using dw_row_list = std::vector<std::unique_ptr<dw_row>>;
+// An id list of one buffer.
+using dw_row_list = std::vector<uint32_t>;
 
 // The rows of a store, shared by the stores that ShareData joins. The primary
-// and the filter buffer are each ordered by `key`, so that rows a filter hid
-// come back where they were; Sort() renumbers the keys.
+// and the filter buffer are each ordered by their rows' keys, so that rows a
+// filter hid come back where they were; Sort() renumbers the keys.
 struct dw_rows {
+    dw_table cells;
     dw_row_list primary;
     dw_row_list filtered;
     dw_row_list deleted;
+    std::vector<int64_t> keys;  // by row id
     int64_t next_key = 0;
     // Every store that shows these rows; they all hear of changes. The owner
     // made them; the others came through ShareData.
@@ -34,6 +140,22 @@ struct dw_rows {
 
     static constexpr int64_t gap = 1024;
 
+    // A new row with no key yet.
+    uint32_t new_row() {
+        const uint32_t id = cells.add_row();
+        if (keys.size() <= id)
+            keys.resize(size_t(id) + 1);
+        return id;
+    }
+    // Every row gone; the column types stay.
+    void clear() {
+        cells.clear();
+        primary.clear();
+        filtered.clear();
+        deleted.clear();
+        keys.clear();
+        next_key = 0;
+    }
     // A key after every row there is.
     int64_t append_key() {
         next_key += gap;
@@ -43,7 +165,7 @@ struct dw_rows {
     // after a sort.
     void renumber_after_sort();
     // The primary and filtered rows merged by key: the list with no filter.
-    std::vector<dw_row*> in_list_order() const;
+    dw_row_list in_list_order() const;
 
     // Keys for `count` rows to stand, in their order, right before row `at`
     // of `list` (the primary or the filtered rows; size() for after every
@@ -58,8 +180,8 @@ struct dw_rows {
 
 private:
     // Renumbers the primary and filtered rows in their merged order, leaving
-    // room for `count` keys right before `row`; the run of those keys.
-    key_run renumber_with_room(const dw_row* row, size_t count);
+    // room for `count` keys right before row `id`; the run of those keys.
+    key_run renumber_with_room(uint32_t id, size_t count);
 };
 
 }  // namespace tarnvik

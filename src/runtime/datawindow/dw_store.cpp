@@ -87,9 +87,8 @@ void dw_store::install_definition(dw_definition def) {
     sort_.clear();
     filter_.reset();
     filter_text_.clear();
-    rows_->primary.clear();
-    rows_->filtered.clear();
-    rows_->deleted.clear();
+    rows_->clear();
+    rows_->cells.reset(column_types());
     current_row_ = 0;
     current_column_ = 0;
     // A definition may bring its own sort criteria.
@@ -243,6 +242,7 @@ int32_t dw_store::ShareDataOff() {
         auto& users = rows_->users;
         users.erase(std::remove(users.begin(), users.end(), QPointer<dw_store>(s)), users.end());
         s->rows_ = std::make_shared<dw_rows>();
+        s->rows_->cells.reset(s->column_types());
         s->rows_->users.push_back(s);
         s->rows_->owner = s;
         s->current_row_ = 0;

@@ -4,6 +4,7 @@
 #include "dw_expression.h"
 #include "dw_providers.h"
 #include "dw_record.h"
+#include "dw_rows.h"
 #include "dw_value.h"
 
 #include <QByteArray>
@@ -24,9 +25,6 @@ enum class dw_buffer { primary, filter, deleted };
 
 // The text formats of import.
 enum class dw_import_format { text, csv };
-
-struct dw_rows;
-struct dw_row;
 
 // The entries of a sort text, split at its commas; a comma inside
 // parentheses or quotes belongs to an expression ("if(a > 1, a, b) D").
@@ -107,14 +105,21 @@ public:
     // its column (nothing changes).
     int32_t assign_rows(std::vector<std::vector<dw_value>> rows);
     // The same from an array of records, field n to column n (dw_record.h).
+    // The fields go straight into the cells, with no row of values between.
     template <class Range>
     int32_t assign_records(const Range& records) {
-        std::vector<std::vector<dw_value>> rows;
-        if constexpr (requires { records.size(); })
-            rows.reserve(records.size());
-        for (const auto& r : records)
-            rows.push_back(dw_record_row(r));
-        return assign_rows(std::move(rows));
+        dw_table table(column_types());
+        if constexpr (requires { records.size(); }) {
+            uint32_t id = table.add_rows(records.size());
+            for (const auto& r : records)
+                if (!dw_record_store(table, id++, r))
+                    return -1;
+        } else {
+            for (const auto& r : records)
+                if (!dw_record_store(table, table.add_row(), r))
+                    return -1;
+        }
+        return install_rows(std::move(table));
     }
 
     // ---- items ----
@@ -290,12 +295,13 @@ private:
     void notify_inserted(int32_t first, int32_t count);
     void notify_removed(int32_t first, int32_t count);
     void notify_item(int32_t row, int column);
-    std::unique_ptr<dw_row> new_row() const;
-    std::vector<std::unique_ptr<dw_row>>* buffer_rows(dw_buffer buffer) const;
-    dw_row* row_at(int32_t row, dw_buffer buffer) const;
+    std::vector<dw_type> column_types() const;
+    // Replaces every row with the rows of `table`, in id order. The count.
+    int32_t install_rows(dw_table table);
+    dw_row_list* buffer_rows(dw_buffer buffer) const;
+    // The id of a row of a buffer, or null when there is no such row.
+    const uint32_t* row_id(int32_t row, dw_buffer buffer) const;
     bool columns_agree(const dw_store& other) const;
-    std::optional<std::vector<dw_value>> typed_row(std::vector<dw_value> values,
-                                                   int first_column) const;
     const QString* raw_property(const QString& object, const QString& property) const;
     QString describe_one(const QString& path);
     QString modify_assign(const QString& path, const QString& value);

@@ -9,10 +9,14 @@ class dw_store;
 
 // What an expression of a store reads: the rows of one buffer (or of a row
 // set being filtered), the store's computed fields, current row and Describe.
+//
+// With `views`, texts of cells refer to the store's characters instead of
+// being copied: for a filter, a sort or a find, which read every row, change
+// nothing meanwhile and keep no value past their end.
 class dw_store_context : public dw_eval_context {
 public:
-    dw_store_context(dw_store& store, const dw_row_list& rows);
-    dw_store_context(dw_store& store, const std::vector<dw_row*>& rows);
+    enum class texts { copied, views };
+    dw_store_context(dw_store& store, const dw_row_list& rows, texts mode = texts::copied);
 
     dw_value column_value(int32_t row, int column) override;
     std::optional<dw_value> named_value(int32_t row, const QString& name) override;
@@ -23,11 +27,9 @@ public:
                                  int32_t row) override;
 
 private:
-    const dw_row* row_at(int32_t row) const;
-
     dw_store& store_;
-    const dw_row_list* list_ = nullptr;
-    const std::vector<dw_row*>* pointers_ = nullptr;
+    const dw_row_list& rows_;
+    const texts mode_;
 };
 
 // The text of a file the list reads (a definition, an import): UTF-16LE or

@@ -10,25 +10,15 @@ namespace tarnvik {
 
 // ---- the evaluation context ----
 
-dw_store_context::dw_store_context(dw_store& store, const dw_row_list& rows)
-    : store_(store), list_(&rows) {}
-
-dw_store_context::dw_store_context(dw_store& store, const std::vector<dw_row*>& rows)
-    : store_(store), pointers_(&rows) {}
-
-const dw_row* dw_store_context::row_at(int32_t row) const {
-    if (row < 1)
-        return nullptr;
-    if (list_)
-        return size_t(row) <= list_->size() ? (*list_)[row - 1].get() : nullptr;
-    return size_t(row) <= pointers_->size() ? (*pointers_)[row - 1] : nullptr;
-}
+dw_store_context::dw_store_context(dw_store& store, const dw_row_list& rows, texts mode)
+    : store_(store), rows_(rows), mode_(mode) {}
 
 dw_value dw_store_context::column_value(int32_t row, int column) {
-    const dw_row* r = row_at(row);
-    if (!r)
+    const dw_table& cells = store_.rows_->cells;
+    if (row < 1 || size_t(row) > rows_.size() || column < 0 || column >= cells.column_count())
         return {};
-    return column >= 0 && size_t(column) < r->values.size() ? r->values[column] : dw_value();
+    const uint32_t id = rows_[size_t(row - 1)];
+    return mode_ == texts::views ? cells.value_view(id, column) : cells.value(id, column);
 }
 
 std::optional<dw_value> dw_store_context::named_value(int32_t row, const QString& name) {
@@ -57,7 +47,7 @@ int32_t dw_store_context::current_row() {
 }
 
 int32_t dw_store_context::row_count() {
-    return int32_t(list_ ? list_->size() : pointers_->size());
+    return int32_t(rows_.size());
 }
 
 QString dw_store_context::describe(const QString& request) {

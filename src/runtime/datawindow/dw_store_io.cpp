@@ -187,8 +187,16 @@ int32_t dw_store::ImportString(dw_import_format format, const QString& text, int
     const size_t last =
         last_row == -1 ? records.size() : std::min<size_t>(size_t(last_row), records.size());
     const int take = last_column == -1 ? available : last_column - first_column + 1;
+    // New rows are made in the cells as lines are read; a line that fails
+    // gives them back, and the buffers never saw them.
+    dw_table& cells = rows_->cells;
     dw_row_list fresh;
     fresh.reserve(last - first_row + 1);
+    const auto give_back = [&] {
+        for (uint32_t id : fresh)
+            cells.free_row(id);
+        return -4;
+    };
     for (size_t i = size_t(first_row) - 1; i < last; ++i) {
         const QStringList& fields = records[i];
         const int count = int(fields.size());
@@ -197,22 +205,22 @@ int32_t dw_store::ImportString(dw_import_format format, const QString& text, int
         // must not run past the table; with one, a line must reach it and
         // the fields after it are not asked for.
         if (last_column == -1 ? count > first_column - 1 + take : count < last_column)
-            return -4;
-        auto r = new_row();
+            return give_back();
+        const uint32_t id = rows_->new_row();
+        fresh.push_back(id);
         for (int k = 0; k < take && first_column - 1 + k < count; ++k) {
             const int c = dw_column - 1 + k;
             auto v = dw_value_from_text(fields[first_column - 1 + k], def_.columns[c].type.type);
             if (!v)
-                return -4;
-            r->values[c] = std::move(*v);
+                return give_back();
+            cells.set(id, c, *v);
         }
-        fresh.push_back(std::move(r));
     }
     auto& primary = rows_->primary;
     const int32_t first_new = int32_t(primary.size()) + 1;
-    for (auto& r : fresh) {
-        r->key = rows_->append_key();
-        primary.push_back(std::move(r));
+    for (uint32_t id : fresh) {
+        rows_->keys[id] = rows_->append_key();
+        primary.push_back(id);
     }
     const int32_t count = int32_t(fresh.size());
     if (count > 0)
@@ -242,14 +250,15 @@ int32_t dw_store::ImportFile(const QString& path, int32_t first_row, int32_t las
 QString dw_store::data_text() const {
     QString out;
     bool first_row = true;
-    for (const auto& r : rows_->primary) {
+    const dw_table& cells = rows_->cells;
+    for (uint32_t id : rows_->primary) {
         if (!first_row)
             out += QStringLiteral("\r\n");
         first_row = false;
-        for (size_t c = 0; c < r->values.size(); ++c) {
+        for (int c = 0; c < cells.column_count(); ++c) {
             if (c > 0)
                 out += u'\t';
-            out += dw_value_text(r->values[c]);
+            out += dw_value_text(cells.value_view(id, c));
         }
     }
     return out;
@@ -257,6 +266,7 @@ QString dw_store::data_text() const {
 
 QByteArray dw_store::export_bytes(dw_save_type type, bool headers) {
     QString out;
+    const dw_table& cells = rows_->cells;
     switch (type) {
         case dw_save_type::text:
         case dw_save_type::csv: {
@@ -269,10 +279,10 @@ QByteArray dw_store::export_bytes(dw_save_type type, bool headers) {
                     names << field(c.name);
                 out += names.join(sep) + QStringLiteral("\r\n");
             }
-            for (const auto& r : rows_->primary) {
+            for (uint32_t id : rows_->primary) {
                 QStringList fields;
-                for (const auto& v : r->values)
-                    fields << field(dw_value_text(v));
+                for (int c = 0; c < cells.column_count(); ++c)
+                    fields << field(dw_value_text(cells.value(id, c)));
                 out += fields.join(sep) + QStringLiteral("\r\n");
             }
             break;
@@ -289,10 +299,11 @@ QByteArray dw_store::export_bytes(dw_save_type type, bool headers) {
                        QStringLiteral("</th>");
             }
             out += QStringLiteral("</tr>\r\n");
-            for (const auto& r : rows_->primary) {
+            for (uint32_t id : rows_->primary) {
                 out += QStringLiteral("<tr>");
-                for (const auto& v : r->values)
-                    out += QStringLiteral("<td>") + html_escape(dw_value_text(v)) +
+                for (int c = 0; c < cells.column_count(); ++c)
+                    out += QStringLiteral("<td>") +
+                           html_escape(dw_value_text(cells.value_view(id, c))) +
                            QStringLiteral("</td>");
                 out += QStringLiteral("</tr>\r\n");
             }
@@ -304,10 +315,10 @@ QByteArray dw_store::export_bytes(dw_save_type type, bool headers) {
             out += QString::fromLatin1(report_magic) + u'\n';
             out += QStringLiteral("syntax %1\n").arg(syntax.size()) + syntax + u'\n';
             out += QStringLiteral("rows %1\n").arg(rows_->primary.size());
-            for (const auto& r : rows_->primary) {
+            for (uint32_t id : rows_->primary) {
                 QStringList fields;
-                for (const auto& v : r->values)
-                    fields << report_field(v);
+                for (int c = 0; c < cells.column_count(); ++c)
+                    fields << report_field(cells.value_view(id, c));
                 out += fields.join(u'\t') + u'\n';
             }
             break;

@@ -14,10 +14,10 @@ namespace tarnvik {
 
 void dw_rows::renumber_after_sort() {
     int64_t k = 0;
-    for (auto& r : primary)
-        r->key = (k += gap);
-    for (auto& r : filtered)
-        r->key = (k += gap);
+    for (uint32_t id : primary)
+        keys[id] = (k += gap);
+    for (uint32_t id : filtered)
+        keys[id] = (k += gap);
     next_key = k;
 }
 
@@ -28,17 +28,18 @@ dw_rows::key_run dw_rows::keys_before(const dw_row_list& list, size_t at, size_t
         next_key += n * gap;
         return run;
     }
-    const int64_t hi = list[at]->key;
+    const int64_t hi = keys[list[at]];
     // The row right before list[at] in the merged order: the one before it
     // in its own list, or the last row of the other list with a lower key.
     std::optional<int64_t> lo;
     if (at > 0)
-        lo = list[at - 1]->key;
+        lo = keys[list[at - 1]];
     const dw_row_list& other = &list == &primary ? filtered : primary;
-    const auto after = std::lower_bound(other.begin(), other.end(), hi,
-                                        [](const auto& r, int64_t key) { return r->key < key; });
+    const auto after =
+        std::lower_bound(other.begin(), other.end(), hi,
+                         [this](uint32_t id, int64_t key) { return keys[id] < key; });
     if (after != other.begin()) {
-        const int64_t other_key = (*std::prev(after))->key;
+        const int64_t other_key = keys[*std::prev(after)];
         lo = lo ? std::max(*lo, other_key) : other_key;
     }
     if (!lo)  // nothing before: room below
@@ -47,31 +48,31 @@ dw_rows::key_run dw_rows::keys_before(const dw_row_list& list, size_t at, size_t
         const int64_t step = (hi - *lo) / (n + 1);
         return {*lo + step, step};
     }
-    return renumber_with_room(list[at].get(), count);
+    return renumber_with_room(list[at], count);
 }
 
-std::vector<dw_row*> dw_rows::in_list_order() const {
-    std::vector<dw_row*> all;
+dw_row_list dw_rows::in_list_order() const {
+    dw_row_list all;
     all.reserve(primary.size() + filtered.size());
     auto p = primary.begin();
     auto f = filtered.begin();
     while (p != primary.end() || f != filtered.end()) {
         const bool from_primary =
-            f == filtered.end() || (p != primary.end() && (*p)->key <= (*f)->key);
-        all.push_back(from_primary ? (p++)->get() : (f++)->get());
+            f == filtered.end() || (p != primary.end() && keys[*p] <= keys[*f]);
+        all.push_back(from_primary ? *p++ : *f++);
     }
     return all;
 }
 
-dw_rows::key_run dw_rows::renumber_with_room(const dw_row* row, size_t count) {
+dw_rows::key_run dw_rows::renumber_with_room(uint32_t row, size_t count) {
     int64_t k = 0;
     key_run run{0, gap};
-    for (dw_row* r : in_list_order()) {
-        if (r == row) {
+    for (uint32_t id : in_list_order()) {
+        if (id == row) {
             run.first = k + gap;
             k += int64_t(count) * gap;
         }
-        r->key = (k += gap);
+        keys[id] = (k += gap);
     }
     next_key = k;
     return run;
@@ -124,17 +125,17 @@ void dw_store::notify_item(int32_t row, int column) {
 }
 
 int32_t dw_store::Reset() {
-    rows_->primary.clear();
-    rows_->filtered.clear();
-    rows_->deleted.clear();
+    rows_->clear();
     notify_rows_reset();
     return 1;
 }
 
-std::unique_ptr<dw_row> dw_store::new_row() const {
-    auto r = std::make_unique<dw_row>();
-    r->values.resize(def_.columns.size());
-    return r;
+std::vector<dw_type> dw_store::column_types() const {
+    std::vector<dw_type> types;
+    types.reserve(def_.columns.size());
+    for (const auto& c : def_.columns)
+        types.push_back(c.type.type);
+    return types;
 }
 
 int32_t dw_store::InsertRow(int32_t row) {
@@ -142,9 +143,9 @@ int32_t dw_store::InsertRow(int32_t row) {
     if (row < 0 || size_t(row) > primary.size() || def_.columns.empty())
         return -1;
     const size_t at = row == 0 ? primary.size() : size_t(row - 1);
-    auto r = new_row();
-    r->key = rows_->keys_before(primary, at, 1).first;
-    primary.insert(primary.begin() + at, std::move(r));
+    const uint32_t id = rows_->new_row();
+    rows_->keys[id] = rows_->keys_before(primary, at, 1).first;
+    primary.insert(primary.begin() + ptrdiff_t(at), id);
     notify_inserted(int32_t(at + 1), 1);
     return int32_t(at + 1);
 }
@@ -153,7 +154,7 @@ int32_t dw_store::DeleteRow(int32_t row) {
     auto& primary = rows_->primary;
     if (row < 1 || size_t(row) > primary.size())
         return -1;
-    rows_->deleted.push_back(std::move(primary[row - 1]));
+    rows_->deleted.push_back(primary[row - 1]);
     primary.erase(primary.begin() + (row - 1));
     notify_removed(row, 1);
     return 1;
@@ -175,6 +176,8 @@ int32_t dw_store::RowsDiscard(int32_t first, int32_t last, dw_buffer buffer) {
     dw_row_list& rows = *buffer_rows(buffer);
     if (first < 1 || last < first || size_t(last) > rows.size())
         return -1;
+    for (int32_t i = first; i <= last; ++i)
+        rows_->cells.free_row(rows[i - 1]);
     rows.erase(rows.begin() + (first - 1), rows.begin() + last);
     if (buffer == dw_buffer::primary)
         notify_removed(first, last - first + 1);
@@ -200,29 +203,31 @@ int32_t dw_store::RowsCopy(int32_t first, int32_t last, dw_buffer from, dw_store
     if (!columns_agree(target))
         return -1;
     last = std::min<int32_t>(last, int32_t(source.size()));
-    // Copy first, so that copying a store into itself reads the old rows.
+    // Copy first, so that copying a store into itself reads the old rows
+    // (the ids of the source rows stay where they are while the copies are
+    // made).
+    dw_rows& t = *target.rows_;
     dw_row_list copies;
     copies.reserve(size_t(last - first + 1));
-    for (int32_t i = first; i <= last; ++i) {
-        auto r = std::make_unique<dw_row>();
-        r->values = source[i - 1]->values;
-        copies.push_back(std::move(r));
+    const dw_row_list ids(source.begin() + (first - 1), source.begin() + last);
+    for (uint32_t from_id : ids) {
+        const uint32_t id = t.new_row();
+        t.cells.copy_row(id, rows_->cells, from_id);
+        copies.push_back(id);
     }
-    dw_rows& t = *target.rows_;
     dw_row_list& dest = *target.buffer_rows(to);
     const size_t at = std::min<size_t>(size_t(before - 1), dest.size());
     // One run of keys and one insertion for the whole block: linear in the
     // rows of both lists however many rows come.
     if (to == dw_buffer::deleted) {  // deleted rows keep no list order
-        for (auto& r : copies)
-            r->key = t.append_key();
+        for (uint32_t id : copies)
+            t.keys[id] = t.append_key();
     } else {
         const auto run = t.keys_before(dest, at, copies.size());
         for (size_t i = 0; i < copies.size(); ++i)
-            copies[i]->key = run.first + int64_t(i) * run.step;
+            t.keys[copies[i]] = run.first + int64_t(i) * run.step;
     }
-    dest.insert(dest.begin() + ptrdiff_t(at), std::make_move_iterator(copies.begin()),
-                std::make_move_iterator(copies.end()));
+    dest.insert(dest.begin() + ptrdiff_t(at), copies.begin(), copies.end());
     if (to == dw_buffer::primary)
         target.notify_inserted(int32_t(at + 1), int32_t(copies.size()));
     else
@@ -230,56 +235,51 @@ int32_t dw_store::RowsCopy(int32_t first, int32_t last, dw_buffer from, dw_store
     return 1;
 }
 
-std::optional<std::vector<dw_value>> dw_store::typed_row(std::vector<dw_value> values,
-                                                         int first_column) const {
-    const size_t n = def_.columns.size();
-    std::vector<dw_value> row(n);
-    for (size_t i = 0; i < values.size() && size_t(first_column) + i < n; ++i) {
-        const auto& col = def_.columns[first_column + i];
-        auto v = dw_coerce(values[i], col.type.type);
-        if (!v)
-            return std::nullopt;
-        row[first_column + i] = std::move(*v);
+int32_t dw_store::assign_rows(std::vector<std::vector<dw_value>> rows) {
+    dw_table table(column_types());
+    const int n = table.column_count();
+    uint32_t next = table.add_rows(rows.size());
+    for (const auto& values : rows) {
+        const uint32_t id = next++;
+        for (int c = 0; c < n && size_t(c) < values.size(); ++c) {
+            auto v = dw_coerce(values[size_t(c)], table.type(c));
+            if (!v)
+                return -1;
+            table.set(id, c, *v);
+        }
     }
-    return row;
+    return install_rows(std::move(table));
 }
 
-int32_t dw_store::assign_rows(std::vector<std::vector<dw_value>> rows) {
-    dw_row_list fresh;
-    fresh.reserve(rows.size());
-    for (auto& values : rows) {
-        auto typed = typed_row(std::move(values), 0);
-        if (!typed)
-            return -1;
-        auto r = std::make_unique<dw_row>();
-        r->values = std::move(*typed);
-        fresh.push_back(std::move(r));
-    }
-    rows_->primary = std::move(fresh);
-    rows_->filtered.clear();
-    rows_->deleted.clear();
-    rows_->next_key = 0;
-    for (auto& r : rows_->primary)
-        r->key = rows_->append_key();
+int32_t dw_store::install_rows(dw_table table) {
+    dw_rows& r = *rows_;
+    const size_t n = table.live_rows();
+    r.clear();
+    r.cells = std::move(table);
+    r.primary.resize(n);
+    std::iota(r.primary.begin(), r.primary.end(), 0u);
+    r.keys.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        r.keys[i] = r.append_key();
     notify_rows_reset();
-    return int32_t(rows_->primary.size());
+    return int32_t(n);
 }
 
 // ---- items ----
 
-dw_row* dw_store::row_at(int32_t row, dw_buffer buffer) const {
+const uint32_t* dw_store::row_id(int32_t row, dw_buffer buffer) const {
     const dw_row_list& rows = *buffer_rows(buffer);
-    return row >= 1 && size_t(row) <= rows.size() ? rows[row - 1].get() : nullptr;
+    return row >= 1 && size_t(row) <= rows.size() ? &rows[size_t(row - 1)] : nullptr;
 }
 
 int32_t dw_store::SetItem(int32_t row, int column, const dw_value& value) {
-    dw_row* r = row_at(row, dw_buffer::primary);
-    if (!r || column < 1 || size_t(column) > def_.columns.size())
+    const uint32_t* id = row_id(row, dw_buffer::primary);
+    if (!id || column < 1 || size_t(column) > def_.columns.size())
         return -1;
     auto v = dw_coerce(value, def_.columns[column - 1].type.type);
     if (!v)
         return -1;
-    r->values[column - 1] = std::move(*v);
+    rows_->cells.set(*id, column - 1, *v);
     notify_item(row, column);
     return 1;
 }
@@ -289,10 +289,10 @@ int32_t dw_store::SetItem(int32_t row, const QString& column, const dw_value& va
 }
 
 dw_value dw_store::GetItem(int32_t row, int column, dw_buffer buffer) const {
-    const dw_row* r = row_at(row, buffer);
-    if (!r || column < 1 || size_t(column) > r->values.size())
+    const uint32_t* id = row_id(row, buffer);
+    if (!id || column < 1 || column > rows_->cells.column_count())
         return {};
-    return r->values[column - 1];
+    return rows_->cells.value(*id, column - 1);
 }
 
 dw_value dw_store::GetItem(int32_t row, const QString& column, dw_buffer buffer) const {
@@ -345,7 +345,7 @@ std::vector<dw_value> dw_store::column_values(const QString& column, int32_t fir
     first = std::max(first, 1);
     last = std::min<int32_t>(last, int32_t(rows.size()));
     for (int32_t r = first; r <= last; ++r)
-        out.push_back(rows[r - 1]->values[c - 1]);
+        out.push_back(rows_->cells.value(rows[size_t(r - 1)], c - 1));
     return out;
 }
 
@@ -367,11 +367,11 @@ int32_t dw_store::set_column_values(const QString& column, int32_t first,
     for (size_t i = 0; i < typed.size(); ++i) {
         const size_t at = size_t(first - 1) + i;
         if (at >= primary.size()) {
-            auto r = new_row();
-            r->key = rows_->append_key();
-            primary.push_back(std::move(r));
+            const uint32_t id = rows_->new_row();
+            rows_->keys[id] = rows_->append_key();
+            primary.push_back(id);
         }
-        primary[at]->values[c - 1] = std::move(typed[i]);
+        rows_->cells.set(primary[at], c - 1, typed[i]);
     }
     if (primary.size() > old_count)
         notify_inserted(int32_t(old_count + 1), int32_t(primary.size() - old_count));
@@ -396,9 +396,10 @@ std::vector<std::vector<dw_value>> dw_store::data_block(int32_t first_row, int f
     first_column = std::max(first_column, 1);
     last_column = std::min<int>(last_column, int(def_.columns.size()));
     for (int32_t r = first_row; r <= last_row; ++r) {
-        const auto& values = rows[r - 1]->values;
-        out.emplace_back(values.begin() + (first_column - 1),
-                         values.begin() + std::max(first_column - 1, last_column));
+        std::vector<dw_value> values;
+        for (int c = first_column; c <= last_column; ++c)
+            values.push_back(rows_->cells.value(rows[size_t(r - 1)], c - 1));
+        out.push_back(std::move(values));
     }
     return out;
 }

@@ -5,7 +5,9 @@
 #include "dw_store_context.h"
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
+#include <optional>
 
 namespace tarnvik {
 
@@ -125,6 +127,96 @@ QString dw_store::sort_criteria() const {
     return parts.join(QStringLiteral(", "));
 }
 
+namespace {
+
+// One entry of a sort's row order: the row's place in the order the pass
+// starts from, and its key.
+struct keyed {
+    uint64_t key;
+    uint32_t at;
+};
+
+// A number's key as an unsigned integer in the same order, so that every key
+// but a text compares as one integer.
+uint64_t ordered_bits(int64_t v) {
+    return uint64_t(v) ^ (uint64_t{1} << 63);
+}
+
+uint64_t ordered_bits(double d) {
+    if (d == 0)
+        d = 0;  // -0 and 0 are one key
+    const auto bits = std::bit_cast<uint64_t>(d);
+    return (bits >> 63) ? ~bits : bits | (uint64_t{1} << 63);
+}
+
+// The first four UTF-16 units of a text in lower-case-folded form: texts
+// with different first units order by this alone.
+uint64_t text_prefix(QStringView s) {
+    uint64_t key = 0;
+    for (qsizetype c = 0; c < 4; ++c)
+        key = (key << 16) | (c < s.size() ? s[c].toCaseFolded().unicode() : 0u);
+    return key;
+}
+
+// Texts order without regard to letter case, then with it, so that the
+// order is total (as dw_compare orders them).
+int compare_texts(QStringView a, QStringView b) {
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c : a.compare(b, Qt::CaseSensitive);
+}
+
+// One stable pass of a sort by one key: `order` (positions of rows) becomes
+// ordered by the key, rows with equal keys keeping their order. Null rows
+// come first, or last when descending, since a descending sort reverses the
+// whole ascending order. `key_of(position)` gives a row's key or nothing for
+// null; `tie(a, b)` orders two rows whose keys are equal before their places
+// decide (0 when they are equal).
+template <class Key, class Tie>
+void sort_pass(std::vector<uint32_t>& order, bool descending, Key key_of, Tie tie) {
+    std::vector<keyed> rows;
+    std::vector<uint32_t> nulls;
+    rows.reserve(order.size());
+    for (uint32_t i = 0; i < order.size(); ++i) {
+        if (const std::optional<uint64_t> k = key_of(order[i]))
+            rows.push_back({*k, i});
+        else
+            nulls.push_back(order[i]);
+    }
+    const auto before = [&](const keyed& a, const keyed& b) {
+        if (a.key != b.key)
+            return descending ? a.key > b.key : a.key < b.key;
+        if (const int c = tie(order[a.at], order[b.at]); c != 0)
+            return descending ? c > 0 : c < 0;
+        return a.at < b.at;
+    };
+    // A list already in this order (a sort repeated, a list assigned in
+    // order) needs only the check; one in the opposite order with no equal
+    // keys (a list of numbers turned round) only turning round.
+    bool in_order = true, reversed = true;
+    for (size_t i = 1; i < rows.size() && (in_order || reversed); ++i) {
+        const bool after = before(rows[i - 1], rows[i]);
+        in_order = in_order && after;
+        reversed = reversed && !after;
+    }
+    if (in_order && nulls.empty())
+        return;
+    if (reversed && !in_order)
+        std::reverse(rows.begin(), rows.end());
+    else if (!in_order)
+        std::sort(rows.begin(), rows.end(), before);  // places break ties: a stable order
+    std::vector<uint32_t> sorted;
+    sorted.reserve(order.size());
+    if (!descending)
+        sorted.insert(sorted.end(), nulls.begin(), nulls.end());
+    for (const keyed& r : rows)
+        sorted.push_back(order[r.at]);
+    if (descending)
+        sorted.insert(sorted.end(), nulls.begin(), nulls.end());
+    order = std::move(sorted);
+}
+
+}  // namespace
+
 int32_t dw_store::Sort() {
     auto& primary = rows_->primary;
     const size_t n = primary.size();
@@ -132,102 +224,86 @@ int32_t dw_store::Sort() {
         emit sorted();
         return 1;
     }
-    // Keys are read once per row into typed arrays, then compared.
-    struct prepared {
-        enum { text, number, other } kind;
-        bool descending;
-        std::vector<QString> folded;
-        std::vector<uint64_t> prefix;  // the first four folded characters, for a quick first test
-        std::vector<char> unfolded;    // letter case makes the text differ from its folded form
-        std::vector<const QString*> texts;
-        std::vector<double> numbers;
-        std::vector<char> nulls;
-        std::vector<dw_value> values;
-    };
-    std::vector<prepared> keys;
-    dw_store_context ctx(*this, primary);
-    for (const auto& k : sort_) {
-        prepared p;
-        p.descending = k.descending;
-        p.nulls.resize(n);
-        const dw_type type = k.column >= 0 ? def_.columns[k.column].type.type : dw_type::string;
-        if (k.column >= 0 && type == dw_type::string) {
-            p.kind = prepared::text;
-            p.folded.resize(n);
-            p.prefix.resize(n);
-            p.unfolded.resize(n);
-            p.texts.resize(n);
-            for (size_t i = 0; i < n; ++i) {
-                const auto* s = std::get_if<QString>(&primary[i]->values[k.column]);
-                p.nulls[i] = s == nullptr;
-                p.texts[i] = s;
-                if (!s)
-                    continue;
-                p.folded[i] = s->toCaseFolded();
-                p.unfolded[i] = p.folded[i] != *s;
-                uint64_t key = 0;
-                for (qsizetype c = 0; c < 4; ++c)
-                    key = (key << 16) | (c < p.folded[i].size() ? p.folded[i][c].unicode() : 0u);
-                p.prefix[i] = key;
-            }
-        } else if (k.column >= 0 && (type == dw_type::long_ || type == dw_type::ulong ||
-                                     type == dw_type::number || type == dw_type::decimal)) {
-            p.kind = prepared::number;
-            p.numbers.resize(n);
-            for (size_t i = 0; i < n; ++i) {
-                const dw_value& v = primary[i]->values[k.column];
-                if (const auto* x = std::get_if<int64_t>(&v))
-                    p.numbers[i] = double(*x);
-                else if (const auto* d = std::get_if<double>(&v))
-                    p.numbers[i] = *d;
-                else
-                    p.nulls[i] = 1;
-            }
-        } else {
-            p.kind = prepared::other;
-            p.values.resize(n);
-            for (size_t i = 0; i < n; ++i) {
-                if (k.column >= 0) {
-                    p.values[i] = primary[i]->values[k.column];
-                } else {
-                    QString error;
-                    p.values[i] = k.expression->evaluate(int32_t(i + 1), ctx, &error);
-                    if (!error.isEmpty())
-                        return -1;
-                }
-            }
+    const dw_table& cells = rows_->cells;
+    // Keys that are expressions are evaluated for every row before any row
+    // moves, so that an error leaves the order as it was.
+    std::vector<std::vector<dw_value>> computed(sort_.size());
+    dw_store_context ctx(*this, primary, dw_store_context::texts::views);
+    for (size_t k = 0; k < sort_.size(); ++k) {
+        if (sort_[k].column >= 0)
+            continue;
+        computed[k].resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            QString error;
+            computed[k][i] = sort_[k].expression->evaluate(int32_t(i + 1), ctx, &error);
+            if (!error.isEmpty())
+                return -1;
         }
-        keys.push_back(std::move(p));
     }
+    // One stable pass per key, the last key first: each pass keeps the order
+    // of the passes before it among rows it finds equal.
     std::vector<uint32_t> order(n);
     std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&keys](uint32_t a, uint32_t b) {
-        for (const auto& k : keys) {
-            int c = 0;
-            if (k.kind == prepared::other) {
-                c = dw_compare(k.values[a], k.values[b]);
-            } else if (k.nulls[a] || k.nulls[b]) {
-                c = int(!k.nulls[a]) - int(!k.nulls[b]);
-            } else if (k.kind == prepared::text) {
-                if (k.prefix[a] != k.prefix[b])
-                    return (k.prefix[a] < k.prefix[b]) != k.descending;
-                // Equal first characters: texts of up to four are then equal.
-                if (k.folded[a].size() > 4 || k.folded[b].size() > 4)
-                    c = k.folded[a].compare(k.folded[b]);
-                if (c == 0 && (k.unfolded[a] || k.unfolded[b]))
-                    c = k.texts[a]->compare(*k.texts[b]);
-            } else {
-                c = k.numbers[a] < k.numbers[b] ? -1 : (k.numbers[a] > k.numbers[b] ? 1 : 0);
-            }
-            if (c != 0)
-                return k.descending ? c > 0 : c < 0;
+    const auto no_tie = [](uint32_t, uint32_t) { return 0; };
+    for (size_t k = sort_.size(); k-- > 0;) {
+        const sort_key& key = sort_[k];
+        const bool desc = key.descending;
+        if (key.column < 0) {
+            const auto& values = computed[k];
+            sort_pass(
+                order, desc, [](uint32_t) -> std::optional<uint64_t> { return 0; },
+                [&values](uint32_t a, uint32_t b) { return dw_compare(values[a], values[b]); });
+            continue;
         }
-        return false;
-    });
-    dw_row_list sorted_rows;
-    sorted_rows.reserve(n);
-    for (uint32_t i : order)
-        sorted_rows.push_back(std::move(primary[i]));
+        const int c = key.column;
+        const auto id = [&primary](uint32_t at) { return primary[at]; };
+        const auto typed = [&](auto read) {
+            return [&cells, c, id, read](uint32_t at) -> std::optional<uint64_t> {
+                const uint32_t row = id(at);
+                if (cells.is_null(row, c))
+                    return std::nullopt;
+                return read(row);
+            };
+        };
+        switch (cells.type(c)) {
+            case dw_type::string:
+                sort_pass(order, desc,
+                          typed([&](uint32_t row) { return text_prefix(cells.text(row, c)); }),
+                          [&](uint32_t a, uint32_t b) {
+                              return compare_texts(cells.text(id(a), c), cells.text(id(b), c));
+                          });
+                break;
+            case dw_type::long_:
+            case dw_type::ulong:
+                sort_pass(order, desc,
+                          typed([&](uint32_t row) { return ordered_bits(cells.integer(row, c)); }),
+                          no_tie);
+                break;
+            case dw_type::number:
+            case dw_type::decimal:
+                sort_pass(order, desc,
+                          typed([&](uint32_t row) { return ordered_bits(cells.number(row, c)); }),
+                          no_tie);
+                break;
+            case dw_type::date:
+            case dw_type::datetime:
+            case dw_type::time:
+                sort_pass(
+                    order, desc, typed([&](uint32_t row) {
+                        const dw_value v = cells.value_view(row, c);
+                        if (const auto* d = std::get_if<QDate>(&v))
+                            return ordered_bits(int64_t(d->toJulianDay()));
+                        if (const auto* t = std::get_if<QTime>(&v))
+                            return ordered_bits(int64_t(t->msecsSinceStartOfDay()));
+                        return ordered_bits(int64_t(std::get<QDateTime>(v).toMSecsSinceEpoch()));
+                    }),
+                    no_tie);
+                break;
+        }
+    }
+    dw_row_list sorted_rows(n);
+    for (size_t i = 0; i < n; ++i)
+        sorted_rows[i] = primary[order[i]];
     primary = std::move(sorted_rows);
     rows_->renumber_after_sort();
     notify_rows_reset();
@@ -291,10 +367,10 @@ int32_t dw_store::Filter() {
     // Every row in list order; the filter decides where each goes. Nothing
     // moves until every row has been evaluated, so an error leaves the list
     // as it was.
-    const std::vector<dw_row*> all = r.in_list_order();
+    const dw_row_list all = r.in_list_order();
     std::vector<char> keep(all.size(), 1);
     if (filter_) {
-        dw_store_context ctx(*this, all);
+        dw_store_context ctx(*this, all, dw_store_context::texts::views);
         for (size_t i = 0; i < all.size(); ++i) {
             QString error;
             const dw_value v = filter_->evaluate(int32_t(i + 1), ctx, &error);
@@ -303,14 +379,10 @@ int32_t dw_store::Filter() {
             keep[i] = truthy(v);
         }
     }
-    for (auto& row : r.primary)
-        (void)row.release();
-    for (auto& row : r.filtered)
-        (void)row.release();
     r.primary.clear();
     r.filtered.clear();
     for (size_t i = 0; i < all.size(); ++i)
-        (keep[i] ? r.primary : r.filtered).emplace_back(all[i]);
+        (keep[i] ? r.primary : r.filtered).push_back(all[i]);
     notify_rows_reset();
     emit filtered();
     return 1;
@@ -327,7 +399,7 @@ int32_t dw_store::Find(const QString& expression, int32_t start, int32_t end) {
     start = std::clamp(start, 1, n);
     end = std::clamp(end, 1, n);
     const int step = start <= end ? 1 : -1;
-    dw_store_context ctx(*this, rows_->primary);
+    dw_store_context ctx(*this, rows_->primary, dw_store_context::texts::views);
     for (int32_t row = start;; row += step) {
         QString error;
         const dw_value v = expr->evaluate(row, ctx, &error);

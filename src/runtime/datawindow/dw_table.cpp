@@ -1,0 +1,318 @@
+// The cells of the list component's rows, column by column (dw_rows.h).
+#include "dw_rows.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tarnvik {
+
+namespace {
+
+// The first chunk of a text column is small, so that the many small lists of
+// the program cost little; each next one is twice as large, up to 2 M
+// characters.
+constexpr uint32_t first_chunk = 256;
+
+}  // namespace
+
+dw_table::~dw_table() = default;
+
+void dw_table::reset(std::vector<dw_type> types) {
+    columns_.clear();
+    columns_.resize(types.size());
+    for (size_t c = 0; c < types.size(); ++c)
+        columns_[c].type = types[c];
+    capacity_ = 0;
+    free_.clear();
+    chunks_.clear();
+    live_chars_ = dead_chars_ = 0;
+}
+
+void dw_table::clear() {
+    std::vector<dw_type> types;
+    types.reserve(columns_.size());
+    for (const auto& c : columns_)
+        types.push_back(c.type);
+    reset(std::move(types));
+}
+
+void dw_table::reserve(size_t rows) {
+    for (auto& c : columns_) {
+        c.nulls.reserve((rows + 63) / 64);
+        switch (c.type) {
+            case dw_type::string:
+                c.texts.reserve(rows);
+                break;
+            case dw_type::long_:
+            case dw_type::ulong:
+                c.ints.reserve(rows);
+                break;
+            case dw_type::number:
+            case dw_type::decimal:
+                c.numbers.reserve(rows);
+                break;
+            case dw_type::date:
+                c.dates.reserve(rows);
+                break;
+            case dw_type::datetime:
+                c.datetimes.reserve(rows);
+                break;
+            case dw_type::time:
+                c.times.reserve(rows);
+                break;
+        }
+    }
+}
+
+void dw_table::grow_to(size_t rows) {
+    for (auto& c : columns_) {
+        // New rows start null.
+        c.nulls.resize((rows + 63) / 64, ~uint64_t{0});
+        switch (c.type) {
+            case dw_type::string:
+                c.texts.resize(rows);
+                break;
+            case dw_type::long_:
+            case dw_type::ulong:
+                c.ints.resize(rows);
+                break;
+            case dw_type::number:
+            case dw_type::decimal:
+                c.numbers.resize(rows);
+                break;
+            case dw_type::date:
+                c.dates.resize(rows);
+                break;
+            case dw_type::datetime:
+                c.datetimes.resize(rows);
+                break;
+            case dw_type::time:
+                c.times.resize(rows);
+                break;
+        }
+    }
+    capacity_ = rows;
+}
+
+uint32_t dw_table::add_row() {
+    if (!free_.empty()) {
+        const uint32_t id = free_.back();
+        free_.pop_back();
+        for (int c = 0; c < column_count(); ++c)
+            set_null_bit(id, c, true);
+        return id;
+    }
+    const auto id = uint32_t(capacity_);
+    grow_to(capacity_ + 1);
+    return id;
+}
+
+uint32_t dw_table::add_rows(size_t count) {
+    const auto first = uint32_t(capacity_);
+    grow_to(capacity_ + count);
+    return first;
+}
+
+void dw_table::free_row(uint32_t id) {
+    for (int c = 0; c < column_count(); ++c)
+        if (columns_[c].type == dw_type::string && !is_null(id, c)) {
+            const auto n = uint64_t(text(id, c).size());
+            live_chars_ -= n;
+            dead_chars_ += n;
+        }
+    free_.push_back(id);
+}
+
+QStringView dw_table::text(uint32_t id, int column) const {
+    const text_ref ref = columns_[column].texts[id];
+    const auto length = uint32_t(ref & whole_chunk);
+    const auto offset = uint32_t((ref >> length_bits) & max_in_chunk);
+    const auto index = size_t(ref >> (length_bits + offset_bits));
+    if (length == 0)
+        return {};
+    const chunk& c = chunks_[index];
+    return {c.data.get() + offset, qsizetype(length == whole_chunk ? c.used : length)};
+}
+
+dw_table::text_ref dw_table::store_text(QStringView s) {
+    const auto n = size_t(s.size());
+    live_chars_ += n;
+    if (n == 0)
+        return 0;
+    // A text too long for a reference's length field gets a chunk of its own;
+    // the next short text starts a new chunk after it.
+    if (n >= whole_chunk) {
+        chunk own;
+        own.data = std::make_unique_for_overwrite<char16_t[]>(n);
+        own.size = own.used = uint32_t(n);
+        std::memcpy(own.data.get(), s.utf16(), n * sizeof(char16_t));
+        chunks_.push_back(std::move(own));
+        return (text_ref(chunks_.size() - 1) << (length_bits + offset_bits)) | whole_chunk;
+    }
+    if (chunks_.empty() || chunks_.back().size - chunks_.back().used < n) {
+        const uint32_t last = chunks_.empty() ? first_chunk / 2 : chunks_.back().size;
+        const auto size = std::max<uint32_t>(
+            uint32_t(n), std::min<uint32_t>(std::min(last, max_in_chunk) * 2, max_in_chunk));
+        chunk fresh;
+        fresh.data = std::make_unique_for_overwrite<char16_t[]>(size);
+        fresh.size = size;
+        chunks_.push_back(std::move(fresh));
+    }
+    chunk& c = chunks_.back();
+    std::memcpy(c.data.get() + c.used, s.utf16(), n * sizeof(char16_t));
+    const text_ref ref = (text_ref(chunks_.size() - 1) << (length_bits + offset_bits)) |
+                         (text_ref(c.used) << length_bits) | text_ref(n);
+    c.used += uint32_t(n);
+    return ref;
+}
+
+void dw_table::compact_texts() {
+    std::vector<chunk> old = std::move(chunks_);
+    chunks_.clear();
+    live_chars_ = dead_chars_ = 0;
+    // Reads from the old chunks while the new ones fill.
+    const auto old_text = [&old](text_ref ref) -> QStringView {
+        const auto length = uint32_t(ref & whole_chunk);
+        if (length == 0)
+            return {};
+        const chunk& c = old[size_t(ref >> (length_bits + offset_bits))];
+        const auto offset = uint32_t((ref >> length_bits) & max_in_chunk);
+        return {c.data.get() + offset, qsizetype(length == whole_chunk ? c.used : length)};
+    };
+    std::vector<char> is_free(capacity_, 0);
+    for (uint32_t id : free_)
+        is_free[id] = 1;
+    for (int col = 0; col < column_count(); ++col) {
+        auto& c = columns_[col];
+        if (c.type != dw_type::string)
+            continue;
+        for (uint32_t id = 0; id < capacity_; ++id) {
+            if (is_free[id] || is_null(id, col)) {
+                c.texts[id] = 0;
+                continue;
+            }
+            c.texts[id] = store_text(old_text(c.texts[id]));
+        }
+    }
+}
+
+void dw_table::set_text(uint32_t id, int column, QStringView s) {
+    auto& c = columns_[column];
+    if (!is_null(id, column)) {
+        const auto n = uint64_t(text(id, column).size());
+        live_chars_ -= n;
+        dead_chars_ += n;
+    }
+    c.texts[id] = store_text(s);
+    set_null_bit(id, column, false);
+    // Edits that leave more dead characters than live ones (and a good many)
+    // are worth a copy of the live texts.
+    if (dead_chars_ > (uint64_t{1} << 20) && dead_chars_ > live_chars_)
+        compact_texts();
+}
+
+void dw_table::set_integer(uint32_t id, int column, int64_t v) {
+    columns_[column].ints[id] = v;
+    set_null_bit(id, column, false);
+}
+
+void dw_table::set_number(uint32_t id, int column, double v) {
+    columns_[column].numbers[id] = v;
+    set_null_bit(id, column, false);
+}
+
+void dw_table::set(uint32_t id, int column, const dw_value& v) {
+    auto& c = columns_[column];
+    const auto null = [&] {
+        if (c.type == dw_type::string && !is_null(id, column)) {
+            const auto n = uint64_t(text(id, column).size());
+            live_chars_ -= n;
+            dead_chars_ += n;
+        }
+        set_null_bit(id, column, true);
+    };
+    switch (c.type) {
+        case dw_type::string:
+            if (const auto* s = std::get_if<QString>(&v))
+                return set_text(id, column, *s);
+            return null();
+        case dw_type::long_:
+        case dw_type::ulong:
+            if (const auto* i = std::get_if<int64_t>(&v))
+                return set_integer(id, column, *i);
+            return null();
+        case dw_type::number:
+        case dw_type::decimal:
+            if (const auto* d = std::get_if<double>(&v))
+                return set_number(id, column, *d);
+            return null();
+        case dw_type::date:
+            if (const auto* d = std::get_if<QDate>(&v)) {
+                c.dates[id] = *d;
+                return set_null_bit(id, column, false);
+            }
+            return null();
+        case dw_type::datetime:
+            if (const auto* d = std::get_if<QDateTime>(&v)) {
+                c.datetimes[id] = *d;
+                return set_null_bit(id, column, false);
+            }
+            return null();
+        case dw_type::time:
+            if (const auto* t = std::get_if<QTime>(&v)) {
+                c.times[id] = *t;
+                return set_null_bit(id, column, false);
+            }
+            return null();
+    }
+}
+
+dw_value dw_table::value_view(uint32_t id, int column) const {
+    if (is_null(id, column))
+        return {};
+    const auto& c = columns_[column];
+    switch (c.type) {
+        case dw_type::string: {
+            const QStringView s = text(id, column);
+            return s.isEmpty() ? QString() : QString::fromRawData(s.data(), s.size());
+        }
+        case dw_type::long_:
+        case dw_type::ulong:
+            return c.ints[id];
+        case dw_type::number:
+        case dw_type::decimal:
+            return c.numbers[id];
+        case dw_type::date:
+            return c.dates[id];
+        case dw_type::datetime:
+            return c.datetimes[id];
+        case dw_type::time:
+            return c.times[id];
+    }
+    return {};
+}
+
+dw_value dw_table::value(uint32_t id, int column) const {
+    if (columns_[column].type == dw_type::string && !is_null(id, column))
+        return text(id, column).toString();
+    return value_view(id, column);
+}
+
+void dw_table::copy_row(uint32_t id, const dw_table& from, uint32_t from_id) {
+    for (int c = 0; c < column_count(); ++c) {
+        if (from.is_null(from_id, c)) {
+            set(id, c, dw_value());
+        } else if (columns_[c].type == dw_type::string) {
+            // A text copied within one table may come from a chunk the copy
+            // compacts away: copy it out first in that case.
+            if (&from == this)
+                set_text(id, c, from.text(from_id, c).toString());
+            else
+                set_text(id, c, from.text(from_id, c));
+        } else {
+            set(id, c, from.value_view(from_id, c));
+        }
+    }
+}
+
+}  // namespace tarnvik

@@ -1,0 +1,364 @@
+// The rows of the list component held column by column: every column type and
+// null through assignment, edits, copies between stores, shared rows, filter,
+// delete and restore, and the sort's order and stability.
+#include "runtime/datawindow/dw_rows.h"
+#include "runtime/datawindow/dw_store.h"
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <limits>
+#include <random>
+#include <tuple>
+
+using namespace tarnvik;
+
+namespace {
+
+// A list of every column type, one column object each.
+QString all_types_syntax() {
+    const char* columns[][2] = {{"t", "char(40)"},  {"l", "long"},    {"u", "ulong"},
+                                {"n", "number"},    {"d", "decimal"}, {"dt", "date"},
+                                {"ts", "datetime"}, {"tm", "time"}};
+    QString table, objects;
+    int id = 1;
+    for (const auto& [name, type] : columns) {
+        table += QStringLiteral(" column=(type=%1 name=%2 dbname=\"%2\" )")
+                     .arg(QLatin1String(type), QLatin1String(name));
+        objects += QStringLiteral(
+                       "column(band=detail id=%1 x=\"%2\" y=\"4\" height=\"60\" "
+                       "width=\"90\" name=%3 visible=\"1\" )\r\n")
+                       .arg(id)
+                       .arg(id * 100)
+                       .arg(QLatin1String(name));
+        ++id;
+    }
+    return QStringLiteral("release 9;\r\ndatawindow(units=0 )\r\ndetail(height=68 )\r\ntable(") +
+           table + QStringLiteral(" )\r\n") + objects;
+}
+
+using all_types = std::tuple<std::optional<QString>, std::optional<int64_t>, std::optional<int64_t>,
+                             std::optional<double>, std::optional<double>, std::optional<QDate>,
+                             std::optional<QDateTime>, std::optional<QTime>>;
+
+const QDate day(2024, 2, 29);
+const QDateTime moment(QDate(2023, 12, 31), QTime(23, 59, 58, 250));
+const QTime noon(12, 0, 1, 5);
+
+std::vector<all_types> sample_rows() {
+    return {
+        {QStringLiteral("Ærø – ünïcode"), -7, 4294967295, 2.5, -0.125, day, moment, noon},
+        {QString(), 0, 0, 0.0, 0.0, QDate(1, 1, 1), moment.addDays(-40000), QTime(0, 0)},
+        {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+         std::nullopt, std::nullopt},
+        {QString(3000, QChar(u'x')), std::numeric_limits<int64_t>::min(), 1, 1e300, 3.0, day,
+         moment, QTime(23, 59, 59, 999)},
+    };
+}
+
+// The value a tuple field should read back as.
+template <class T>
+dw_value expected(const std::optional<T>& v) {
+    if (!v)
+        return {};
+    if constexpr (std::is_same_v<T, QString>)
+        return *v;  // an empty text stays an empty text, not null
+    else
+        return dw_value(*v);
+}
+
+void expect_row(const dw_store& store, int32_t row, const all_types& r,
+                dw_buffer buffer = dw_buffer::primary) {
+    const std::vector<dw_value> want = std::apply(
+        [](const auto&... field) { return std::vector<dw_value>{expected(field)...}; }, r);
+    for (int column = 1; column <= int(want.size()); ++column)
+        EXPECT_EQ(store.GetItem(row, column, buffer), want[size_t(column - 1)])
+            << "row " << row << " column " << column;
+}
+
+struct all_types_store : ::testing::Test {
+    dw_store store;
+    void SetUp() override {
+        ASSERT_EQ(store.Create(all_types_syntax()), 1);
+        ASSERT_EQ(store.assign_records(sample_rows()), 4);
+    }
+};
+
+QStringList texts_of(const dw_store& store, int column) {
+    QStringList out;
+    for (int32_t r = 1; r <= store.RowCount(); ++r)
+        out << store.GetItemString(r, column);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(all_types_store, every_type_null_and_empty_text_read_back_as_assigned) {
+    const auto rows = sample_rows();
+    for (int32_t r = 1; r <= 4; ++r)
+        expect_row(store, r, rows[size_t(r - 1)]);
+    // An empty text is a value, a missing one is null.
+    EXPECT_FALSE(dw_is_null(store.GetItem(2, 1)));
+    EXPECT_TRUE(dw_is_null(store.GetItem(3, 1)));
+}
+
+TEST_F(all_types_store, a_value_that_does_not_fit_refuses_the_whole_assignment) {
+    struct cases {
+        const char* what;
+        std::vector<std::tuple<QString, QString>> rows;  // text column, long column
+    };
+    const cases table[] = {
+        {"a text that is no number into a long column", {{"a", "12"}, {"b", "twelve"}}},
+        {"a fraction into a long column", {{"a", "1.5"}}},
+    };
+    for (const auto& c : table) {
+        EXPECT_EQ(store.assign_records(c.rows), -1) << c.what;
+        EXPECT_EQ(store.RowCount(), 4) << c.what;
+        expect_row(store, 1, sample_rows()[0]);
+    }
+    // Out of an unsigned long's range.
+    EXPECT_EQ(
+        store.assign_records(std::vector<std::tuple<QString, int64_t, int64_t>>{{"a", 1, -1}}), -1);
+    EXPECT_EQ(store.assign_records(
+                  std::vector<std::tuple<QString, int64_t, int64_t>>{{"a", 1, int64_t{1} << 32}}),
+              -1);
+    // Integers into number columns and numbers into long columns convert.
+    ASSERT_EQ(store.assign_records(std::vector<std::tuple<int, double, int, int>>{{5, 7.0, 2, 3}}),
+              1);
+    EXPECT_EQ(store.GetItem(1, 1), dw_value(QStringLiteral("5")));
+    EXPECT_EQ(store.GetItem(1, 2), dw_value(int64_t{7}));
+    EXPECT_EQ(store.GetItem(1, 4), dw_value(3.0));
+}
+
+TEST_F(all_types_store, rows_edited_after_a_whole_assignment_keep_the_others) {
+    ASSERT_EQ(store.SetItem(2, 1, QStringLiteral("edited")), 1);
+    ASSERT_EQ(store.SetItem(3, 2, dw_value(QStringLiteral(" 42 "))), 1);  // converted
+    ASSERT_EQ(store.SetItem(1, 1, dw_value()), 1);                        // to null
+    EXPECT_EQ(store.SetItem(1, 2, QStringLiteral("nope")), -1);
+    EXPECT_EQ(store.SetItem(1, 3, dw_value(int64_t{-1})), -1);
+    EXPECT_EQ(store.GetItemString(2, 1), QStringLiteral("edited"));
+    EXPECT_EQ(store.GetItem(3, 2), dw_value(int64_t{42}));
+    EXPECT_TRUE(dw_is_null(store.GetItem(1, 1)));
+    EXPECT_EQ(store.GetItem(1, 2), dw_value(int64_t{-7}));  // the refused edit changed nothing
+    expect_row(store, 4, sample_rows()[3]);
+}
+
+TEST(dw_store_rows, texts_edited_many_times_read_back_right) {
+    // Edits leave old characters behind until the table copies the live
+    // texts anew; the reads before and after must agree with a plain model.
+    dw_store store;
+    ASSERT_EQ(store.Create(all_types_syntax()), 1);
+    std::vector<std::tuple<QString>> records(500);
+    std::vector<QString> model(500);
+    for (size_t i = 0; i < records.size(); ++i)
+        std::get<0>(records[i]) = model[i] = QString::number(i);
+    ASSERT_EQ(store.assign_records(records), 500);
+    std::mt19937 random(7);
+    for (int edit = 0; edit < 20000; ++edit) {
+        const auto row = int32_t(random() % 500);
+        const QString text(int(random() % 300), QChar(u'a' + char16_t(random() % 26)));
+        model[size_t(row)] = text;
+        ASSERT_EQ(store.SetItem(row + 1, 1, text), 1);
+    }
+    for (int32_t r = 1; r <= 500; ++r)
+        ASSERT_EQ(store.GetItemString(r, 1), model[size_t(r - 1)]) << r;
+    // A text longer than the cells' own length field holds.
+    const QString huge(3'000'000, QChar(u'z'));
+    ASSERT_EQ(store.SetItem(7, 1, huge), 1);
+    ASSERT_EQ(store.SetItem(8, 1, QStringLiteral("after")), 1);
+    EXPECT_EQ(store.GetItemString(7, 1), huge);
+    EXPECT_EQ(store.GetItemString(8, 1), QStringLiteral("after"));
+    EXPECT_EQ(store.GetItemString(6, 1), model[5]);
+}
+
+TEST_F(all_types_store, rows_copy_between_assigned_imported_and_inserted_rows) {
+    // The target gets its rows by import and by insert and edit, the source
+    // by assignment; copies go both ways and into the store itself.
+    dw_store other;
+    ASSERT_EQ(other.Create(all_types_syntax()), 1);
+    ASSERT_EQ(other.ImportString(QStringLiteral(
+                  "imported\t1\t2\t3.5\t4\t2020-01-02\t2020-01-02 03:04:05\t06:07:08")),
+              1);
+    ASSERT_EQ(other.InsertRow(0), 2);
+    ASSERT_EQ(other.SetItem(2, 1, QStringLiteral("inserted")), 1);
+    ASSERT_EQ(store.RowsCopy(1, 4, dw_buffer::primary, other, 2, dw_buffer::primary), 1);
+    ASSERT_EQ(other.RowCount(), 6);
+    EXPECT_EQ(texts_of(other, 1).front(), QStringLiteral("imported"));
+    EXPECT_EQ(other.GetItemString(6, 1), QStringLiteral("inserted"));
+    const auto rows = sample_rows();
+    for (int32_t r = 0; r < 4; ++r)
+        expect_row(other, r + 2, rows[size_t(r)]);
+    ASSERT_EQ(other.RowsCopy(1, 1, dw_buffer::primary, store, 1, dw_buffer::primary), 1);
+    EXPECT_EQ(store.GetItemString(1, 1), QStringLiteral("imported"));
+    EXPECT_EQ(store.GetItem(1, 8), dw_value(QTime(6, 7, 8)));
+    // Into itself, in front of the rows copied: the copies read the old rows.
+    ASSERT_EQ(store.RowsCopy(2, 5, dw_buffer::primary, store, 1, dw_buffer::primary), 1);
+    ASSERT_EQ(store.RowCount(), 9);
+    for (int32_t r = 0; r < 4; ++r) {
+        expect_row(store, r + 1, rows[size_t(r)]);
+        expect_row(store, r + 6, rows[size_t(r)]);
+    }
+    // The copies are rows of their own.
+    ASSERT_EQ(store.SetItem(1, 1, QStringLiteral("changed")), 1);
+    EXPECT_EQ(store.GetItem(6, 1), expected(std::get<0>(rows[0])));
+}
+
+TEST_F(all_types_store, shared_rows_and_rows_of_their_own_again) {
+    dw_store view;
+    ASSERT_EQ(view.Create(all_types_syntax()), 1);
+    ASSERT_EQ(store.ShareData(view), 1);
+    ASSERT_EQ(view.SetItem(2, 2, dw_value(int64_t{99})), 1);
+    EXPECT_EQ(store.GetItem(2, 2), dw_value(int64_t{99}));
+    ASSERT_EQ(store.InsertRow(1), 1);
+    EXPECT_EQ(view.RowCount(), 5);
+    expect_row(view, 5, sample_rows()[3]);
+    ASSERT_EQ(view.ShareDataOff(), 1);
+    EXPECT_EQ(view.RowCount(), 0);
+    EXPECT_EQ(store.RowCount(), 5);
+    // The rows of its own take every type again.
+    ASSERT_EQ(view.InsertRow(0), 1);
+    for (int c = 1; c <= 8; ++c)
+        ASSERT_EQ(view.SetItem(1, c, store.GetItem(2, c)), 1) << c;
+    expect_row(view, 1, sample_rows()[0]);
+}
+
+TEST_F(all_types_store, filter_delete_and_restore_keep_every_value) {
+    ASSERT_EQ(store.SetFilter(QStringLiteral("l < 0")), 1);
+    ASSERT_EQ(store.Filter(), 1);
+    ASSERT_EQ(store.RowCount(), 2);
+    ASSERT_EQ(store.FilteredCount(), 2);
+    const auto rows = sample_rows();
+    expect_row(store, 1, rows[0]);
+    expect_row(store, 2, rows[3]);
+    expect_row(store, 1, rows[1], dw_buffer::filter);
+    ASSERT_EQ(store.DeleteRow(1), 1);
+    expect_row(store, 1, rows[0], dw_buffer::deleted);
+    ASSERT_EQ(store.SetFilter(QStringLiteral("")), 1);
+    ASSERT_EQ(store.Filter(), 1);
+    ASSERT_EQ(store.RowCount(), 3);
+    expect_row(store, 1, rows[1]);
+    expect_row(store, 2, rows[2]);
+    expect_row(store, 3, rows[3]);
+    // Restored from the deleted buffer to where it stood.
+    ASSERT_EQ(store.RowsCopy(1, 1, dw_buffer::deleted, store, 1, dw_buffer::primary), 1);
+    ASSERT_EQ(store.RowsDiscard(1, 1, dw_buffer::deleted), 1);
+    for (int32_t r = 1; r <= 4; ++r)
+        expect_row(store, r, rows[size_t(r - 1)]);
+    // Discarded rows make room for new ones that start null.
+    ASSERT_EQ(store.RowsDiscard(2, 3, dw_buffer::primary), 1);
+    ASSERT_EQ(store.InsertRow(0), 3);
+    for (int c = 1; c <= 8; ++c)
+        EXPECT_TRUE(dw_is_null(store.GetItem(3, c))) << c;
+    expect_row(store, 2, rows[3]);
+}
+
+namespace {
+
+struct sort_row {
+    std::optional<int64_t> number;
+    std::optional<QString> text;
+    int64_t tag;  // the row's place before the sort
+};
+
+// The order a plain stable sort gives: nulls first, texts without regard
+// to letter case and then with it, descending the whole order reversed.
+std::vector<int64_t> reference_order(std::vector<sort_row> rows, bool number_desc, bool text_desc) {
+    const auto three_way_number = [](const sort_row& a, const sort_row& b) {
+        if (!a.number || !b.number)
+            return int(bool(a.number)) - int(bool(b.number));
+        return *a.number < *b.number ? -1 : (*a.number > *b.number ? 1 : 0);
+    };
+    const auto three_way_text = [](const sort_row& a, const sort_row& b) {
+        if (!a.text || !b.text)
+            return int(bool(a.text)) - int(bool(b.text));
+        const int c = QString::compare(*a.text, *b.text, Qt::CaseInsensitive);
+        return c != 0 ? c : QString::compare(*a.text, *b.text, Qt::CaseSensitive);
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const sort_row& a, const sort_row& b) {
+        if (const int c = three_way_number(a, b))
+            return number_desc ? c > 0 : c < 0;
+        if (const int c = three_way_text(a, b))
+            return text_desc ? c > 0 : c < 0;
+        return false;
+    });
+    std::vector<int64_t> tags;
+    for (const auto& r : rows)
+        tags.push_back(r.tag);
+    return tags;
+}
+
+QString sort_syntax() {
+    return QStringLiteral(
+        "release 9;\r\ndatawindow(units=0 )\r\ndetail(height=68 )\r\n"
+        "table( column=(type=long name=number dbname=\"number\" )"
+        " column=(type=char(20) name=text dbname=\"text\" )"
+        " column=(type=long name=tag dbname=\"tag\" ) )\r\n");
+}
+
+std::vector<int64_t> tags_of(const dw_store& store) {
+    std::vector<int64_t> tags;
+    for (int32_t r = 1; r <= store.RowCount(); ++r)
+        tags.push_back(int64_t(store.GetItemNumber(r, 3)));
+    return tags;
+}
+
+}  // namespace
+
+TEST(dw_store_rows, the_sort_is_stable_and_orders_nulls_texts_and_numbers) {
+    // Few distinct keys, so that most rows tie; texts differing in letter
+    // case only, and nulls in both columns.
+    std::mt19937 random(11);
+    const QString words[] = {"b", "B", "a", "A", "ab", "Ab", "abcde", "ABCDE", "abcdf", ""};
+    std::vector<sort_row> rows;
+    for (int64_t i = 0; i < 3000; ++i) {
+        sort_row r;
+        if (random() % 7 != 0)
+            r.number = int64_t(random() % 5) - 2;
+        if (random() % 9 != 0)
+            r.text = words[random() % std::size(words)];
+        r.tag = i;
+        rows.push_back(r);
+    }
+    struct order {
+        const char* criteria;
+        bool number_desc, text_desc;
+    };
+    const order table[] = {
+        {"number A, text A", false, false},
+        {"number D, text A", true, false},
+        {"number A, text D", false, true},
+        {"number D, text D", true, true},
+    };
+    for (const auto& o : table) {
+        dw_store store;
+        ASSERT_EQ(store.Create(sort_syntax()), 1);
+        ASSERT_EQ(store.assign_records(rows), int32_t(rows.size()));
+        ASSERT_EQ(store.SetSort(QString::fromLatin1(o.criteria)), 1);
+        ASSERT_EQ(store.Sort(), 1);
+        EXPECT_EQ(tags_of(store), reference_order(rows, o.number_desc, o.text_desc)) << o.criteria;
+    }
+    // One key: equal keys keep their order, ascending and descending.
+    for (const bool desc : {false, true}) {
+        dw_store store;
+        ASSERT_EQ(store.Create(sort_syntax()), 1);
+        ASSERT_EQ(store.assign_records(rows), int32_t(rows.size()));
+        ASSERT_EQ(store.SetSort(desc ? QStringLiteral("text D") : QStringLiteral("text A")), 1);
+        ASSERT_EQ(store.Sort(), 1);
+        std::vector<sort_row> by_text = rows;
+        for (auto& r : by_text)
+            r.number.reset();
+        EXPECT_EQ(tags_of(store), reference_order(by_text, false, desc)) << desc;
+    }
+}
+
+TEST(dw_store_rows, an_expression_key_sorts_with_the_columns) {
+    dw_store store;
+    ASSERT_EQ(store.Create(sort_syntax()), 1);
+    ASSERT_EQ(store.assign_records(std::vector<sort_row>{
+                  {3, "c", 1}, {-3, "a", 2}, {2, "b", 3}, {-2, "b", 4}, {std::nullopt, "a", 5}}),
+              5);
+    ASSERT_EQ(store.SetSort(QStringLiteral("abs(number) D, text A")), 1);
+    ASSERT_EQ(store.Sort(), 1);
+    // |3| twice: "a" before "c"; |2| twice: both "b", so their order stays;
+    // the null absolute value comes last when descending.
+    EXPECT_EQ(tags_of(store), (std::vector<int64_t>{2, 1, 3, 4, 5}));
+}
