@@ -246,38 +246,98 @@ decltype(auto) apply_fields(const T& record, G&& g) {
         return aggregate_binding<field_count<T>()>::apply(record, g);
 }
 
-// One field into a cell of a table row, converted for the column's type as
-// dw_coerce converts; false when it does not fit. Numbers into number
-// columns and texts into text columns take no detour through a dw_value.
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+
+// Whether a column of type `type` may refuse a field of type F (a text that
+// is no number, a negative number into an unsigned column). False only where
+// every value converts.
 template <class F>
-bool store_field(dw_table& table, uint32_t id, int column, const F& field) {
-    if (column >= table.column_count())
-        return true;  // fields past the last column are not asked for
-    const dw_type type = table.type(column);
-    if constexpr (std::same_as<F, QString>) {
+bool may_refuse(dw_type type) {
+    if constexpr (is_optional<F>::value) {
+        return may_refuse<typename F::value_type>(type);
+    } else if constexpr (std::same_as<F, QString>) {
+        return type != dw_type::string;
+    } else if constexpr (std::integral<F>) {
+        // Unsigned fields of up to 32 bits always fit an unsigned long.
+        const bool ulong_fits = std::unsigned_integral<F> && sizeof(F) <= 4;
+        return (type == dw_type::ulong && !ulong_fits) || type == dw_type::date ||
+               type == dw_type::datetime || type == dw_type::time;
+    } else if constexpr (std::floating_point<F>) {
+        return type != dw_type::string && type != dw_type::number && type != dw_type::decimal;
+    } else if constexpr (std::same_as<F, QDateTime>) {
+        return type != dw_type::string && type != dw_type::datetime && type != dw_type::date &&
+               type != dw_type::time;
+    } else if constexpr (std::same_as<F, QDate>) {
+        return type != dw_type::string && type != dw_type::date && type != dw_type::datetime;
+    } else if constexpr (std::same_as<F, QTime>) {
+        return type != dw_type::string && type != dw_type::time;
+    } else {
+        return true;
+    }
+}
+
+// One field into a cell of a table row (or, without a table, only whether
+// it fits), converted for the column's type as dw_coerce converts; false
+// when it does not fit. Numbers, texts and times into columns of their kind
+// take no detour through a dw_value.
+template <class F>
+bool store_field(dw_table* table, uint32_t id, int column, dw_type type, const F& field) {
+    if constexpr (is_optional<F>::value) {
+        if (field)
+            return store_field(table, id, column, type, *field);
+        return true;  // null; the row's cells start null
+    } else if constexpr (std::same_as<F, QString>) {
         if (type == dw_type::string) {
-            table.set_text(id, column, field);
+            if (table)
+                table->set_text(id, column, field);
             return true;
         }
     } else if constexpr (std::integral<F> && !std::same_as<F, bool>) {
         const auto i = static_cast<int64_t>(field);
         if (type == dw_type::long_ ||
             (type == dw_type::ulong && i >= 0 && i <= int64_t{0xFFFFFFFF})) {
-            table.set_integer(id, column, i);
+            if (table)
+                table->set_integer(id, column, i);
             return true;
         }
         if (type == dw_type::ulong)
             return false;
         if (type == dw_type::number || type == dw_type::decimal) {
-            table.set_number(id, column, double(i));
+            if (table)
+                table->set_number(id, column, double(i));
+            return true;
+        }
+    } else if constexpr (std::same_as<F, QDateTime> || std::same_as<F, QDate> ||
+                         std::same_as<F, QTime>) {
+        const dw_type own = std::same_as<F, QDateTime> ? dw_type::datetime
+                            : std::same_as<F, QDate>   ? dw_type::date
+                                                       : dw_type::time;
+        if (type == own) {
+            if (table && field.isValid())  // an invalid one is null
+                table->set(id, column, dw_value(field));
             return true;
         }
     }
     auto v = dw_coerce(to_dw_value(field), type);
     if (!v)
         return false;
-    table.set(id, column, *v);
+    if (table)
+        table->set(id, column, *v);
     return true;
+}
+
+// Calls put(column, field) for each field of a record that has a column.
+template <class T, class Put>
+bool for_each_field(const T& record, int columns, Put put) {
+    return apply_fields(record, [&](const auto&... f) {
+        int column = 0;
+        bool ok = true;
+        ((ok = ok && (column >= columns || put(column, f)), ++column), ...);
+        return ok;
+    });
 }
 
 }  // namespace dw_record_detail
@@ -293,13 +353,29 @@ std::vector<dw_value> dw_record_row(const T& record) {
 // does not fit its column.
 template <class T>
 bool dw_record_store(dw_table& table, uint32_t id, const T& record) {
-    return dw_record_detail::apply_fields(record, [&](const auto&... f) {
-        int column = 0;
-        bool ok = true;
-        (void)column;  // a record without fields
-        ((ok = ok && dw_record_detail::store_field(table, id, column++, f)), ...);
-        return ok;
-    });
+    return dw_record_detail::for_each_field(
+        record, table.column_count(), [&](int column, const auto& f) {
+            return dw_record_detail::store_field(&table, id, column, table.type(column), f);
+        });
+}
+
+// Whether every field of a record fits its column of `types`, stored
+// nowhere.
+template <class T>
+bool dw_record_fits(const std::vector<dw_type>& types, const T& record) {
+    return dw_record_detail::for_each_field(
+        record, int(types.size()), [&](int column, const auto& f) {
+            return dw_record_detail::store_field(nullptr, 0, column, types[size_t(column)], f);
+        });
+}
+
+// Whether a column of `types` may refuse a field of records like `record`.
+template <class T>
+bool dw_record_may_refuse(const std::vector<dw_type>& types, const T& record) {
+    return !dw_record_detail::for_each_field(
+        record, int(types.size()), [&](int column, const auto& f) {
+            return !dw_record_detail::may_refuse<std::decay_t<decltype(f)>>(types[size_t(column)]);
+        });
 }
 
 }  // namespace tarnvik

@@ -40,6 +40,11 @@ public:
     void reset(std::vector<dw_type> types);
     // Drops every row, keeping the column types.
     void clear();
+    // The same, keeping the arrays' and the texts' memory for the rows that
+    // come next (a list filled anew); release_spare() after them gives back
+    // what they did not need.
+    void clear_keeping_memory();
+    void release_spare();
     int column_count() const { return int(columns_.size()); }
     dw_type type(int column) const { return columns_[column].type; }
     // Room for `rows` ids in all, so that filling the table reallocates
@@ -66,7 +71,15 @@ public:
     // sort, an export). Such a value must not outlive that work.
     dw_value value_view(uint32_t id, int column) const;
     // Typed reads of a cell that is not null and has the column's type.
-    QStringView text(uint32_t id, int column) const;
+    QStringView text(uint32_t id, int column) const {
+        const text_ref ref = columns_[column].texts[id];
+        const auto length = uint32_t(ref & whole_chunk);
+        if (length == 0)
+            return {};
+        const chunk& c = chunks_[size_t(ref >> (length_bits + offset_bits))];
+        const auto offset = uint32_t((ref >> length_bits) & max_in_chunk);
+        return {c.data.get() + offset, qsizetype(length == whole_chunk ? c.used : length)};
+    }
     int64_t integer(uint32_t id, int column) const { return columns_[column].ints[id]; }
     double number(uint32_t id, int column) const { return columns_[column].numbers[id]; }
 
@@ -75,8 +88,9 @@ public:
     void set_text(uint32_t id, int column, QStringView s);
     void set_integer(uint32_t id, int column, int64_t v);
     void set_number(uint32_t id, int column, double v);
-    // Row `from_id` of `from` (same column types) into row `id` of this table.
-    void copy_row(uint32_t id, const dw_table& from, uint32_t from_id);
+    // Rows `from_ids` of `from` (same column types; this table itself too)
+    // into the new rows first, first + 1, ... of this table (add_rows).
+    void copy_rows(uint32_t first, const dw_table& from, const std::vector<uint32_t>& from_ids);
 
 private:
     // Where a text is: chunk, offset in it and length, in 64 bits.
@@ -116,6 +130,7 @@ private:
     size_t capacity_ = 0;  // ids made so far
     std::vector<uint32_t> free_;
     std::vector<chunk> chunks_;
+    size_t fill_ = 0;  // the chunk short texts go into
     uint64_t live_chars_ = 0;
     uint64_t dead_chars_ = 0;
 };

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -105,21 +106,28 @@ public:
     // its column (nothing changes).
     int32_t assign_rows(std::vector<std::vector<dw_value>> rows);
     // The same from an array of records, field n to column n (dw_record.h).
-    // The fields go straight into the cells, with no row of values between.
+    // The fields go straight into the cells, with no row of values between,
+    // and the cells reuse the memory of the rows they replace.
     template <class Range>
     int32_t assign_records(const Range& records) {
-        dw_table table(column_types());
-        if constexpr (requires { records.size(); }) {
-            uint32_t id = table.add_rows(records.size());
+        const std::vector<dw_type> types = column_types();
+        // Fields a column may refuse are tried on every record first, so that
+        // a refused assignment changes nothing.
+        const auto first = std::begin(records);
+        if (first != std::end(records) && dw_record_may_refuse(types, *first))
             for (const auto& r : records)
-                if (!dw_record_store(table, id++, r))
+                if (!dw_record_fits(types, r))
                     return -1;
+        dw_table& table = begin_refill();
+        if constexpr (requires { std::size(records); }) {
+            uint32_t id = table.add_rows(std::size(records));
+            for (const auto& r : records)
+                dw_record_store(table, id++, r);
         } else {
             for (const auto& r : records)
-                if (!dw_record_store(table, table.add_row(), r))
-                    return -1;
+                dw_record_store(table, table.add_row(), r);
         }
-        return install_rows(std::move(table));
+        return end_refill();
     }
 
     // ---- items ----
@@ -296,8 +304,11 @@ private:
     void notify_removed(int32_t first, int32_t count);
     void notify_item(int32_t row, int column);
     std::vector<dw_type> column_types() const;
-    // Replaces every row with the rows of `table`, in id order. The count.
-    int32_t install_rows(dw_table table);
+    // Every row replaced: the cells emptied for new rows (begin_refill),
+    // then the rows added there made the primary rows, in id order
+    // (end_refill, which answers their count).
+    dw_table& begin_refill();
+    int32_t end_refill();
     dw_row_list* buffer_rows(dw_buffer buffer) const;
     // The id of a row of a buffer, or null when there is no such row.
     const uint32_t* row_id(int32_t row, dw_buffer buffer) const;

@@ -210,11 +210,11 @@ int32_t dw_store::RowsCopy(int32_t first, int32_t last, dw_buffer from, dw_store
     dw_row_list copies;
     copies.reserve(size_t(last - first + 1));
     const dw_row_list ids(source.begin() + (first - 1), source.begin() + last);
-    for (uint32_t from_id : ids) {
-        const uint32_t id = t.new_row();
-        t.cells.copy_row(id, rows_->cells, from_id);
-        copies.push_back(id);
-    }
+    const uint32_t first_id = t.cells.add_rows(ids.size());
+    t.keys.resize(std::max(t.keys.size(), size_t(first_id) + ids.size()));
+    t.cells.copy_rows(first_id, rows_->cells, ids);
+    for (size_t i = 0; i < ids.size(); ++i)
+        copies.push_back(first_id + uint32_t(i));
     dw_row_list& dest = *target.buffer_rows(to);
     const size_t at = std::min<size_t>(size_t(before - 1), dest.size());
     // One run of keys and one insertion for the whole block: linear in the
@@ -236,26 +236,38 @@ int32_t dw_store::RowsCopy(int32_t first, int32_t last, dw_buffer from, dw_store
 }
 
 int32_t dw_store::assign_rows(std::vector<std::vector<dw_value>> rows) {
-    dw_table table(column_types());
-    const int n = table.column_count();
-    uint32_t next = table.add_rows(rows.size());
-    for (const auto& values : rows) {
-        const uint32_t id = next++;
-        for (int c = 0; c < n && size_t(c) < values.size(); ++c) {
-            auto v = dw_coerce(values[size_t(c)], table.type(c));
+    const std::vector<dw_type> types = column_types();
+    for (auto& values : rows)
+        for (size_t c = 0; c < types.size() && c < values.size(); ++c) {
+            auto v = dw_coerce(values[c], types[c]);
             if (!v)
                 return -1;
-            table.set(id, c, *v);
+            values[c] = std::move(*v);
         }
+    dw_table& table = begin_refill();
+    uint32_t id = table.add_rows(rows.size());
+    for (const auto& values : rows) {
+        for (size_t c = 0; c < types.size() && c < values.size(); ++c)
+            table.set(id, int(c), values[c]);
+        ++id;
     }
-    return install_rows(std::move(table));
+    return end_refill();
 }
 
-int32_t dw_store::install_rows(dw_table table) {
+dw_table& dw_store::begin_refill() {
     dw_rows& r = *rows_;
-    const size_t n = table.live_rows();
-    r.clear();
-    r.cells = std::move(table);
+    r.primary.clear();
+    r.filtered.clear();
+    r.deleted.clear();
+    r.next_key = 0;
+    r.cells.clear_keeping_memory();
+    return r.cells;
+}
+
+int32_t dw_store::end_refill() {
+    dw_rows& r = *rows_;
+    r.cells.release_spare();
+    const size_t n = r.cells.live_rows();
     r.primary.resize(n);
     std::iota(r.primary.begin(), r.primary.end(), 0u);
     r.keys.resize(n);

@@ -129,13 +129,6 @@ QString dw_store::sort_criteria() const {
 
 namespace {
 
-// One entry of a sort's row order: the row's place in the order the pass
-// starts from, and its key.
-struct keyed {
-    uint64_t key;
-    uint32_t at;
-};
-
 // A number's key as an unsigned integer in the same order, so that every key
 // but a text compares as one integer.
 uint64_t ordered_bits(int64_t v) {
@@ -149,71 +142,98 @@ uint64_t ordered_bits(double d) {
     return (bits >> 63) ? ~bits : bits | (uint64_t{1} << 63);
 }
 
-// The first four UTF-16 units of a text in lower-case-folded form: texts
-// with different first units order by this alone.
-uint64_t text_prefix(QStringView s) {
-    uint64_t key = 0;
-    for (qsizetype c = 0; c < 4; ++c)
-        key = (key << 16) | (c < s.size() ? s[c].toCaseFolded().unicode() : 0u);
-    return key;
+// One criterion of a sort, read once for every row (by its place in the
+// order before the sort): a key that compares as an integer (numbers, dates,
+// times), a text, or any value (an expression).
+struct sort_column {
+    enum { ordered, text, value } kind = ordered;
+    bool descending = false;
+    std::vector<uint64_t> bits;   // ordered: the key; text: its first four folded units
+    std::vector<uint64_t> bits2;  // text: its next four folded units
+    std::vector<char> nulls;
+    bool any_null = false;
+    // Texts: folded to lower case once, all in one buffer, and as they are.
+    std::vector<char16_t> folded;
+    std::vector<std::pair<uint32_t, uint32_t>> folded_at;  // offset, length
+    std::vector<QStringView> texts;
+    std::vector<char> cased;  // the text differs from its folded form
+    std::vector<dw_value> values;
+
+    // Two rows in ascending order: null first; texts without regard to
+    // letter case, then with it, so that the order is total (as dw_compare
+    // orders them).
+    int compare(uint32_t a, uint32_t b) const {
+        if (kind == value)
+            return dw_compare(values[a], values[b]);
+        if (any_null && (nulls[a] || nulls[b]))
+            return int(!nulls[a]) - int(!nulls[b]);
+        if (bits[a] != bits[b])
+            return bits[a] < bits[b] ? -1 : 1;
+        if (kind == ordered)
+            return 0;
+        if (bits2[a] != bits2[b])
+            return bits2[a] < bits2[b] ? -1 : 1;
+        // Texts of up to eight units are equal when their prefixes are.
+        if (folded_at[a].second > 8 || folded_at[b].second > 8) {
+            const auto fold = [this](uint32_t i) {
+                return QStringView(folded.data() + folded_at[i].first,
+                                   qsizetype(folded_at[i].second));
+            };
+            if (const int c = fold(a).compare(fold(b)); c != 0)
+                return c;
+        }
+        return cased[a] || cased[b] ? texts[a].compare(texts[b]) : 0;
+    }
+};
+
+// A text's unit folded to lower case; letters of ASCII without a call.
+char16_t folded_unit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+    return c.toCaseFolded().unicode();
 }
 
-// Texts order without regard to letter case, then with it, so that the
-// order is total (as dw_compare orders them).
-int compare_texts(QStringView a, QStringView b) {
-    const int c = a.compare(b, Qt::CaseInsensitive);
-    return c != 0 ? c : a.compare(b, Qt::CaseSensitive);
+void read_texts(sort_column& k, const dw_table& cells, const dw_row_list& rows, int c) {
+    const size_t n = rows.size();
+    k.kind = sort_column::text;
+    k.texts.resize(n);
+    k.bits.resize(n);
+    k.bits2.resize(n);
+    k.folded_at.resize(n);
+    k.cased.resize(n);
+    size_t total = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (!k.nulls[i]) {
+            k.texts[i] = cells.text(rows[i], c);
+            total += size_t(k.texts[i].size());
+        }
+    k.folded.resize(total);
+    char16_t* out = k.folded.data();
+    for (size_t i = 0; i < n; ++i) {
+        const QStringView s = k.texts[i];
+        k.folded_at[i] = {uint32_t(out - k.folded.data()), uint32_t(s.size())};
+        for (const QChar ch : s) {
+            *out = folded_unit(ch);
+            k.cased[i] |= *out++ != ch.unicode();
+        }
+        // The first eight folded units as two integers, padded with zeros.
+        uint64_t prefix[2] = {0, 0};
+        for (qsizetype j = 0; j < 8 && j < s.size(); ++j)
+            prefix[j / 4] |= uint64_t(out[j - s.size()]) << (48 - 16 * (j % 4));
+        k.bits[i] = prefix[0];
+        k.bits2[i] = prefix[1];
+    }
 }
 
-// One stable pass of a sort by one key: `order` (positions of rows) becomes
-// ordered by the key, rows with equal keys keeping their order. Null rows
-// come first, or last when descending, since a descending sort reverses the
-// whole ascending order. `key_of(position)` gives a row's key or nothing for
-// null; `tie(a, b)` orders two rows whose keys are equal before their places
-// decide (0 when they are equal).
-template <class Key, class Tie>
-void sort_pass(std::vector<uint32_t>& order, bool descending, Key key_of, Tie tie) {
-    std::vector<keyed> rows;
-    std::vector<uint32_t> nulls;
-    rows.reserve(order.size());
-    for (uint32_t i = 0; i < order.size(); ++i) {
-        if (const std::optional<uint64_t> k = key_of(order[i]))
-            rows.push_back({*k, i});
-        else
-            nulls.push_back(order[i]);
-    }
-    const auto before = [&](const keyed& a, const keyed& b) {
-        if (a.key != b.key)
-            return descending ? a.key > b.key : a.key < b.key;
-        if (const int c = tie(order[a.at], order[b.at]); c != 0)
-            return descending ? c > 0 : c < 0;
-        return a.at < b.at;
-    };
-    // A list already in this order (a sort repeated, a list assigned in
-    // order) needs only the check; one in the opposite order with no equal
-    // keys (a list of numbers turned round) only turning round.
-    bool in_order = true, reversed = true;
-    for (size_t i = 1; i < rows.size() && (in_order || reversed); ++i) {
-        const bool after = before(rows[i - 1], rows[i]);
-        in_order = in_order && after;
-        reversed = reversed && !after;
-    }
-    if (in_order && nulls.empty())
-        return;
-    if (reversed && !in_order)
-        std::reverse(rows.begin(), rows.end());
-    else if (!in_order)
-        std::sort(rows.begin(), rows.end(), before);  // places break ties: a stable order
-    std::vector<uint32_t> sorted;
-    sorted.reserve(order.size());
-    if (!descending)
-        sorted.insert(sorted.end(), nulls.begin(), nulls.end());
-    for (const keyed& r : rows)
-        sorted.push_back(order[r.at]);
-    if (descending)
-        sorted.insert(sorted.end(), nulls.begin(), nulls.end());
-    order = std::move(sorted);
-}
+// A sort's entry: a row's place in the order before the sort and its first
+// two keys where they compare as integers, so that most comparisons read
+// only the entries.
+struct sort_entry {
+    uint64_t first;
+    uint64_t second;
+    uint32_t at;
+};
 
 }  // namespace
 
@@ -225,85 +245,130 @@ int32_t dw_store::Sort() {
         return 1;
     }
     const dw_table& cells = rows_->cells;
-    // Keys that are expressions are evaluated for every row before any row
-    // moves, so that an error leaves the order as it was.
-    std::vector<std::vector<dw_value>> computed(sort_.size());
+    // Every key is read for every row before any row moves, so that an
+    // expression's error leaves the order as it was.
+    std::vector<sort_column> keys(sort_.size());
     dw_store_context ctx(*this, primary, dw_store_context::texts::views);
     for (size_t k = 0; k < sort_.size(); ++k) {
-        if (sort_[k].column >= 0)
+        sort_column& key = keys[k];
+        key.descending = sort_[k].descending;
+        const int c = sort_[k].column;
+        if (c < 0) {
+            key.kind = sort_column::value;
+            key.values.resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                QString error;
+                key.values[i] = sort_[k].expression->evaluate(int32_t(i + 1), ctx, &error);
+                if (!error.isEmpty())
+                    return -1;
+            }
             continue;
-        computed[k].resize(n);
+        }
+        key.nulls.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            key.any_null |= (key.nulls[i] = cells.is_null(primary[i], c));
+        const dw_type type = cells.type(c);
+        if (type == dw_type::string) {
+            read_texts(key, cells, primary, c);
+            continue;
+        }
+        key.bits.resize(n);
         for (size_t i = 0; i < n; ++i) {
-            QString error;
-            computed[k][i] = sort_[k].expression->evaluate(int32_t(i + 1), ctx, &error);
-            if (!error.isEmpty())
-                return -1;
+            if (key.nulls[i])
+                continue;
+            const uint32_t id = primary[i];
+            switch (type) {
+                case dw_type::long_:
+                case dw_type::ulong:
+                    key.bits[i] = ordered_bits(cells.integer(id, c));
+                    break;
+                case dw_type::number:
+                case dw_type::decimal:
+                    key.bits[i] = ordered_bits(cells.number(id, c));
+                    break;
+                default: {
+                    const dw_value v = cells.value_view(id, c);
+                    if (const auto* d = std::get_if<QDate>(&v))
+                        key.bits[i] = ordered_bits(int64_t(d->toJulianDay()));
+                    else if (const auto* t = std::get_if<QTime>(&v))
+                        key.bits[i] = ordered_bits(int64_t(t->msecsSinceStartOfDay()));
+                    else
+                        key.bits[i] =
+                            ordered_bits(int64_t(std::get<QDateTime>(v).toMSecsSinceEpoch()));
+                }
+            }
         }
     }
-    // One stable pass per key, the last key first: each pass keeps the order
-    // of the passes before it among rows it finds equal.
-    std::vector<uint32_t> order(n);
-    std::iota(order.begin(), order.end(), 0u);
-    const auto no_tie = [](uint32_t, uint32_t) { return 0; };
-    for (size_t k = sort_.size(); k-- > 0;) {
-        const sort_key& key = sort_[k];
-        const bool desc = key.descending;
-        if (key.column < 0) {
-            const auto& values = computed[k];
-            sort_pass(
-                order, desc, [](uint32_t) -> std::optional<uint64_t> { return 0; },
-                [&values](uint32_t a, uint32_t b) { return dw_compare(values[a], values[b]); });
-            continue;
-        }
-        const int c = key.column;
-        const auto id = [&primary](uint32_t at) { return primary[at]; };
-        const auto typed = [&](auto read) {
-            return [&cells, c, id, read](uint32_t at) -> std::optional<uint64_t> {
-                const uint32_t row = id(at);
-                if (cells.is_null(row, c))
-                    return std::nullopt;
-                return read(row);
-            };
-        };
-        switch (cells.type(c)) {
-            case dw_type::string:
-                sort_pass(order, desc,
-                          typed([&](uint32_t row) { return text_prefix(cells.text(row, c)); }),
-                          [&](uint32_t a, uint32_t b) {
-                              return compare_texts(cells.text(id(a), c), cells.text(id(b), c));
-                          });
-                break;
-            case dw_type::long_:
-            case dw_type::ulong:
-                sort_pass(order, desc,
-                          typed([&](uint32_t row) { return ordered_bits(cells.integer(row, c)); }),
-                          no_tie);
-                break;
-            case dw_type::number:
-            case dw_type::decimal:
-                sort_pass(order, desc,
-                          typed([&](uint32_t row) { return ordered_bits(cells.number(row, c)); }),
-                          no_tie);
-                break;
-            case dw_type::date:
-            case dw_type::datetime:
-            case dw_type::time:
-                sort_pass(
-                    order, desc, typed([&](uint32_t row) {
-                        const dw_value v = cells.value_view(row, c);
-                        if (const auto* d = std::get_if<QDate>(&v))
-                            return ordered_bits(int64_t(d->toJulianDay()));
-                        if (const auto* t = std::get_if<QTime>(&v))
-                            return ordered_bits(int64_t(t->msecsSinceStartOfDay()));
-                        return ordered_bits(int64_t(std::get<QDateTime>(v).toMSecsSinceEpoch()));
-                    }),
-                    no_tie);
-                break;
-        }
+
+    // The first key's null rows stand apart (first, or last when the key is
+    // descending, since a descending key reverses its whole ascending
+    // order); the entries carry the first key, and the second one too when
+    // the first is an integer key and the second an integer key or a text
+    // without nulls.
+    const sort_column& first = keys.front();
+    const bool first_inline = first.kind == sort_column::ordered;
+    const bool second_inline =
+        first_inline && keys.size() > 1 && keys[1].kind != sort_column::value && !keys[1].any_null;
+    const bool first_text = first.kind == sort_column::text;
+    std::vector<sort_entry> rows, nulls;
+    rows.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const sort_entry e{first.kind == sort_column::value ? 0 : first.bits[i],
+                           second_inline ? keys[1].bits[i] : (first_text ? first.bits2[i] : 0), i};
+        (first.kind != sort_column::value && first.any_null && first.nulls[i] ? nulls : rows)
+            .push_back(e);
     }
+    const auto before = [&](const sort_entry& a, const sort_entry& b) {
+        size_t k = 0;
+        if (first_inline) {
+            if (a.first != b.first)
+                return first.descending ? a.first > b.first : a.first < b.first;
+            k = 1;
+            if (second_inline) {
+                const sort_column& second = keys[1];
+                if (a.second != b.second)
+                    return second.descending ? a.second > b.second : a.second < b.second;
+                if (second.kind == sort_column::ordered)
+                    k = 2;
+            }
+        } else if (first_text) {
+            // The first eight units decide most comparisons of texts.
+            if (a.first != b.first)
+                return first.descending ? a.first > b.first : a.first < b.first;
+            if (a.second != b.second)
+                return first.descending ? a.second > b.second : a.second < b.second;
+        }
+        for (; k < keys.size(); ++k)
+            if (const int c = keys[k].compare(a.at, b.at); c != 0)
+                return keys[k].descending ? c > 0 : c < 0;
+        return a.at < b.at;
+    };
+    // Places break ties, so an unstable sort gives the stable order. A list
+    // already in order (a sort repeated) needs only the check; one in the
+    // opposite order with no equal keys only turning round.
+    const auto order_entries = [&](std::vector<sort_entry>& list) {
+        bool in_order = true, reversed = true;
+        for (size_t i = 1; i < list.size() && (in_order || reversed); ++i) {
+            const bool after = before(list[i - 1], list[i]);
+            in_order = in_order && after;
+            reversed = reversed && !after;
+        }
+        if (in_order)
+            return;
+        if (reversed)
+            std::reverse(list.begin(), list.end());
+        else
+            std::sort(list.begin(), list.end(), before);
+    };
+    order_entries(rows);
+    order_entries(nulls);
+    if (first.descending)
+        rows.insert(rows.end(), nulls.begin(), nulls.end());
+    else
+        rows.insert(rows.begin(), nulls.begin(), nulls.end());
     dw_row_list sorted_rows(n);
     for (size_t i = 0; i < n; ++i)
-        sorted_rows[i] = primary[order[i]];
+        sorted_rows[i] = primary[rows[i].at];
     primary = std::move(sorted_rows);
     rows_->renumber_after_sort();
     notify_rows_reset();

@@ -25,7 +25,54 @@ void dw_table::reset(std::vector<dw_type> types) {
     capacity_ = 0;
     free_.clear();
     chunks_.clear();
+    fill_ = 0;
     live_chars_ = dead_chars_ = 0;
+}
+
+void dw_table::clear_keeping_memory() {
+    for (auto& c : columns_) {
+        c.nulls.clear();
+        c.ints.clear();
+        c.numbers.clear();
+        c.dates.clear();
+        c.datetimes.clear();
+        c.times.clear();
+        c.texts.clear();
+    }
+    capacity_ = 0;
+    free_.clear();
+    // Chunks of one long text each are not worth keeping.
+    std::erase_if(chunks_, [](const chunk& c) { return c.size >= whole_chunk; });
+    for (auto& c : chunks_)
+        c.used = 0;
+    fill_ = 0;
+    live_chars_ = dead_chars_ = 0;
+}
+
+void dw_table::release_spare() {
+    // Arrays more than twice as large as the rows need go back; so do
+    // chunks no text went into while they outweigh the ones in use.
+    for (auto& c : columns_) {
+        const auto trim = [](auto& v) {
+            if (v.capacity() > 2 * v.size() + 1024)
+                v.shrink_to_fit();
+        };
+        trim(c.nulls);
+        trim(c.ints);
+        trim(c.numbers);
+        trim(c.dates);
+        trim(c.datetimes);
+        trim(c.times);
+        trim(c.texts);
+    }
+    uint64_t used = 0, spare = 0;
+    for (const auto& c : chunks_)
+        (c.used ? used : spare) += c.size;
+    while (!chunks_.empty() && chunks_.back().used == 0 && spare > used) {
+        spare -= chunks_.back().size;
+        chunks_.pop_back();
+    }
+    fill_ = std::min(fill_, chunks_.size());
 }
 
 void dw_table::clear() {
@@ -123,17 +170,6 @@ void dw_table::free_row(uint32_t id) {
     free_.push_back(id);
 }
 
-QStringView dw_table::text(uint32_t id, int column) const {
-    const text_ref ref = columns_[column].texts[id];
-    const auto length = uint32_t(ref & whole_chunk);
-    const auto offset = uint32_t((ref >> length_bits) & max_in_chunk);
-    const auto index = size_t(ref >> (length_bits + offset_bits));
-    if (length == 0)
-        return {};
-    const chunk& c = chunks_[index];
-    return {c.data.get() + offset, qsizetype(length == whole_chunk ? c.used : length)};
-}
-
 dw_table::text_ref dw_table::store_text(QStringView s) {
     const auto n = size_t(s.size());
     live_chars_ += n;
@@ -149,7 +185,10 @@ dw_table::text_ref dw_table::store_text(QStringView s) {
         chunks_.push_back(std::move(own));
         return (text_ref(chunks_.size() - 1) << (length_bits + offset_bits)) | whole_chunk;
     }
-    if (chunks_.empty() || chunks_.back().size - chunks_.back().used < n) {
+    // The chunk being filled, or the next kept one with room, or a new one.
+    while (fill_ < chunks_.size() && chunks_[fill_].size - chunks_[fill_].used < n)
+        ++fill_;
+    if (fill_ == chunks_.size()) {
         const uint32_t last = chunks_.empty() ? first_chunk / 2 : chunks_.back().size;
         const auto size = std::max<uint32_t>(
             uint32_t(n), std::min<uint32_t>(std::min(last, max_in_chunk) * 2, max_in_chunk));
@@ -158,9 +197,9 @@ dw_table::text_ref dw_table::store_text(QStringView s) {
         fresh.size = size;
         chunks_.push_back(std::move(fresh));
     }
-    chunk& c = chunks_.back();
+    chunk& c = chunks_[fill_];
     std::memcpy(c.data.get() + c.used, s.utf16(), n * sizeof(char16_t));
-    const text_ref ref = (text_ref(chunks_.size() - 1) << (length_bits + offset_bits)) |
+    const text_ref ref = (text_ref(fill_) << (length_bits + offset_bits)) |
                          (text_ref(c.used) << length_bits) | text_ref(n);
     c.used += uint32_t(n);
     return ref;
@@ -169,6 +208,7 @@ dw_table::text_ref dw_table::store_text(QStringView s) {
 void dw_table::compact_texts() {
     std::vector<chunk> old = std::move(chunks_);
     chunks_.clear();
+    fill_ = 0;
     live_chars_ = dead_chars_ = 0;
     // Reads from the old chunks while the new ones fill.
     const auto old_text = [&old](text_ref ref) -> QStringView {
@@ -298,19 +338,42 @@ dw_value dw_table::value(uint32_t id, int column) const {
     return value_view(id, column);
 }
 
-void dw_table::copy_row(uint32_t id, const dw_table& from, uint32_t from_id) {
-    for (int c = 0; c < column_count(); ++c) {
-        if (from.is_null(from_id, c)) {
-            set(id, c, dw_value());
-        } else if (columns_[c].type == dw_type::string) {
-            // A text copied within one table may come from a chunk the copy
-            // compacts away: copy it out first in that case.
-            if (&from == this)
-                set_text(id, c, from.text(from_id, c).toString());
-            else
-                set_text(id, c, from.text(from_id, c));
-        } else {
-            set(id, c, from.value_view(from_id, c));
+void dw_table::copy_rows(uint32_t first, const dw_table& from,
+                         const std::vector<uint32_t>& from_ids) {
+    // Column by column, into rows that are new and so null. The texts copied
+    // stay where they are while new ones are written (chunks never move), so
+    // a table may copy its own rows.
+    for (int col = 0; col < column_count(); ++col) {
+        auto& c = columns_[col];
+        const auto& f = from.columns_[col];
+        for (size_t i = 0; i < from_ids.size(); ++i) {
+            const uint32_t from_id = from_ids[i];
+            if (from.is_null(from_id, col))
+                continue;
+            const auto id = uint32_t(first + i);
+            switch (c.type) {
+                case dw_type::string:
+                    c.texts[id] = store_text(from.text(from_id, col));
+                    break;
+                case dw_type::long_:
+                case dw_type::ulong:
+                    c.ints[id] = f.ints[from_id];
+                    break;
+                case dw_type::number:
+                case dw_type::decimal:
+                    c.numbers[id] = f.numbers[from_id];
+                    break;
+                case dw_type::date:
+                    c.dates[id] = f.dates[from_id];
+                    break;
+                case dw_type::datetime:
+                    c.datetimes[id] = f.datetimes[from_id];
+                    break;
+                case dw_type::time:
+                    c.times[id] = f.times[from_id];
+                    break;
+            }
+            set_null_bit(id, col, false);
         }
     }
 }
