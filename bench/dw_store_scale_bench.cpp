@@ -202,8 +202,15 @@ void BM_store_assign_xref(benchmark::State& state) {
         state.SkipWithError("the block list refused the definition or the rows");
         return;
     }
-    for (auto _ : state)
+    // Once untimed, so that every timed assign finds the memory the process
+    // had for the rows before, as a view that is opened again does.
+    store->assign_records(library->xref_blocks());
+    for (auto _ : state) {
+        state.PauseTiming();
+        store->Reset();
+        state.ResumeTiming();
         benchmark::DoNotOptimize(store->assign_records(library->xref_blocks()));
+    }
     state.counters["rows"] = store->RowCount();
     state.counters["store_kib"] = double(held);
     state.counters["arrays_kib"] = arrays_kib(*library);
@@ -432,21 +439,26 @@ void BM_store_import(benchmark::State& state) {
         return;
     }
     static const long peak = peak_kib_in_child("--measure-import", path);
-    int32_t imported = 0;
+    if (peak <= 0) {
+        state.SkipWithError("the measuring process failed");
+        return;
+    }
+    const auto import = [&] {
+        const auto text = read_text(path);
+        return text ? store->ImportString(*text) : -1;
+    };
+    // Once untimed, so that every timed import finds the memory the process
+    // had for the rows before, as a log that is opened again does.
+    int32_t imported = import();
     for (auto _ : state) {
         state.PauseTiming();
         store->Reset();
         state.ResumeTiming();
-        const auto text = read_text(path);
-        imported = text ? store->ImportString(*text) : -1;
+        imported = import();
         if (imported != state.range(0)) {
             state.SkipWithError("the import refused the log or lost lines");
             return;
         }
-    }
-    if (peak <= 0) {
-        state.SkipWithError("the measuring process failed");
-        return;
     }
     state.counters["rows"] = double(imported);
     state.counters["file_kib"] = double(QFile(path).size()) / 1024.0;
