@@ -468,9 +468,10 @@ void BM_store_import(benchmark::State& state) {
 // --- cells of a column with a drop-down
 
 // The block list whose "objectid" shows its owner's name through the owner
-// list, the owners shared from a hidden store as the cross-reference view
-// holds them: `owners` owners, 100,000 blocks in runs of four blocks of one
-// owner, the owners of consecutive runs far apart.
+// list, the owners shared into the drop-down from a hidden store, as a view
+// that also lists them keeps them: `owner_count` owners, 100,000 blocks in
+// runs of four blocks of one owner, the owners of consecutive runs far apart
+// (so that the visible rows name owners from all over the owner list).
 struct dropdown_list {
     QTemporaryDir folder;
     dw_store owners;
