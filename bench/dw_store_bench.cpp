@@ -136,6 +136,59 @@ void BM_visible_rows_properties(benchmark::State& state) {
     }
 }
 
+// A list whose column shows a drop-down of 100,000 rows (the names of the
+// entries, by their number).
+struct dropdown_list {
+    dw_store store;
+    dw_store* child = nullptr;
+    dropdown_list() {
+        store.Create(QStringLiteral(R"(release 9;
+datawindow(units=0 processing=0 )
+detail(height=80 )
+table(column=(type=char(20) name=owner dbname="owner" ) )
+column(band=detail id=1 x="0" y="0" height="64" width="300" name=owner dddw.name=dw_columnvalues dddw.displaycolumn=c_displayvalue dddw.datacolumn=c_value )
+)"));
+        // The child: every entry's name by its number. The list: the numbers
+        // from the last down, so that its first rows show the child's last
+        // rows, and one number the child lacks.
+        const auto& rows = entries();
+        std::vector<std::vector<dw_value>> names, numbers;
+        names.reserve(rows.size());
+        numbers.reserve(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            names.push_back({QString::number(i), rows[i].s_objectname});
+            numbers.push_back({QString::number(rows.size() - 1 - i)});
+        }
+        numbers[20][0] = QStringLiteral("none");
+        store.assign_rows(std::move(numbers));
+        store.GetChild(QStringLiteral("owner"), child);
+        child->assign_rows(std::move(names));
+    }
+    // The drop-down texts of one repaint of 40 rows.
+    void paint() {
+        const QString owner = QStringLiteral("owner");
+        for (int32_t row = 1; row <= 40; ++row)
+            benchmark::DoNotOptimize(store.shown_text(row, owner));
+    }
+};
+
+void BM_dropdown_visible_rows(benchmark::State& state) {
+    dropdown_list list;
+    for (auto _ : state)
+        list.paint();
+    state.counters["child_rows"] = list.child->RowCount();
+}
+
+// The same repaint after each change of the child's data.
+void BM_dropdown_visible_rows_after_a_change(benchmark::State& state) {
+    dropdown_list list;
+    int64_t n = 0;
+    for (auto _ : state) {
+        list.child->SetItem(1, 1, QString::number(++n));
+        list.paint();
+    }
+}
+
 BENCHMARK(BM_assign)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_visible_rows_properties)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_sort_one_column)->Unit(benchmark::kMillisecond);
@@ -144,6 +197,8 @@ BENCHMARK(BM_like_filter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_filter_with_functions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_find)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_rows_copy_into_filled)->Arg(50'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_dropdown_visible_rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_dropdown_visible_rows_after_a_change)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -221,6 +221,16 @@ TEST(dw_accessible, a_sorted_and_filtered_list_reads_as_it_is_painted) {
     // The rows the filter hid come back after the sorted ones, in the order
     // they had: the list never sorts by itself.
     EXPECT_EQ(names, QStringList({"epsilon", "gamma", "alpha", "delta", "beta", "zeta"}));
+
+    // The picks read the drop-down's rows as they are now, not as they were
+    // when the cells were read before.
+    dw_store* child = nullptr;
+    ASSERT_EQ(l.list.GetChild("pick", child), 1);
+    ASSERT_EQ(child->SetItem(1, "c_value", QString("z")), 1);
+    QStringList picks;
+    for (int r = 0; r < 6; ++r)
+        picks << table->cellAt(r, 4)->text(QAccessible::Name);
+    EXPECT_EQ(picks, QStringList({"a", "Apple", "a", "Banana", "Banana", "a"}));
 }
 
 TEST(dw_accessible, the_current_row_is_the_selection_and_its_moves_are_told) {
