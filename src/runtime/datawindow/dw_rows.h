@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QStringView>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -155,6 +156,16 @@ struct dw_rows {
 
     static constexpr int64_t gap = 1024;
 
+    // A number no other rows had and these rows had at no other time: it
+    // changes with every change to them (values, rows, order, buffers), so
+    // that what is worked out from them can tell whether it still holds.
+    uint64_t changes = next_change();
+    void changed() { changes = next_change(); }
+    static uint64_t next_change() {
+        static std::atomic<uint64_t> last{0};
+        return ++last;
+    }
+
     // A new row with no key yet.
     uint32_t new_row() {
         const uint32_t id = cells.add_row();
@@ -164,6 +175,7 @@ struct dw_rows {
     }
     // Every row gone; the column types stay.
     void clear() {
+        changed();
         cells.clear();
         primary.clear();
         filtered.clear();

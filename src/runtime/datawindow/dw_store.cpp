@@ -202,7 +202,6 @@ int32_t dw_store::GetChild(const QString& column, dw_store*& child) {
             return 1;
         }
     auto store = std::make_unique<dw_store>();
-    store->watch_as_dropdown();
     if (store->SetDataObject(name) != 1)
         return -1;
     child = store.get();

@@ -344,14 +344,14 @@ private:
     int eval_depth_ = 0;
 
     // As the child of a drop-down: the first primary row holding each data
-    // text of one column, built on first use and dropped by any change to the
-    // rows (dw_store_display.cpp).
+    // text of one column, built on first use and built anew after any change
+    // to the rows (dw_store_display.cpp).
     struct dropdown_index {
         int data_column = 0;
+        uint64_t changes = 0;  // of the rows it was built from
         QHash<QString, int32_t> first_row;
     };
     std::optional<dropdown_index> dropdown_;
-    void watch_as_dropdown();
     int32_t dropdown_row(int data_column, const QString& data);
 };
 

@@ -23,31 +23,24 @@ QString dw_store::shown_text(int32_t row, const dw_object& obj, const QString& o
                      : data;
 }
 
-// The index lives in the child rather than in the parent's list of children:
-// the child hears every change to its rows through its own signals (changes
-// made through a store it shares rows with included, since those reach every
-// user of the rows; ShareData, ShareDataOff and a new definition reset its
-// rows), and the index goes with the child when a new definition of the
-// parent drops its children, so nothing can point at a child that is gone.
-// Watched from its creation, the child drops the index before anyone else
-// who listens to it hears of a change.
-void dw_store::watch_as_dropdown() {
-    const auto drop = [this] { dropdown_.reset(); };
-    connect(this, &dw_store::rows_reset, this, drop);
-    connect(this, &dw_store::rows_inserted, this, drop);
-    connect(this, &dw_store::rows_removed, this, drop);
-    connect(this, &dw_store::item_changed, this, drop);
-}
-
+// The index lives in the child rather than in the parent's list of children,
+// so that it goes with the child when a new definition of the parent drops
+// its children. It holds while the child's rows have not changed since it
+// was built: the rows' change number moves with every change, whichever
+// store sharing them made it, and rows the child gets by ShareData,
+// ShareDataOff or a new definition have a number of their own. So a look-up
+// made while the change is being announced is already right.
 // The first primary row whose data column holds `data` as text, else 0. The
 // index keeps row numbers: the display column is read at each look-up.
 int32_t dw_store::dropdown_row(int data_column, const QString& data) {
     // Another data column (the list's dddw.datacolumn modified) needs an
     // index of its own; column numbers change only with a new definition,
     // which resets the rows.
-    if (!dropdown_ || dropdown_->data_column != data_column) {
+    if (!dropdown_ || dropdown_->data_column != data_column ||
+        dropdown_->changes != rows_->changes) {
         dropdown_.emplace();
         dropdown_->data_column = data_column;
+        dropdown_->changes = rows_->changes;
         const int32_t rows = RowCount();
         dropdown_->first_row.reserve(rows);
         // Keyed by data text, so that a value matches exactly the rows a

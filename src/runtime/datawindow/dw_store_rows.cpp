@@ -93,6 +93,7 @@ int32_t dw_store::DeletedCount() const {
 }
 
 void dw_store::notify_rows_reset() {
+    rows_->changed();
     for (const auto& u : rows_->users)
         if (u) {
             if (u->current_row_ > int32_t(rows_->primary.size()))
@@ -102,12 +103,14 @@ void dw_store::notify_rows_reset() {
 }
 
 void dw_store::notify_inserted(int32_t first, int32_t count) {
+    rows_->changed();
     for (const auto& u : rows_->users)
         if (u)
             emit u->rows_inserted(first, count);
 }
 
 void dw_store::notify_removed(int32_t first, int32_t count) {
+    rows_->changed();
     for (const auto& u : rows_->users)
         if (u) {
             if (u->current_row_ >= first + count)
@@ -119,6 +122,7 @@ void dw_store::notify_removed(int32_t first, int32_t count) {
 }
 
 void dw_store::notify_item(int32_t row, int column) {
+    rows_->changed();
     for (const auto& u : rows_->users)
         if (u)
             emit u->item_changed(row, column);
@@ -256,6 +260,7 @@ int32_t dw_store::assign_rows(std::vector<std::vector<dw_value>> rows) {
 
 dw_table& dw_store::begin_refill() {
     dw_rows& r = *rows_;
+    r.changed();
     r.primary.clear();
     r.filtered.clear();
     r.deleted.clear();
