@@ -308,3 +308,28 @@ TEST(dw_store_shown_text, listeners_of_the_child_read_what_it_holds_now) {
     };
     EXPECT_EQ(heard, expected);
 }
+
+TEST(dw_store_shown_text, listeners_of_a_store_sharing_rows_into_the_child_read_them_anew) {
+    // The owner list shares its rows into the drop-down, as the block list's
+    // owner names are; its listeners hear of a change before the child does
+    // and must already read the new texts.
+    dropdown_list l;
+    ASSERT_EQ(
+        l.other.assign_rows({{QString("a"), QString("Apple")}, {QString("b"), QString("Banana")}}),
+        2);
+    ASSERT_EQ(l.other.ShareData(l.child()), 1);
+    ASSERT_EQ(l.shown(), std::vector<std::string>({"Apple", "Banana", "c", "d", "", "Cherry"}));
+    std::vector<std::vector<std::string>> heard;
+    const auto listen = [&] { heard.push_back(l.shown()); };
+    QObject::connect(&l.other, &dw_store::item_changed, listen);
+    QObject::connect(&l.other, &dw_store::rows_inserted, listen);
+    ASSERT_EQ(l.other.SetItem(2, "c_displayvalue", QString("Blueberry")), 1);
+    ASSERT_EQ(l.other.InsertRow(0), 3);
+    ASSERT_EQ(l.other.SetItem(3, "c_value", QString("c")), 1);
+    const std::vector<std::vector<std::string>> expected = {
+        {"Apple", "Blueberry", "c", "d", "", "Cherry"},
+        {"Apple", "Blueberry", "c", "d", "", "Cherry"},
+        {"Apple", "Blueberry", "", "d", "", "Cherry"},  // the new row's display text is null
+    };
+    EXPECT_EQ(heard, expected);
+}
