@@ -82,7 +82,9 @@ void dw_store::install_definition(dw_definition def) {
     if (rows_->users.size() > 1)
         ShareDataOff();
     def_ = std::move(def);
+    definition_number_ = dw_rows::next_change();
     expressions_.clear();
+    dropdown_links_.clear();
     children_.clear();
     sort_.clear();
     filter_.reset();

@@ -353,6 +353,22 @@ private:
     };
     std::optional<dropdown_index> dropdown_;
     int32_t dropdown_row(int data_column, const QString& data);
+
+    // A column object as shown_text shows it: its table column and, for a
+    // drop-down, its child and the child's data and display columns. Worked
+    // out once per object; dropped by Modify and by a new definition of the
+    // list, and worked out anew after a new definition of the child.
+    struct dropdown_link {
+        const dw_object* object = nullptr;
+        int column = -1;
+        dw_store* child = nullptr;  // none: no drop-down shows this object
+        uint64_t child_definition = 0;
+        int data_column = 0;
+        int display_column = 0;
+    };
+    std::vector<dropdown_link> dropdown_links_;
+    const dropdown_link& dropdown_link_of(const dw_object& obj, const QString& name);
+    uint64_t definition_number_ = 0;  // a new one with every definition
 };
 
 }  // namespace tarnvik

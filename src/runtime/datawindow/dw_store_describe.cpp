@@ -242,6 +242,8 @@ QString dw_store::describe_one(const QString& path) {
 }
 
 QString dw_store::Modify(const QString& command) {
+    // A drop-down's properties may change.
+    dropdown_links_.clear();
     const QString text = command;
     qsizetype pos = 0;
     QStringList changed;

@@ -2,6 +2,8 @@
 // printed page so that both show the same.
 #include "dw_store.h"
 
+#include <algorithm>
+
 namespace tarnvik {
 
 QString dw_store::shown_text(int32_t row, const QString& object) {
@@ -10,17 +12,40 @@ QString dw_store::shown_text(int32_t row, const QString& object) {
 }
 
 QString dw_store::shown_text(int32_t row, const dw_object& obj, const QString& object) {
-    if (obj.kind != u"column" || !obj.properties.find(u"dddw.name"))
+    if (obj.kind != u"column")
         return display_text(object, row);
-    const int column = def_.column_of_object(obj);
+    const dropdown_link& link = dropdown_link_of(obj, object);
+    if (!link.child)
+        return display_text(object, row);
+    const QString data = dw_value_text(GetItem(row, link.column + 1));
+    const int32_t match = link.child->dropdown_row(link.data_column, data);
+    return match > 0 ? link.child->GetItemString(match, link.display_column) : data;
+}
+
+const dw_store::dropdown_link& dw_store::dropdown_link_of(const dw_object& obj,
+                                                          const QString& name) {
+    auto it = std::find_if(dropdown_links_.begin(), dropdown_links_.end(),
+                           [&obj](const dropdown_link& l) { return l.object == &obj; });
+    if (it != dropdown_links_.end() &&
+        (!it->child || it->child_definition == it->child->definition_number_))
+        return *it;
+    dropdown_link link;
+    link.object = &obj;
+    link.column = def_.column_of_object(obj);
     dw_store* child = nullptr;
-    if (column < 0 || GetChild(object, child) != 1 || !child)
-        return display_text(object, row);
-    const QString data = dw_value_text(GetItem(row, column + 1));
-    const int data_column = child->column_number(obj.properties.value(u"dddw.datacolumn"));
-    const int32_t match = child->dropdown_row(data_column, data);
-    return match > 0 ? child->GetItemString(match, obj.properties.value(u"dddw.displaycolumn"))
-                     : data;
+    if (link.column >= 0 && obj.properties.find(u"dddw.name") && GetChild(name, child) == 1 &&
+        child) {
+        link.child = child;
+        link.child_definition = child->definition_number_;
+        link.data_column = child->column_number(obj.properties.value(u"dddw.datacolumn"));
+        link.display_column = child->column_number(obj.properties.value(u"dddw.displaycolumn"));
+    }
+    if (it != dropdown_links_.end()) {
+        *it = link;
+        return *it;
+    }
+    dropdown_links_.push_back(link);
+    return dropdown_links_.back();
 }
 
 // The index lives in the child rather than in the parent's list of children,

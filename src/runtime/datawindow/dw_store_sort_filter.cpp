@@ -227,11 +227,10 @@ void read_texts(sort_column& k, const dw_table& cells, const dw_row_list& rows, 
 }
 
 // A sort's entry: a row's place in the order before the sort and its first
-// two keys where they compare as integers, so that most comparisons read
-// only the entries.
+// key where that compares as an integer (or a text's first units), so that
+// most comparisons read only the entries.
 struct sort_entry {
     uint64_t first;
-    uint64_t second;
     uint32_t at;
 };
 
@@ -246,8 +245,10 @@ int32_t dw_store::Sort() {
     }
     const dw_table& cells = rows_->cells;
     // Every key is read for every row before any row moves, so that an
-    // expression's error leaves the order as it was.
+    // expression's error leaves the order as it was. The first key, when it
+    // compares as an integer, goes straight into the entries.
     std::vector<sort_column> keys(sort_.size());
+    std::vector<sort_entry> rows(n);
     dw_store_context ctx(*this, primary, dw_store_context::texts::views);
     for (size_t k = 0; k < sort_.size(); ++k) {
         sort_column& key = keys[k];
@@ -264,112 +265,101 @@ int32_t dw_store::Sort() {
             }
             continue;
         }
-        key.nulls.resize(n);
-        for (size_t i = 0; i < n; ++i)
-            key.any_null |= (key.nulls[i] = cells.is_null(primary[i], c));
+        for (size_t i = 0; i < n && !key.any_null; ++i)
+            key.any_null = cells.is_null(primary[i], c);
+        if (key.any_null) {
+            key.nulls.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                key.nulls[i] = cells.is_null(primary[i], c);
+        }
         const dw_type type = cells.type(c);
         if (type == dw_type::string) {
+            key.nulls.resize(n);  // read_texts passes over null rows
             read_texts(key, cells, primary, c);
             continue;
         }
-        key.bits.resize(n);
-        for (size_t i = 0; i < n; ++i) {
-            if (key.nulls[i])
-                continue;
-            const uint32_t id = primary[i];
+        const auto ordered_key = [&](uint32_t id) -> uint64_t {
             switch (type) {
                 case dw_type::long_:
                 case dw_type::ulong:
-                    key.bits[i] = ordered_bits(cells.integer(id, c));
-                    break;
+                    return ordered_bits(cells.integer(id, c));
                 case dw_type::number:
                 case dw_type::decimal:
-                    key.bits[i] = ordered_bits(cells.number(id, c));
-                    break;
+                    return ordered_bits(cells.number(id, c));
                 default: {
                     const dw_value v = cells.value_view(id, c);
                     if (const auto* d = std::get_if<QDate>(&v))
-                        key.bits[i] = ordered_bits(int64_t(d->toJulianDay()));
-                    else if (const auto* t = std::get_if<QTime>(&v))
-                        key.bits[i] = ordered_bits(int64_t(t->msecsSinceStartOfDay()));
-                    else
-                        key.bits[i] =
-                            ordered_bits(int64_t(std::get<QDateTime>(v).toMSecsSinceEpoch()));
+                        return ordered_bits(int64_t(d->toJulianDay()));
+                    if (const auto* t = std::get_if<QTime>(&v))
+                        return ordered_bits(int64_t(t->msecsSinceStartOfDay()));
+                    return ordered_bits(int64_t(std::get<QDateTime>(v).toMSecsSinceEpoch()));
                 }
             }
+        };
+        if (k == 0) {
+            for (uint32_t i = 0; i < n; ++i)
+                rows[i] = {key.any_null && key.nulls[i] ? 0 : ordered_key(primary[i]), i};
+            continue;
         }
+        key.bits.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            if (!key.any_null || !key.nulls[i])
+                key.bits[i] = ordered_key(primary[i]);
     }
 
-    // The first key's null rows stand apart (first, or last when the key is
-    // descending, since a descending key reverses its whole ascending
-    // order); the entries carry the first key, and the second one too when
-    // the first is an integer key and the second an integer key or a text
-    // without nulls.
+    // The first key's null rows stand apart: first, or last when the key is
+    // descending, since a descending key reverses its whole ascending order.
     const sort_column& first = keys.front();
     const bool first_inline = first.kind == sort_column::ordered;
-    const bool second_inline =
-        first_inline && keys.size() > 1 && keys[1].kind != sort_column::value && !keys[1].any_null;
     const bool first_text = first.kind == sort_column::text;
-    std::vector<sort_entry> rows, nulls;
-    rows.reserve(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        const sort_entry e{first.kind == sort_column::value ? 0 : first.bits[i],
-                           second_inline ? keys[1].bits[i] : (first_text ? first.bits2[i] : 0), i};
-        (first.kind != sort_column::value && first.any_null && first.nulls[i] ? nulls : rows)
-            .push_back(e);
+    if (first_text)
+        for (uint32_t i = 0; i < n; ++i)
+            rows[i] = {first.bits[i], i};
+    else if (!first_inline)
+        for (uint32_t i = 0; i < n; ++i)
+            rows[i] = {0, i};
+    std::vector<sort_entry> nulls;
+    if (first.kind != sort_column::value && first.any_null) {
+        const auto null_rows = std::stable_partition(
+            rows.begin(), rows.end(), [&](const sort_entry& e) { return first.nulls[e.at]; });
+        nulls.assign(rows.begin(), null_rows);
+        rows.erase(rows.begin(), null_rows);
     }
+    // Two rows in the sorted order; a stable sort keeps equal rows in the
+    // order they had.
     const auto before = [&](const sort_entry& a, const sort_entry& b) {
-        size_t k = 0;
-        if (first_inline) {
-            if (a.first != b.first)
-                return first.descending ? a.first > b.first : a.first < b.first;
-            k = 1;
-            if (second_inline) {
-                const sort_column& second = keys[1];
-                if (a.second != b.second)
-                    return second.descending ? a.second > b.second : a.second < b.second;
-                if (second.kind == sort_column::ordered)
-                    k = 2;
-            }
-        } else if (first_text) {
-            // The first eight units decide most comparisons of texts.
-            if (a.first != b.first)
-                return first.descending ? a.first > b.first : a.first < b.first;
-            if (a.second != b.second)
-                return first.descending ? a.second > b.second : a.second < b.second;
-        }
-        for (; k < keys.size(); ++k)
+        if ((first_inline || first_text) && a.first != b.first)
+            return first.descending ? a.first > b.first : a.first < b.first;
+        for (size_t k = first_inline ? 1 : 0; k < keys.size(); ++k)
             if (const int c = keys[k].compare(a.at, b.at); c != 0)
                 return keys[k].descending ? c > 0 : c < 0;
-        return a.at < b.at;
+        return false;
     };
-    // Places break ties, so an unstable sort gives the stable order. A list
-    // already in order (a sort repeated) needs only the check; one in the
-    // opposite order with no equal keys only turning round.
+    // A list already in order (a sort repeated) needs only the check; one in
+    // the opposite order with no equal keys only turning round.
     const auto order_entries = [&](std::vector<sort_entry>& list) {
         bool in_order = true, reversed = true;
         for (size_t i = 1; i < list.size() && (in_order || reversed); ++i) {
-            const bool after = before(list[i - 1], list[i]);
-            in_order = in_order && after;
-            reversed = reversed && !after;
+            const bool back = before(list[i], list[i - 1]);
+            in_order = in_order && !back;
+            reversed = reversed && back;
         }
         if (in_order)
             return;
         if (reversed)
             std::reverse(list.begin(), list.end());
         else
-            std::sort(list.begin(), list.end(), before);
+            std::stable_sort(list.begin(), list.end(), before);
     };
     order_entries(rows);
     order_entries(nulls);
-    if (first.descending)
-        rows.insert(rows.end(), nulls.begin(), nulls.end());
-    else
-        rows.insert(rows.begin(), nulls.begin(), nulls.end());
-    dw_row_list sorted_rows(n);
+    rows.insert(first.descending ? rows.end() : rows.begin(), nulls.begin(), nulls.end());
+    // The ids in their new order, through the entries (no second list of
+    // ids is made).
+    for (sort_entry& e : rows)
+        e.first = primary[e.at];
     for (size_t i = 0; i < n; ++i)
-        sorted_rows[i] = primary[rows[i].at];
-    primary = std::move(sorted_rows);
+        primary[i] = uint32_t(rows[i].first);
     rows_->renumber_after_sort();
     notify_rows_reset();
     emit sorted();
