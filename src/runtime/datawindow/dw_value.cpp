@@ -140,19 +140,19 @@ std::optional<double> plain_number(QStringView s) {
     return d;
 }
 
-// "yyyy-MM-dd", "yyyy/MM/dd" or "yyyy.MM.dd" with every digit written.
+// "yyyy-MM-dd", "yyyy/MM/dd" or "yyyy.MM.dd" with every digit written; the
+// date is not checked here.
 std::optional<QDate> plain_date(QStringView s) {
     if (s.size() != 10 || (s[4] != u'-' && s[4] != u'/' && s[4] != u'.') || s[7] != s[4])
         return std::nullopt;
     const auto y = digits_at(s, 0, 4), m = digits_at(s, 5, 2), d = digits_at(s, 8, 2);
     if (!y || !m || !d)
         return std::nullopt;
-    const QDate date(*y, *m, *d);
-    return date.isValid() ? std::optional(date) : std::nullopt;
+    return QDate(*y, *m, *d);  // invalid for a day that does not exist
 }
 
 // "h:mm", "h:mm:ss" and "h:mm:ss.f..." (or ":f..."), one or two digits of
-// hour, fractions of any length (cut to milliseconds). The hour is not
+// hour, fractions of any length (cut to milliseconds). The numbers are not
 // checked here: the caller knows the clock.
 struct clock_reading {
     int hour = 0, minute = 0, second = 0, msec = 0;
@@ -164,7 +164,7 @@ std::optional<clock_reading> plain_clock(QStringView s) {
         return std::nullopt;
     clock_reading r;
     const auto h = digits_at(s, 0, colon), m = digits_at(s, colon + 1, 2);
-    if (!h || !m || *m > 59)
+    if (!h || !m)
         return std::nullopt;
     r.hour = *h;
     r.minute = *m;
@@ -172,7 +172,7 @@ std::optional<clock_reading> plain_clock(QStringView s) {
     if (i == s.size())
         return r;
     const auto sec = s[i] == u':' ? digits_at(s, i + 1, 2) : std::nullopt;
-    if (!sec || *sec > 59)
+    if (!sec)
         return std::nullopt;
     r.second = *sec;
     i += 3;
@@ -188,6 +188,21 @@ std::optional<clock_reading> plain_clock(QStringView s) {
         scale /= 10;
     }
     return r;
+}
+
+// Whether Qt's parsers could read `s` at all: they match the separators of
+// their formats literally and read nothing but digits, signs and blanks
+// between them, so a text of another kind (a word, a date where a time
+// belongs) is refused at once instead of after every format was tried.
+bool could_be_general(QStringView s, QStringView required_one_of, QStringView also) {
+    bool separator = false;
+    for (const QChar c : s) {
+        if (required_one_of.contains(c))
+            separator = true;
+        else if (!c.isDigit() && !c.isSpace() && !also.contains(c))
+            return false;
+    }
+    return separator;
 }
 
 // The general readings: the other forms the column types have always taken.
@@ -218,9 +233,13 @@ std::optional<QTime> general_time(const QString& s) {
     return std::nullopt;
 }
 
+// A text of the plain form is decided by it, valid or not: no other format
+// reads it.
 std::optional<QDate> parse_date(QStringView s) {
     if (const auto d = plain_date(s))
-        return d;
+        return d->isValid() ? d : std::nullopt;
+    if (!could_be_general(s, u"-/.", u"+,"))
+        return std::nullopt;
     return general_date(s.toString());
 }
 
@@ -234,10 +253,16 @@ std::optional<QTime> parse_time(QStringView s) {
         const auto r = plain_clock(s.chopped(2).trimmed());
         if (!r || r->hour < 1 || r->hour > 12)
             return std::nullopt;
-        return QTime(r->hour % 12 + (pm ? 12 : 0), r->minute, r->second, r->msec);
+        const QTime t(r->hour % 12 + (pm ? 12 : 0), r->minute, r->second, r->msec);
+        return t.isValid() ? std::optional(t) : std::nullopt;
     }
-    if (const auto r = plain_clock(s); r && r->hour < 24)
-        return QTime(r->hour, r->minute, r->second, r->msec);
+    // As with dates, the plain form decides when it is met.
+    if (const auto r = plain_clock(s)) {
+        const QTime t(r->hour, r->minute, r->second, r->msec);
+        return t.isValid() ? std::optional(t) : std::nullopt;
+    }
+    if (!could_be_general(s, u":", u"+-.,"))
+        return std::nullopt;
     return general_time(s.toString());
 }
 
