@@ -229,16 +229,24 @@ public:
     // argument, -4 for a line with more fields than columns, fewer than the
     // last column asked for, or a value that does not fit (the list
     // unchanged).
+    //
+    // With `bad_lines` the import is tolerant, as a log view needs it: a
+    // value that does not fit its column leaves that column of the row null
+    // (the line's other fields are kept), and *bad_lines receives the number
+    // of lines that had such a value (0 when none or when the import
+    // fails). A line with too many or too few fields is -4 in both modes.
     int32_t ImportString(const QString& text, int32_t first_row = 1, int32_t last_row = -1,
-                         int first_column = 1, int last_column = -1, int dw_column = 1);
+                         int first_column = 1, int last_column = -1, int dw_column = 1,
+                         int32_t* bad_lines = nullptr);
     int32_t ImportString(dw_import_format format, const QString& text, int32_t first_row = 1,
                          int32_t last_row = -1, int first_column = 1, int last_column = -1,
-                         int dw_column = 1);
+                         int dw_column = 1, int32_t* bad_lines = nullptr);
     // A file by its name's ending: ".txt" tab-separated, ".csv" CSV (any
     // letter case); -5 when it cannot be read or is not a regular file (a
     // pipe is never waited on), -3 for another ending.
     int32_t ImportFile(const QString& path, int32_t first_row = 1, int32_t last_row = -1,
-                       int first_column = 1, int last_column = -1, int dw_column = 1);
+                       int first_column = 1, int last_column = -1, int dw_column = 1,
+                       int32_t* bad_lines = nullptr);
     // The data text: every primary row, values tab-separated in table
     // order, null as an empty field, rows separated by CR LF.
     QString data_text() const;
@@ -312,6 +320,14 @@ private:
     dw_row_list* buffer_rows(dw_buffer buffer) const;
     // The id of a row of a buffer, or null when there is no such row.
     const uint32_t* row_id(int32_t row, dw_buffer buffer) const;
+    // Import's writes into the row storage: rows of nulls appended to the
+    // primary buffer (0-based numbers), a converted value or a text for a
+    // string column (empty is null) put into one of them, and the rows from
+    // `count` on dropped again when the import fails.
+    size_t import_row();
+    void import_value(size_t row, int column, dw_value value);
+    void import_text(size_t row, int column, QStringView text);
+    void import_drop(size_t count);
     bool columns_agree(const dw_store& other) const;
     const QString* raw_property(const QString& object, const QString& property) const;
     QString describe_one(const QString& path);

@@ -1,6 +1,7 @@
 // Import, the data text, the save formats and this program's report file.
 #include "base/regular_file.h"
 #include "base/text_codec.h"
+#include "dw_import.h"
 #include "dw_rows.h"
 #include "dw_store.h"
 #include "dw_store_context.h"
@@ -14,69 +15,6 @@ namespace tarnvik {
 namespace {
 
 const QByteArray report_magic = QByteArrayLiteral("TARNVIK-REPORT 1");
-
-// Lines of tab-separated text. Empty lines (a text ending in line breaks, a
-// blank line in a log) are no rows.
-std::vector<QStringList> split_text(const QString& text) {
-    std::vector<QStringList> records;
-    QStringList lines = text.split(u'\n');
-    records.reserve(lines.size());
-    for (QString& line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (!line.isEmpty())
-            records.push_back(line.split(u'\t'));
-    }
-    return records;
-}
-
-// Records of CSV text: fields in double quotes may hold commas, quotes
-// (doubled) and line breaks.
-std::vector<QStringList> split_csv(const QString& text) {
-    std::vector<QStringList> records;
-    QStringList fields;
-    QString field;
-    bool quoted = false, any = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < text.size() && text[i + 1] == u'"') {
-                    field += u'"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += c;
-            }
-            continue;
-        }
-        any = true;
-        if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
-            fields << field;
-            field.clear();
-        } else if (c == u'\n' || c == u'\r') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            fields << field;
-            if (fields.size() > 1 || !fields.front().isEmpty())
-                records.push_back(fields);
-            fields.clear();
-            field.clear();
-            any = false;
-        } else {
-            field += c;
-        }
-    }
-    if (any || !field.isEmpty() || !fields.isEmpty()) {
-        fields << field;
-        records.push_back(fields);
-    }
-    return records;
-}
 
 QString csv_field(const QString& s) {
     if (!s.contains(u',') && !s.contains(u'"') && !s.contains(u'\n') && !s.contains(u'\r'))
@@ -165,13 +103,17 @@ QString dw_decode_file_text(const QByteArray& bytes) {
 }
 
 int32_t dw_store::ImportString(const QString& text, int32_t first_row, int32_t last_row,
-                               int first_column, int last_column, int dw_column) {
+                               int first_column, int last_column, int dw_column,
+                               int32_t* bad_lines) {
     return ImportString(dw_import_format::text, text, first_row, last_row, first_column,
-                        last_column, dw_column);
+                        last_column, dw_column, bad_lines);
 }
 
 int32_t dw_store::ImportString(dw_import_format format, const QString& text, int32_t first_row,
-                               int32_t last_row, int first_column, int last_column, int dw_column) {
+                               int32_t last_row, int first_column, int last_column, int dw_column,
+                               int32_t* bad_lines) {
+    if (bad_lines)
+        *bad_lines = 0;
     const int ncols = int(def_.columns.size());
     if (ncols == 0 || dw_column < 1 || dw_column > ncols || first_row < 1 || first_column < 1 ||
         (last_row != -1 && last_row < first_row) ||
@@ -180,56 +122,69 @@ int32_t dw_store::ImportString(dw_import_format format, const QString& text, int
     const int available = ncols - dw_column + 1;
     if (last_column != -1 && last_column - first_column + 1 > available)
         return -3;
-    const std::vector<QStringList> records =
-        format == dw_import_format::csv ? split_csv(text) : split_text(text);
-    if (records.empty() || size_t(first_row) > records.size())
-        return -1;
-    const size_t last =
-        last_row == -1 ? records.size() : std::min<size_t>(size_t(last_row), records.size());
     const int take = last_column == -1 ? available : last_column - first_column + 1;
-    // New rows are made in the cells as lines are read; a line that fails
-    // gives them back, and the buffers never saw them.
-    dw_table& cells = rows_->cells;
-    dw_row_list fresh;
-    fresh.reserve(last - first_row + 1);
-    const auto give_back = [&] {
-        for (uint32_t id : fresh)
-            cells.free_row(id);
-        return -4;
-    };
-    for (size_t i = size_t(first_row) - 1; i < last; ++i) {
-        const QStringList& fields = records[i];
+    const size_t old_count = rows_->primary.size();
+    int64_t record = 0;  // records met, those before the first row included
+    int32_t bad = 0, error = 0;
+    // Each record is converted as the walk meets it, into rows appended at
+    // the end; a failure drops them again.
+    const auto convert = [&](const dw_import_fields& fields) {
+        if (++record < first_row)
+            return true;
         const int count = int(fields.size());
         // Without a last column a line may stop early (the columns after its
         // last field stay null, as a log line without its last field) but
         // must not run past the table; with one, a line must reach it and
         // the fields after it are not asked for.
-        if (last_column == -1 ? count > first_column - 1 + take : count < last_column)
-            return give_back();
-        const uint32_t id = rows_->new_row();
-        fresh.push_back(id);
+        if (last_column == -1 ? count > first_column - 1 + take : count < last_column) {
+            error = -4;
+            return false;
+        }
+        const size_t row = import_row();
+        bool line_bad = false;
         for (int k = 0; k < take && first_column - 1 + k < count; ++k) {
             const int c = dw_column - 1 + k;
-            auto v = dw_value_from_text(fields[first_column - 1 + k], def_.columns[c].type.type);
-            if (!v)
-                return give_back();
-            cells.set(id, c, *v);
+            const QStringView field = fields[first_column - 1 + k];
+            const dw_type type = def_.columns[c].type.type;
+            if (type == dw_type::string) {
+                import_text(row, c, field);
+                continue;
+            }
+            auto v = dw_value_from_text(field, type);
+            if (v) {
+                import_value(row, c, std::move(*v));
+            } else if (bad_lines) {
+                line_bad = true;  // tolerant: the column stays null
+            } else {
+                error = -4;
+                return false;
+            }
         }
+        bad += line_bad;
+        return last_row == -1 || record < last_row;
+    };
+    if (format == dw_import_format::csv)
+        dw_split_csv(text, convert);
+    else
+        dw_split_tab_text(text, convert);
+    if (error == 0 && record < first_row)
+        error = -1;  // no rows, or the first row past the end
+    if (error != 0) {
+        import_drop(old_count);
+        return error;
     }
-    auto& primary = rows_->primary;
-    const int32_t first_new = int32_t(primary.size()) + 1;
-    for (uint32_t id : fresh) {
-        rows_->keys[id] = rows_->append_key();
-        primary.push_back(id);
-    }
-    const int32_t count = int32_t(fresh.size());
+    const int32_t count = int32_t(rows_->primary.size() - old_count);
     if (count > 0)
-        notify_inserted(first_new, count);
+        notify_inserted(int32_t(old_count) + 1, count);
+    if (bad_lines)
+        *bad_lines = bad;
     return count;
 }
 
 int32_t dw_store::ImportFile(const QString& path, int32_t first_row, int32_t last_row,
-                             int first_column, int last_column, int dw_column) {
+                             int first_column, int last_column, int dw_column, int32_t* bad_lines) {
+    if (bad_lines)
+        *bad_lines = 0;
     dw_import_format format;
     if (path.endsWith(u".txt", Qt::CaseInsensitive))
         format = dw_import_format::text;
@@ -244,8 +199,35 @@ int32_t dw_store::ImportFile(const QString& path, int32_t first_row, int32_t las
     if (file.error() != QFileDevice::NoError)
         return -7;
     return ImportString(format, dw_decode_file_text(bytes), first_row, last_row, first_column,
-                        last_column, dw_column);
+                        last_column, dw_column, bad_lines);
 }
+
+// ---- import's writes into the row storage ----
+
+size_t dw_store::import_row() {
+    const uint32_t id = rows_->new_row();
+    rows_->keys[id] = rows_->append_key();
+    rows_->primary.push_back(id);
+    return rows_->primary.size() - 1;
+}
+
+void dw_store::import_value(size_t row, int column, dw_value value) {
+    rows_->cells.set(rows_->primary[row], column, value);
+}
+
+void dw_store::import_text(size_t row, int column, QStringView text) {
+    if (!text.isEmpty())
+        rows_->cells.set_text(rows_->primary[row], column, text);
+}
+
+void dw_store::import_drop(size_t count) {
+    auto& primary = rows_->primary;
+    for (size_t i = count; i < primary.size(); ++i)
+        rows_->cells.free_row(primary[i]);
+    primary.resize(count);
+}
+
+// ---- the end of import's writes ----
 
 QString dw_store::data_text() const {
     QString out;

@@ -1,6 +1,7 @@
 #include "dw_value.h"
 
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -53,7 +54,159 @@ QString time_text(const QTime& t) {
                          : t.toString(QStringLiteral("hh:mm:ss"));
 }
 
-std::optional<QDate> parse_date(const QString& s) {
+bool is_digit(QChar c) {
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// The number of the `n` ASCII digits at `at`; empty when one is missing.
+std::optional<int> digits_at(QStringView s, qsizetype at, qsizetype n) {
+    if (at + n > s.size())
+        return std::nullopt;
+    int v = 0;
+    for (qsizetype i = at; i < at + n; ++i) {
+        if (!is_digit(s[i]))
+            return std::nullopt;
+        v = v * 10 + (s[i].unicode() - u'0');
+    }
+    return v;
+}
+
+// The forms below read the usual texts of a column straight from the view;
+// an empty optional from them means "not this form", and the general reading
+// on Qt's parsers, which accepts more, decides.
+
+// "[+-]ddd" with at most 18 digits, so that it cannot overflow.
+std::optional<int64_t> plain_integer(QStringView s) {
+    qsizetype i = 0;
+    const bool negative = !s.isEmpty() && s[0] == u'-';
+    if (!s.isEmpty() && (s[0] == u'-' || s[0] == u'+'))
+        i = 1;
+    if (s.size() - i < 1 || s.size() - i > 18)
+        return std::nullopt;
+    int64_t v = 0;
+    for (; i < s.size(); ++i) {
+        if (!is_digit(s[i]))
+            return std::nullopt;
+        v = v * 10 + (s[i].unicode() - u'0');
+    }
+    return negative ? -v : v;
+}
+
+// "[+-]ddd[.ddd][e[+-]ddd]", correctly rounded as Qt's reading is. Zero from
+// a mantissa that is not zero, infinities and subnormals (an exponent past
+// the range) are left to the general reading, which decides about them.
+std::optional<double> plain_number(QStringView s) {
+    char ascii[64];
+    if (s.isEmpty() || s.size() >= qsizetype(sizeof ascii))
+        return std::nullopt;
+    qsizetype i = 0, n = 0;
+    if (s[0] == u'-' || s[0] == u'+') {
+        if (s[0] == u'-')
+            ascii[n++] = '-';
+        i = 1;
+    }
+    bool nonzero = false;
+    const auto take_digits = [&](bool mantissa) {
+        const qsizetype from = i;
+        for (; i < s.size() && is_digit(s[i]); ++i) {
+            nonzero = nonzero || (mantissa && s[i] != u'0');
+            ascii[n++] = char(s[i].unicode());
+        }
+        return i > from;
+    };
+    if (!take_digits(true))
+        return std::nullopt;
+    if (i < s.size() && s[i] == u'.') {
+        ascii[n++] = '.';
+        ++i;
+        if (!take_digits(true))
+            return std::nullopt;
+    }
+    if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+        ascii[n++] = 'e';
+        ++i;
+        if (i < s.size() && (s[i] == u'-' || s[i] == u'+'))
+            ascii[n++] = char(s[i++].unicode());
+        if (!take_digits(false))
+            return std::nullopt;
+    }
+    if (i != s.size())
+        return std::nullopt;
+    double d = 0;
+    const auto [end, error] = std::from_chars(ascii, ascii + n, d);
+    if (error != std::errc() || end != ascii + n || !std::isfinite(d) ||
+        (nonzero && std::fabs(d) < std::numeric_limits<double>::min()))
+        return std::nullopt;
+    return d;
+}
+
+// "yyyy-MM-dd", "yyyy/MM/dd" or "yyyy.MM.dd" with every digit written; the
+// date is not checked here.
+std::optional<QDate> plain_date(QStringView s) {
+    if (s.size() != 10 || (s[4] != u'-' && s[4] != u'/' && s[4] != u'.') || s[7] != s[4])
+        return std::nullopt;
+    const auto y = digits_at(s, 0, 4), m = digits_at(s, 5, 2), d = digits_at(s, 8, 2);
+    if (!y || !m || !d)
+        return std::nullopt;
+    return QDate(*y, *m, *d);  // invalid for a day that does not exist
+}
+
+// "h:mm", "h:mm:ss" and "h:mm:ss.f..." (or ":f..."), one or two digits of
+// hour, fractions of any length (cut to milliseconds). The numbers are not
+// checked here: the caller knows the clock.
+struct clock_reading {
+    int hour = 0, minute = 0, second = 0, msec = 0;
+};
+
+std::optional<clock_reading> plain_clock(QStringView s) {
+    const qsizetype colon = s.indexOf(u':');
+    if (colon < 1 || colon > 2)
+        return std::nullopt;
+    clock_reading r;
+    const auto h = digits_at(s, 0, colon), m = digits_at(s, colon + 1, 2);
+    if (!h || !m)
+        return std::nullopt;
+    r.hour = *h;
+    r.minute = *m;
+    qsizetype i = colon + 3;
+    if (i == s.size())
+        return r;
+    const auto sec = s[i] == u':' ? digits_at(s, i + 1, 2) : std::nullopt;
+    if (!sec)
+        return std::nullopt;
+    r.second = *sec;
+    i += 3;
+    if (i == s.size())
+        return r;
+    if ((s[i] != u'.' && s[i] != u':') || i + 1 == s.size())
+        return std::nullopt;
+    int scale = 100;
+    for (++i; i < s.size(); ++i) {
+        if (!is_digit(s[i]))
+            return std::nullopt;
+        r.msec += (s[i].unicode() - u'0') * scale;
+        scale /= 10;
+    }
+    return r;
+}
+
+// Whether Qt's parsers could read `s` at all: they match the separators of
+// their formats literally and read nothing but digits, signs and blanks
+// between them, so a text of another kind (a word, a date where a time
+// belongs) is refused at once instead of after every format was tried.
+bool could_be_general(QStringView s, QStringView required_one_of, QStringView also) {
+    bool separator = false;
+    for (const QChar c : s) {
+        if (required_one_of.contains(c))
+            separator = true;
+        else if (!c.isDigit() && !c.isSpace() && !also.contains(c))
+            return false;
+    }
+    return separator;
+}
+
+// The general readings: the other forms the column types have always taken.
+std::optional<QDate> general_date(const QString& s) {
     for (const auto* fmt : {"yyyy-MM-dd", "yyyy/MM/dd", "yyyy.MM.dd", "M/d/yyyy", "d.M.yyyy"}) {
         const QDate d = QDate::fromString(s, QString::fromLatin1(fmt));
         if (d.isValid())
@@ -62,7 +215,7 @@ std::optional<QDate> parse_date(const QString& s) {
     return std::nullopt;
 }
 
-std::optional<QTime> parse_time(const QString& s) {
+std::optional<QTime> general_time(const QString& s) {
     for (const auto* fmt : {"hh:mm:ss", "h:mm:ss", "hh:mm:ss.zzz", "hh:mm", "h:mm"}) {
         const QTime t = QTime::fromString(s, QString::fromLatin1(fmt));
         if (t.isValid())
@@ -80,26 +233,61 @@ std::optional<QTime> parse_time(const QString& s) {
     return std::nullopt;
 }
 
-std::optional<QDateTime> parse_datetime(const QString& s) {
-    QString text = s;
-    qsizetype split = text.indexOf(u'T');
+// A text of the plain form is decided by it, valid or not: no other format
+// reads it.
+std::optional<QDate> parse_date(QStringView s) {
+    if (const auto d = plain_date(s))
+        return d->isValid() ? d : std::nullopt;
+    if (!could_be_general(s, u"-/.", u"+,"))
+        return std::nullopt;
+    return general_date(s.toString());
+}
+
+// A 12-hour time ends in AM or PM (any letter case, a blank before it or
+// not): hours 1 to 12, 12 AM being midnight and 12 PM noon. Other forms only
+// on the 24-hour clock.
+std::optional<QTime> parse_time(QStringView s) {
+    if (s.size() > 2 &&
+        (s.endsWith(u"am", Qt::CaseInsensitive) || s.endsWith(u"pm", Qt::CaseInsensitive))) {
+        const bool pm = s[s.size() - 2].toLower() == u'p';
+        const auto r = plain_clock(s.chopped(2).trimmed());
+        if (!r || r->hour < 1 || r->hour > 12)
+            return std::nullopt;
+        const QTime t(r->hour % 12 + (pm ? 12 : 0), r->minute, r->second, r->msec);
+        return t.isValid() ? std::optional(t) : std::nullopt;
+    }
+    // As with dates, the plain form decides when it is met.
+    if (const auto r = plain_clock(s)) {
+        const QTime t(r->hour, r->minute, r->second, r->msec);
+        return t.isValid() ? std::optional(t) : std::nullopt;
+    }
+    if (!could_be_general(s, u":", u"+-.,"))
+        return std::nullopt;
+    return general_time(s.toString());
+}
+
+// A date, then a "T" or a blank and a time; a date alone is its midnight.
+std::optional<QDateTime> parse_datetime(QStringView s) {
+    qsizetype split = s.indexOf(u'T');
     if (split < 0)
-        split = text.indexOf(u' ');
+        split = s.indexOf(u' ');
     if (split < 0) {
-        if (const auto d = parse_date(text))
+        if (const auto d = parse_date(s))
             return QDateTime(*d, QTime(0, 0));
         return std::nullopt;
     }
-    const auto d = parse_date(text.left(split));
-    const auto t = parse_time(text.mid(split + 1).trimmed());
+    const auto d = parse_date(s.left(split));
+    const auto t = parse_time(s.mid(split + 1).trimmed());
     if (!d || !t)
         return std::nullopt;
     return QDateTime(*d, *t);
 }
 
-std::optional<double> parse_number(const QString& s) {
+std::optional<double> parse_number(QStringView s) {
+    if (const auto d = plain_number(s))
+        return d;
     bool ok = false;
-    const double d = s.trimmed().toDouble(&ok);
+    const double d = s.toDouble(&ok);
     if (!ok)
         return std::nullopt;
     return d;
@@ -134,27 +322,30 @@ QString dw_value_text(const dw_value& v) {
     return std::visit(visitor{}, v);
 }
 
-std::optional<dw_value> dw_value_from_text(const QString& text, dw_type type) {
+std::optional<dw_value> dw_value_from_text(QStringView text, dw_type type) {
     if (type == dw_type::string)
-        return text.isEmpty() ? dw_value() : dw_value(text);
-    const QString t = text.trimmed();
+        return text.isEmpty() ? dw_value() : dw_value(text.toString());
+    const QStringView t = text.trimmed();
     if (t.isEmpty())
         return dw_value();
     switch (type) {
         case dw_type::long_:
         case dw_type::ulong: {
-            bool ok = false;
-            qint64 i = t.toLongLong(&ok);
-            if (!ok) {
-                // A whole number written with a fraction ("12.0") still fits.
-                const auto d = parse_number(t);
-                if (!d || *d != std::floor(*d) || std::fabs(*d) > 9e18)
-                    return std::nullopt;
-                i = static_cast<qint64>(*d);
+            std::optional<int64_t> i = plain_integer(t);
+            if (!i) {
+                bool ok = false;
+                i = t.toLongLong(&ok);
+                if (!ok) {
+                    // A whole number written with a fraction ("12.0") still fits.
+                    const auto d = parse_number(t);
+                    if (!d || *d != std::floor(*d) || std::fabs(*d) > 9e18)
+                        return std::nullopt;
+                    i = static_cast<int64_t>(*d);
+                }
             }
-            if (type == dw_type::ulong && (i < 0 || i > std::numeric_limits<uint32_t>::max()))
+            if (type == dw_type::ulong && (*i < 0 || *i > std::numeric_limits<uint32_t>::max()))
                 return std::nullopt;
-            return dw_value(static_cast<int64_t>(i));
+            return dw_value(*i);
         }
         case dw_type::number:
         case dw_type::decimal:
@@ -181,6 +372,12 @@ std::optional<dw_value> dw_value_from_text(const QString& text, dw_type type) {
             break;
     }
     return std::nullopt;
+}
+
+std::optional<dw_value> dw_value_from_text(const QString& text, dw_type type) {
+    if (type == dw_type::string)
+        return text.isEmpty() ? dw_value() : dw_value(text);
+    return dw_value_from_text(QStringView(text), type);
 }
 
 std::optional<dw_value> dw_coerce(const dw_value& v, dw_type type) {

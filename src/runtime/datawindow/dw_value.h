@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 #include <QTime>
 #include <cstdint>
 #include <optional>
@@ -41,9 +42,15 @@ QString dw_value_text(const dw_value& v);
 
 // A text read into a column of type `type` (import, SetItem with a text,
 // Modify of data). Accepts what dw_value_text writes and the common variants
-// (a "T" between date and time, "/" dates, surrounding blanks for numbers).
+// (a "T" between date and time, "/" dates, surrounding blanks for numbers,
+// times of a 12-hour clock: "1:05:09.25 PM", "12:00 am" is midnight).
 // Empty text is null. No value (an empty optional) when the text does not
 // fit the type.
+//
+// Import reads millions of fields through it: the usual forms of integers,
+// numbers, dates and times are read from the view itself without a copy.
+std::optional<dw_value> dw_value_from_text(QStringView text, dw_type type);
+// The same for a whole text; a string column keeps `text` itself.
 std::optional<dw_value> dw_value_from_text(const QString& text, dw_type type);
 
 // A value converted for a column of type `type`: integers and numbers into

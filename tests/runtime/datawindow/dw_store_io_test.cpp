@@ -148,6 +148,86 @@ TEST(dw_store_io, a_line_without_its_last_fields_leaves_those_columns_null) {
     EXPECT_EQ(store.RowCount(), 2);
 }
 
+// A monitor log read by the log view: a line with a value that does not fit
+// its column is kept with that column null; without the count asked for, the
+// same text is refused whole.
+TEST(dw_store_io, a_tolerant_import_keeps_lines_with_values_that_do_not_fit) {
+    const QString syntax =
+        "release 9; table(column=(type=long name=seq) column=(type=time name=time) "
+        "column=(type=char(64) name=process) column=(type=char(32) name=result) )";
+    struct Case {
+        const char* what;
+        dw_import_format format;
+        QString text;
+        QString too_long;  // a line with a field past the table
+    };
+    const Case cases[] = {
+        {"tab", dw_import_format::text,
+         "1\t1:05:09 PM\tp1\tSUCCESS\r\n"
+         "x\t1:05:10 PM\tp2\tSUCCESS\r\n"  // no number
+         "3\t13:00:00 PM\tp3\tEND\r\n"     // no time
+         "\r\n"
+         "y\t99:99\tp4\tEND\r\n"  // two bad values, one bad line
+         "5\t12:00:01.5 AM\tp5\r\n",
+         "6\t1:00 PM\tp6\tEND\tmore\r\n"},
+        {"csv", dw_import_format::csv,
+         "1,1:05:09 PM,p1,SUCCESS\n"
+         "x,1:05:10 PM,p2,\"SUCCESS\"\n"
+         "3,13:00:00 PM,\"p3\",END\n"
+         "\n"
+         "y,99:99,p4,\"E\"\"ND\"\"\"\n"
+         "5,12:00:01.5 AM,p5\n",
+         "6,1:00 PM,p6,END,more\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dw_store store;
+        ASSERT_EQ(store.Create(syntax), 1);
+        ASSERT_EQ(store.ImportString("0\t10:00:00\tkept\tSUCCESS"), 1);
+        QSignalSpy inserted(&store, &dw_store::rows_inserted);
+
+        EXPECT_EQ(store.ImportString(c.format, c.text), -4);
+        int32_t bad = -1;
+        EXPECT_EQ(store.ImportString(c.format, c.text + c.too_long, 1, -1, 1, -1, 1, &bad), -4);
+        EXPECT_EQ(bad, 0);
+        EXPECT_EQ(store.RowCount(), 1);
+        EXPECT_EQ(s(store.GetItemString(1, "process")), "kept");
+        EXPECT_EQ(inserted.count(), 0);
+
+        bad = -1;
+        EXPECT_EQ(store.ImportString(c.format, c.text, 1, -1, 1, -1, 1, &bad), 5);
+        EXPECT_EQ(bad, 3);
+        ASSERT_EQ(inserted.count(), 1);
+        EXPECT_EQ(inserted.front().at(0).toInt(), 2);
+        EXPECT_EQ(inserted.front().at(1).toInt(), 5);
+        ASSERT_EQ(store.RowCount(), 6);
+        for (int32_t row = 2; row <= 6; ++row)  // in the order of the lines
+            EXPECT_EQ(s(store.GetItemString(row, "process")), "p" + std::to_string(row - 1));
+        EXPECT_EQ(store.GetItemNumber(2, "seq"), 1);
+        EXPECT_EQ(store.GetItemTime(2, "time"), QTime(13, 5, 9));
+        EXPECT_TRUE(dw_is_null(store.GetItem(3, "seq")));
+        EXPECT_EQ(store.GetItemTime(3, "time"), QTime(13, 5, 10));
+        EXPECT_EQ(s(store.GetItemString(3, "result")), "SUCCESS");
+        EXPECT_EQ(store.GetItemNumber(4, "seq"), 3);
+        EXPECT_TRUE(dw_is_null(store.GetItem(4, "time")));
+        EXPECT_TRUE(dw_is_null(store.GetItem(5, "seq")));
+        EXPECT_TRUE(dw_is_null(store.GetItem(5, "time")));
+        EXPECT_EQ(s(store.GetItemString(5, "result")),
+                  c.format == dw_import_format::csv ? "E\"ND\"" : "END");
+        EXPECT_EQ(store.GetItemTime(6, "time"), QTime(0, 0, 1, 500));
+        EXPECT_TRUE(dw_is_null(store.GetItem(6, "result")));  // the line stops early
+
+        // The same from a file.
+        QTemporaryDir dir;
+        const QString file = test::write_file(
+            dir, c.format == dw_import_format::csv ? "log.csv" : "log.txt", c.text.toUtf8());
+        bad = -1;
+        EXPECT_EQ(store.ImportFile(file, 1, -1, 1, -1, 1, &bad), 5);
+        EXPECT_EQ(bad, 3);
+        EXPECT_EQ(store.RowCount(), 11);
+    }
+}
+
 TEST(dw_store_io, import_file_reads_text_and_csv_by_the_name_ending) {
     QTemporaryDir dir;
     dw_store store;

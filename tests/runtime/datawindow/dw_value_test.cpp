@@ -102,3 +102,91 @@ TEST(dw_value, order_and_equality) {
     EXPECT_FALSE(dw_equal(QString("a"), QString("A")));
     EXPECT_TRUE(dw_equal(int64_t(1), 1.0));
 }
+
+// Import reads every field as a view into the text: each case is read from a
+// slice of a longer text (digits and blanks around it that are not part of
+// it) and from a string of its own, with the same result.
+TEST(dw_value, views_read_into_each_column_type) {
+    struct Case {
+        const char* text;
+        dw_type type;
+        bool fits;
+        const char* written;  // dw_value_text of the result
+    };
+    const Case cases[] = {
+        // Integers: signs, blanks around, whole numbers with a fraction, ranges.
+        {"-42", dw_type::long_, true, "-42"},
+        {"+7", dw_type::long_, true, "7"},
+        {" \t0012 ", dw_type::long_, true, "12"},
+        {"12.0", dw_type::long_, true, "12"},
+        {"1e3", dw_type::long_, true, "1000"},
+        {"9223372036854775807", dw_type::long_, true, "9223372036854775807"},
+        {"12.5", dw_type::long_, false, ""},
+        {"1 2", dw_type::long_, false, ""},
+        {"0x10", dw_type::long_, false, ""},
+        {"4294967295", dw_type::ulong, true, "4294967295"},
+        {"4294967296", dw_type::ulong, false, ""},
+        {"-1", dw_type::ulong, false, ""},
+        // Numbers.
+        {" -0.125 ", dw_type::number, true, "-0.125"},
+        {"1.5E+3", dw_type::number, true, "1500"},
+        {"2.5e-3", dw_type::decimal, true, "0.0025"},
+        {".5", dw_type::number, true, "0.5"},
+        {"1e400", dw_type::number, false, ""},
+        {"1,5", dw_type::number, false, ""},
+        // Dates.
+        {"2024-03-05", dw_type::date, true, "2024-03-05"},
+        {"2024/03/05", dw_type::date, true, "2024-03-05"},
+        {"3/5/2024", dw_type::date, true, "2024-03-05"},
+        {"2024-03-05 13:05:09", dw_type::date, true, "2024-03-05"},
+        {"2024-02-30", dw_type::date, false, ""},
+        // Times on the 24-hour clock, fractions of any length.
+        {"13:05:09", dw_type::time, true, "13:05:09"},
+        {"1:05", dw_type::time, true, "01:05:00"},
+        {"10:00:01.25", dw_type::time, true, "10:00:01.250"},
+        {"10:00:01.1234567", dw_type::time, true, "10:00:01.123"},
+        {"24:00:00", dw_type::time, false, ""},
+        {"10:61:00", dw_type::time, false, ""},
+        // Times on the 12-hour clock.
+        {"1:05:09 PM", dw_type::time, true, "13:05:09"},
+        {"01:05:09 pm", dw_type::time, true, "13:05:09"},
+        {"1:05:09 am", dw_type::time, true, "01:05:09"},
+        {"12:00:00 AM", dw_type::time, true, "00:00:00"},
+        {"12:30:00 PM", dw_type::time, true, "12:30:00"},
+        {"11:59 PM", dw_type::time, true, "23:59:00"},
+        {"1:05:09.123 PM", dw_type::time, true, "13:05:09.123"},
+        {"1:05:09.1234567 PM", dw_type::time, true, "13:05:09.123"},
+        {"1:05:09.5PM", dw_type::time, true, "13:05:09.500"},
+        {"13:00:00 PM", dw_type::time, false, ""},
+        {"0:10:00 AM", dw_type::time, false, ""},
+        {"1:05:09 XM", dw_type::time, false, ""},
+        {"PM", dw_type::time, false, ""},
+        {"2024-03-05 1:05:09 PM", dw_type::time, true, "13:05:09"},
+        // Date-times.
+        {"2024-03-05 13:05:09", dw_type::datetime, true, "2024-03-05 13:05:09"},
+        {"2024-03-05T13:05:09.5", dw_type::datetime, true, "2024-03-05 13:05:09.500"},
+        {"2024-03-05 1:05:09 PM", dw_type::datetime, true, "2024-03-05 13:05:09"},
+        {"2024-03-05 12:00:00.25 am", dw_type::datetime, true, "2024-03-05 00:00:00.250"},
+        {"2024-03-05", dw_type::datetime, true, "2024-03-05 00:00:00"},
+        {"2024-03-05 13:00:00 PM", dw_type::datetime, false, ""},
+        {"2024-03-05 x", dw_type::datetime, false, ""},
+        // Blanks alone are null; texts keep theirs.
+        {"  ", dw_type::time, true, ""},
+        {" a b ", dw_type::string, true, " a b "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        const QString around = QStringLiteral("9 ") + text + QStringLiteral(" 9");
+        const auto from_slice =
+            dw_value_from_text(QStringView(around).sliced(2, text.size()), c.type);
+        const auto from_string = dw_value_from_text(text, c.type);
+        ASSERT_EQ(from_slice.has_value(), c.fits);
+        ASSERT_EQ(from_string.has_value(), c.fits);
+        if (c.fits) {
+            EXPECT_EQ(s(dw_value_text(*from_slice)), c.written);
+            EXPECT_EQ(s(dw_value_text(*from_string)), c.written);
+            EXPECT_EQ(from_slice->index(), from_string->index());
+        }
+    }
+}
