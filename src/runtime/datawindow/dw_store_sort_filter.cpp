@@ -227,12 +227,103 @@ void read_texts(sort_column& k, const dw_table& cells, const dw_row_list& rows, 
 }
 
 // A sort's entry: a row's place in the order before the sort and its first
-// key where that compares as an integer (or a text's first units), so that
-// most comparisons read only the entries.
+// two keys where they compare as integers, so that most comparisons read
+// only the entries.
 struct sort_entry {
+    uint64_t first;
+    uint64_t second;
+    uint32_t at;
+};
+
+// The entry of a sort whose first key is an integer key and whose second
+// (if any) is read from the keys: narrower, so that a stable sort of many
+// rows moves less.
+struct narrow_sort_entry {
     uint64_t first;
     uint32_t at;
 };
+
+// A cell of a number, date or time column (not null) as an ordered integer.
+uint64_t ordered_cell(const dw_table& cells, uint32_t id, int c) {
+    switch (cells.type(c)) {
+        case dw_type::long_:
+        case dw_type::ulong:
+            return ordered_bits(cells.integer(id, c));
+        case dw_type::number:
+        case dw_type::decimal:
+            return ordered_bits(cells.number(id, c));
+        default: {
+            const dw_value v = cells.value_view(id, c);
+            if (const auto* d = std::get_if<QDate>(&v))
+                return ordered_bits(int64_t(d->toJulianDay()));
+            if (const auto* t = std::get_if<QTime>(&v))
+                return ordered_bits(int64_t(t->msecsSinceStartOfDay()));
+            if (const auto* dt = std::get_if<QDateTime>(&v))
+                return ordered_bits(int64_t(dt->toMSecsSinceEpoch()));
+            return 0;
+        }
+    }
+}
+
+// Rows by one column of numbers, dates or times, with a stable sort of
+// entries that carry the key: nulls first, or last when descending.
+void sort_by_one_cell(dw_row_list& primary, const dw_table& cells, int c, bool descending) {
+    const size_t n = primary.size();
+    std::vector<narrow_sort_entry> rows, nulls;
+    rows.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (cells.is_null(primary[i], c))
+            nulls.push_back({0, i});
+        else
+            rows.push_back({ordered_cell(cells, primary[i], c), i});
+    }
+    const auto before = [descending](const narrow_sort_entry& a, const narrow_sort_entry& b) {
+        return descending ? a.first > b.first : a.first < b.first;
+    };
+    // A list already in order (a sort repeated) needs only the check.
+    if (!std::is_sorted(rows.begin(), rows.end(), before))
+        std::stable_sort(rows.begin(), rows.end(), before);
+    rows.insert(descending ? rows.end() : rows.begin(), nulls.begin(), nulls.end());
+    // The ids in their new order, through the entries.
+    for (narrow_sort_entry& e : rows)
+        e.first = primary[e.at];
+    for (size_t i = 0; i < n; ++i)
+        primary[i] = uint32_t(rows[i].first);
+}
+
+// Rows by two columns of numbers, dates or times without nulls (blocks by
+// their owner, then by number): entries that carry both keys, places
+// breaking ties so that an unstable sort gives the stable order. False,
+// and nothing done, when either column holds a null.
+bool sort_by_two_cells(dw_row_list& primary, const dw_table& cells, int c1, bool desc1, int c2,
+                       bool desc2) {
+    const size_t n = primary.size();
+    for (uint32_t id : primary)
+        if (cells.is_null(id, c1) || cells.is_null(id, c2))
+            return false;
+    std::vector<sort_entry> rows;
+    rows.reserve(n);
+    for (uint32_t i = 0; i < n; ++i)
+        rows.push_back(
+            {ordered_cell(cells, primary[i], c1), ordered_cell(cells, primary[i], c2), i});
+    const auto before = [desc1, desc2](const sort_entry& a, const sort_entry& b) {
+        if (a.first != b.first)
+            return desc1 ? a.first > b.first : a.first < b.first;
+        if (a.second != b.second)
+            return desc2 ? a.second > b.second : a.second < b.second;
+        return a.at < b.at;
+    };
+    if (!std::is_sorted(rows.begin(), rows.end(), before))
+        std::sort(rows.begin(), rows.end(), before);
+    dw_row_list sorted_rows(n);
+    for (size_t i = 0; i < n; ++i)
+        sorted_rows[i] = primary[rows[i].at];
+    primary = std::move(sorted_rows);
+    return true;
+}
+
+void sort_narrow(dw_row_list& primary, const std::vector<sort_column>& keys);
+void sort_wide(dw_row_list& primary, const std::vector<sort_column>& keys, bool second_inline);
 
 }  // namespace
 
@@ -244,11 +335,28 @@ int32_t dw_store::Sort() {
         return 1;
     }
     const dw_table& cells = rows_->cells;
+    // One or two columns of numbers, dates or times (a list sorted by its
+    // blocks, by their owners): the keys go straight into the entries.
+    const auto numbers = [&](const sort_key& k) {
+        return k.column >= 0 && cells.type(k.column) != dw_type::string;
+    };
+    bool done = false;
+    if (sort_.size() == 1 && numbers(sort_[0])) {
+        sort_by_one_cell(primary, cells, sort_[0].column, sort_[0].descending);
+        done = true;
+    } else if (sort_.size() == 2 && numbers(sort_[0]) && numbers(sort_[1])) {
+        done = sort_by_two_cells(primary, cells, sort_[0].column, sort_[0].descending,
+                                 sort_[1].column, sort_[1].descending);
+    }
+    if (done) {
+        rows_->renumber_after_sort();
+        notify_rows_reset();
+        emit sorted();
+        return 1;
+    }
     // Every key is read for every row before any row moves, so that an
-    // expression's error leaves the order as it was. The first key, when it
-    // compares as an integer, goes straight into the entries.
+    // expression's error leaves the order as it was.
     std::vector<sort_column> keys(sort_.size());
-    std::vector<sort_entry> rows(n);
     dw_store_context ctx(*this, primary, dw_store_context::texts::views);
     for (size_t k = 0; k < sort_.size(); ++k) {
         sort_column& key = keys[k];
@@ -265,106 +373,148 @@ int32_t dw_store::Sort() {
             }
             continue;
         }
-        for (size_t i = 0; i < n && !key.any_null; ++i)
-            key.any_null = cells.is_null(primary[i], c);
-        if (key.any_null) {
-            key.nulls.resize(n);
-            for (size_t i = 0; i < n; ++i)
-                key.nulls[i] = cells.is_null(primary[i], c);
-        }
+        key.nulls.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            key.any_null |= (key.nulls[i] = cells.is_null(primary[i], c));
         const dw_type type = cells.type(c);
         if (type == dw_type::string) {
-            key.nulls.resize(n);  // read_texts passes over null rows
             read_texts(key, cells, primary, c);
-            continue;
-        }
-        const auto ordered_key = [&](uint32_t id) -> uint64_t {
-            switch (type) {
-                case dw_type::long_:
-                case dw_type::ulong:
-                    return ordered_bits(cells.integer(id, c));
-                case dw_type::number:
-                case dw_type::decimal:
-                    return ordered_bits(cells.number(id, c));
-                default: {
-                    const dw_value v = cells.value_view(id, c);
-                    if (const auto* d = std::get_if<QDate>(&v))
-                        return ordered_bits(int64_t(d->toJulianDay()));
-                    if (const auto* t = std::get_if<QTime>(&v))
-                        return ordered_bits(int64_t(t->msecsSinceStartOfDay()));
-                    return ordered_bits(int64_t(std::get<QDateTime>(v).toMSecsSinceEpoch()));
-                }
-            }
-        };
-        if (k == 0) {
-            for (uint32_t i = 0; i < n; ++i)
-                rows[i] = {key.any_null && key.nulls[i] ? 0 : ordered_key(primary[i]), i};
             continue;
         }
         key.bits.resize(n);
         for (size_t i = 0; i < n; ++i)
-            if (!key.any_null || !key.nulls[i])
-                key.bits[i] = ordered_key(primary[i]);
+            if (!key.nulls[i])
+                key.bits[i] = ordered_cell(cells, primary[i], c);
     }
 
-    // The first key's null rows stand apart: first, or last when the key is
-    // descending, since a descending key reverses its whole ascending order.
+    // The first key's null rows stand apart (first, or last when the key is
+    // descending, since a descending key reverses its whole ascending
+    // order); the entries carry the first key, and the second one too when
+    // the first is an integer key and the second an integer key or a text
+    // without nulls.
     const sort_column& first = keys.front();
     const bool first_inline = first.kind == sort_column::ordered;
-    const bool first_text = first.kind == sort_column::text;
-    if (first_text)
-        for (uint32_t i = 0; i < n; ++i)
-            rows[i] = {first.bits[i], i};
-    else if (!first_inline)
-        for (uint32_t i = 0; i < n; ++i)
-            rows[i] = {0, i};
-    std::vector<sort_entry> nulls;
-    if (first.kind != sort_column::value && first.any_null) {
-        const auto null_rows = std::stable_partition(
-            rows.begin(), rows.end(), [&](const sort_entry& e) { return first.nulls[e.at]; });
-        nulls.assign(rows.begin(), null_rows);
-        rows.erase(rows.begin(), null_rows);
+    const bool second_inline =
+        first_inline && keys.size() > 1 && keys[1].kind != sort_column::value && !keys[1].any_null;
+    if (first_inline && !second_inline) {
+        sort_narrow(primary, keys);
+    } else {
+        sort_wide(primary, keys, second_inline);
     }
-    // Two rows in the sorted order; a stable sort keeps equal rows in the
-    // order they had.
-    const auto before = [&](const sort_entry& a, const sort_entry& b) {
-        if ((first_inline || first_text) && a.first != b.first)
+    rows_->renumber_after_sort();
+    notify_rows_reset();
+    emit sorted();
+    return 1;
+}
+
+namespace {
+
+// Rows by one integer key carried in the entries and the other keys read
+// from their columns, with a stable sort.
+void sort_narrow(dw_row_list& primary, const std::vector<sort_column>& keys) {
+    const size_t n = primary.size();
+    const sort_column& first = keys.front();
+    std::vector<narrow_sort_entry> rows, nulls;
+    rows.reserve(n);
+    for (uint32_t i = 0; i < n; ++i)
+        (first.any_null && first.nulls[i] ? nulls : rows).push_back({first.bits[i], i});
+    const auto before = [&](const narrow_sort_entry& a, const narrow_sort_entry& b) {
+        if (a.first != b.first)
             return first.descending ? a.first > b.first : a.first < b.first;
-        for (size_t k = first_inline ? 1 : 0; k < keys.size(); ++k)
+        for (size_t k = 1; k < keys.size(); ++k)
             if (const int c = keys[k].compare(a.at, b.at); c != 0)
                 return keys[k].descending ? c > 0 : c < 0;
         return false;
     };
-    // A list already in order (a sort repeated) needs only the check; one in
-    // the opposite order with no equal keys only turning round.
+    // A list already in order (a sort repeated) needs only the check.
+    const auto order = [&](std::vector<narrow_sort_entry>& list) {
+        for (size_t i = 1; i < list.size(); ++i)
+            if (before(list[i], list[i - 1])) {
+                std::stable_sort(list.begin(), list.end(), before);
+                return;
+            }
+    };
+    order(rows);
+    order(nulls);
+    rows.insert(first.descending ? rows.end() : rows.begin(), nulls.begin(), nulls.end());
+    // The ids in their new order, through the entries.
+    for (narrow_sort_entry& e : rows)
+        e.first = primary[e.at];
+    for (size_t i = 0; i < n; ++i)
+        primary[i] = uint32_t(rows[i].first);
+}
+
+// Rows by entries that carry the first key and what decides between equal
+// first keys (the second integer key, or a text's next units), places
+// breaking ties so that an unstable sort gives the stable order.
+void sort_wide(dw_row_list& primary, const std::vector<sort_column>& keys, bool second_inline) {
+    const size_t n = primary.size();
+    const sort_column& first = keys.front();
+    const bool first_inline = first.kind == sort_column::ordered;
+    const bool first_text = first.kind == sort_column::text;
+    std::vector<sort_entry> rows, nulls;
+    rows.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const sort_entry e{first.kind == sort_column::value ? 0 : first.bits[i],
+                           second_inline ? keys[1].bits[i] : (first_text ? first.bits2[i] : 0), i};
+        (first.kind != sort_column::value && first.any_null && first.nulls[i] ? nulls : rows)
+            .push_back(e);
+    }
+    const auto before = [&](const sort_entry& a, const sort_entry& b) {
+        size_t k = 0;
+        if (first_inline) {
+            if (a.first != b.first)
+                return first.descending ? a.first > b.first : a.first < b.first;
+            k = 1;
+            if (second_inline) {
+                const sort_column& second = keys[1];
+                if (a.second != b.second)
+                    return second.descending ? a.second > b.second : a.second < b.second;
+                if (second.kind == sort_column::ordered)
+                    k = 2;
+            }
+        } else if (first_text) {
+            // The first eight units decide most comparisons of texts.
+            if (a.first != b.first)
+                return first.descending ? a.first > b.first : a.first < b.first;
+            if (a.second != b.second)
+                return first.descending ? a.second > b.second : a.second < b.second;
+        }
+        for (; k < keys.size(); ++k)
+            if (const int c = keys[k].compare(a.at, b.at); c != 0)
+                return keys[k].descending ? c > 0 : c < 0;
+        return a.at < b.at;
+    };
+    // Places break ties, so an unstable sort gives the stable order. A list
+    // already in order (a sort repeated) needs only the check; one in the
+    // opposite order with no equal keys only turning round.
     const auto order_entries = [&](std::vector<sort_entry>& list) {
         bool in_order = true, reversed = true;
         for (size_t i = 1; i < list.size() && (in_order || reversed); ++i) {
-            const bool back = before(list[i], list[i - 1]);
-            in_order = in_order && !back;
-            reversed = reversed && back;
+            const bool after = before(list[i - 1], list[i]);
+            in_order = in_order && after;
+            reversed = reversed && !after;
         }
         if (in_order)
             return;
         if (reversed)
             std::reverse(list.begin(), list.end());
         else
-            std::stable_sort(list.begin(), list.end(), before);
+            std::sort(list.begin(), list.end(), before);
     };
     order_entries(rows);
     order_entries(nulls);
-    rows.insert(first.descending ? rows.end() : rows.begin(), nulls.begin(), nulls.end());
-    // The ids in their new order, through the entries (no second list of
-    // ids is made).
-    for (sort_entry& e : rows)
-        e.first = primary[e.at];
+    if (first.descending)
+        rows.insert(rows.end(), nulls.begin(), nulls.end());
+    else
+        rows.insert(rows.begin(), nulls.begin(), nulls.end());
+    dw_row_list sorted_rows(n);
     for (size_t i = 0; i < n; ++i)
-        primary[i] = uint32_t(rows[i].first);
-    rows_->renumber_after_sort();
-    notify_rows_reset();
-    emit sorted();
-    return 1;
+        sorted_rows[i] = primary[rows[i].at];
+    primary = std::move(sorted_rows);
 }
+
+}  // namespace
 
 // ---- filter and find ----
 

@@ -336,6 +336,30 @@ TEST(dw_store_rows, the_sort_is_stable_and_orders_nulls_texts_and_numbers) {
         ASSERT_EQ(store.Sort(), 1);
         EXPECT_EQ(tags_of(store), reference_order(rows, o.number_desc, o.text_desc)) << o.criteria;
     }
+    // Two number keys (without nulls, and with them): the number's ties
+    // ordered by the row's place, turned round.
+    for (const bool with_nulls : {false, true}) {
+        std::vector<sort_row> numbered = rows;
+        for (auto& r : numbered)
+            if (!with_nulls && !r.number)
+                r.number = 1;
+        dw_store store;
+        ASSERT_EQ(store.Create(sort_syntax()), 1);
+        ASSERT_EQ(store.assign_records(numbered), int32_t(numbered.size()));
+        ASSERT_EQ(store.SetSort(QStringLiteral("number A, tag D")), 1);
+        ASSERT_EQ(store.Sort(), 1);
+        std::vector<sort_row> expected_rows = numbered;
+        std::stable_sort(expected_rows.begin(), expected_rows.end(),
+                         [](const sort_row& a, const sort_row& b) {
+                             if (a.number != b.number)
+                                 return a.number < b.number;  // no number first
+                             return a.tag > b.tag;
+                         });
+        std::vector<int64_t> expected_tags;
+        for (const auto& r : expected_rows)
+            expected_tags.push_back(r.tag);
+        EXPECT_EQ(tags_of(store), expected_tags) << with_nulls;
+    }
     // One key: equal keys keep their order, ascending and descending.
     for (const bool desc : {false, true}) {
         dw_store store;
