@@ -1,5 +1,9 @@
 #include "tarnvik_app.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -63,6 +67,14 @@ bool tarnvik_app::open(const QString& commandline) {
 }
 
 void tarnvik_app::open_services() {
+#ifdef __GLIBC__
+    // The lists of a large library (millions of blocks, a long log) hold
+    // arrays of megabytes. Mapped anew for each list, every page of them
+    // faults in again when a list is filled or sorted; kept in the heap once
+    // freed (up to a quarter of a gigabyte), the next list reuses them.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
     gnv_app = std::make_unique<nvo_app>();
     gnv_stringf = std::make_unique<unv_stringf>();
     gnv_mnu_srv = std::make_unique<unv_mnu_srv>();

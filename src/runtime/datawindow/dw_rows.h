@@ -30,7 +30,6 @@ class dw_store;
 class dw_table {
 public:
     dw_table() = default;
-    explicit dw_table(std::vector<dw_type> types) { reset(std::move(types)); }
     dw_table(const dw_table&) = delete;
     dw_table& operator=(const dw_table&) = delete;
     dw_table(dw_table&&) noexcept = default;
@@ -48,9 +47,6 @@ public:
     void release_spare();
     int column_count() const { return int(columns_.size()); }
     dw_type type(int column) const { return columns_[column].type; }
-    // Room for `rows` ids in all, so that filling the table reallocates
-    // nothing.
-    void reserve(size_t rows);
 
     // A new row, all null: a freed id again when there is one.
     uint32_t add_row();
@@ -85,7 +81,6 @@ public:
     double number(uint32_t id, int column) const { return columns_[column].numbers[id]; }
 
     void set(uint32_t id, int column, const dw_value& v);
-    void set_null(uint32_t id, int column) { set_null_bit(id, column, true); }
     void set_text(uint32_t id, int column, QStringView s);
     void set_integer(uint32_t id, int column, int64_t v);
     void set_number(uint32_t id, int column, double v);

@@ -83,34 +83,6 @@ void dw_table::clear() {
     reset(std::move(types));
 }
 
-void dw_table::reserve(size_t rows) {
-    for (auto& c : columns_) {
-        c.nulls.reserve((rows + 63) / 64);
-        switch (c.type) {
-            case dw_type::string:
-                c.texts.reserve(rows);
-                break;
-            case dw_type::long_:
-            case dw_type::ulong:
-                c.ints.reserve(rows);
-                break;
-            case dw_type::number:
-            case dw_type::decimal:
-                c.numbers.reserve(rows);
-                break;
-            case dw_type::date:
-                c.dates.reserve(rows);
-                break;
-            case dw_type::datetime:
-                c.datetimes.reserve(rows);
-                break;
-            case dw_type::time:
-                c.times.reserve(rows);
-                break;
-        }
-    }
-}
-
 void dw_table::grow_to(size_t rows) {
     for (auto& c : columns_) {
         // New rows start null.
