@@ -362,9 +362,11 @@ private:
     // As the child of a drop-down: the first primary row holding each data
     // text of one column, built on first use and built anew after any change
     // to the rows (dw_store_display.cpp).
+    // (No member initializers: a nested struct with them is not default
+    // constructible to clang inside its enclosing class.)
     struct dropdown_index {
-        int data_column = 0;
-        uint64_t changes = 0;  // of the rows it was built from
+        int data_column;
+        uint64_t changes;  // of the rows it was built from
         QHash<QString, int32_t> first_row;
     };
     std::optional<dropdown_index> dropdown_;
