@@ -69,13 +69,7 @@ public:
     dw_value value_view(uint32_t id, int column) const;
     // Typed reads of a cell that is not null and has the column's type.
     QStringView text(uint32_t id, int column) const {
-        const text_ref ref = columns_[column].texts[id];
-        const auto length = uint32_t(ref & whole_chunk);
-        if (length == 0)
-            return {};
-        const chunk& c = chunks_[size_t(ref >> (length_bits + offset_bits))];
-        const auto offset = uint32_t((ref >> length_bits) & max_in_chunk);
-        return {c.data.get() + offset, qsizetype(length == whole_chunk ? c.used : length)};
+        return text_in(chunks_, columns_[column].texts[id]);
     }
     int64_t integer(uint32_t id, int column) const { return columns_[column].ints[id]; }
     double number(uint32_t id, int column) const { return columns_[column].numbers[id]; }
@@ -118,8 +112,20 @@ private:
         const uint64_t bit = uint64_t{1} << (id & 63);
         word = null ? (word | bit) : (word & ~bit);
     }
+    // The text a reference names in `chunks`.
+    static QStringView text_in(const std::vector<chunk>& chunks, text_ref ref) {
+        const auto length = uint32_t(ref & whole_chunk);
+        if (length == 0)
+            return {};
+        const chunk& c = chunks[size_t(ref >> (length_bits + offset_bits))];
+        const auto offset = uint32_t((ref >> length_bits) & max_in_chunk);
+        return {c.data.get() + offset, qsizetype(length == whole_chunk ? c.used : length)};
+    }
     void grow_to(size_t rows);
     text_ref store_text(QStringView s);
+    // A text cell's characters count as left behind (the cell is about to
+    // hold another text, be null or be freed); nothing for other cells.
+    void forget_text(uint32_t id, int column);
     void compact_texts();
 
     std::vector<column> columns_;

@@ -227,8 +227,8 @@ void read_texts(sort_column& k, const dw_table& cells, const dw_row_list& rows, 
 }
 
 // A sort's entry: a row's place in the order before the sort and its first
-// two keys where they compare as integers, so that most comparisons read
-// only the entries.
+// two keys where they compare as integers (or a text key's first eight
+// units), so that most comparisons read only the entries.
 struct sort_entry {
     uint64_t first;
     uint64_t second;
@@ -242,6 +242,16 @@ struct narrow_sort_entry {
     uint64_t first;
     uint32_t at;
 };
+
+// The primary rows in the order of `entries` (their places before the
+// sort).
+template <class Entry>
+void take_order(dw_row_list& primary, const std::vector<Entry>& entries) {
+    dw_row_list sorted_rows(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        sorted_rows[i] = primary[entries[i].at];
+    primary = std::move(sorted_rows);
+}
 
 // A cell of a number, date or time column (not null) as an ordered integer.
 uint64_t ordered_cell(const dw_table& cells, uint32_t id, int c) {
@@ -284,11 +294,7 @@ void sort_by_one_cell(dw_row_list& primary, const dw_table& cells, int c, bool d
     if (!std::is_sorted(rows.begin(), rows.end(), before))
         std::stable_sort(rows.begin(), rows.end(), before);
     rows.insert(descending ? rows.end() : rows.begin(), nulls.begin(), nulls.end());
-    // The ids in their new order, through the entries.
-    for (narrow_sort_entry& e : rows)
-        e.first = primary[e.at];
-    for (size_t i = 0; i < n; ++i)
-        primary[i] = uint32_t(rows[i].first);
+    take_order(primary, rows);
 }
 
 // Rows by two columns of numbers, dates or times without nulls (blocks by
@@ -315,15 +321,107 @@ bool sort_by_two_cells(dw_row_list& primary, const dw_table& cells, int c1, bool
     };
     if (!std::is_sorted(rows.begin(), rows.end(), before))
         std::sort(rows.begin(), rows.end(), before);
-    dw_row_list sorted_rows(n);
-    for (size_t i = 0; i < n; ++i)
-        sorted_rows[i] = primary[rows[i].at];
-    primary = std::move(sorted_rows);
+    take_order(primary, rows);
     return true;
 }
 
-void sort_narrow(dw_row_list& primary, const std::vector<sort_column>& keys);
-void sort_wide(dw_row_list& primary, const std::vector<sort_column>& keys, bool second_inline);
+// Rows by one integer key carried in the entries and the other keys read
+// from their columns, with a stable sort.
+void sort_narrow(dw_row_list& primary, const std::vector<sort_column>& keys) {
+    const size_t n = primary.size();
+    const sort_column& first = keys.front();
+    std::vector<narrow_sort_entry> rows, nulls;
+    rows.reserve(n);
+    for (uint32_t i = 0; i < n; ++i)
+        (first.any_null && first.nulls[i] ? nulls : rows).push_back({first.bits[i], i});
+    const auto before = [&](const narrow_sort_entry& a, const narrow_sort_entry& b) {
+        if (a.first != b.first)
+            return first.descending ? a.first > b.first : a.first < b.first;
+        for (size_t k = 1; k < keys.size(); ++k)
+            if (const int c = keys[k].compare(a.at, b.at); c != 0)
+                return keys[k].descending ? c > 0 : c < 0;
+        return false;
+    };
+    // A list already in order (a sort repeated) needs only the check.
+    const auto order = [&](std::vector<narrow_sort_entry>& list) {
+        for (size_t i = 1; i < list.size(); ++i)
+            if (before(list[i], list[i - 1])) {
+                std::stable_sort(list.begin(), list.end(), before);
+                return;
+            }
+    };
+    order(rows);
+    order(nulls);
+    rows.insert(first.descending ? rows.end() : rows.begin(), nulls.begin(), nulls.end());
+    take_order(primary, rows);
+}
+
+// Rows by entries that carry the first key and what decides between equal
+// first keys (the second integer key, or a text's next units), places
+// breaking ties so that an unstable sort gives the stable order.
+void sort_wide(dw_row_list& primary, const std::vector<sort_column>& keys, bool second_inline) {
+    const size_t n = primary.size();
+    const sort_column& first = keys.front();
+    const bool first_inline = first.kind == sort_column::ordered;
+    const bool first_text = first.kind == sort_column::text;
+    std::vector<sort_entry> rows, nulls;
+    rows.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const sort_entry e{first.kind == sort_column::value ? 0 : first.bits[i],
+                           second_inline ? keys[1].bits[i] : (first_text ? first.bits2[i] : 0), i};
+        (first.kind != sort_column::value && first.any_null && first.nulls[i] ? nulls : rows)
+            .push_back(e);
+    }
+    const auto before = [&](const sort_entry& a, const sort_entry& b) {
+        size_t k = 0;
+        if (first_inline) {
+            if (a.first != b.first)
+                return first.descending ? a.first > b.first : a.first < b.first;
+            k = 1;
+            if (second_inline) {
+                const sort_column& second = keys[1];
+                if (a.second != b.second)
+                    return second.descending ? a.second > b.second : a.second < b.second;
+                if (second.kind == sort_column::ordered)
+                    k = 2;
+            }
+        } else if (first_text) {
+            // The first eight units decide most comparisons of texts.
+            if (a.first != b.first)
+                return first.descending ? a.first > b.first : a.first < b.first;
+            if (a.second != b.second)
+                return first.descending ? a.second > b.second : a.second < b.second;
+        }
+        for (; k < keys.size(); ++k)
+            if (const int c = keys[k].compare(a.at, b.at); c != 0)
+                return keys[k].descending ? c > 0 : c < 0;
+        return a.at < b.at;
+    };
+    // Places break ties, so an unstable sort gives the stable order. A list
+    // already in order (a sort repeated) needs only the check; one in the
+    // opposite order with no equal keys only turning round.
+    const auto order_entries = [&](std::vector<sort_entry>& list) {
+        bool in_order = true, reversed = true;
+        for (size_t i = 1; i < list.size() && (in_order || reversed); ++i) {
+            const bool after = before(list[i - 1], list[i]);
+            in_order = in_order && after;
+            reversed = reversed && !after;
+        }
+        if (in_order)
+            return;
+        if (reversed)
+            std::reverse(list.begin(), list.end());
+        else
+            std::sort(list.begin(), list.end(), before);
+    };
+    order_entries(rows);
+    order_entries(nulls);
+    if (first.descending)
+        rows.insert(rows.end(), nulls.begin(), nulls.end());
+    else
+        rows.insert(rows.begin(), nulls.begin(), nulls.end());
+    take_order(primary, rows);
+}
 
 }  // namespace
 
@@ -406,115 +504,6 @@ int32_t dw_store::Sort() {
     emit sorted();
     return 1;
 }
-
-namespace {
-
-// Rows by one integer key carried in the entries and the other keys read
-// from their columns, with a stable sort.
-void sort_narrow(dw_row_list& primary, const std::vector<sort_column>& keys) {
-    const size_t n = primary.size();
-    const sort_column& first = keys.front();
-    std::vector<narrow_sort_entry> rows, nulls;
-    rows.reserve(n);
-    for (uint32_t i = 0; i < n; ++i)
-        (first.any_null && first.nulls[i] ? nulls : rows).push_back({first.bits[i], i});
-    const auto before = [&](const narrow_sort_entry& a, const narrow_sort_entry& b) {
-        if (a.first != b.first)
-            return first.descending ? a.first > b.first : a.first < b.first;
-        for (size_t k = 1; k < keys.size(); ++k)
-            if (const int c = keys[k].compare(a.at, b.at); c != 0)
-                return keys[k].descending ? c > 0 : c < 0;
-        return false;
-    };
-    // A list already in order (a sort repeated) needs only the check.
-    const auto order = [&](std::vector<narrow_sort_entry>& list) {
-        for (size_t i = 1; i < list.size(); ++i)
-            if (before(list[i], list[i - 1])) {
-                std::stable_sort(list.begin(), list.end(), before);
-                return;
-            }
-    };
-    order(rows);
-    order(nulls);
-    rows.insert(first.descending ? rows.end() : rows.begin(), nulls.begin(), nulls.end());
-    // The ids in their new order, through the entries.
-    for (narrow_sort_entry& e : rows)
-        e.first = primary[e.at];
-    for (size_t i = 0; i < n; ++i)
-        primary[i] = uint32_t(rows[i].first);
-}
-
-// Rows by entries that carry the first key and what decides between equal
-// first keys (the second integer key, or a text's next units), places
-// breaking ties so that an unstable sort gives the stable order.
-void sort_wide(dw_row_list& primary, const std::vector<sort_column>& keys, bool second_inline) {
-    const size_t n = primary.size();
-    const sort_column& first = keys.front();
-    const bool first_inline = first.kind == sort_column::ordered;
-    const bool first_text = first.kind == sort_column::text;
-    std::vector<sort_entry> rows, nulls;
-    rows.reserve(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        const sort_entry e{first.kind == sort_column::value ? 0 : first.bits[i],
-                           second_inline ? keys[1].bits[i] : (first_text ? first.bits2[i] : 0), i};
-        (first.kind != sort_column::value && first.any_null && first.nulls[i] ? nulls : rows)
-            .push_back(e);
-    }
-    const auto before = [&](const sort_entry& a, const sort_entry& b) {
-        size_t k = 0;
-        if (first_inline) {
-            if (a.first != b.first)
-                return first.descending ? a.first > b.first : a.first < b.first;
-            k = 1;
-            if (second_inline) {
-                const sort_column& second = keys[1];
-                if (a.second != b.second)
-                    return second.descending ? a.second > b.second : a.second < b.second;
-                if (second.kind == sort_column::ordered)
-                    k = 2;
-            }
-        } else if (first_text) {
-            // The first eight units decide most comparisons of texts.
-            if (a.first != b.first)
-                return first.descending ? a.first > b.first : a.first < b.first;
-            if (a.second != b.second)
-                return first.descending ? a.second > b.second : a.second < b.second;
-        }
-        for (; k < keys.size(); ++k)
-            if (const int c = keys[k].compare(a.at, b.at); c != 0)
-                return keys[k].descending ? c > 0 : c < 0;
-        return a.at < b.at;
-    };
-    // Places break ties, so an unstable sort gives the stable order. A list
-    // already in order (a sort repeated) needs only the check; one in the
-    // opposite order with no equal keys only turning round.
-    const auto order_entries = [&](std::vector<sort_entry>& list) {
-        bool in_order = true, reversed = true;
-        for (size_t i = 1; i < list.size() && (in_order || reversed); ++i) {
-            const bool after = before(list[i - 1], list[i]);
-            in_order = in_order && after;
-            reversed = reversed && !after;
-        }
-        if (in_order)
-            return;
-        if (reversed)
-            std::reverse(list.begin(), list.end());
-        else
-            std::sort(list.begin(), list.end(), before);
-    };
-    order_entries(rows);
-    order_entries(nulls);
-    if (first.descending)
-        rows.insert(rows.end(), nulls.begin(), nulls.end());
-    else
-        rows.insert(rows.begin(), nulls.begin(), nulls.end());
-    dw_row_list sorted_rows(n);
-    for (size_t i = 0; i < n; ++i)
-        sorted_rows[i] = primary[rows[i].at];
-    primary = std::move(sorted_rows);
-}
-
-}  // namespace
 
 // ---- filter and find ----
 

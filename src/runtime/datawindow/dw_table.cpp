@@ -132,13 +132,17 @@ uint32_t dw_table::add_rows(size_t count) {
     return first;
 }
 
+void dw_table::forget_text(uint32_t id, int column) {
+    if (columns_[column].type != dw_type::string || is_null(id, column))
+        return;
+    const auto n = uint64_t(text(id, column).size());
+    live_chars_ -= n;
+    dead_chars_ += n;
+}
+
 void dw_table::free_row(uint32_t id) {
     for (int c = 0; c < column_count(); ++c)
-        if (columns_[c].type == dw_type::string && !is_null(id, c)) {
-            const auto n = uint64_t(text(id, c).size());
-            live_chars_ -= n;
-            dead_chars_ += n;
-        }
+        forget_text(id, c);
     free_.push_back(id);
 }
 
@@ -182,15 +186,6 @@ void dw_table::compact_texts() {
     chunks_.clear();
     fill_ = 0;
     live_chars_ = dead_chars_ = 0;
-    // Reads from the old chunks while the new ones fill.
-    const auto old_text = [&old](text_ref ref) -> QStringView {
-        const auto length = uint32_t(ref & whole_chunk);
-        if (length == 0)
-            return {};
-        const chunk& c = old[size_t(ref >> (length_bits + offset_bits))];
-        const auto offset = uint32_t((ref >> length_bits) & max_in_chunk);
-        return {c.data.get() + offset, qsizetype(length == whole_chunk ? c.used : length)};
-    };
     std::vector<char> is_free(capacity_, 0);
     for (uint32_t id : free_)
         is_free[id] = 1;
@@ -203,19 +198,15 @@ void dw_table::compact_texts() {
                 c.texts[id] = 0;
                 continue;
             }
-            c.texts[id] = store_text(old_text(c.texts[id]));
+            // Read from the old chunks while the new ones fill.
+            c.texts[id] = store_text(text_in(old, c.texts[id]));
         }
     }
 }
 
 void dw_table::set_text(uint32_t id, int column, QStringView s) {
-    auto& c = columns_[column];
-    if (!is_null(id, column)) {
-        const auto n = uint64_t(text(id, column).size());
-        live_chars_ -= n;
-        dead_chars_ += n;
-    }
-    c.texts[id] = store_text(s);
+    forget_text(id, column);
+    columns_[column].texts[id] = store_text(s);
     set_null_bit(id, column, false);
     // Edits that leave more dead characters than live ones (and a good many)
     // are worth a copy of the live texts.
@@ -236,11 +227,7 @@ void dw_table::set_number(uint32_t id, int column, double v) {
 void dw_table::set(uint32_t id, int column, const dw_value& v) {
     auto& c = columns_[column];
     const auto null = [&] {
-        if (c.type == dw_type::string && !is_null(id, column)) {
-            const auto n = uint64_t(text(id, column).size());
-            live_chars_ -= n;
-            dead_chars_ += n;
-        }
+        forget_text(id, column);
         set_null_bit(id, column, true);
     };
     switch (c.type) {
