@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QKeyEvent>
 #include <optional>
 
-class QKeyEvent;
 class QsciScintillaBase;
 
 // Undo and redo of a Scintilla edit window. One step may hold thousands of
@@ -21,5 +21,21 @@ long take_history_step(QsciScintillaBase& window, history_step step);
 // redo, with no other modifier down; nothing for any other key. An owner
 // takes such a key before the component would run the step unguarded.
 std::optional<history_step> history_step_of(const QKeyEvent& event);
+
+// For a key press that asks for a step (history_step_of): runs `undo` or
+// `redo` (the owner's own quiet step) and accepts the event; false, and
+// nothing done, for any other key.
+template <class Undo, class Redo>
+bool take_history_key(QKeyEvent& event, Undo undo, Redo redo) {
+    const std::optional<history_step> step = history_step_of(event);
+    if (!step)
+        return false;
+    if (*step == history_step::undo)
+        undo();
+    else
+        redo();
+    event.accept();
+    return true;
+}
 
 }  // namespace tarnvik

@@ -203,14 +203,9 @@ void u_scilexer::keyPressEvent(QKeyEvent* event) {
     }
     // The component would replay an undo step with a notice per edit: its
     // undo and redo keys take the quiet step of of_undo and of_redo instead.
-    if (const std::optional<history_step> step = history_step_of(*event)) {
-        if (*step == history_step::undo)
-            of_undo();
-        else
-            of_redo();
-        event->accept();
+    if (take_history_key(
+            *event, [this] { of_undo(); }, [this] { of_redo(); }))
         return;
-    }
     const QString text = event->text();
     if (text.size() == 1 && wm_char(text.at(0)) == 1) {
         event->accept();  // a TAB character by another key: handled, not typed

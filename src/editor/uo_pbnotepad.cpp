@@ -285,14 +285,9 @@ bool uo_pbnotepad::of_cancopy() {
 void uo_pbnotepad::keyPressEvent(QKeyEvent* event) {
     // The component's undo and redo keys take the quiet step of of_undo and
     // of_redo.
-    if (const std::optional<history_step> step = history_step_of(*event)) {
-        if (*step == history_step::undo)
-            of_undo();
-        else
-            of_redo();
-        event->accept();
+    if (take_history_key(
+            *event, [this] { of_undo(); }, [this] { of_redo(); }))
         return;
-    }
     uo_scintilla::keyPressEvent(event);
 }
 
