@@ -7,6 +7,7 @@
 
 namespace tarnvik {
 
+class block_dump_owner;
 class w_lib_frame;
 
 // The sheets a file can open in. Each sheet's code registers how it opens one.
@@ -30,15 +31,20 @@ struct xref_view_request {  // cross-reference view of a library
 struct node_view_request {  // node view of a library
     QString path;
 };
+// Offsets count bytes from the start of the file, 64 bits wide: a library
+// appended to a large file lies beyond what 32 bits reach.
 struct dump_object_request {  // hex view of an entry
     QString path;
     QString name;
-    int32_t offset = 0;
+    int64_t offset = 0;  // the entry's first data block
     int32_t size = 0;
 };
 struct dump_block_request {  // block dump at an offset
     QString path;
-    int32_t offset = 0;
+    int64_t offset = 0;
+    // The list that asks: it keeps its one block dump window and the reader
+    // it shares with it. Null opens a window of its own.
+    block_dump_owner* requester = nullptr;
 };
 struct new_editor_request {};  // File/New: an empty editor sheet
 
