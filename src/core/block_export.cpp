@@ -19,7 +19,8 @@ namespace format = library_format;
 // cannot hold is a chain it cannot read.
 template <class R, class C, class Name, class Offset, class Data>
 Offset offset_parameter(R (C::*)(Name, Offset, Data) const);
-using chain_offset = std::remove_cvref_t<decltype(offset_parameter(&unv_rawdata_reader::uf_get_data))>;
+using chain_offset =
+    std::remove_cvref_t<decltype(offset_parameter(&unv_rawdata_reader::uf_get_data))>;
 
 // `length` bytes at `offset` of the open file; fewer where the file ends.
 QByteArray read_at(QFile& file, int64_t offset, int64_t length) {

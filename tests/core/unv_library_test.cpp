@@ -726,8 +726,7 @@ TEST(unv_library, cross_reference_notes_damaged_entry_chains) {
     };
     const Case cases[] = {
         {"loop", [](library_writer& w) { w.loop_chain("d_long.srd", 2, 0); }, damage_kind::loop, 2},
-        {"past the end",
-         [](library_writer& w) { w.set_chain_link("d_long.srd", 1, 0x7FFFFE00); },
+        {"past the end", [](library_writer& w) { w.set_chain_link("d_long.srd", 1, 0x7FFFFE00); },
          damage_kind::link_past_end, 1},
         {"sound", [](library_writer&) {}, damage_kind::none, -1},
     };
@@ -746,7 +745,8 @@ TEST(unv_library, cross_reference_notes_damaged_entry_chains) {
             EXPECT_TRUE(library.damage().sound());
             continue;
         }
-        EXPECT_EQ(library.damage(), chain_damage(c.kind, chain[static_cast<std::size_t>(c.holder)]));
+        EXPECT_EQ(library.damage(),
+                  chain_damage(c.kind, chain[static_cast<std::size_t>(c.holder)]));
         const auto& owners = library.xref_libentries();
         const auto& first = library.xref_blocks()[block_number(chain[0]) - 1];
         ASSERT_GE(first.i_object_idx, 1);
