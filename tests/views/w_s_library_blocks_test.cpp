@@ -636,6 +636,33 @@ TEST_F(w_s_library_blocks_test, below_the_last_row_the_menu_has_no_block_actions
     }
 }
 
+TEST_F(w_s_library_blocks_test, each_list_class_has_its_own_menu_while_a_list_lives) {
+    const QString path = write(QStringLiteral("two.pbl"), small_library().build());
+    auto* xref = w_s_library_xref::open_sheet(*frame, path);
+    auto* second = w_s_library_xref::open_sheet(*frame, path);
+    auto* xnod = w_s_library_xnod::open_sheet(*frame, path);
+    ASSERT_TRUE(xref && second && xnod);
+    settle();
+    ASSERT_NE(udw_pbl_xref::im_popup, nullptr);
+    ASSERT_NE(udw_pbl_xnod::im_popup, nullptr);
+    EXPECT_NE(static_cast<void*>(udw_pbl_xref::im_popup.get()),
+              static_cast<void*>(udw_pbl_xnod::im_popup.get()));
+
+    // One cross-reference closed: the other's menu still opens; both closed:
+    // the node list's still does.
+    close(xref);
+    QMenu* menu = right_click_row(*second->dw_lib, 1);
+    ASSERT_NE(menu, nullptr);
+    menu->close();
+    settle();
+    close(second);
+    EXPECT_EQ(udw_pbl_xref::im_popup, nullptr);
+    menu = right_click_row(*xnod->dw_lib, 1);
+    ASSERT_NE(menu, nullptr);
+    menu->close();
+    settle();
+}
+
 TEST_F(w_s_library_blocks_test, dump_block_asks_for_the_rows_block_with_the_list) {
     test::recording_openers recorded;
     register_block_view_openers(true);
