@@ -1,8 +1,6 @@
 #include "core/block_export.h"
 
 #include <QFile>
-#include <limits>
-#include <type_traits>
 
 #include "base/byte_view.h"
 #include "base/regular_file.h"
@@ -14,13 +12,6 @@ namespace tarnvik {
 namespace {
 
 namespace format = library_format;
-
-// The type in which the chain reader takes its first offset; an offset it
-// cannot hold is a chain it cannot read.
-template <class R, class C, class Name, class Offset, class Data>
-Offset offset_parameter(R (C::*)(Name, Offset, Data) const);
-using chain_offset =
-    std::remove_cvref_t<decltype(offset_parameter(&unv_rawdata_reader::uf_get_data))>;
 
 // `length` bytes at `offset` of the open file; fewer where the file ends.
 QByteArray read_at(QFile& file, int64_t offset, int64_t length) {
@@ -41,11 +32,8 @@ block_export read_block_export(const QString& as_filename, int64_t al_offset) {
     if (head.has_tag(0, format::data_tag)) {
         file.close();
         result.what = block_export::kind::chain;
-        if (al_offset > std::numeric_limits<chain_offset>::max())
-            return result;
         unv_rawdata_reader reader;
-        const int16_t rc =
-            reader.uf_get_data(as_filename, static_cast<chain_offset>(al_offset), result.bytes);
+        const int16_t rc = reader.uf_get_data(as_filename, al_offset, result.bytes);
         result.damage = reader.damage();
         if (rc != 1) {
             result.bytes.clear();
