@@ -1,6 +1,7 @@
 // The cross-reference and node views on the bench's 1 GiB library (2.1
 // million blocks, 22,048 owners), in a frame of the program with an INI of its
-// own in a temporary folder and the saved sort "objectid A, blockid A":
+// own in a temporary folder and the saved sort "objectid A" (what a click on
+// the Objectid header saves):
 //  - from the library list's XRef action until the cross-reference sheet has
 //    finished its first paint, owner names and saved sort in place;
 //  - one page-down of that list until it has repainted;
@@ -45,7 +46,8 @@ using bench::peak_kib_in_child;
 using bench::reset_peak;
 using bench::status_kib;
 
-const QString saved_xref_sort = QStringLiteral("objectid A, blockid A");
+// The order a click on the Objectid header saves: the blocks by owner.
+const QString saved_xref_sort = QStringLiteral("objectid A");
 
 // The program with its services and its frame, on an INI, config folder,
 // runtime folder and instance name of its own, with scripted dialogs.
