@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/library_damage.h"
 #include "core/s_libentry.h"
 #include "core/s_xref_block.h"
 #include "core/s_xref_libentry.h"
@@ -39,9 +40,14 @@ public:
     // l_next_block: a block reached by several chains ends with the highest
     // index. A chain ends at block number 0, at a number outside the block
     // rows and where it comes back to a block it has passed. Adds no rows.
-    // Returns 1.
+    // With `damage`, the chains of the owners from index `first_chain_owner`
+    // on (the entries, after the block tags) note a loop or a link outside
+    // the block rows there, as walk entry_chain at the block holding the
+    // link. Returns 1.
     int32_t uf_build_xref_information(std::vector<s_xref_libentry>& astr_xref_libentry,
-                                      std::vector<s_xref_block>& astr_xref_block) const;
+                                      std::vector<s_xref_block>& astr_xref_block,
+                                      library_damage* damage = nullptr,
+                                      int64_t first_chain_owner = 1) const;
 
     // Reads the first data block of every row with a first block offset from
     // the open file ai_filenum (see base/file_access.h) and fills the row's

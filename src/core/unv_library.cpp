@@ -379,11 +379,12 @@ int16_t unv_library::uf_load_library_xref() {
                 return tag::none;
         }
     };
-    // A link is a file offset; a positive one becomes the number of the block
-    // that holds it, others are kept as they are.
+    // A link is an unsigned file offset: one above 0 becomes the number of the
+    // block that holds it (up to 8,388,608 for the last offset 32 bits name),
+    // 0 stays 0.
     const auto block_of = [](const byte_view& block, qsizetype at) {
-        const int32_t value = block.i32(at).value_or(0);
-        return value > 0 ? value / static_cast<int32_t>(format::block_size) + 1 : value;
+        const uint32_t value = block.u32(at).value_or(0);
+        return value > 0 ? static_cast<int32_t>(value / format::block_size + 1) : 0;
     };
 
     // Whole blocks only; block numbers are 32-bit, which covers 1 TiB.
@@ -450,9 +451,13 @@ int16_t unv_library::uf_load_library_xref() {
         }
     }
 
+    // The entries follow the tags among the owners; only their chains are
+    // data chains whose damage the library notes.
+    const auto first_entry = static_cast<int64_t>(istr_xref_libentry.size()) + 1;
     inv_node->uf_parse_xref(istr_xref_libentry);
     // Owner chains follow links only, so the single-byte reader serves both forms.
-    unv_entity().uf_build_xref_information(istr_xref_libentry, istr_xref_block);
+    unv_entity().uf_build_xref_information(istr_xref_libentry, istr_xref_block, &damage_,
+                                           first_entry);
     return 1;
 }
 

@@ -86,7 +86,7 @@ menu_item* m_popup::add_item(menu_item* parent, const char* name, const char* te
     return item;
 }
 
-void m_popup::mf_set_dw(dw_control* dw_arg) {
+void m_popup::mf_set_dw(dw_control* dw_arg, bool on_row) {
     dw_popup = dw_arg;
     const QString object = dw_arg != nullptr ? dw_arg->DataObject() : QString();
     const bool entries = object == entry_list_object || object == search_list_object;
@@ -99,6 +99,8 @@ void m_popup::mf_set_dw(dw_control* dw_arg) {
     // no such events, so the items would do nothing there and are disabled.
     m_dumpobject->set_enabled(entries);
     m_generatepbg->set_enabled(entries);
+    m_export->set_enabled(on_row);
+    m_dumpblock->set_enabled(on_row);
 }
 
 void m_popup::mf_init_fontsize() {

@@ -53,8 +53,10 @@ public:
     ~m_popup() override;
 
     // Remembers `dw_arg` as the list the next command goes to and enables the
-    // entry commands only when it shows library entries.
-    void mf_set_dw(dw_control* dw_arg);
+    // entry commands only when it shows library entries. Opened where there is
+    // no row to act on (`on_row` false: below the last row of a block list),
+    // Export and Dump Block are off too.
+    void mf_set_dw(dw_control* dw_arg, bool on_row = true);
     // Puts the check mark at the Fontsize item of the list's zoom (100, 110 or
     // 120 percent); no mark at any other zoom.
     void mf_init_fontsize();

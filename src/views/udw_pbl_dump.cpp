@@ -17,8 +17,9 @@
 #include "runtime/dialogs.h"
 #include "runtime/events.h"
 #include "views/library_messages.h"
+#include "views/list_popup.h"
+#include "views/object_info_action.h"
 #include "views/pbl_entry_actions.h"
-#include "views/w_s_library_object_info.h"
 
 namespace tarnvik {
 
@@ -119,22 +120,13 @@ void udw_pbl_dump::popup_at(QPoint global) {
 }
 
 void udw_pbl_dump::keyPressEvent(QKeyEvent* event) {
-    const bool menu_key = event->key() == Qt::Key_Menu ||
-                          (event->key() == Qt::Key_F10 &&
-                           (event->modifiers() & Qt::ShiftModifier) == Qt::ShiftModifier);
-    if (!menu_key) {
+    if (!is_menu_key(*event)) {
         udw_base::keyPressEvent(event);
         return;
     }
     event->accept();
-    const int32_t row = GetRow();
-    if (row < 1)
-        return;
-    // At the current cell, as a keyboard user looks there, not at the pointer.
-    QRect cell = painted_rect(GetColumnName(), row);
-    if (cell.isEmpty() || !viewport()->rect().intersects(cell))
-        cell = QRect(viewport()->rect().topLeft(), QSize(1, 1));
-    popup_at(viewport()->mapToGlobal(cell.bottomLeft()));
+    if (GetRow() >= 1)
+        popup_at(keyboard_popup_point(*this, GetColumnName()));
 }
 
 int32_t udw_pbl_dump::getfocus() {
@@ -229,18 +221,8 @@ void udw_pbl_dump::ue_dumpobject() {
 }
 
 void udw_pbl_dump::ue_object_info() {
-    const auto entry = current_entry();
-    w_lib_frame* frame = gw_frame();
-    if (!entry || frame == nullptr)
-        return;
-    if (entry->filename.right(3).toLower() != QLatin1String("pbl")) {
-        message_box(QStringLiteral("Object Info"),
-                    QStringLiteral("Object Info (Registered/Checked in/Checked out)\r\n"
-                                   "is only available for PBLs"));
-        return;
-    }
-    frame->wf_get_windowstate();
-    w_s_library_object_info::open_sheet(*frame, entry->filename);
+    if (const auto entry = current_entry())
+        open_object_info(entry->filename);
 }
 
 void udw_pbl_dump::ue_show_xref() {

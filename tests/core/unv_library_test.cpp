@@ -664,7 +664,8 @@ TEST(unv_library, cross_references_an_executable_from_its_first_byte) {
 
 TEST(unv_library, cross_reference_links_and_owner_lookup) {
     QTemporaryDir dir;
-    // A left link of FF FF FF FF is kept as -1; a right link becomes a block.
+    // A left link of FF FF FF FF is an offset like any other; a right link
+    // becomes a block.
     library_writer writer = tree_library(library_form::ansi);
     writer.set_node_link(0, node_link::left, -1);
     library_layout layout;
@@ -673,7 +674,7 @@ TEST(unv_library, cross_reference_links_and_owner_lookup) {
     ASSERT_EQ(library.uf_set_filename(path), 1);
     ASSERT_EQ(library.uf_load_library_xref(), 1);
     const auto& root = library.xref_blocks()[block_number(layout.root_node) - 1];
-    EXPECT_EQ(root.l_next_block, -1);
+    EXPECT_EQ(root.l_next_block, 0xFFFFFFFF / 512 + 1);
     EXPECT_EQ(root.l_next_block2, block_number(layout.nodes[0].right));
 
     // A tag met again keeps its owner and that owner's first block.
@@ -682,6 +683,76 @@ TEST(unv_library, cross_reference_links_and_owner_lookup) {
     EXPECT_EQ(library.xref_libentries()[1].l_first_block, 2);
     EXPECT_EQ(library.uf_add_xref_object("XYZ*", 7), static_cast<int32_t>(owners_before + 1));
     EXPECT_EQ(library.xref_libentries().back().l_first_block, 7);
+}
+
+TEST(unv_library, cross_reference_links_are_unsigned_offsets) {
+    QTemporaryDir dir;
+    // A link is an unsigned file offset: one at 2 GiB or beyond names the
+    // block that holds it, 0x80000200 / 512 + 1 and 0xFFFFFFFF / 512 + 1.
+    struct Case {
+        node_link which;
+        uint32_t link;
+        int32_t block;
+    };
+    const Case cases[] = {
+        {node_link::left, 0x80000200u, 4'194'306},
+        {node_link::right, 0xFFFFFFFFu, 8'388'608},
+        {node_link::left, 0u, 0},  // no link
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        library_writer writer = tree_library(library_form::ansi);
+        writer.set_node_link(0, c.which, static_cast<int32_t>(c.link));
+        library_layout layout;
+        const QString path = test::write_file(dir, "x.pbl", writer.build(&layout));
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        ASSERT_EQ(library.uf_load_library_xref(), 1);
+        const auto& root = library.xref_blocks()[block_number(layout.root_node) - 1];
+        EXPECT_EQ(c.which == node_link::left ? root.l_next_block : root.l_next_block2, c.block);
+    }
+}
+
+TEST(unv_library, cross_reference_notes_damaged_entry_chains) {
+    QTemporaryDir dir;
+    // The owners' chains are walked for the stamping: a loop or a link past
+    // the file's last whole block is the library's damage, at the block that
+    // holds the link; the blocks before it keep their owner.
+    struct Case {
+        const char* what;
+        std::function<void(library_writer&)> damage;
+        damage_kind kind;
+        int holder;  // the chain's block (0-based) that holds the bad link
+    };
+    const Case cases[] = {
+        {"loop", [](library_writer& w) { w.loop_chain("d_long.srd", 2, 0); }, damage_kind::loop, 2},
+        {"past the end", [](library_writer& w) { w.set_chain_link("d_long.srd", 1, 0x7FFFFE00); },
+         damage_kind::link_past_end, 1},
+        {"sound", [](library_writer&) {}, damage_kind::none, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        library_writer writer = small_library(library_form::ansi);
+        writer.add_entry({"d_long.srd", QByteArray(4 * 502, 'd')});
+        c.damage(writer);
+        library_layout layout;
+        const QString path = test::write_file(dir, "x.pbl", writer.build(&layout));
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        ASSERT_EQ(library.uf_load_library_xref(), 1);
+        const auto& chain = layout.entries.back().blocks;
+        if (c.kind == damage_kind::none) {
+            EXPECT_TRUE(library.damage().sound());
+            continue;
+        }
+        EXPECT_EQ(library.damage(),
+                  chain_damage(c.kind, chain[static_cast<std::size_t>(c.holder)]));
+        const auto& owners = library.xref_libentries();
+        const auto& first = library.xref_blocks()[block_number(chain[0]) - 1];
+        ASSERT_GE(first.i_object_idx, 1);
+        EXPECT_EQ(owners[static_cast<std::size_t>(first.i_object_idx) - 1].s_objectname,
+                  "d_long.srd");
+    }
 }
 
 TEST(unv_library, a_failed_cross_reference_is_empty) {

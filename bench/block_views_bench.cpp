@@ -1,0 +1,283 @@
+// The cross-reference and node views on the bench's 1 GiB library (2.1
+// million blocks, 22,048 owners), in a frame of the program with an INI of its
+// own in a temporary folder and the saved sort "objectid A" (what a click on
+// the Objectid header saves):
+//  - from the library list's XRef action until the cross-reference sheet has
+//    finished its first paint, owner names and saved sort in place;
+//  - one page-down of that list until it has repainted;
+//  - the peak memory of opening the view (measured in a fresh process) beside
+//    the core's two arrays it shows;
+// and the cross-reference itself, so that the ratio comes from one run.
+//
+// Always on the offscreen platform.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "app/app_environment.h"
+#include "app/w_lib_frame.h"
+#include "core/unv_library.h"
+#include "large_library_measures.h"
+#include "object_list_measures.h"
+#include "runtime/window_state.h"
+#include "views/block_view_openers.h"
+#include "views/library_view_openers.h"
+#include "views/udw_pbl_dump.h"
+#include "views/udw_pbl_xref.h"
+#include "views/w_s_library_blocks.h"
+#include "views/w_s_library_dump.h"
+
+using namespace tarnvik;
+
+namespace {
+
+// ---- the cross-reference and node views ----
+
+using bench::BM_xref_1GiB;
+using bench::large_library;
+using bench::peak_kib_in_child;
+using bench::reset_peak;
+using bench::status_kib;
+
+// The order a click on the Objectid header saves: the blocks by owner.
+const QString saved_xref_sort = QStringLiteral("objectid A");
+
+// The program with its services and its frame, on an INI, config folder,
+// runtime folder and instance name of its own, with scripted dialogs.
+struct program {
+    test::app_environment env;
+    w_lib_frame* frame = nullptr;
+
+    program() {
+        register_library_view_openers(true);
+        register_block_view_openers(true);
+        frame = &env.open_frame();
+    }
+    ~program() {
+        frame->mdi_1()->closeAllSubWindows();
+        settle();
+    }
+
+    void save_xref_sort(const QString& order) {
+        env.app().gnv_app->uf_setprofilestring(QStringLiteral("w_s_library_xref"),
+                                               QStringLiteral("dw_lib_sort_expr"), order);
+    }
+
+    static void settle() {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // Processes events until `list` has finished more than `paints` paints:
+    // false when none came within 60 seconds.
+    static bool wait_for_paint(const dw_control& list, int paints) {
+        const QDeadlineTimer deadline(60'000);
+        while (list.last_paint().paints <= paints) {
+            if (deadline.hasExpired())
+                return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    }
+
+    // The library view on `path` with its first row current, once painted.
+    w_s_library_dump* open_library(const QString& path) {
+        frame->wf_openfile(path);
+        auto* sheet = qobject_cast<w_s_library_dump*>(frame->get_active_sheet());
+        if (sheet == nullptr || !wait_for_paint(*sheet->dw_lib_blocks, 0))
+            return nullptr;
+        sheet->dw_lib_blocks->SetRow(1);
+        return sheet;
+    }
+
+    // The library list's XRef action: the cross-reference sheet once it has
+    // painted, or null.
+    w_s_library_xref* open_xref(w_s_library_dump& library) {
+        library.dw_lib_blocks->ue_show_xref();
+        auto* sheet = qobject_cast<w_s_library_xref*>(frame->get_active_sheet());
+        if (sheet == nullptr || !wait_for_paint(*sheet->dw_lib, 0))
+            return nullptr;
+        return sheet;
+    }
+
+    static void close(QWidget* sheet) {
+        window_of(sheet)->close();
+        settle();
+    }
+};
+
+std::unique_ptr<program>& the_program() {
+    static std::unique_ptr<program> made;
+    return made;
+}
+
+// The view shows owner names and the saved order with its indicator.
+bool shows_names_and_sort(udw_pbl_xref& list) {
+    // The saved order puts the blocks of the last owner, an entry, last.
+    const int32_t last = list.RowCount();
+    const QString owner = list.store().shown_text(last, QStringLiteral("objectid"));
+    return last > 0 && !owner.isEmpty() &&
+           owner != list.GetItemString(last, QStringLiteral("objectid")) &&
+           list.Describe(QStringLiteral("datawindow.table.sort")) == saved_xref_sort &&
+           list.Describe(QStringLiteral("datawindow.objects"))
+               .contains(QStringLiteral("pfc_sortindicator_arrow_"));
+}
+
+// The core's two arrays in KiB: each vector's capacity times its element,
+// and the owners' names. The block types are shared texts.
+double arrays_kib(const unv_library& library) {
+    const auto& blocks = library.xref_blocks();
+    const auto& owners = library.xref_libentries();
+    int64_t bytes = int64_t(blocks.capacity() * sizeof(s_xref_block)) +
+                    int64_t(owners.capacity() * sizeof(s_xref_libentry));
+    for (const auto& o : owners)
+        bytes += int64_t(o.s_objectname.capacity()) * int64_t(sizeof(QChar));
+    return double(bytes) / 1024.0;
+}
+
+// The child's side: the library view open, a small cross-reference opened
+// and closed first (so that what every such sheet shares is loaded), then the
+// XRef action until the first paint. Prints the growth of the peak over the
+// resident set before.
+int measure_xref_view(const QString& path) {
+    program& p = *the_program();
+    p.save_xref_sort(saved_xref_sort);
+    w_s_library_dump* warm_library = p.open_library(bench::unicode_library(2).path);
+    if (warm_library == nullptr)
+        return 1;
+    w_s_library_xref* warm = p.open_xref(*warm_library);
+    if (warm == nullptr)
+        return 1;
+    program::close(warm);
+    w_s_library_dump* library = p.open_library(path);
+    if (library == nullptr)
+        return 1;
+    reset_peak();
+    const long before = status_kib("VmRSS");
+    w_s_library_xref* sheet = p.open_xref(*library);
+    if (sheet == nullptr || sheet->dw_lib->RowCount() < 1)
+        return 1;
+    std::printf("%ld\n", status_kib("VmHWM") - before);
+    std::fflush(stdout);
+    return 0;
+}
+
+void BM_xref_view_open(benchmark::State& state) {
+    const bench::written_library* lib = large_library();
+    if (!lib) {
+        state.SkipWithError("under 2 GiB free on the disk, or the library could not be written");
+        return;
+    }
+    program& p = *the_program();
+    w_s_library_dump* library = p.open_library(lib->path);
+    if (library == nullptr) {
+        state.SkipWithError("the library view did not open");
+        return;
+    }
+    int32_t rows = 0;
+    bool shown = true;
+    double arrays = 0;
+    for (auto _ : state) {
+        p.save_xref_sort(saved_xref_sort);
+        library->dw_lib_blocks->SetRow(1);
+        const auto start = std::chrono::steady_clock::now();
+        w_s_library_xref* sheet = p.open_xref(*library);
+        if (sheet == nullptr) {
+            state.SkipWithError("the cross-reference did not open or did not paint");
+            return;
+        }
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        auto& list = static_cast<udw_pbl_xref&>(*sheet->dw_lib);
+        rows = list.RowCount();
+        shown = shown && shows_names_and_sort(list);
+        arrays = arrays_kib(*sheet->inv_library);
+        program::close(sheet);
+    }
+    state.counters["rows"] = rows;
+    state.counters["arrays_kib"] = arrays;
+    const long peak = peak_kib_in_child("--measure-xref-view", lib->path);
+    if (peak > 0) {
+        state.counters["peak_kib"] = static_cast<double>(peak);
+        state.counters["peak_ratio"] = static_cast<double>(peak) / arrays;
+    }
+    program::close(library);
+    if (!shown)
+        state.SkipWithError("the view showed no owner names or not the saved sort");
+    else if (peak <= 0)
+        state.SkipWithError("the measuring process failed");
+}
+
+void BM_xref_view_page_down(benchmark::State& state) {
+    const bench::written_library* lib = large_library();
+    if (!lib) {
+        state.SkipWithError("under 2 GiB free on the disk, or the library could not be written");
+        return;
+    }
+    program& p = *the_program();
+    p.save_xref_sort(saved_xref_sort);
+    w_s_library_dump* library = p.open_library(lib->path);
+    w_s_library_xref* sheet = library ? p.open_xref(*library) : nullptr;
+    if (sheet == nullptr) {
+        state.SkipWithError("the cross-reference did not open or did not paint");
+        return;
+    }
+    udw_pbl_blocks& list = *sheet->dw_lib;
+    list.setFocus();
+    bool moved = true;
+    for (auto _ : state) {
+        const int paints = list.last_paint().paints;
+        const int32_t row = list.GetRow();
+        const auto start = std::chrono::steady_clock::now();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QApplication::sendEvent(&list, &press);
+        if (!program::wait_for_paint(list, paints)) {
+            state.SkipWithError("no repaint after the page-down");
+            break;
+        }
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        moved = moved && list.GetRow() > row;
+    }
+    state.counters["rows"] = list.RowCount();
+    program::close(sheet);
+    program::close(library);
+    if (!moved)
+        state.SkipWithError("a page-down did not move the current row");
+}
+
+BENCHMARK(BM_xref_1GiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_xref_view_open)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_xref_view_page_down)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- end of the cross-reference and node views ----
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Never a window on the user's desktop, nor a file in a shared runtime folder.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const test::scoped_runtime_folder runtime;
+    QApplication app(argc, argv);
+    int status = 0;
+    the_program() = std::make_unique<program>();
+    if (argc == 3 && std::strcmp(argv[1], "--measure-xref-view") == 0) {
+        status = measure_xref_view(QFile::decodeName(argv[2]));
+    } else {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    // The frame and the services go before the application.
+    the_program().reset();
+    return status;
+}

@@ -1,0 +1,56 @@
+#include "udw_pbl_xref.h"
+
+#include "core/library_format.h"
+#include "core/unv_library.h"
+#include "lists/list_layout.h"
+#include "menus/m_popup.h"
+#include "runtime/busy_cursor.h"
+
+namespace tarnvik {
+
+int16_t udw_pbl_xref::si_instance_cnt = 0;
+std::unique_ptr<m_popup> udw_pbl_xref::im_popup;
+
+udw_pbl_xref::udw_pbl_xref(QWidget* parent)
+    : udw_pbl_blocks(QStringLiteral("dw_lib_xref_block"), parent) {
+    idw_lib_xref_objectid.SetDataObject(QStringLiteral("dddw_lib_xref_objectid"));
+    if (si_instance_cnt == 0)
+        im_popup = std::make_unique<m_popup>();
+    ++si_instance_cnt;
+}
+
+udw_pbl_xref::~udw_pbl_xref() {
+    if (--si_instance_cnt == 0)
+        im_popup.reset();
+}
+
+void udw_pbl_xref::ue_reload() {
+    udw_base::ue_reload();
+    if (inv_library == nullptr)
+        return;
+    int16_t rc = 0;
+    {
+        const busy_cursor busy;
+        rc = inv_library->uf_load_library_xref();
+        idw_lib_xref_objectid.ShareDataOff();
+        idw_lib_xref_objectid.Reset();
+        // Straight from the library object's arrays: no copy in between. A
+        // failed load left them empty, which empties the list too.
+        assign_records(inv_library->xref_blocks());
+        idw_lib_xref_objectid.assign_records(inv_library->xref_libentries());
+        dw_store* child = nullptr;
+        if (GetChild(QStringLiteral("objectid"), child) == 1 && child != nullptr)
+            idw_lib_xref_objectid.ShareData(*child);
+        list_layout::sort_rows(*this);
+    }
+    // The messages come after the busy cursor, once the list shows what it holds.
+    report_load(rc);
+}
+
+udw_pbl_blocks::row_block udw_pbl_xref::block_of_row(int32_t row) const {
+    const auto blockid =
+        static_cast<int64_t>(store().GetItemNumber(row, QStringLiteral("blockid")));
+    return {blockid, (blockid - 1) * library_format::block_size};
+}
+
+}  // namespace tarnvik

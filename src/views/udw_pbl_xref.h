@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "runtime/datawindow/dw_store.h"
+#include "views/udw_pbl_blocks.h"
+
+namespace tarnvik {
+
+// The block cross-reference of a library ("dw_lib_xref_block"): one row per
+// whole 512-byte block of the file with its number, tag, sequence, owner and
+// links (block numbers). The owner column shows the owner's name through the
+// drop-down "dddw_lib_xref_objectid", whose rows the list's owner store holds
+// and shares into the column's drop-down child. A row's block lies at file
+// offset (blockid - 1) * 512.
+class udw_pbl_xref : public udw_pbl_blocks {
+    Q_OBJECT
+public:
+    explicit udw_pbl_xref(QWidget* parent = nullptr);
+    ~udw_pbl_xref() override;
+
+    // Reads the bound library's cross-reference again: the block rows and the
+    // owner rows straight from the library object's arrays, the owners shared
+    // into the drop-down, the rows sorted by the list's sort order. A file
+    // without a library empties the list and says so; a damaged one says so
+    // once. Without a bound library nothing happens.
+    void ue_reload() override;
+
+    // The owners: one row per owner, the primary of the drop-down's rows.
+    dw_store idw_lib_xref_objectid;
+
+    // Class-wide: the lists of the class alive and their context menu.
+    static int16_t si_instance_cnt;
+    static std::unique_ptr<m_popup> im_popup;
+
+protected:
+    row_block block_of_row(int32_t row) const override;
+    m_popup* popup_menu() const override { return im_popup.get(); }
+};
+
+}  // namespace tarnvik

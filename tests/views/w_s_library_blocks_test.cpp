@@ -1,0 +1,832 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "app/recording_openers.h"
+#include "library_view_harness.h"
+#include "menus/m_frame.h"
+#include "menus/m_popup.h"
+#include "runtime/events.h"
+#include "runtime/menu_item.h"
+#include "support/library_writer/library_payloads.h"
+#include "support/library_writer/library_writer.h"
+#include "support/test_files.h"
+#include "views/block_view_openers.h"
+#include "views/udw_pbl_xnod.h"
+#include "views/udw_pbl_xref.h"
+#include "views/w_s_library_blocks.h"
+#include "views/w_s_library_object_info.h"
+
+namespace tarnvik {
+
+namespace {
+
+using test::settle;
+
+// ---- what the file holds, read here from its bytes alone ----
+
+uint32_t u32_at(const QByteArray& bytes, qsizetype at) {
+    if (at < 0 || at + 4 > bytes.size())
+        return 0;
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.constData() + at, 4);
+    return value;  // the tests run on little-endian machines, as the files are
+}
+
+uint16_t u16_at(const QByteArray& bytes, qsizetype at) {
+    if (at < 0 || at + 2 > bytes.size())
+        return 0;
+    uint16_t value = 0;
+    std::memcpy(&value, bytes.constData() + at, 2);
+    return value;
+}
+
+QString tag_at(const QByteArray& bytes, qsizetype at) {
+    return QString::fromLatin1(bytes.mid(at, 4));
+}
+
+bool known_tag(const QString& tag) {
+    return tag == u"HDR*" || tag == u"FRE*" || tag == u"NOD*" || tag == u"DAT*" || tag == u"TRL*";
+}
+
+// A link at `at` of the block at `block_at` as a block number: the block
+// that holds the offset, 0 for none.
+int64_t link_block(const QByteArray& file, int64_t block_at, int at) {
+    const uint32_t link = u32_at(file, block_at + at);
+    return link == 0 ? 0 : int64_t{link} / 512 + 1;
+}
+
+// The entries of every node block in the file: name and first block offset.
+// A record: "ENT*", the version (4 bytes, 8 in the Unicode form), first
+// block, size, time (4 bytes each), comment length and name length (2 each),
+// then the name. Records start at byte 32 of the 3,072-byte node.
+struct file_entry {
+    QString name;
+    int64_t first = 0;
+};
+std::vector<file_entry> entries_in(const QByteArray& file, bool unicode) {
+    std::vector<file_entry> result;
+    const int version = unicode ? 8 : 4;
+    for (qsizetype block = 0; block + 512 <= file.size(); block += 512) {
+        if (tag_at(file, block) != u"NOD*")
+            continue;
+        const QByteArray node = file.mid(block, 3072);
+        qsizetype pos = 32;
+        while (tag_at(node, pos) == u"ENT*") {
+            const qsizetype first_at = pos + 4 + version;
+            const uint16_t name_len = u16_at(node, first_at + 14);
+            const QByteArray name = node.mid(first_at + 16, name_len);
+            QString text =
+                unicode ? QString::fromUtf16(reinterpret_cast<const char16_t*>(name.constData()),
+                                             name.size() / 2)
+                        : QString::fromLatin1(name);
+            text.truncate(text.indexOf(QChar(0)) < 0 ? text.size() : text.indexOf(QChar(0)));
+            result.push_back({text, u32_at(node, first_at)});
+            pos = first_at + 16 + name_len;
+        }
+    }
+    return result;
+}
+
+// What the cross-reference must show for each 512-byte block of `file`.
+struct expected_block {
+    QString tag;
+    int64_t sequence = 0;
+    QString owner;
+    int64_t next = 0, next2 = 0, parent = 0;
+};
+std::vector<expected_block> expected_xref(const QByteArray& file, bool unicode) {
+    std::vector<expected_block> rows(static_cast<std::size_t>(file.size() / 512));
+    QString last_tag;
+    int64_t seq = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int64_t at = int64_t(i) * 512;
+        expected_block& row = rows[i];
+        const QString tag = tag_at(file, at);
+        row.tag = known_tag(tag) ? tag : QString();
+        if (row.tag == u"NOD*")
+            seq = 0;
+        if (!row.tag.isEmpty())
+            last_tag = row.tag;
+        if (last_tag == u"NOD*")
+            row.sequence = ++seq;
+        if (row.tag == u"DAT*" || row.tag == u"FRE*") {
+            row.next = link_block(file, at, 4);
+        } else if (row.tag == u"NOD*") {
+            row.next = link_block(file, at, 4);
+            row.parent = link_block(file, at, 8);
+            row.next2 = link_block(file, at, 12);
+        } else if (row.tag == u"TRL*") {
+            row.next2 = link_block(file, at, 4);
+        }
+        // A block without an owner shows its owner id 0 as the drop-down
+        // finds no name for it.
+        row.owner = !row.tag.isEmpty() && row.tag != u"DAT*" ? row.tag : QStringLiteral("0");
+    }
+    // Each entry owns the blocks of its chain.
+    for (const auto& entry : entries_in(file, unicode)) {
+        std::vector<bool> seen(rows.size() + 1, false);
+        for (int64_t b = entry.first / 512 + 1;
+             entry.first > 0 && b >= 1 && b <= int64_t(rows.size()) && !seen[std::size_t(b)];
+             b = rows[std::size_t(b - 1)].next) {
+            seen[std::size_t(b)] = true;
+            rows[std::size_t(b - 1)].owner = entry.name;
+        }
+    }
+    return rows;
+}
+
+// ---- the harness ----
+
+class w_s_library_blocks_test : public test::library_view_harness {
+protected:
+    w_s_library_blocks_test() { register_block_view_openers(true); }
+    ~w_s_library_blocks_test() override {
+        frame->mdi_1()->closeAllSubWindows();
+        settle();
+    }
+
+    // Opens the library view on `path`, then from its row 1 the view behind
+    // `item` with the menu opened by mouse (or, with `keyboard`, by Shift+F10
+    // and the item's key): the sheet that opened.
+    template <class Sheet>
+    Sheet* open_from_library(const QString& path, const QString& item, bool keyboard = false,
+                             Qt::Key key = Qt::Key_X) {
+        w_s_library_dump* library = open(path);
+        if (library == nullptr)
+            return nullptr;
+        udw_pbl_dump& list = *library->dw_lib_blocks;
+        if (keyboard) {
+            list.SetRow(1);
+            list.setFocus();
+            QTest::keyClick(&list, Qt::Key_F10, Qt::ShiftModifier);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr)
+                return nullptr;
+            // The item's key: it runs a unique item at once, and moves
+            // between items that share it, where Return runs the one reached.
+            for (int press = 0; press < 4 && QApplication::activePopupWidget() == menu; ++press) {
+                QTest::keyClick(menu, key);
+                if (QApplication::activePopupWidget() == menu && menu->activeAction() != nullptr &&
+                    menu->activeAction()->text() == item)
+                    QTest::keyClick(menu, Qt::Key_Return);
+            }
+            settle();
+        } else {
+            choose(list, 1, item);
+        }
+        return qobject_cast<Sheet*>(frame->get_active_sheet());
+    }
+
+    // Right click at `at` in the list: the menu that opened.
+    static QMenu* right_click_at(udw_pbl_blocks& list, QPoint at) {
+        QTest::mouseClick(list.viewport(), Qt::RightButton, {}, at);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+    static QMenu* right_click_row(udw_pbl_blocks& list, int32_t row) {
+        return right_click_at(list, list.painted_rect(QStringLiteral("blocktype"), row).center());
+    }
+    // Chooses `text` in the menu opened over `row`; lets the command run.
+    static void choose_on(udw_pbl_blocks& list, int32_t row, const QString& text) {
+        QMenu* menu = right_click_row(list, row);
+        ASSERT_NE(menu, nullptr) << "no context menu over row " << row;
+        QAction* chosen = action(menu, text);
+        ASSERT_NE(chosen, nullptr) << text.toStdString();
+        ASSERT_TRUE(chosen->isEnabled()) << text.toStdString();
+        chosen->trigger();
+        menu->close();
+        settle();
+    }
+    // The first row of `list` whose `column` shows `value`.
+    static int32_t row_with(udw_pbl_blocks& list, const QString& column, const QString& value) {
+        for (int32_t row = 1; row <= list.RowCount(); ++row)
+            if (list.GetItemString(row, column) == value)
+                return row;
+        return 0;
+    }
+
+    QString copy_fixture(const QString& name) {
+        const auto fixture = test::fixture_path(QStringLiteral("libraries/") + name);
+        if (!fixture)
+            return {};
+        const QString path = env.path(name);
+        QFile::remove(path);
+        if (!QFile::copy(*fixture, path))
+            return {};
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    }
+};
+
+library_writer small_library(library_form form = library_form::ansi) {
+    library_writer writer(form);
+    writer.add_entry({QStringLiteral("w_main.srw"),
+                      source_data(form, QStringLiteral("forward\r\nend forward\r\n")),
+                      QStringLiteral("Main"), 1330716950});
+    writer.add_entry(
+        {QStringLiteral("d_long.srd"), QByteArray(3 * 502 + 17, 'd'), QString(), 1330716950});
+    return writer;
+}
+
+}  // namespace
+
+TEST_F(w_s_library_blocks_test, the_cross_reference_of_a_real_library_shows_its_blocks) {
+    struct Case {
+        const char* file;
+        bool unicode;
+        bool keyboard;
+    };
+    const Case cases[] = {{"test_app.pbl", false, false}, {"webservice_sendmail.pbl", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = copy_fixture(QString::fromLatin1(c.file));
+        if (path.isEmpty())
+            GTEST_SKIP() << "shared fixtures absent";
+        auto* sheet = open_from_library<w_s_library_xref>(path, QStringLiteral("&XRef..."),
+                                                          c.keyboard, Qt::Key_X);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->windowTitle(), path);
+        udw_pbl_blocks& list = *sheet->dw_lib;
+        EXPECT_EQ(list.DataObject(), "dw_lib_xref_block");
+
+        const QByteArray file = test::read_all(path);
+        const auto expected = expected_xref(file, c.unicode);
+        ASSERT_EQ(list.RowCount(), int32_t(expected.size()));
+        int owned = 0;
+        for (int32_t row = 1; row <= list.RowCount(); ++row) {
+            const expected_block& e = expected[std::size_t(row - 1)];
+            SCOPED_TRACE(row);
+            ASSERT_EQ(list.store().GetItemNumber(row, QStringLiteral("blockid")), row);
+            ASSERT_EQ(list.GetItemString(row, QStringLiteral("blocktype")), e.tag);
+            ASSERT_EQ(list.store().GetItemNumber(row, QStringLiteral("sequence")), e.sequence);
+            ASSERT_EQ(list.store().GetItemNumber(row, QStringLiteral("nextblock")), e.next);
+            ASSERT_EQ(list.store().GetItemNumber(row, QStringLiteral("nextblock2")), e.next2);
+            ASSERT_EQ(list.store().GetItemNumber(row, QStringLiteral("parentblock")), e.parent);
+            // The owner column shows the owner's name, not its id.
+            ASSERT_EQ(list.store().shown_text(row, QStringLiteral("objectid")), e.owner);
+            owned += e.owner != u"0" && e.tag == u"DAT*" ? 1 : 0;
+        }
+        EXPECT_GT(owned, 10);
+        EXPECT_TRUE(env.dialogs.messages.empty());
+        frame->mdi_1()->closeAllSubWindows();
+        settle();
+    }
+}
+
+TEST_F(w_s_library_blocks_test, the_node_list_follows_the_tree_in_the_file) {
+    struct Case {
+        const char* file;
+        bool unicode;
+        bool keyboard;
+    };
+    const Case cases[] = {{"pfewnsrv.pbl", true, false}, {"test_app.pbl", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = copy_fixture(QString::fromLatin1(c.file));
+        if (path.isEmpty())
+            GTEST_SKIP() << "shared fixtures absent";
+        auto* sheet = open_from_library<w_s_library_xnod>(path, QStringLiteral("X&NOD*..."),
+                                                          c.keyboard, Qt::Key_N);
+        ASSERT_NE(sheet, nullptr);
+        udw_pbl_blocks& list = *sheet->dw_lib;
+        EXPECT_EQ(list.DataObject(), "dw_lib_xnod_block");
+
+        // The walk, done here: a node, its left subtree, its right subtree,
+        // from the root in the third (Unicode: fourth) block.
+        const QByteArray file = test::read_all(path);
+        std::vector<int64_t> order;
+        std::vector<int64_t> stack{c.unicode ? 1536 : 1024};
+        while (!stack.empty()) {
+            const int64_t at = stack.back();
+            stack.pop_back();
+            if (at < 1 || at + 512 > file.size() || tag_at(file, at) != u"NOD*" ||
+                std::count(order.begin(), order.end(), at) != 0)
+                continue;
+            order.push_back(at);
+            stack.push_back(u32_at(file, at + 12));
+            stack.push_back(u32_at(file, at + 4));
+        }
+        ASSERT_EQ(list.RowCount(), int32_t(order.size()));
+        for (int32_t row = 1; row <= list.RowCount(); ++row) {
+            const int64_t at = order[std::size_t(row - 1)];
+            SCOPED_TRACE(at);
+            EXPECT_EQ(list.store().GetItemNumber(row, QStringLiteral("nodeoffset")), at);
+            EXPECT_EQ(list.GetItemString(row, QStringLiteral("blocktype")), "NOD*");
+            EXPECT_EQ(list.store().GetItemNumber(row, QStringLiteral("offset_left")),
+                      u32_at(file, at + 4));
+            EXPECT_EQ(list.store().GetItemNumber(row, QStringLiteral("offset_parent")),
+                      u32_at(file, at + 8));
+            EXPECT_EQ(list.store().GetItemNumber(row, QStringLiteral("offset_right")),
+                      u32_at(file, at + 12));
+            EXPECT_EQ(list.store().GetItemNumber(row, QStringLiteral("spaceleft")),
+                      u16_at(file, at + 16));
+            EXPECT_EQ(list.store().GetItemNumber(row, QStringLiteral("ent_count")),
+                      u16_at(file, at + 20));
+        }
+        EXPECT_TRUE(env.dialogs.messages.empty());
+        frame->mdi_1()->closeAllSubWindows();
+        settle();
+    }
+}
+
+TEST_F(w_s_library_blocks_test, a_reload_reads_the_file_again_with_each_owner_once) {
+    const QString path = write(QStringLiteral("two.pbl"), small_library().build());
+    auto* sheet = w_s_library_xref::open_sheet(*frame, path);
+    ASSERT_NE(sheet, nullptr);
+    settle();
+    auto& list = static_cast<udw_pbl_xref&>(*sheet->dw_lib);
+    menu_item* reload = frame->menu_id()->item(QStringLiteral("m_refresh"));
+    ASSERT_NE(reload, nullptr);
+    EXPECT_TRUE(reload->enabled());
+
+    // One entry more on disk: each Reload of the frame shows the file as it
+    // is, and lists every owner once: the four tags met and the entries.
+    library_writer more = small_library();
+    more.add_entry({QStringLiteral("n_more.sru"), source_data(library_form::ansi, "m"), QString(),
+                    1330716950});
+    const QByteArray bytes = more.build();
+    write(QStringLiteral("two.pbl"), bytes);
+    const auto expected = expected_xref(bytes, false);
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        list.setFocus();
+        reload->clicked();
+        settle();
+        ASSERT_EQ(list.RowCount(), int32_t(expected.size()));
+        for (int32_t row = 1; row <= list.RowCount(); ++row)
+            EXPECT_EQ(list.store().shown_text(row, QStringLiteral("objectid")),
+                      expected[std::size_t(row - 1)].owner);
+        // HDR*, FRE*, NOD* and three entries.
+        EXPECT_EQ(list.idw_lib_xref_objectid.RowCount(), 6);
+        dw_store* child = nullptr;
+        ASSERT_EQ(list.GetChild(QStringLiteral("objectid"), child), 1);
+        EXPECT_EQ(child->RowCount(), 6);
+    }
+    EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
+TEST_F(w_s_library_blocks_test, sort_and_widths_are_kept_per_sheet_class) {
+    const QString path = write(QStringLiteral("two.pbl"), small_library().build());
+    auto* sheet = w_s_library_xref::open_sheet(*frame, path);
+    ASSERT_NE(sheet, nullptr);
+    settle();
+    udw_pbl_blocks& list = *sheet->dw_lib;
+    ASSERT_EQ(list.Describe(QStringLiteral("blocktype.width")), "283");
+
+    // A header click sorts by the block type; a drag widens its column.
+    const QPoint type_header = list.painted_rect(QStringLiteral("blocktype_t"), 0).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, type_header);
+    QStringList types;
+    for (int32_t row = 1; row <= list.RowCount(); ++row)
+        types << list.GetItemString(row, QStringLiteral("blocktype"));
+    QStringList sorted_types = types;
+    std::sort(sorted_types.begin(), sorted_types.end());
+    EXPECT_EQ(types, sorted_types);
+    const QString order = list.Describe(QStringLiteral("datawindow.table.sort"));
+    EXPECT_TRUE(order.startsWith(QStringLiteral("blocktype"))) << order.toStdString();
+    const QRect header = list.painted_rect(QStringLiteral("blocktype_t"), 0);
+    const QPoint edge(header.right(), header.center().y());
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, edge);
+    QTest::mouseMove(list.viewport(), edge + QPoint(20, 0));
+    QTest::mouseMove(list.viewport(), edge + QPoint(40, 0));
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, edge + QPoint(40, 0));
+    const QString width = list.Describe(QStringLiteral("blocktype.width"));
+    EXPECT_GT(width.toInt(), 283 + 100);
+    close(sheet);
+
+    const QString ini = ini_text();
+    EXPECT_TRUE(ini.contains(QStringLiteral("[w_s_library_xref]")));
+    EXPECT_TRUE(ini.contains(QStringLiteral("dw_lib_sort_expr=") + order));
+    EXPECT_TRUE(ini.contains(QStringLiteral("dw_lib_grid_layout=")));
+
+    // The next cross-reference comes up so; a node list does not.
+    sheet = w_s_library_xref::open_sheet(*frame, path);
+    ASSERT_NE(sheet, nullptr);
+    settle();
+    EXPECT_EQ(sheet->dw_lib->Describe(QStringLiteral("datawindow.table.sort")), order);
+    EXPECT_EQ(sheet->dw_lib->Describe(QStringLiteral("blocktype.width")), width);
+    QStringList again;
+    for (int32_t row = 1; row <= sheet->dw_lib->RowCount(); ++row)
+        again << sheet->dw_lib->GetItemString(row, QStringLiteral("blocktype"));
+    EXPECT_EQ(again, sorted_types);
+    auto* nodes = w_s_library_xnod::open_sheet(*frame, path);
+    ASSERT_NE(nodes, nullptr);
+    settle();
+    EXPECT_NE(nodes->dw_lib->Describe(QStringLiteral("datawindow.table.sort")), order);
+    EXPECT_EQ(nodes->dw_lib->Describe(QStringLiteral("blocktype.width")), "311");
+}
+
+TEST_F(w_s_library_blocks_test, cells_are_read_only_and_no_drop_down_opens) {
+    const QString path = write(QStringLiteral("two.pbl"), small_library().build());
+    auto* sheet = w_s_library_xref::open_sheet(*frame, path);
+    ASSERT_NE(sheet, nullptr);
+    settle();
+    udw_pbl_blocks& list = *sheet->dw_lib;
+    const QByteArray before = test::read_all(path);
+    const QString owner = list.store().shown_text(1, QStringLiteral("objectid"));
+    for (const char* column : {"blockid", "blocktype", "sequence", "objectid", "nextblock",
+                               "nextblock2", "parentblock"}) {
+        SCOPED_TRACE(column);
+        const QPoint cell = list.painted_rect(QString::fromLatin1(column), 1).center();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, cell);
+        QTest::keyClicks(&list, QStringLiteral("77"));
+        QTest::keyClick(&list, Qt::Key_F4);
+        QTest::keyClick(&list, Qt::Key_Down, Qt::AltModifier);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        settle();
+    }
+    EXPECT_EQ(list.store().GetItemNumber(1, QStringLiteral("blockid")), 1);
+    EXPECT_EQ(list.store().shown_text(1, QStringLiteral("objectid")), owner);
+    EXPECT_EQ(test::read_all(path), before);
+}
+
+TEST_F(w_s_library_blocks_test, export_saves_what_the_tag_in_the_file_starts) {
+    // An executable with the library behind a stub, free blocks and a trailer.
+    library_writer writer = small_library();
+    writer.set_executable(pe_stub(2048));
+    library_layout layout;
+    const QByteArray bytes = writer.build(&layout);
+    const QString path = write(QStringLiteral("app.exe"), bytes);
+    auto* sheet = w_s_library_xref::open_sheet(*frame, path);
+    ASSERT_NE(sheet, nullptr);
+    settle();
+    udw_pbl_blocks& list = *sheet->dw_lib;
+    ASSERT_GE(layout.trailer, 0);
+    ASSERT_FALSE(layout.bitmap_blocks.empty());
+
+    struct Case {
+        const char* what;
+        int64_t offset;
+        QByteArray saved;
+    };
+    const auto& chain = layout.entries[1].blocks;  // d_long.srd, no comment
+    const Case cases[] = {
+        // A data chain: the payloads in chain order, the entry's data.
+        {"chain", chain[0], QByteArray(3 * 502 + 17, 'd')},
+        // From its second block on: what follows in the chain.
+        {"chain tail", chain[1], QByteArray(2 * 502 + 17, 'd')},
+        // A node: the whole 3,072 bytes; any other tag: its 512 bytes.
+        {"node", layout.root_node, bytes.mid(layout.root_node, 3072)},
+        {"header", layout.library_start, bytes.mid(layout.library_start, 512)},
+        {"free-block map", layout.bitmap_blocks[0], bytes.mid(layout.bitmap_blocks[0], 512)},
+        {"trailer", layout.trailer, bytes.mid(layout.trailer, 512)},
+        {"stub", 512, bytes.mid(512, 512)},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.offset % 512, 0);
+        const int64_t blockid = c.offset / 512 + 1;
+        const int32_t row = row_with(list, QStringLiteral("blockid"), QString::number(blockid));
+        ASSERT_GT(row, 0);
+        const QString target = env.path(QStringLiteral("saved_%1.raw").arg(++n));
+        env.dialogs.answer_save(target);
+        const auto requests = env.dialogs.file_requests.size();
+        choose_on(list, row, QStringLiteral("E&xport Object..."));
+        ASSERT_EQ(env.dialogs.file_requests.size(), requests + 1);
+        EXPECT_EQ(QFileInfo(env.dialogs.file_requests.back().request.path).fileName(),
+                  QStringLiteral("Start_at_block_%1.raw").arg(blockid));
+        EXPECT_EQ(test::read_all(target), c.saved);
+        EXPECT_EQ(list.window()->focusWidget(), &list);
+    }
+    EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
+TEST_F(w_s_library_blocks_test, export_from_a_node_row_saves_the_node) {
+    const QByteArray bytes = small_library().build();
+    const QString path = write(QStringLiteral("two.pbl"), bytes);
+    auto* sheet = w_s_library_xnod::open_sheet(*frame, path);
+    ASSERT_NE(sheet, nullptr);
+    settle();
+    udw_pbl_blocks& list = *sheet->dw_lib;
+    ASSERT_EQ(list.RowCount(), 1);
+    const QString target = env.path(QStringLiteral("node.raw"));
+    env.dialogs.answer_save(target);
+    choose_on(list, 1, QStringLiteral("E&xport Object..."));
+    ASSERT_EQ(env.dialogs.file_requests.size(), 1u);
+    EXPECT_EQ(QFileInfo(env.dialogs.file_requests[0].request.path).fileName(),
+              "Start_at_block_1024.raw");
+    EXPECT_EQ(test::read_all(target), bytes.mid(1024, 3072));
+}
+
+TEST_F(w_s_library_blocks_test, a_chain_that_cannot_be_read_is_said_and_nothing_saved) {
+    struct Case {
+        const char* what;
+        std::function<void(library_writer&)> damage;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"loop", [](library_writer& w) { w.loop_chain(QStringLiteral("d_long.srd"), 2, 1); },
+         "links back to a block read before"},
+        {"past the end",
+         [](library_writer& w) { w.set_chain_link(QStringLiteral("d_long.srd"), 1, 0x7FFFFE00); },
+         "links past the end of the file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        library_writer writer = small_library();
+        c.damage(writer);
+        library_layout layout;
+        const QString path = write(QStringLiteral("bad.pbl"), writer.build(&layout));
+        env.dialogs.messages.clear();
+        env.dialogs.file_requests.clear();
+        auto* sheet = w_s_library_xref::open_sheet(*frame, path);
+        ASSERT_NE(sheet, nullptr);
+        settle();
+        udw_pbl_blocks& list = *sheet->dw_lib;
+        // The damaged library is said once when the list is read.
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_EQ(env.dialogs.messages[0].icon, msg_icon::exclamation);
+        EXPECT_TRUE(env.dialogs.messages[0].text.contains(QString::fromLatin1(c.words)));
+
+        const int64_t first = layout.entries[1].blocks[0];
+        const int32_t row =
+            row_with(list, QStringLiteral("blockid"), QString::number(first / 512 + 1));
+        ASSERT_GT(row, 0);
+        env.dialogs.answer_save(env.path(QStringLiteral("never.raw")));
+        choose_on(list, row, QStringLiteral("E&xport Object..."));
+        EXPECT_TRUE(env.dialogs.file_requests.empty());
+        EXPECT_FALSE(QFile::exists(env.path(QStringLiteral("never.raw"))));
+        ASSERT_EQ(env.dialogs.messages.size(), 2u);
+        const auto& said = env.dialogs.messages[1];
+        EXPECT_EQ(said.icon, msg_icon::stop_sign);
+        EXPECT_TRUE(said.text.contains(path));
+        EXPECT_TRUE(said.text.contains(QStringLiteral("block %1").arg(first / 512 + 1)));
+        EXPECT_TRUE(said.text.contains(QString::fromLatin1(c.words)));
+        EXPECT_EQ(list.window()->focusWidget(), &list);
+        env.dialogs.file_requests.clear();
+        close(sheet);
+    }
+}
+
+TEST_F(w_s_library_blocks_test, below_the_last_row_the_menu_has_no_block_actions) {
+    // The small library's blocks, and the nodes of one with one entry a node.
+    const QString two = write(QStringLiteral("two.pbl"), small_library().build());
+    library_writer writer = small_library();
+    writer.add_entry({QStringLiteral("n_third.sru"), source_data(library_form::ansi, "n")});
+    writer.set_entries_per_node(1);
+    const QString three = write(QStringLiteral("three.pbl"), writer.build());
+    for (const bool nodes : {false, true}) {
+        SCOPED_TRACE(nodes ? "nodes" : "cross-reference");
+        const QString& path = nodes ? three : two;
+        w_s_library_blocks* sheet =
+            nodes ? static_cast<w_s_library_blocks*>(w_s_library_xnod::open_sheet(*frame, path))
+                  : w_s_library_xref::open_sheet(*frame, path);
+        ASSERT_NE(sheet, nullptr);
+        settle();
+        udw_pbl_blocks& list = *sheet->dw_lib;
+        list.SetRow(1);
+        const QRect last = list.painted_rect(QStringLiteral("blocktype"), list.RowCount());
+        const QPoint below(last.center().x(), list.viewport()->height() - 3);
+        ASSERT_GT(below.y(), last.bottom()) << "the rows fill the list";
+
+        QMenu* menu = right_click_at(list, below);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(list.GetRow(), 1);
+        const std::map<QString, bool> states = {{QStringLiteral("&Sort..."), true},
+                                                {QStringLiteral("&Filter..."), true},
+                                                {QStringLiteral("E&xport Object..."), false},
+                                                {QStringLiteral("&Dump Block..."), false},
+                                                {QStringLiteral("Ver. Control &Info..."), true},
+                                                {QStringLiteral("Export and &Run..."), false},
+                                                {QStringLiteral("&View Source..."), false},
+                                                {QStringLiteral("&XRef..."), false},
+                                                {QStringLiteral("X&NOD*..."), false},
+                                                {QStringLiteral("D&ump Object..."), false},
+                                                {QStringLiteral("&Generate PBG..."), false}};
+        for (const auto& [text, enabled] : states) {
+            QAction* item = action(menu, text);
+            ASSERT_NE(item, nullptr) << text.toStdString();
+            EXPECT_EQ(item->isEnabled(), enabled) << text.toStdString();
+        }
+        menu->close();
+        settle();
+
+        // Over a row they are back, and the row is current.
+        menu = right_click_row(list, 2);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(list.GetRow(), 2);
+        EXPECT_TRUE(action(menu, QStringLiteral("E&xport Object..."))->isEnabled());
+        EXPECT_TRUE(action(menu, QStringLiteral("&Dump Block..."))->isEnabled());
+        menu->close();
+        settle();
+
+        // The Menu key and Shift+F10 open it under the current cell.
+        for (const auto& [key, modifiers] :
+             {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()},
+              std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+            list.setFocus();
+            QTest::keyClick(&list, key, modifiers);
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(popup, nullptr);
+            const QRect cell = list.painted_rect(list.GetColumnName(), 2);
+            EXPECT_EQ(popup->pos(), list.viewport()->mapToGlobal(cell.bottomLeft()));
+            EXPECT_TRUE(action(popup, QStringLiteral("&Dump Block..."))->isEnabled());
+            popup->close();
+            settle();
+        }
+        close(sheet);
+    }
+}
+
+TEST_F(w_s_library_blocks_test, each_list_class_has_its_own_menu_while_a_list_lives) {
+    const QString path = write(QStringLiteral("two.pbl"), small_library().build());
+    auto* xref = w_s_library_xref::open_sheet(*frame, path);
+    auto* second = w_s_library_xref::open_sheet(*frame, path);
+    auto* xnod = w_s_library_xnod::open_sheet(*frame, path);
+    ASSERT_TRUE(xref && second && xnod);
+    settle();
+    ASSERT_NE(udw_pbl_xref::im_popup, nullptr);
+    ASSERT_NE(udw_pbl_xnod::im_popup, nullptr);
+    EXPECT_NE(static_cast<void*>(udw_pbl_xref::im_popup.get()),
+              static_cast<void*>(udw_pbl_xnod::im_popup.get()));
+
+    // One cross-reference closed: the other's menu still opens; both closed:
+    // the node list's still does.
+    close(xref);
+    QMenu* menu = right_click_row(*second->dw_lib, 1);
+    ASSERT_NE(menu, nullptr);
+    menu->close();
+    settle();
+    close(second);
+    EXPECT_EQ(udw_pbl_xref::im_popup, nullptr);
+    menu = right_click_row(*xnod->dw_lib, 1);
+    ASSERT_NE(menu, nullptr);
+    menu->close();
+    settle();
+}
+
+TEST_F(w_s_library_blocks_test, dump_block_asks_for_the_rows_block_with_the_list) {
+    test::recording_openers recorded;
+    register_block_view_openers(true);
+    const QString path = write(QStringLiteral("two.pbl"), small_library().build());
+
+    auto* xref = w_s_library_xref::open_sheet(*frame, path);
+    ASSERT_NE(xref, nullptr);
+    settle();
+    // Block 7 lies at 3,072; block 1 at 0.
+    for (const int32_t block : {7, 1}) {
+        const int32_t row =
+            row_with(*xref->dw_lib, QStringLiteral("blockid"), QString::number(block));
+        ASSERT_GT(row, 0);
+        choose_on(*xref->dw_lib, row, QStringLiteral("&Dump Block..."));
+    }
+    auto* xnod = w_s_library_xnod::open_sheet(*frame, path);
+    ASSERT_NE(xnod, nullptr);
+    settle();
+    choose_on(*xnod->dw_lib, 1, QStringLiteral("&Dump Block..."));
+    EXPECT_EQ(recorded.opened, (QStringList{QStringLiteral("dump_block %1 3072").arg(path),
+                                            QStringLiteral("dump_block %1 0").arg(path),
+                                            QStringLiteral("dump_block %1 1024").arg(path)}));
+}
+
+TEST_F(w_s_library_blocks_test, the_requests_carry_the_asking_list_and_a_64_bit_offset) {
+    std::vector<dump_block_request> asked;
+    sheet_openers::set_request<dump_block_request>(
+        [&asked](w_lib_frame&, const dump_block_request& request) { asked.push_back(request); });
+    const QString path = write(QStringLiteral("two.pbl"), small_library().build());
+    auto* xref = w_s_library_xref::open_sheet(*frame, path);
+    ASSERT_NE(xref, nullptr);
+    settle();
+    // A row of a block past 4 GiB, as a file of that size would list it.
+    udw_pbl_blocks& list = *xref->dw_lib;
+    ASSERT_EQ(list.store().SetItem(1, QStringLiteral("blockid"), dw_value(int64_t{8'388'608})), 1);
+    choose_on(list, 1, QStringLiteral("&Dump Block..."));
+    sheet_openers::set_request<dump_block_request>(nullptr);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].offset, int64_t{8'388'607} * 512);
+    EXPECT_EQ(asked[0].requester, static_cast<block_dump_owner*>(&list));
+    EXPECT_EQ(asked[0].path, path);
+}
+
+TEST_F(w_s_library_blocks_test, version_control_info_is_for_pbl_files) {
+    const QByteArray bytes = small_library().build();
+    struct Case {
+        const char* name;
+        bool sheet;
+    };
+    const Case cases[] = {{"app.PBL", true}, {"app.pbd", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QString::fromLatin1(c.name), bytes);
+        env.dialogs.messages.clear();
+        auto* xref = w_s_library_xref::open_sheet(*frame, path);
+        ASSERT_NE(xref, nullptr);
+        settle();
+        choose_on(*xref->dw_lib, 1, QStringLiteral("Ver. Control &Info..."));
+        if (c.sheet) {
+            EXPECT_NE(qobject_cast<w_s_library_object_info*>(frame->get_active_sheet()), nullptr);
+        } else {
+            EXPECT_EQ(frame->get_active_sheet(), xref);
+            ASSERT_EQ(env.dialogs.messages.size(), 1u);
+            EXPECT_EQ(env.dialogs.messages[0].title, "Object Info");
+        }
+        frame->mdi_1()->closeAllSubWindows();
+        settle();
+    }
+}
+
+TEST_F(w_s_library_blocks_test, a_file_without_a_library_or_gone_is_said_and_the_list_cleared) {
+    const QString notes = write(QStringLiteral("notes.pbl"), QByteArray(4096, 'x'));
+    const QString lib = write(QStringLiteral("two.pbl"), small_library().build());
+    for (const bool nodes : {false, true}) {
+        SCOPED_TRACE(nodes ? "nodes" : "cross-reference");
+        const auto open_on = [&](const QString& path) -> w_s_library_blocks* {
+            if (nodes)
+                return w_s_library_xnod::open_sheet(*frame, path);
+            return w_s_library_xref::open_sheet(*frame, path);
+        };
+        env.dialogs.messages.clear();
+        w_s_library_blocks* sheet = open_on(notes);
+        ASSERT_NE(sheet, nullptr);
+        settle();
+        EXPECT_EQ(sheet->windowTitle(), notes);
+        EXPECT_EQ(sheet->dw_lib->RowCount(), 0);
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_EQ(env.dialogs.messages[0].icon, msg_icon::stop_sign);
+        EXPECT_TRUE(env.dialogs.messages[0].text.contains(notes));
+        EXPECT_TRUE(
+            env.dialogs.messages[0].text.contains(QStringLiteral("holds no PowerBuilder library")));
+
+        // A library whose file is gone before Reload.
+        const QString gone = env.path(QStringLiteral("gone.pbl"));
+        ASSERT_TRUE(QFile::copy(lib, gone));
+        sheet = open_on(gone);
+        ASSERT_NE(sheet, nullptr);
+        settle();
+        EXPECT_GT(sheet->dw_lib->RowCount(), 0);
+        ASSERT_TRUE(QFile::remove(gone));
+        sheet->dw_lib->setFocus();
+        ASSERT_EQ(trigger_event(sheet->dw_lib, "ue_reload"), 1);
+        EXPECT_EQ(sheet->dw_lib->RowCount(), 0);
+        ASSERT_EQ(env.dialogs.messages.size(), 2u);
+        EXPECT_TRUE(env.dialogs.messages[1].text.contains(gone));
+        EXPECT_TRUE(env.dialogs.messages[1].text.contains(QStringLiteral("does not exist")));
+        frame->mdi_1()->closeAllSubWindows();
+        settle();
+    }
+}
+
+TEST_F(w_s_library_blocks_test, a_damaged_library_lists_its_whole_blocks_and_says_so) {
+    // A loop in a chain, in a library appended to an executable (trailer
+    // block at the end) and in one with a partial last block.
+    struct Case {
+        const char* name;
+        bool executable;
+    };
+    const Case cases[] = {{"app.exe", true}, {"tail.pbl", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        library_writer writer = small_library();
+        if (c.executable)
+            writer.set_executable(pe_stub(1024));
+        else
+            writer.set_trailing_bytes(QByteArray(100, 't'));
+        writer.loop_chain(QStringLiteral("d_long.srd"), 3, 1);
+        library_layout layout;
+        const QByteArray bytes = writer.build(&layout);
+        const QString path = write(QString::fromLatin1(c.name), bytes);
+        env.dialogs.messages.clear();
+
+        auto* sheet = w_s_library_xref::open_sheet(*frame, path);
+        ASSERT_NE(sheet, nullptr);
+        settle();
+        udw_pbl_blocks& list = *sheet->dw_lib;
+        const auto expected = expected_xref(bytes, false);
+        ASSERT_EQ(list.RowCount(), int32_t(bytes.size() / 512));
+        for (int32_t row = 1; row <= list.RowCount(); ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(list.GetItemString(row, QStringLiteral("blocktype")),
+                      expected[std::size_t(row - 1)].tag);
+            EXPECT_EQ(list.store().shown_text(row, QStringLiteral("objectid")),
+                      expected[std::size_t(row - 1)].owner);
+        }
+        if (c.executable) {
+            ASSERT_EQ(bytes.size() % 512, 0);
+            const int32_t trailer = int32_t(layout.trailer / 512 + 1);
+            EXPECT_EQ(list.GetItemString(trailer, QStringLiteral("blocktype")), "TRL*");
+            EXPECT_EQ(list.store().GetItemNumber(trailer, QStringLiteral("nextblock2")),
+                      layout.library_start / 512 + 1);
+        } else {
+            EXPECT_EQ(bytes.size() % 512, 100);
+        }
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        const auto& said = env.dialogs.messages[0];
+        EXPECT_EQ(said.icon, msg_icon::exclamation);
+        EXPECT_TRUE(said.text.contains(path));
+        EXPECT_TRUE(said.text.contains(QStringLiteral("links back to a block read before")));
+        EXPECT_TRUE(said.text.contains(
+            QString::number(layout.entries[1].blocks[3], 16).rightJustified(8, u'0'),
+            Qt::CaseInsensitive));
+        close(sheet);
+    }
+}
+
+}  // namespace tarnvik
