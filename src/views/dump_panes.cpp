@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QString>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QWheelEvent>
@@ -110,9 +111,20 @@ int dump_panes::rows_in_view() const {
     const QTextEdit* edit = uo_hexdata->il_hwnd;
     if (edit == nullptr)
         return 1;
-    const int spacing = std::max(1, QFontMetrics(edit->document()->defaultFont()).lineSpacing());
-    const int margins = 2 * static_cast<int>(edit->document()->documentMargin());
-    return std::max(1, (edit->viewport()->height() - margins) / spacing);
+    if (rows_in_view_ > 0)
+        return rows_in_view_;
+    // A line's height as the pane lays it out: two lines less one, in a
+    // document with the pane's font and margin.
+    QTextDocument probe;
+    probe.setDefaultFont(edit->document()->defaultFont());
+    probe.setDocumentMargin(edit->document()->documentMargin());
+    probe.setPlainText(QStringLiteral("0"));
+    const qreal one = probe.size().height();
+    probe.setPlainText(QStringLiteral("0\n0"));
+    const qreal line = std::max<qreal>(1, probe.size().height() - one);
+    const qreal room = edit->contentsRect().height() - (one - line);
+    rows_in_view_ = std::max(1, static_cast<int>(room / line));
+    return rows_in_view_;
 }
 
 QRect dump_panes::covered() const {

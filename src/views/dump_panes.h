@@ -40,7 +40,8 @@ public:
     void show(const hex_dump_text& text);
     // Empties the three panes.
     void clear();
-    // The whole rows a pane shows at its height; at least 1.
+    // The whole rows a pane shows at its height (which the windows never
+    // change); at least 1.
     int rows_in_view() const;
     // The area the panes and the bar cover, in the parent's pixels.
     QRect covered() const;
@@ -64,6 +65,7 @@ private:
     void take_text_range();
 
     scrolling how_;
+    mutable int rows_in_view_ = 0;
 };
 
 }  // namespace tarnvik

@@ -145,10 +145,10 @@ TEST(hex_dump_text, pane_positions_find_each_byte_in_the_texts) {
     block[0] = 'D';
     const hex_dump_text text = render_hex_rows(block, 0);
     const QString chars = dump_characters(block);
-    for (int64_t b = 0; b < block.size(); ++b) {
+    for (qsizetype b = 0; b < block.size(); ++b) {
         SCOPED_TRACE(b);
-        const int64_t row = b / 16;
-        const int64_t k = b % 16;
+        const qsizetype row = b / 16;
+        const qsizetype k = b % 16;
         EXPECT_EQ(hex_pane_position(b), 36 * row + 9 * (k / 4) + 2 * (k % 4));
         EXPECT_EQ(char_pane_position(b), 17 * row + k);
         EXPECT_EQ(text.hex.mid(hex_pane_position(b), 2),
