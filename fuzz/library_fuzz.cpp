@@ -210,10 +210,13 @@ void read_blocks(const QString& path, const std::vector<s_libentry>& rows, qint6
     unv_block_reader blocks;
     blocks.uf_set_filename(path);
     const int32_t last = static_cast<int32_t>(size - library_format::block_size);
-    for (const int32_t at : {0, 512, 1024, 1536, last, static_cast<int32_t>(size), -1})
+    for (const int32_t at : {0, 512, 1024, 1536, last, static_cast<int32_t>(size), -1}) {
         blocks.uf_read_block(at);
+        if (blocks.uf_read_block_or_tail(at).size() > library_format::block_size)
+            std::abort();
+    }
     blocks.uf_set_blocksize(1024);
-    blocks.uf_read_block(0);
+    blocks.uf_read_block(int64_t{0});
     unv_file_block numbered;
     numbered.il_offset = 1;
     blocks.uf_read_block(&numbered);

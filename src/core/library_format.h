@@ -8,7 +8,8 @@
 // blocks that form the directory tree and the entry records inside them, and
 // the trailer behind a library appended to an executable. Offsets within a
 // block count from its first byte; links are absolute file offsets (32-bit,
-// little-endian, signed; 0 for none).
+// little-endian; 0 for none). The chain links of data blocks read unsigned, so
+// that a chain past 2 GiB is followed.
 namespace tarnvik::library_format {
 
 // Every block of a library lies on a grid of 512 bytes from its start.
@@ -41,9 +42,13 @@ struct header_fields {
     int64_t comment;            // the comment, 256 characters
     int64_t object_info_chain;  // the first block of the object-info chain
     int64_t object_info_size;   // its payload's length
+    int64_t title;              // the library's name text, 14 characters
+    int64_t title_size;         // its bytes: 14 (ANSI), 28 (Unicode)
+    int64_t version;            // the format's version, four characters
+    int64_t version_size;       // its bytes: 4 (ANSI), 8 (Unicode)
 };
-inline constexpr header_fields ansi_header{block_size, 22, 28, 284, 288};
-inline constexpr header_fields unicode_header{2 * block_size, 40, 46, 558, 562};
+inline constexpr header_fields ansi_header{block_size, 22, 28, 284, 288, 4, 14, 18, 4};
+inline constexpr header_fields unicode_header{2 * block_size, 40, 46, 558, 562, 4, 28, 32, 8};
 inline constexpr int64_t unicode_flag_at = 5;
 inline constexpr int64_t header_comment_chars = 256;
 inline constexpr const header_fields& header_of(bool unicode) {

@@ -59,7 +59,8 @@ enum class chain_end {
     unreadable,  // at a block that could not be read
 };
 
-// Follows the chain that begins at `first`. read(offset, block) puts the
+// Follows the chain that begins at `first`; the links after it are read as
+// unsigned 32-bit offsets (0 ends the chain). read(offset, block) puts the
 // block at that file offset into `block` and says whether it could be read;
 // a block may come short, and a field it does not hold reads as 0 (for the
 // link: the chain ends). take(payload, claimed) receives each block's payload
@@ -120,10 +121,9 @@ chain_end walk_chain(int64_t first, const chain_bounds& bounds, Read&& read, Tak
         }
         if (!take(view.slice(format::data_payload_at, used).bytes(), claimed))
             return chain_end::complete;
+        // Links are unsigned: a chain may lie anywhere in the first 4 GiB.
         from = at;
-        at = view.i32(format::data_next_at).value_or(0);
-        if (at < 0)
-            note(damage_kind::link_before_start, from);
+        at = view.u32(format::data_next_at).value_or(0);
     }
     return chain_end::complete;
 }

@@ -7,8 +7,12 @@
 
 namespace tarnvik {
 
-QByteArray unv_block_reader::uf_read_block(int32_t al_offset) {
+QByteArray unv_block_reader::uf_read_block(int64_t al_offset) {
     return read_block_at(al_offset);
+}
+
+QByteArray unv_block_reader::uf_read_block_or_tail(int64_t al_offset) {
+    return read_block_at(al_offset, true);
 }
 
 bool unv_block_reader::open_file() {
@@ -25,20 +29,26 @@ int64_t unv_block_reader::file_length() {
     return open_file() ? il_filelength : 0;
 }
 
-QByteArray unv_block_reader::read_block_at(int64_t offset) {
+QByteArray unv_block_reader::read_block_at(int64_t offset, bool tail_allowed) {
     if (!open_file())
         return {};
     if (offset < 0 || offset > il_filelength)
         return {};
     // A block that cannot lie whole inside the length taken at the open is
-    // refused before reading, so a huge block size never becomes a huge buffer.
-    if (il_blocksize > static_cast<uint64_t>(il_filelength - offset))
-        return {};
+    // refused before reading, so a huge block size never becomes a huge buffer;
+    // where a tail is wanted, the bytes up to the end are read instead.
+    uint64_t wanted = il_blocksize;
+    const auto left = static_cast<uint64_t>(il_filelength - offset);
+    if (wanted > left) {
+        if (!tail_allowed || left == 0)
+            return {};
+        wanted = left;
+    }
     if (!file_.seek(offset))
         return {};
-    iblb_current.resize(il_blocksize);
-    const int64_t count = file_.read(iblb_current.data(), il_blocksize);
-    if (count != static_cast<int64_t>(il_blocksize)) {
+    iblb_current.resize(static_cast<qsizetype>(wanted));
+    const int64_t count = file_.read(iblb_current.data(), static_cast<qint64>(wanted));
+    if (count != static_cast<int64_t>(wanted)) {
         iblb_current.truncate(std::max<int64_t>(count, 0));
         return {};
     }

@@ -23,8 +23,17 @@ public:
 
     // Exactly il_blocksize bytes from the 0-based offset al_offset, or empty:
     // for an offset below 0 or past the length, a short read near the end,
-    // and a file that cannot be opened.
-    QByteArray uf_read_block(int32_t al_offset);
+    // and a file that cannot be opened. The chain reader relies on a block
+    // coming whole or not at all.
+    QByteArray uf_read_block(int64_t al_offset);
+    // The same for an int offset, so that a literal such as 0 names an offset
+    // rather than a null block.
+    QByteArray uf_read_block(int al_offset) { return uf_read_block(int64_t{al_offset}); }
+    // For the dump views, which show a file's last partial block too: the
+    // il_blocksize bytes at al_offset, or near the end the file's tail from
+    // there (fewer bytes, never more than a block); empty for an offset below
+    // 0 or at or past the length, and for a file that cannot be opened or read.
+    QByteArray uf_read_block_or_tail(int64_t al_offset);
     // Fills the block's iblb_data with the block that starts at its number ×
     // 512; 1 when bytes came, -1 otherwise (and for a null block or a negative
     // number, which leave iblb_data as it was).
@@ -40,7 +49,7 @@ public:
 
 private:
     bool open_file();
-    QByteArray read_block_at(int64_t offset);
+    QByteArray read_block_at(int64_t offset, bool tail_allowed = false);
 
     QFile file_;
     QString is_filename;

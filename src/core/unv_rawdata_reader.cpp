@@ -6,7 +6,7 @@
 
 namespace tarnvik {
 
-int16_t unv_rawdata_reader::uf_get_data(const QString& as_filename, int32_t al_offset,
+int16_t unv_rawdata_reader::uf_get_data(const QString& as_filename, int64_t al_offset,
                                         QByteArray& alb_data) const {
     damage_ = {};
     if (al_offset < 1)
@@ -18,7 +18,7 @@ int16_t unv_rawdata_reader::uf_get_data(const QString& as_filename, int32_t al_o
         // Let go of the last block first, so that the reader refills its own
         // buffer in place.
         block.clear();
-        block = lnv_block_reader.uf_read_block(static_cast<int32_t>(at));
+        block = lnv_block_reader.uf_read_block(at);
         if (block.size() < 4) {
             li_failure = -3;
             return false;
@@ -48,12 +48,12 @@ int16_t unv_rawdata_reader::uf_get_data(const QString& as_filename, int32_t al_o
     return li_failure;
 }
 
-int16_t unv_rawdata_reader::uf_get_data_asc(const QString& as_filename, int32_t al_offset,
+int16_t unv_rawdata_reader::uf_get_data_asc(const QString& as_filename, int64_t al_offset,
                                             QByteArray& alb_data) const {
     return uf_get_data(as_filename, al_offset, alb_data);
 }
 
-int16_t unv_rawdata_reader::uf_get_data_pbugg(const QString& as_pbl, int32_t al_offset,
+int16_t unv_rawdata_reader::uf_get_data_pbugg(const QString& as_pbl, int64_t al_offset,
                                               QByteArray& abl_data) const {
     damage_ = {};
     if (al_offset < 1)

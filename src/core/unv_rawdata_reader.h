@@ -24,13 +24,13 @@ public:
     // -3  a block could not be read (past the end of the file, or no file);
     // -4  a block was not 512 bytes long.
     // On a failure alb_data keeps the payload of the blocks before it.
-    int16_t uf_get_data(const QString& as_filename, int32_t al_offset, QByteArray& alb_data) const;
+    int16_t uf_get_data(const QString& as_filename, int64_t al_offset, QByteArray& alb_data) const;
     // The same operation under a second name.
-    int16_t uf_get_data_asc(const QString& as_filename, int32_t al_offset,
+    int16_t uf_get_data_asc(const QString& as_filename, int64_t al_offset,
                             QByteArray& alb_data) const;
     // The same walk with the same checks, except that a first offset below 1
     // reads nothing and returns 1.
-    int16_t uf_get_data_pbugg(const QString& as_pbl, int32_t al_offset, QByteArray& abl_data) const;
+    int16_t uf_get_data_pbugg(const QString& as_pbl, int64_t al_offset, QByteArray& abl_data) const;
 
     // The first damage the last call met (see core/library_damage.h): none
     // for a chain read whole and sound, and for a first offset below 1. It is

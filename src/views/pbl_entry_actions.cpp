@@ -36,7 +36,7 @@ const QString crlf = QStringLiteral("\r\n");
 const QString pbg_title = QStringLiteral("Create PBG-File");
 
 // The entry's data chain: its comment bytes, then its object data.
-int16_t read_chain(const QString& library, int32_t offset, QByteArray& data) {
+int16_t read_chain(const QString& library, int64_t offset, QByteArray& data) {
     data.clear();
     const unv_rawdata_reader reader;
     const int16_t result = reader.uf_get_data(library, offset, data);
@@ -63,7 +63,7 @@ void report_unreadable(const QString& title, const QString& library, const QStri
                 msg_icon::stop_sign);
 }
 
-int16_t source_text(const QString& library, int32_t offset, int16_t comment_len, encoding form,
+int16_t source_text(const QString& library, int64_t offset, int16_t comment_len, encoding form,
                     QString& source) {
     source.clear();
     QByteArray chain;
@@ -170,19 +170,19 @@ export_folder find_export_folder() {
 }  // namespace
 
 int16_t pbl_entry_actions::uf_getpbsourcew(const QString& as_library,
-                                           const QString& /*as_objectname*/, int32_t al_offset,
+                                           const QString& /*as_objectname*/, int64_t al_offset,
                                            int16_t ai_comment_len, QString& as_source) {
     return source_text(as_library, al_offset, ai_comment_len, encoding::utf16le, as_source);
 }
 
 int16_t pbl_entry_actions::uf_getpbsourcea(const QString& as_library,
-                                           const QString& /*as_objectname*/, int32_t al_offset,
+                                           const QString& /*as_objectname*/, int64_t al_offset,
                                            int16_t ai_comment_len, QString& as_source) {
     return source_text(as_library, al_offset, ai_comment_len, encoding::ansi, as_source);
 }
 
 int16_t pbl_entry_actions::of_export_data(const QString& as_library, const QString& as_objectname,
-                                          int32_t al_offset, int16_t ai_comment_len,
+                                          int64_t al_offset, int16_t ai_comment_len,
                                           QByteArray& ablb_data) {
     ablb_data.clear();
     QByteArray chain;
@@ -209,7 +209,7 @@ int16_t pbl_entry_actions::of_export_data(const QString& as_library, const QStri
 }
 
 int16_t pbl_entry_actions::ue_export(const QString& as_library, const QString& as_objectname,
-                                     int32_t al_offset, int16_t ai_comment_len) {
+                                     int64_t al_offset, int16_t ai_comment_len) {
     QByteArray data;
     int16_t result = 0;
     {
@@ -230,7 +230,7 @@ int16_t pbl_entry_actions::ue_export(const QString& as_library, const QString& a
 }
 
 int16_t pbl_entry_actions::ue_viewsource(const QString& as_library, const QString& as_objectname,
-                                         int32_t al_offset, int16_t ai_comment_len,
+                                         int64_t al_offset, int16_t ai_comment_len,
                                          QString& as_text, QString& as_title) {
     as_text.clear();
     as_title.clear();
@@ -277,7 +277,7 @@ QString pbl_entry_actions::of_export_folder() {
 }
 
 int16_t pbl_entry_actions::ue_export_and_run(const QString& as_library,
-                                             const QString& as_objectname, int32_t al_offset,
+                                             const QString& as_objectname, int64_t al_offset,
                                              QString* as_written) {
     const QString title = QStringLiteral("Export and Run");
     if (as_written != nullptr)

@@ -23,9 +23,9 @@ public:
     // when the chain cannot be read (`as_source` is then empty).
     // `as_objectname` does not enter the text.
     static int16_t uf_getpbsourcew(const QString& as_library, const QString& as_objectname,
-                                   int32_t al_offset, int16_t ai_comment_len, QString& as_source);
+                                   int64_t al_offset, int16_t ai_comment_len, QString& as_source);
     static int16_t uf_getpbsourcea(const QString& as_library, const QString& as_objectname,
-                                   int32_t al_offset, int16_t ai_comment_len, QString& as_source);
+                                   int64_t al_offset, int16_t ai_comment_len, QString& as_source);
 
     // What Export Object saves, into `ablb_data`: for a source entry the export
     // source file ("$PBExportHeader$" + name + CR LF, the comment line when
@@ -33,7 +33,7 @@ public:
     // a byte-order mark; for any other entry its data chain unchanged. 1, or
     // the chain reader's negative code.
     static int16_t of_export_data(const QString& as_library, const QString& as_objectname,
-                                  int32_t al_offset, int16_t ai_comment_len, QByteArray& ablb_data);
+                                  int64_t al_offset, int16_t ai_comment_len, QByteArray& ablb_data);
 
     // Export Object: reads the entry and offers it in the save dialog titled
     // "Save" under the part of its name after the last "\" or "/". 1 when it
@@ -41,7 +41,7 @@ public:
     // why where it has something to say); -1 when the entry could not be read
     // (after a message naming the file and the entry; no dialog).
     static int16_t ue_export(const QString& as_library, const QString& as_objectname,
-                             int32_t al_offset, int16_t ai_comment_len);
+                             int64_t al_offset, int16_t ai_comment_len);
 
     // View Source: the text and title of the editor sheet to open. 1 with
     // them filled: for a source entry the header line and the source text,
@@ -52,7 +52,7 @@ public:
     // export tool gave nothing (after its own messages). Only on 1 does the
     // caller open a sheet.
     static int16_t ue_viewsource(const QString& as_library, const QString& as_objectname,
-                                 int32_t al_offset, int16_t ai_comment_len, QString& as_text,
+                                 int64_t al_offset, int16_t ai_comment_len, QString& as_text,
                                  QString& as_title);
 
     // Export and Run: writes the entry's data chain unchanged to a file named
@@ -69,7 +69,7 @@ public:
     // write failed), after a message; a missing folder's message names the
     // folder and the reason. `as_written` receives the path written, if any.
     static int16_t ue_export_and_run(const QString& as_library, const QString& as_objectname,
-                                     int32_t al_offset, QString* as_written = nullptr);
+                                     int64_t al_offset, QString* as_written = nullptr);
 
     // The entry name as a file name of its own: the part after the last "\" or
     // "/"; empty when that is empty, "." or "..", or holds a zero character.

@@ -161,8 +161,9 @@ std::optional<udw_pbl_dump::row_entry> udw_pbl_dump::current_entry() const {
     row_entry entry;
     entry.filename = rows.GetItemString(row, QStringLiteral("filename"));
     entry.objectname = rows.GetItemString(row, QStringLiteral("objectname"));
-    // l_offset holds the offset's 32 bits as an unsigned number.
-    entry.offset = static_cast<int32_t>(
+    // l_offset holds the offset's 32 bits as an unsigned number: 2 GiB and
+    // more stay positive on the way to the readers.
+    entry.offset = static_cast<int64_t>(
         static_cast<uint32_t>(rows.GetItemNumber(row, QStringLiteral("l_offset"))));
     entry.size = static_cast<int32_t>(rows.GetItemNumber(row, QStringLiteral("size")));
     entry.comment_len =

@@ -78,7 +78,7 @@ private:
     struct row_entry {
         QString filename;
         QString objectname;
-        int32_t offset = 0;  // the first data block; the bits of an unsigned offset
+        int64_t offset = 0;  // the first data block, from the start of the file
         int32_t size = 0;
         int16_t comment_len = 0;
     };

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "core/unv_block_reader.h"
+#include "support/sparse_files.h"
 #include "support/test_files.h"
 
 namespace tarnvik {
@@ -51,6 +52,69 @@ TEST(unv_block_reader, returns_whole_blocks_or_nothing) {
     EXPECT_TRUE(reader.uf_read_block(0).isEmpty());
     reader.uf_set_blocksize(-1);  // taken unchecked: a huge block, never read
     EXPECT_TRUE(reader.uf_read_block(0).isEmpty());
+}
+
+TEST(unv_block_reader, reads_a_block_or_the_files_tail) {
+    // Two whole blocks and 76 bytes: the dump views show the partial block too,
+    // while uf_read_block keeps to whole blocks.
+    QTemporaryDir dir;
+    const QByteArray bytes = lettered_blocks(2) + QByteArray(76, 'c');
+    const QString path = test::write_file(dir, "partial.bin", bytes);
+    unv_block_reader reader;
+    reader.uf_set_filename(path);
+    struct Case {
+        int64_t offset;
+        QByteArray tail;
+    };
+    const Case cases[] = {
+        {0, QByteArray(512, 'a')},
+        {512, QByteArray(512, 'b')},
+        {1024, QByteArray(76, 'c')},                        // the partial last block
+        {1000, QByteArray(24, 'b') + QByteArray(76, 'c')},  // off the grid, near the end
+        {1099, "c"},                                        // the last byte
+        {1100, {}},                                         // the length
+        {5000, {}},
+        {-1, {}},
+        {-512, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        EXPECT_EQ(reader.uf_read_block_or_tail(c.offset), c.tail);
+    }
+    // The whole-block read of the chain reader is unchanged at the tail.
+    EXPECT_TRUE(reader.uf_read_block(int64_t{1024}).isEmpty());
+    EXPECT_EQ(reader.uf_read_block(int64_t{512}), QByteArray(512, 'b'));
+
+    // A file shorter than one block is all tail.
+    reader.uf_set_filename(test::write_file(dir, "short.bin", QByteArray(40, 'x')));
+    EXPECT_EQ(reader.uf_read_block_or_tail(0), QByteArray(40, 'x'));
+    EXPECT_TRUE(reader.uf_read_block(0).isEmpty());
+}
+
+TEST(unv_block_reader, reads_at_offsets_past_4_gib) {
+    QTemporaryDir dir;
+    if (!test::sparse_files_supported(dir.path()))
+        GTEST_SKIP() << "the temporary folder's file system keeps no holes";
+    // Two blocks of 'a', a hole up to 5 GiB, then one block of 'z' and 100
+    // bytes of 'y'.
+    const int64_t far = int64_t{5} << 30;
+    const QString path = dir.filePath("far.bin");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1024, 'a'));
+        ASSERT_TRUE(file.seek(far));
+        file.write(QByteArray(512, 'z') + QByteArray(100, 'y'));
+    }
+    unv_block_reader reader;
+    reader.uf_set_filename(path);
+    EXPECT_EQ(reader.file_length(), far + 612);
+    EXPECT_EQ(reader.uf_read_block(far), QByteArray(512, 'z'));
+    EXPECT_EQ(reader.uf_read_block(far - 512), QByteArray(512, '\0'));
+    EXPECT_TRUE(reader.uf_read_block(far + 512).isEmpty());
+    EXPECT_EQ(reader.uf_read_block_or_tail(far + 512), QByteArray(100, 'y'));
+    // 4 GiB + 512 would be 512 in 32 bits: the 64-bit offset reads the hole.
+    EXPECT_EQ(reader.uf_read_block((int64_t{1} << 32) + 512), QByteArray(512, '\0'));
 }
 
 TEST(unv_block_reader, keeps_its_file_open_until_pointed_elsewhere) {

@@ -41,9 +41,10 @@ TEST(unv_rawdata_reader, collects_a_chain_with_a_code_for_every_damage) {
          QByteArray(502, 'a'), bad_length, 512},
         {"a negative used length adds nothing", block_file({data_block(0, -5, 'a')}), 512, 1, "",
          bad_length, 512},
-        {"a next link with its top bit set ends the chain",
-         block_file({data_block(static_cast<int32_t>(0x80000000u), 2, 'a')}), 512, 1, "aa",
-         link_before_start, 512},
+        // Links are unsigned: one with its top bit set names 2 GiB, past this file's end.
+        {"a next link with its top bit set leads past the end",
+         block_file({data_block(static_cast<int32_t>(0x80000000u), 2, 'a')}), 512, -3, "aa",
+         link_past_end, 512},
         {"a block that links to itself", block_file({data_block(512, 2, 'a')}), 512, -2, "aa", loop,
          512},
         {"A to B to A", block_file({data_block(1024, 2, 'a'), data_block(512, 2, 'b')}), 512, -2,

@@ -44,10 +44,10 @@ QByteArray fixed_text(const QString& text, qsizetype chars, library_form form) {
     return bytes;
 }
 
-int32_t link_value(int64_t offset) {
-    if (offset < 0 || offset > std::numeric_limits<int32_t>::max())
+uint32_t link_value(int64_t offset) {
+    if (offset < 0 || offset > std::numeric_limits<uint32_t>::max())
         refuse("library_writer: an offset does not fit a 32-bit link");
-    return static_cast<int32_t>(offset);
+    return static_cast<uint32_t>(offset);
 }
 
 void put32(QByteArray& bytes, int64_t at, uint32_t value) {
@@ -92,6 +92,22 @@ public:
             if (buffer_.size() >= flush_size)
                 flush();
         }
+    }
+    // n zero bytes, skipped by a seek where the device can seek and neither a
+    // patch nor the truncation falls inside them.
+    void hole(int64_t n) {
+        flush();
+        const int64_t end = start_ + n;
+        const bool patched = std::any_of(patches_.begin(), patches_.end(), [&](const auto& p) {
+            return p.offset < end && p.offset + p.bytes.size() > start_;
+        });
+        if (device_.isSequential() || patched || (limit_ && *limit_ < end)) {
+            zeros(n);
+            return;
+        }
+        if (!device_.seek(device_.pos() + n))
+            ok_ = false;
+        start_ = end;
     }
     bool finish() {
         flush();
@@ -164,6 +180,11 @@ library_writer& library_writer::set_node_plan(std::vector<node_plan> plan) {
 
 library_writer& library_writer::set_free_blocks(int n) {
     free_blocks_ = std::max(n, 0);
+    return *this;
+}
+
+library_writer& library_writer::set_chains_at(int64_t offset) {
+    chains_at_ = offset;
     return *this;
 }
 
@@ -527,6 +548,15 @@ library_layout library_writer::layout() const {
             record += entry_bytes(entries_[e]);
         }
     }
+    if (chains_at_) {
+        if (*chains_at_ % grid != 0 || *chains_at_ / grid < next)
+            refuse("library_writer: the chains cannot begin there");
+        if (*chains_at_ / grid > next) {
+            l.hole = at(next);
+            l.hole_size = *chains_at_ - next * grid;
+        }
+        next = *chains_at_ / grid;
+    }
     for (std::size_t e = 0; e < entries_.size(); ++e) {
         const int64_t payload = payload_size(entries_[e]);
         if (payload > std::numeric_limits<int32_t>::max())
@@ -650,9 +680,11 @@ bool library_writer::write(QIODevice& device, library_layout* where) const {
     // The free-block bitmaps: a set bit for every block in use.
     const int64_t free_first =
         l.free_blocks.empty() ? -1 : (l.free_blocks.front() - l.library_start) / grid;
+    const int64_t hole_first = l.hole < 0 ? -1 : (l.hole - l.library_start) / grid;
     const auto in_use = [&](int64_t block) {
         return block < l.block_count &&
-               (free_first < 0 || block < free_first || block >= free_first + free_blocks_);
+               (free_first < 0 || block < free_first || block >= free_first + free_blocks_) &&
+               (hole_first < 0 || block < hole_first || block >= hole_first + l.hole_size / grid);
     };
     const auto bitmap = [&](std::size_t j) {
         QByteArray block(grid, '\0');
@@ -675,6 +707,8 @@ bool library_writer::write(QIODevice& device, library_layout* where) const {
         out.put(bitmap(j));
     for (std::size_t n = 1; n < l.nodes.size(); ++n)
         out.put(node_block(l, n));
+    if (l.hole >= 0)
+        out.hole(l.hole_size);
 
     // A chain's blocks go out in the order of their offsets.
     QByteArray block(grid, '\0');

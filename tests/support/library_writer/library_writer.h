@@ -25,8 +25,9 @@ namespace tarnvik {
 // blocks, further bitmap blocks, the other node blocks, the entries' data
 // chains in the order added and the object-info chain. Every bitmap bit of a
 // block in use is set. An entry's size field counts its chain's whole
-// payload: the comment first, then the data. Invalid requests (a name too
-// long for a node block, a node plan out of range, an offset beyond 2^31)
+// payload: the comment first, then the data. Links are unsigned 32-bit, so
+// chains may lie up to 4 GiB out (see set_chains_at). Invalid requests (a name
+// too long for a node block, a node plan out of range, an offset beyond 2^32)
 // throw std::invalid_argument.
 
 enum class library_form { ansi, unicode };
@@ -81,6 +82,8 @@ struct library_layout {
     std::vector<written_node> nodes;     // nodes[0] is the root
     std::vector<written_entry> entries;  // in the order added
     std::vector<int64_t> object_info_blocks;
+    int64_t hole = -1;  // the unwritten blocks before the chains; -1 for none
+    int64_t hole_size = 0;
     int64_t trailer = -1;            // the "TRL*" block; -1 without one
     int64_t certificate_table = -1;  // -1 for an unsigned file
     int64_t file_size = 0;           // before any truncation
@@ -110,6 +113,13 @@ public:
     library_writer& set_node_plan(std::vector<node_plan> plan);
     // n unused blocks, their bitmap bits clear, behind the root node block.
     library_writer& set_free_blocks(int n);
+    // The entries' chains (and the object-info chain behind them) from this
+    // offset from the library start on: a multiple of 512 at or past the
+    // block where they would otherwise begin. The blocks in between hold
+    // nothing and are free in the bitmap; on a device that can seek they are
+    // skipped, so that a file gets a hole (a sparse file: a chain at 2 GiB
+    // costs no 2 GiB of writes), elsewhere they are written as zeros.
+    library_writer& set_chains_at(int64_t offset);
     // Each chain's blocks placed in descending order of offset.
     library_writer& set_descending_chains(bool descending);
     // A library appended to an executable: the stub first (its size is the
@@ -197,6 +207,7 @@ private:
     std::optional<std::vector<node_plan>> node_plan_;
     int free_blocks_ = 0;
     bool descending_chains_ = false;
+    std::optional<int64_t> chains_at_;
     std::optional<QByteArray> executable_;
     std::optional<QByteArray> certificates_;
     QByteArray trailing_;
