@@ -19,6 +19,7 @@
 #include "runtime/datawindow/dw_dialogs.h"
 #include "runtime/datawindow/dw_store.h"
 #include "runtime/instance_channel.h"
+#include "views/dump_view_openers.h"
 #include "views/library_view_openers.h"
 
 namespace tarnvik {
@@ -119,6 +120,7 @@ int tarnvik_app::run(int argc, char* argv[]) {
     // The views the frame opens files in; a build that registered its own
     // openers before keeps them.
     register_library_view_openers();
+    register_dump_view_openers();
     register_editor_openers();
     tarnvik_app app;
     if (!app.open(command_line(QApplication::arguments())))

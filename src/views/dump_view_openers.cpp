@@ -1,0 +1,16 @@
+#include "dump_view_openers.h"
+
+#include "app/sheet_openers.h"
+#include "views/w_blockdump.h"
+
+namespace tarnvik {
+
+void register_dump_view_openers(bool replace) {
+    if (replace || !sheet_openers::has_request<dump_block_request>())
+        sheet_openers::set_request<dump_block_request>(
+            [](w_lib_frame& frame, const dump_block_request& request) {
+                w_blockdump::open_window(frame, request);
+            });
+}
+
+}  // namespace tarnvik
