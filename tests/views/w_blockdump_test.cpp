@@ -11,6 +11,7 @@
 #include "runtime/system_beep.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
+#include "support/sparse_files.h"
 #include "views/dump_panes.h"
 
 namespace tarnvik {
@@ -417,6 +418,57 @@ TEST_F(w_blockdump_test, each_list_keeps_one_window_and_reader) {
     EXPECT_EQ(block_windows().size(), 2u);
     ASSERT_FALSE(first_list->iw_blockdump.isNull());
     EXPECT_EQ(first_list->iw_blockdump->inv_block_reader.get(), reader);
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST_F(w_blockdump_test, blocks_past_2_and_4_gib_in_a_sparse_file) {
+    const QString far_path = env.path(QStringLiteral("far.pbl"));
+    if (!test::sparse_files_supported(QFileInfo(far_path).absolutePath()))
+        GTEST_SKIP() << "the test folder's file system keeps no holes";
+    constexpr int64_t two_gib = int64_t{1} << 31;
+    constexpr int64_t four_gib = int64_t{1} << 32;
+    library_writer writer;
+    writer.add_entry({QStringLiteral("w_far.win"), QByteArray(1300, '\x33'), QString(), 0});
+    writer.set_chains_at(two_gib);
+    ASSERT_TRUE(writer.write_file(far_path, &layout));
+    path = far_path;
+    // The file reaches past 4 GiB: its last 100 bytes there, a hole before.
+    {
+        QFile file(far_path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(four_gib + 612));
+        ASSERT_TRUE(file.seek(four_gib + 512));
+        ASSERT_EQ(file.write(QByteArray(100, 'T')), 100);
+    }
+    w_s_library_dump* sheet = open(far_path);
+    ASSERT_NE(sheet, nullptr);
+    w_blockdump* window = dump_row(*sheet->dw_lib_blocks, QStringLiteral("w_far.win"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->uo_long_edit->value(), two_gib);
+    EXPECT_EQ(window->uo_long_edit->max_value(), four_gib + 612);
+    EXPECT_EQ(lines_of(window->uo_offset).front(), "80000000");
+    EXPECT_EQ(lines_of(window->uo_data).front().left(4), "DAT*");
+
+    // Past 4 GiB the offsets take more than eight digits.
+    type_value(*window->uo_long_edit, QStringLiteral("100000000"));
+    EXPECT_EQ(window->uo_long_edit->value(), four_gib);
+    QStringList offsets = lines_of(window->uo_offset);
+    ASSERT_EQ(offsets.size(), 32);
+    EXPECT_EQ(offsets.front(), "100000000");
+    EXPECT_EQ(offsets.back(), "1000001F0");
+    // The last partial block: 100 bytes, seven rows.
+    type_value(*window->uo_long_edit, QStringLiteral("100000200"));
+    offsets = lines_of(window->uo_offset);
+    ASSERT_EQ(offsets.size(), 7);
+    EXPECT_EQ(offsets.back(), "100000260");
+    EXPECT_EQ(lines_of(window->uo_hexdata).back(), "54545454");
+    window->close();
+    settle();
+    close(sheet);
+    QFile::remove(far_path);
 }
 
 }  // namespace tarnvik
