@@ -10,6 +10,8 @@
 #include "runtime/events.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
+#include "support/sparse_files.h"
+#include "support/test_files.h"
 #include "views/w_s_library_object_info.h"
 
 namespace tarnvik {
@@ -128,6 +130,55 @@ TEST_F(udw_pbl_dump_actions_test, the_dump_and_library_views_get_the_rows_file_a
         EXPECT_EQ(openers.opened, QStringList{c.opened});
     }
     EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
+TEST_F(udw_pbl_dump_actions_test, an_entry_past_2_gib_keeps_its_offset_on_the_way_to_the_views) {
+    // The chains lie at 2 GiB + 1,536 in a sparse file: the rows' offsets have
+    // the top bit set and stay positive 64-bit offsets in every request.
+    const QString far_path = env.path(QStringLiteral("far.pbl"));
+    if (!test::sparse_files_supported(QFileInfo(far_path).absolutePath()))
+        GTEST_SKIP() << "the test folder's file system keeps no holes";
+    const int64_t first = (int64_t{1} << 31) + 3 * 512;
+    library_writer writer = entries(library_form::ansi);
+    writer.set_chains_at(first);
+    ASSERT_TRUE(writer.write_file(far_path, &layout));
+    path = far_path;
+    w_s_library_dump* sheet = open(path);
+    ASSERT_NE(sheet, nullptr);
+    udw_pbl_dump* list = sheet->dw_lib_blocks;
+    ASSERT_EQ(layout.entries[0].blocks.front(), first);
+    const written_entry& orders = layout.entries[2];
+    ASSERT_GT(orders.blocks.front(), first);
+    const QString offset = QString::number(orders.blocks.front());
+    const int32_t row = row_of(*list, QStringLiteral("d_orders.srd"));
+    struct Case {
+        const char* item;
+        QString opened;
+    };
+    const Case cases[] = {
+        {"&Dump Block...", QStringLiteral("dump_block ") + path + u' ' + offset},
+        {"D&ump Object...", QStringLiteral("dump_object %1 d_orders.srd %2 %3")
+                                .arg(path, offset)
+                                .arg(orders.payload_size)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        openers.opened.clear();
+        choose(*list, row, QString::fromUtf8(c.item));
+        EXPECT_EQ(openers.opened, QStringList{c.opened});
+    }
+
+    // Export reads the whole chain there: the window's source as it was added.
+    const QString target = env.path(QStringLiteral("far_exported.srw"));
+    env.dialogs.answer_save(target);
+    choose(*list, row_of(*list, QStringLiteral("w_main.srw")), QStringLiteral("E&xport Object..."));
+    EXPECT_EQ(
+        test::read_all(target),
+        "$PBExportHeader$w_main.srw\r\n$PBExportComments$Main window\r\n" + main_source.toLatin1());
+    EXPECT_TRUE(env.dialogs.messages.empty());
+    frame->mdi_1()->closeAllSubWindows();
+    settle();
+    QFile::remove(far_path);
 }
 
 TEST_F(udw_pbl_dump_actions_test, a_view_that_is_not_there_says_so) {
