@@ -2,6 +2,7 @@
 
 #include "app/sheet_openers.h"
 #include "views/w_blockdump.h"
+#include "views/w_s_hexview.h"
 
 namespace tarnvik {
 
@@ -10,6 +11,11 @@ void register_dump_view_openers(bool replace) {
         sheet_openers::set_request<dump_block_request>(
             [](w_lib_frame& frame, const dump_block_request& request) {
                 w_blockdump::open_window(frame, request);
+            });
+    if (replace || !sheet_openers::has_request<dump_object_request>())
+        sheet_openers::set_request<dump_object_request>(
+            [](w_lib_frame& frame, const dump_object_request& request) {
+                w_s_hexview::open_sheet(frame, request);
             });
 }
 

@@ -54,6 +54,7 @@ protected:
         settle();
         sheet_openers::set(sheet_kind::library, nullptr);
         sheet_openers::set_request<dump_block_request>(nullptr);
+        sheet_openers::set_request<dump_object_request>(nullptr);
         dw_store::set_default_dialog_provider(nullptr);
     }
 
