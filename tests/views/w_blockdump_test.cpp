@@ -418,6 +418,13 @@ TEST_F(w_blockdump_test, each_list_keeps_one_window_and_reader) {
     EXPECT_EQ(block_windows().size(), 2u);
     ASSERT_FALSE(first_list->iw_blockdump.isNull());
     EXPECT_EQ(first_list->iw_blockdump->inv_block_reader.get(), reader);
+
+    // A request that names no list opens a window of its own each time.
+    const dump_block_request lone{first_list->GetItemString(1, QStringLiteral("filename")), 0};
+    sheet_openers::open_request(*frame, lone);
+    sheet_openers::open_request(*frame, lone);
+    settle();
+    EXPECT_EQ(block_windows().size(), 4u);
 }
 
 }  // namespace tarnvik
