@@ -9,7 +9,9 @@
 #include "base/text_codec.h"
 #include "core/library_damage.h"
 #include "dump_view_harness.h"
+#include "menus/m_frame.h"
 #include "runtime/datawindow/dw_store.h"
+#include "runtime/menu_item.h"
 #include "support/library_writer/library_writer.h"
 #include "support/sparse_files.h"
 #include "views/dump_panes.h"
@@ -257,6 +259,30 @@ TEST_F(w_s_hexview_test, an_entry_past_2_gib_shows_whole) {
         close(sheet);
         QFile::remove(far_path);
     }
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST_F(w_s_hexview_test, a_selection_in_a_pane_sets_the_edit_items) {
+    library_writer writer;
+    writer.add_entry({QStringLiteral("a.bin"), random_bytes(600, 2), QString(), 0});
+    w_s_hexview* view = dump(writer);
+    ASSERT_NE(view, nullptr);
+    menu_item* copy = frame->menu_id()->item(QStringLiteral("m_copy"));
+    ASSERT_NE(copy, nullptr);
+    QTextEdit* hex = view->uo_hexdata->il_hwnd;
+    QApplication::setActiveWindow(frame);
+    QTest::mouseClick(hex->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), hex);
+    EXPECT_FALSE(copy->enabled());
+    // Shift+Right selects a digit: the Edit items follow the selection.
+    QTest::keyClick(hex, Qt::Key_Right, Qt::ShiftModifier);
+    settle();
+    EXPECT_TRUE(hex->textCursor().hasSelection());
+    EXPECT_TRUE(copy->enabled());
 }
 
 }  // namespace tarnvik
