@@ -52,8 +52,8 @@ struct field {
 // free-list block, a node's left link, the trailer's library start, the
 // start of a header's title).
 constexpr field shared_fields[] = {
-    {0, 4, w_blockdump::col_blocktype},
-    {4, 8, w_blockdump::col_nextblock},
+    {0, library_format::tag_size, w_blockdump::col_blocktype},
+    {library_format::tag_size, library_format::tag_size + 4, w_blockdump::col_nextblock},
 };
 constexpr field data_fields[] = {
     {library_format::data_used_at, library_format::data_payload_at, w_blockdump::col_blocklength},
