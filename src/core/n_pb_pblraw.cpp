@@ -125,7 +125,8 @@ std::optional<found_entry> find_in_tree(int16_t file, int32_t root, encoding for
 
 // The one loop behind the three forms of reading a chain. The chain is
 // bounded by the file from the library start on (0 where the caller does not
-// know it); a chain that passes the bound fails as one that loops does.
+// know it); a chain that passes the bound fails as one that loops does. The
+// first block's offset holds 32 unsigned bits, as the links do.
 int32_t read_chain(int16_t file, int32_t offset, QByteArray& data, std::optional<int32_t> max_bytes,
                    bool accept_short_blocks, int64_t library_start = 0,
                    const damage_note& note = {}) {
@@ -151,8 +152,8 @@ int32_t read_chain(int16_t file, int32_t offset, QByteArray& data, std::optional
         bytes_left -= wanted;
         return bytes_left >= 1;
     };
-    const chain_end end =
-        walk_chain(offset, chain_bounds_of_file(file, library_start), read, take, note);
+    const chain_end end = walk_chain(int64_t{static_cast<uint32_t>(offset)},
+                                     chain_bounds_of_file(file, library_start), read, take, note);
     if (end != chain_end::complete)
         return -1;
     return static_cast<int32_t>(

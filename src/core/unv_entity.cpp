@@ -58,16 +58,17 @@ void unv_entity::uf_parse_entry_information(int16_t ai_filenum,
     QByteArray lbl_file;
     for (s_libentry& entry : astr_libentry) {
         entry.i_blocks = 0;
-        // A row whose block cannot be read gives up here; an offset of 2^31
-        // or more reads negative and names no place in the file.
-        if (entry.ul_offset <= 0)
+        // A row whose block cannot be read gives up here. The record holds
+        // the offset's 32 bits: 2^31 and more are offsets past 2 GiB.
+        const int64_t first = static_cast<uint32_t>(entry.ul_offset);
+        if (first == 0)
             continue;
         if (descriptor >= 0) {
-            const ssize_t count = ::pread(descriptor, buffer, format::block_size, entry.ul_offset);
+            const ssize_t count = ::pread(descriptor, buffer, format::block_size, first);
             if (count < 1)
                 continue;
             lbl_file = QByteArray::fromRawData(buffer, static_cast<qsizetype>(count));
-        } else if (file_seek(ai_filenum, entry.ul_offset) < 0 ||
+        } else if (file_seek(ai_filenum, first) < 0 ||
                    file_read(ai_filenum, lbl_file, format::block_size) < 1) {
             continue;
         }

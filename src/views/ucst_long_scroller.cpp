@@ -272,7 +272,9 @@ bool ucst_long_scroller::eventFilter(QObject* watched, QEvent* event) {
                 break;
         }
     } else if (event->type() == QEvent::FocusOut) {
-        if (edited_)
+        // The edit's own context menu takes the focus only for a while.
+        const auto* focus = static_cast<QFocusEvent*>(event);
+        if (edited_ && focus->reason() != Qt::PopupFocusReason)
             sle_value_modified();
     }
     return QWidget::eventFilter(watched, event);

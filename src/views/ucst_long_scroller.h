@@ -14,6 +14,13 @@ namespace tarnvik {
 // goes to the owner's handler, whose answer 1 accepts it; a refusal, like any
 // input the control refuses itself, sounds one beep.
 //
+// Typed text: in hexadecimal mode the trimmed text, padded on the left with
+// zeros to eight characters when shorter, must begin with at least eight
+// upper-case digits, read as far as they run. In decimal mode digits with an
+// optional "+" and blanks around them are read; a text of one to eight
+// trimmed characters that is no decimal number but begins with eight hex
+// digits switches to hexadecimal. Values past 2^63 - 1 are refused.
+//
 // The arrow pair takes no focus, so the edit carries its keys: Page Up and
 // Page Down step left and right, with Ctrl they jump to the start or to the
 // last step before the maximum. Enter, or the focus leaving the edit, after the

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "base/text_codec.h"
+#include "core/n_pb_pblraw.h"
 #include "core/s_libentry.h"
 #include "core/unv_library.h"
 #include "core/unv_rawdata_reader.h"
@@ -72,6 +73,13 @@ TEST(far_entries, a_chain_past_2_gib_reads_whole_and_lists_with_its_offset) {
             EXPECT_EQ(static_cast<uint32_t>(far->ul_offset), static_cast<uint32_t>(first));
             EXPECT_EQ(far->s_offset, QString::number(first, 16).toUpper());
             EXPECT_EQ(far->l_size, comment.size() + data.size());
+            EXPECT_EQ(far->s_comment.toStdString(), "far away");
+
+            // The raw reader finds the entry by name and reads its data.
+            const n_pb_pblraw raw;
+            QByteArray object;
+            EXPECT_EQ(raw.of_getbinarydata(path, QStringLiteral("w_far.srw"), object), 1);
+            EXPECT_EQ(object, data);
             QFile::remove(path);
         }
     }
