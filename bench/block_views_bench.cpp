@@ -7,7 +7,9 @@
 //  - one page-down of that list until it has repainted;
 //  - the peak memory of opening the view (measured in a fresh process) beside
 //    the core's two arrays it shows;
-// and the cross-reference itself, so that the ratio comes from one run.
+// and the cross-reference itself, so that the ratio comes from one run; then
+// the dump views (dump_view_measures.h): the hex view's first screen and page
+// step, one block shown and coloured in the block dump window.
 //
 // Always on the offscreen platform.
 #include <benchmark/benchmark.h>
@@ -24,6 +26,7 @@
 #include "app/app_environment.h"
 #include "app/w_lib_frame.h"
 #include "core/unv_library.h"
+#include "dump_view_measures.h"
 #include "large_library_measures.h"
 #include "object_list_measures.h"
 #include "runtime/window_state.h"
@@ -260,6 +263,20 @@ BENCHMARK(BM_xref_view_open)->UseManualTime()->Iterations(3)->Unit(benchmark::kM
 BENCHMARK(BM_xref_view_page_down)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- end of the cross-reference and node views ----
+
+// ---- the dump views ----
+
+using bench::BM_blockdump_show_block;
+using bench::BM_hexview_first_screen;
+using bench::BM_hexview_page_step;
+
+BENCHMARK(BM_hexview_first_screen)
+    ->Arg(4096)
+    ->Arg(67'108'864)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_hexview_page_step)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_blockdump_show_block)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -28,6 +28,7 @@
 #include "object_list_measures.h"
 #include "runtime/window_state.h"
 #include "synthetic_library.h"
+#include "views/dump_view_openers.h"
 #include "views/library_view_openers.h"
 #include "views/udw_pbl_dump.h"
 #include "views/w_s_library_dump.h"
@@ -51,6 +52,7 @@ struct program {
 
     program() {
         register_library_view_openers(true);
+        register_dump_view_openers(true);
         frame = &env.open_frame();
     }
     ~program() {

@@ -20,6 +20,7 @@
 #include "runtime/datawindow/dw_store.h"
 #include "runtime/instance_channel.h"
 #include "views/block_view_openers.h"
+#include "views/dump_view_openers.h"
 #include "views/library_view_openers.h"
 
 namespace tarnvik {
@@ -121,6 +122,7 @@ int tarnvik_app::run(int argc, char* argv[]) {
     // openers before keeps them.
     register_library_view_openers();
     register_block_view_openers();
+    register_dump_view_openers();
     register_editor_openers();
     tarnvik_app app;
     if (!app.open(command_line(QApplication::arguments())))

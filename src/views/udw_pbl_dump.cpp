@@ -211,7 +211,7 @@ void udw_pbl_dump::ue_dumpblock() {
     w_lib_frame* frame = gw_frame();
     if (!entry || frame == nullptr)
         return;
-    sheet_openers::open_request(*frame, dump_block_request{entry->filename, entry->offset});
+    sheet_openers::open_request(*frame, dump_block_request{entry->filename, entry->offset, this});
 }
 
 void udw_pbl_dump::ue_dumpobject() {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "lists/udw_base.h"
+#include "views/block_dump_owner.h"
 
 namespace tarnvik {
 
@@ -26,8 +27,9 @@ class unv_pbtypes;
 // Shift+F10) posts these events to the list by name.
 //
 // All lists of the class share one context menu and one table of object
-// kinds, made by the first list and freed by the last.
-class udw_pbl_dump : public udw_base {
+// kinds, made by the first list and freed by the last. Each list keeps its
+// own block dump window and the reader it shares with it.
+class udw_pbl_dump : public udw_base, public block_dump_owner {
     Q_OBJECT
 public:
     explicit udw_pbl_dump(QWidget* parent = nullptr);

@@ -23,6 +23,7 @@
 #include "runtime/window_state.h"
 #include "support/settle.h"
 #include "support/test_files.h"
+#include "views/dump_view_openers.h"
 #include "views/library_view_openers.h"
 #include "views/udw_pbl_dump.h"
 #include "views/w_s_library_dump.h"
@@ -44,6 +45,7 @@ class library_view_harness : public ::testing::Test {
 protected:
     library_view_harness() {
         register_library_view_openers(true);
+        register_dump_view_openers(true);
         dw_store::set_default_dialog_provider(&list_dialogs);
         frame = &env.open_frame();
     }
@@ -51,6 +53,8 @@ protected:
         frame->mdi_1()->closeAllSubWindows();
         settle();
         sheet_openers::set(sheet_kind::library, nullptr);
+        sheet_openers::set_request<dump_block_request>(nullptr);
+        sheet_openers::set_request<dump_object_request>(nullptr);
         dw_store::set_default_dialog_provider(nullptr);
     }
 

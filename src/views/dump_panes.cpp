@@ -1,0 +1,155 @@
+#include "dump_panes.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QString>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "controls/ucst_ms_rte.h"
+#include "runtime/units.h"
+
+namespace tarnvik {
+
+namespace {
+
+// The class's default text colour, the window text.
+constexpr int32_t window_text = 33554432;
+
+ucst_ms_rte* make_pane(QWidget& parent, const QString& name, const QRect& units,
+                       int32_t textcolor) {
+    auto* pane = new ucst_ms_rte(&parent);
+    pane->setObjectName(name);
+    pane->setGeometry(units_to_pixels(units));
+    pane->facename = QStringLiteral("Courier New");
+    pane->textcolor = textcolor;
+    pane->backcolor = dump_panes::white;
+    pane->border = false;
+    pane->disabledlook = false;
+    pane->hscrollbar = true;  // no wrapping
+    pane->vscrollbar = false;
+    pane->setEnabled(true);
+    pane->constructor();
+    if (pane->il_hwnd != nullptr)
+        pane->il_hwnd->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return pane;
+}
+
+}  // namespace
+
+dump_panes::dump_panes(QWidget& parent, const QRect& offset_units, const QRect& hex_units,
+                       const QRect& char_units, scrolling how)
+    : QObject(&parent),
+      uo_offset(make_pane(parent, QStringLiteral("uo_offset"), offset_units, maroon)),
+      uo_hexdata(make_pane(parent, QStringLiteral("uo_hexdata"), hex_units, window_text)),
+      uo_data(make_pane(parent, QStringLiteral("uo_data"), char_units, navy)),
+      vsb_rows(new QScrollBar(Qt::Vertical, &parent)),
+      how_(how) {
+    vsb_rows->setObjectName(QStringLiteral("vsb_rows"));
+    const QRect chars = uo_data->geometry();
+    const int width = vsb_rows->sizeHint().width();
+    vsb_rows->setGeometry(chars.right() + 1, chars.top(), width, chars.height());
+    vsb_rows->setRange(0, 0);
+    if (how_ == scrolling::follow_text) {
+        follow_text();
+        return;
+    }
+    for (ucst_ms_rte* pane : {uo_offset, uo_hexdata, uo_data}) {
+        if (pane->il_hwnd == nullptr)
+            continue;
+        pane->il_hwnd->installEventFilter(this);
+        pane->il_hwnd->viewport()->installEventFilter(this);
+    }
+}
+
+void dump_panes::follow_text() {
+    connect(vsb_rows, &QScrollBar::valueChanged, this, [this](int value) {
+        for (ucst_ms_rte* pane : {uo_offset, uo_hexdata, uo_data})
+            if (pane->il_hwnd != nullptr)
+                pane->il_hwnd->verticalScrollBar()->setValue(value);
+    });
+    for (ucst_ms_rte* pane : {uo_offset, uo_hexdata, uo_data}) {
+        if (pane->il_hwnd == nullptr)
+            continue;
+        QScrollBar* own = pane->il_hwnd->verticalScrollBar();
+        connect(own, &QScrollBar::rangeChanged, this, &dump_panes::take_text_range);
+        // The caret scrolled one pane: the others and the bar go with it.
+        connect(own, &QScrollBar::valueChanged, vsb_rows, &QScrollBar::setValue);
+    }
+}
+
+void dump_panes::take_text_range() {
+    int maximum = 0;
+    int page = 1;
+    for (ucst_ms_rte* pane : {uo_offset, uo_hexdata, uo_data}) {
+        if (pane->il_hwnd == nullptr)
+            continue;
+        const QScrollBar* own = pane->il_hwnd->verticalScrollBar();
+        maximum = std::max(maximum, own->maximum());
+        page = std::max(page, own->pageStep());
+    }
+    vsb_rows->setRange(0, maximum);
+    vsb_rows->setPageStep(page);
+    vsb_rows->setSingleStep(QFontMetrics(uo_hexdata->font()).lineSpacing());
+}
+
+void dump_panes::show(const hex_dump_text& text) {
+    uo_offset->pastetext(text.offsets, false);
+    uo_hexdata->pastetext(text.hex, false);
+    uo_data->pastetext(text.chars, false);
+}
+
+void dump_panes::clear() {
+    show(hex_dump_text{});
+}
+
+int dump_panes::rows_in_view() const {
+    const QTextEdit* edit = uo_hexdata->il_hwnd;
+    if (edit == nullptr)
+        return 1;
+    if (rows_in_view_ > 0)
+        return rows_in_view_;
+    // A line's height as the pane lays it out: two lines less one, in a
+    // document with the pane's font and margin.
+    QTextDocument probe;
+    probe.setDefaultFont(edit->document()->defaultFont());
+    probe.setDocumentMargin(edit->document()->documentMargin());
+    probe.setPlainText(QStringLiteral("0"));
+    const qreal one = probe.size().height();
+    probe.setPlainText(QStringLiteral("0\n0"));
+    const qreal line = std::max<qreal>(1, probe.size().height() - one);
+    const qreal room = edit->contentsRect().height() - (one - line);
+    rows_in_view_ = std::max(1, static_cast<int>(room / line));
+    return rows_in_view_;
+}
+
+QRect dump_panes::covered() const {
+    return uo_offset->geometry() | uo_hexdata->geometry() | uo_data->geometry() |
+           vsb_rows->geometry();
+}
+
+bool dump_panes::eventFilter(QObject* watched, QEvent* event) {
+    Q_UNUSED(watched);
+    if (event->type() == QEvent::Wheel) {
+        const QPoint steps = static_cast<QWheelEvent*>(event)->angleDelta() / 120;
+        const int rows = steps.y() * 3;
+        if (rows != 0)
+            vsb_rows->setValue(vsb_rows->value() - rows);
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
+            vsb_rows->triggerAction(key == Qt::Key_PageDown ? QAbstractSlider::SliderPageStepAdd
+                                                            : QAbstractSlider::SliderPageStepSub);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace tarnvik

@@ -1,0 +1,108 @@
+#pragma once
+
+// The library view's harness with what the dump views' tests share: the
+// panes' texts and colours, the block dump windows open, the navigator driven
+// by keyboard and mouse, and the library list's context menu opened both ways.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColor>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <vector>
+
+#include "controls/ucst_ms_rte.h"
+#include "library_view_harness.h"
+#include "views/ucst_long_scroller.h"
+#include "views/w_blockdump.h"
+
+namespace tarnvik::test {
+
+// How the user opens the list's context menu.
+enum class menu_by { right_click, menu_key };
+
+class dump_view_harness : public library_view_harness {
+protected:
+    // Opens the context menu of `list` over `row` the way `how` says and
+    // chooses `text` in it; then lets the posted command run.
+    static void choose_by(udw_pbl_dump& list, int32_t row, const QString& text, menu_by how) {
+        if (how == menu_by::right_click) {
+            choose(list, row, text);
+            return;
+        }
+        list.SetRow(row);
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_Menu);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "no context menu from the Menu key";
+        QAction* chosen = action(menu, text);
+        ASSERT_NE(chosen, nullptr) << text.toStdString();
+        chosen->trigger();
+        menu->close();
+        settle();
+    }
+
+    // The block dump windows that are open.
+    static std::vector<w_blockdump*> block_windows() {
+        std::vector<w_blockdump*> windows;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<w_blockdump*>(widget); window && window->isVisible())
+                windows.push_back(window);
+        return windows;
+    }
+
+    static QString text_of(const ucst_ms_rte* pane) { return pane->il_hwnd->toPlainText(); }
+    static QStringList lines_of(const ucst_ms_rte* pane) {
+        const QString text = text_of(pane);
+        return text.isEmpty() ? QStringList() : text.split(u'\n');
+    }
+
+    // The background of the character at `at` of the pane's whole text; white
+    // when none is set.
+    static QColor background_at(const ucst_ms_rte* pane, int at) {
+        QTextCursor cursor(pane->il_hwnd->document());
+        cursor.setPosition(at);
+        cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+        const QBrush brush = cursor.charFormat().background();
+        return brush.style() == Qt::NoBrush ? QColor(Qt::white) : brush.color();
+    }
+
+    // A colour number of the run time (red + 256 green + 65536 blue).
+    static QColor colour_of(int32_t value) {
+        return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+    }
+
+    // Types `text` into the navigator's field in place of what it holds and
+    // confirms it with Enter.
+    static void type_value(ucst_long_scroller& navigator, const QString& text) {
+        navigator.sle_value->setFocus();
+        QTest::keyClick(navigator.sle_value, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(navigator.sle_value, text);
+        QTest::keyClick(navigator.sle_value, Qt::Key_Return);
+        settle();
+    }
+
+    // Clicks an arrow of the navigator, with the keyboard modifiers given.
+    static void click_arrow(ucst_long_scroller& navigator, bool right,
+                            Qt::KeyboardModifiers modifiers = {}) {
+        auto* button = navigator.hsb_move->findChild<QWidget*>(right ? QStringLiteral("pb_right")
+                                                                     : QStringLiteral("pb_left"));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, modifiers);
+        settle();
+    }
+
+    // Eight hexadecimal digits, upper case: an offset as the panes show it
+    // below 4 GiB.
+    static QString hex8(int64_t value) {
+        return QString::asprintf("%08llX", static_cast<unsigned long long>(value));
+    }
+};
+
+}  // namespace tarnvik::test

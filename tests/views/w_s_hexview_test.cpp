@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "base/text_codec.h"
+#include "core/library_damage.h"
+#include "dump_view_harness.h"
+#include "menus/m_frame.h"
+#include "runtime/datawindow/dw_store.h"
+#include "runtime/menu_item.h"
+#include "support/library_writer/library_writer.h"
+#include "support/sparse_files.h"
+#include "views/dump_panes.h"
+#include "views/hexview_valueinfo.h"
+#include "views/w_s_hexview.h"
+
+namespace tarnvik {
+
+namespace {
+
+using test::menu_by;
+using test::settle;
+
+QByteArray random_bytes(qsizetype size, quint32 seed) {
+    QRandomGenerator generator(seed);
+    QByteArray bytes(size, '\0');
+    for (char& b : bytes)
+        b = static_cast<char>(generator.bounded(256));
+    return bytes;
+}
+
+QString hex_line(const QByteArray& row) {
+    QString line;
+    for (int i = 0; i < row.size(); ++i) {
+        if (i > 0 && i % 4 == 0)
+            line += u' ';
+        line += QString::asprintf("%02X", static_cast<uint8_t>(row[i]));
+    }
+    return line;
+}
+
+class w_s_hexview_test : public test::dump_view_harness {
+protected:
+    // Opens the object dump of the only entry of a library written with it.
+    w_s_hexview* dump(const library_writer& writer, menu_by how = menu_by::right_click) {
+        path = write(QStringLiteral("lib%1.pbl").arg(++files), writer.build(&layout));
+        w_s_library_dump* sheet = open(path);
+        if (sheet == nullptr)
+            return nullptr;
+        choose_by(*sheet->dw_lib_blocks, 1, QStringLiteral("D&ump Object..."), how);
+        return qobject_cast<w_s_hexview*>(frame->get_active_sheet());
+    }
+
+    // The panes show the rows in view from `offset` of `payload`, and the
+    // navigator and the bar stand there.
+    static void expect_rows(const w_s_hexview& view, const QByteArray& payload, int64_t offset) {
+        SCOPED_TRACE(offset);
+        EXPECT_EQ(view.top_offset(), offset);
+        EXPECT_EQ(view.uo_displayposition->value(), offset);
+        const int in_view = view.panes->rows_in_view();
+        const QByteArray shown = payload.mid(offset, 16 * in_view);
+        const int rows = static_cast<int>((shown.size() + 15) / 16);
+        const QStringList offsets = lines_of(view.uo_offset);
+        const QStringList hex = lines_of(view.uo_hexdata);
+        const QStringList chars = lines_of(view.uo_data);
+        ASSERT_EQ(offsets.size(), rows);
+        ASSERT_EQ(hex.size(), rows);
+        ASSERT_EQ(chars.size(), rows);
+        for (int row = 0; row < rows; ++row) {
+            EXPECT_EQ(offsets[row], hex8(offset + 16 * row)) << row;
+            EXPECT_EQ(hex[row], hex_line(shown.mid(16 * row, 16))) << row;
+        }
+        EXPECT_EQ(view.panes->vsb_rows->value(), offset / 16);
+    }
+
+    library_layout layout;
+    QString path;
+    int files = 0;
+};
+
+}  // namespace
+
+TEST_F(w_s_hexview_test, shows_the_payload_and_pages_with_the_navigator) {
+    const QByteArray data = random_bytes(5000, 7);
+    library_writer writer;
+    writer.add_entry({QStringLiteral("big.bin"), data, QStringLiteral("Notes"), 0});
+    w_s_hexview* view = dump(writer);
+    ASSERT_NE(view, nullptr);
+    // The comment comes first, then the entry's bytes.
+    const QByteArray payload = encode_ansi(u"Notes") + data;
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("big.bin (") + path + u')');
+    EXPECT_EQ(view->iblb_data, payload);
+    EXPECT_TRUE(env.dialogs.messages.empty());
+    ucst_long_scroller& navigator = *view->uo_displayposition;
+    EXPECT_EQ(navigator.max_value(), payload.size() - 16);
+    EXPECT_EQ(navigator.step(), 16);
+    EXPECT_GE(view->panes->rows_in_view(), 20);
+    expect_rows(*view, payload, 0);
+
+    // A typed offset that is no multiple of 16 heads the first row.
+    type_value(navigator, QStringLiteral("00000028"));
+    expect_rows(*view, payload, 40);
+    click_arrow(navigator, true);
+    expect_rows(*view, payload, 56);
+    click_arrow(navigator, false);
+    expect_rows(*view, payload, 40);
+    // Ctrl: the last step before the maximum, then the start.
+    click_arrow(navigator, true, Qt::ControlModifier);
+    expect_rows(*view, payload, payload.size() - 32);
+    click_arrow(navigator, false, Qt::ControlModifier);
+    expect_rows(*view, payload, 0);
+
+    // The Page keys in the navigator's field step, with Ctrl they jump.
+    navigator.sle_value->setFocus();
+    QTest::keyClick(navigator.sle_value, Qt::Key_PageDown);
+    settle();
+    expect_rows(*view, payload, 16);
+    QTest::keyClick(navigator.sle_value, Qt::Key_PageDown, Qt::ControlModifier);
+    settle();
+    expect_rows(*view, payload, payload.size() - 32);
+    QTest::keyClick(navigator.sle_value, Qt::Key_PageUp, Qt::ControlModifier);
+    settle();
+    expect_rows(*view, payload, 0);
+}
+
+TEST_F(w_s_hexview_test, the_scroll_bar_wheel_and_page_keys_page_the_rows) {
+    const QByteArray data = random_bytes(70000, 11);
+    library_writer writer;
+    writer.add_entry({QStringLiteral("big.bin"), data, QString(), 0});
+    w_s_hexview* view = dump(writer, menu_by::menu_key);
+    ASSERT_NE(view, nullptr);
+    const QByteArray& payload = data;
+    const int page = view->panes->rows_in_view();
+    QScrollBar* bar = view->panes->vsb_rows;
+    EXPECT_EQ(bar->maximum(), (payload.size() - 16) / 16);
+    EXPECT_EQ(bar->pageStep(), page);
+
+    // A click into the bar below its handle: one page down.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 24));
+    settle();
+    expect_rows(*view, payload, 16 * page);
+
+    // From an unaligned offset the rows keep their phase.
+    type_value(*view->uo_displayposition, QStringLiteral("00000028"));
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    settle();
+    expect_rows(*view, payload, 56);
+    // The wheel over a pane: three rows a notch.
+    QWheelEvent wheel(QPointF(10, 10), view->uo_hexdata->il_hwnd->mapToGlobal(QPointF(10, 10)),
+                      QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(view->uo_hexdata->il_hwnd->viewport(), &wheel);
+    settle();
+    expect_rows(*view, payload, 56 + 48);
+    // Page Down and Page Up in a pane: a page of rows.
+    view->uo_data->il_hwnd->setFocus();
+    QTest::keyClick(view->uo_data->il_hwnd, Qt::Key_PageDown);
+    settle();
+    expect_rows(*view, payload, 104 + 16 * page);
+    QTest::keyClick(view->uo_data->il_hwnd, Qt::Key_PageUp);
+    settle();
+    expect_rows(*view, payload, 104);
+    // To the bar's end: the last rows, as far as the navigator's maximum.
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    settle();
+    const int64_t last = 8 + 16 * ((payload.size() - 16) / 16);
+    ASSERT_LT(last, payload.size());
+    expect_rows(*view, payload, last);
+}
+
+TEST_F(w_s_hexview_test, small_entries_show_their_bytes_and_nothing_past_them) {
+    struct Case {
+        qsizetype size;
+        int64_t maximum;
+    };
+    const Case cases[] = {{0, 0}, {5, 0}, {16, 0}, {100, 84}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const QByteArray data = random_bytes(c.size, 3);
+        library_writer writer;
+        writer.add_entry({QStringLiteral("tiny.bin"), data, QString(), 0});
+        w_s_hexview* view = dump(writer);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->uo_displayposition->max_value(), c.maximum);
+        expect_rows(*view, data, 0);
+        // An offset past the last byte shows nothing new: refused.
+        const int before = static_cast<int>(env.dialogs.messages.size());
+        EXPECT_EQ(view->uo_displayposition->ue_modified(c.size + 16), -1);
+        expect_rows(*view, data, 0);
+        EXPECT_EQ(static_cast<int>(env.dialogs.messages.size()), before);
+        close(view);
+    }
+}
+
+TEST_F(w_s_hexview_test, a_damaged_chain_is_shown_as_far_as_it_goes_and_said) {
+    const QByteArray data = random_bytes(3000, 5);
+    library_writer writer;
+    writer.add_entry({QStringLiteral("cut.bin"), data, QString(), 0});
+    writer.set_chain_link(QStringLiteral("cut.bin"), 1, 0x7FFFF000);
+    w_s_hexview* view = dump(writer);
+    ASSERT_NE(view, nullptr);
+    // Two blocks' payload came before the link that leads out of the file.
+    EXPECT_EQ(view->iblb_data, data.left(2 * 502));
+    expect_rows(*view, data.left(2 * 502), 0);
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    const auto& message = env.dialogs.messages.front();
+    EXPECT_EQ(message.title, "Dump Object");
+    EXPECT_TRUE(message.text.contains(QStringLiteral("cut.bin")));
+    EXPECT_TRUE(message.text.contains(path));
+    const library_damage damage{damage_kind::link_past_end, layout.entries[0].blocks[1],
+                                damage_walk::entry_chain};
+    EXPECT_TRUE(message.text.contains(damage_message(damage))) << message.text.toStdString();
+}
+
+TEST_F(w_s_hexview_test, the_value_panel_and_log_stay_empty) {
+    library_writer writer;
+    writer.add_entry({QStringLiteral("a.bin"), random_bytes(600, 1), QString(), 0});
+    w_s_hexview* view = dump(writer);
+    ASSERT_NE(view, nullptr);
+    type_value(*view->uo_displayposition, QStringLiteral("00000100"));
+    EXPECT_EQ(view->mle_log->toPlainText(), "none");
+    dw_store& store = view->dw_1->store();
+    ASSERT_EQ(store.RowCount(), 1);
+    for (const QString& column : {QStringLiteral("sizehex"), QStringLiteral("cursoroffsethex")})
+        EXPECT_TRUE(store.GetItemString(1, column).isEmpty());
+    EXPECT_EQ(view->inv_mnu_ifc.is_event, QStringList{QString()});
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST_F(w_s_hexview_test, an_entry_past_2_gib_shows_whole) {
+    const QString far_path = env.path(QStringLiteral("far.pbl"));
+    if (!test::sparse_files_supported(QFileInfo(far_path).absolutePath()))
+        GTEST_SKIP() << "the test folder's file system keeps no holes";
+    for (const int64_t first : {int64_t{1} << 31, (int64_t{1} << 32) - 4096}) {
+        SCOPED_TRACE(first);
+        const QByteArray data = random_bytes(1300, 17);
+        library_writer writer;
+        writer.add_entry({QStringLiteral("w_far.srw"), data, QStringLiteral("far away"), 0});
+        writer.set_chains_at(first);
+        ASSERT_TRUE(writer.write_file(far_path, &layout));
+        ASSERT_EQ(layout.entries.at(0).blocks.front(), first);
+        w_s_library_dump* sheet = open(far_path);
+        ASSERT_NE(sheet, nullptr);
+        choose(*sheet->dw_lib_blocks, 1, QStringLiteral("D&ump Object..."));
+        auto* view = qobject_cast<w_s_hexview*>(frame->get_active_sheet());
+        ASSERT_NE(view, nullptr);
+        const QByteArray payload = encode_ansi(u"far away") + data;
+        EXPECT_EQ(view->iblb_data, payload);
+        EXPECT_TRUE(env.dialogs.messages.empty());
+        expect_rows(*view, payload, 0);
+        close(view);
+        close(sheet);
+        QFile::remove(far_path);
+    }
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST_F(w_s_hexview_test, a_selection_in_a_pane_sets_the_edit_items) {
+    library_writer writer;
+    writer.add_entry({QStringLiteral("a.bin"), random_bytes(600, 2), QString(), 0});
+    w_s_hexview* view = dump(writer);
+    ASSERT_NE(view, nullptr);
+    menu_item* copy = frame->menu_id()->item(QStringLiteral("m_copy"));
+    ASSERT_NE(copy, nullptr);
+    QTextEdit* hex = view->uo_hexdata->il_hwnd;
+    QApplication::setActiveWindow(frame);
+    QTest::mouseClick(hex->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), hex);
+    EXPECT_FALSE(copy->enabled());
+    // Shift+Right selects a digit: the Edit items follow the selection.
+    QTest::keyClick(hex, Qt::Key_Right, Qt::ShiftModifier);
+    settle();
+    EXPECT_TRUE(hex->textCursor().hasSelection());
+    EXPECT_TRUE(copy->enabled());
+}
+
+}  // namespace tarnvik
