@@ -15,23 +15,17 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QKeyEvent>
-#include <QMdiArea>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "app/app_environment.h"
-#include "app/w_lib_frame.h"
 #include "core/unv_library.h"
 #include "dump_view_measures.h"
+#include "frame_program.h"
 #include "large_library_measures.h"
 #include "object_list_measures.h"
-#include "runtime/window_state.h"
-#include "views/block_view_openers.h"
-#include "views/library_view_openers.h"
 #include "views/udw_pbl_dump.h"
 #include "views/udw_pbl_xref.h"
 #include "views/w_s_library_blocks.h"
@@ -52,50 +46,16 @@ using bench::status_kib;
 // The order a click on the Objectid header saves: the blocks by owner.
 const QString saved_xref_sort = QStringLiteral("objectid A");
 
-// The program with its services and its frame, on an INI, config folder,
-// runtime folder and instance name of its own, with scripted dialogs.
-struct program {
-    test::app_environment env;
-    w_lib_frame* frame = nullptr;
-
-    program() {
-        register_library_view_openers(true);
-        register_block_view_openers(true);
-        frame = &env.open_frame();
-    }
-    ~program() {
-        frame->mdi_1()->closeAllSubWindows();
-        settle();
-    }
-
+// The program with the library view open on a library and its cross-reference
+// opened from there.
+struct program : bench::frame_program {
     void save_xref_sort(const QString& order) {
-        env.app().gnv_app->uf_setprofilestring(QStringLiteral("w_s_library_xref"),
-                                               QStringLiteral("dw_lib_sort_expr"), order);
-    }
-
-    static void settle() {
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-
-    // Processes events until `list` has finished more than `paints` paints:
-    // false when none came within 60 seconds.
-    static bool wait_for_paint(const dw_control& list, int paints) {
-        const QDeadlineTimer deadline(60'000);
-        while (list.last_paint().paints <= paints) {
-            if (deadline.hasExpired())
-                return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
+        save_setting(QStringLiteral("w_s_library_xref"), QStringLiteral("dw_lib_sort_expr"), order);
     }
 
     // The library view on `path` with its first row current, once painted.
     w_s_library_dump* open_library(const QString& path) {
-        frame->wf_openfile(path);
-        auto* sheet = qobject_cast<w_s_library_dump*>(frame->get_active_sheet());
+        w_s_library_dump* sheet = open(path);
         if (sheet == nullptr || !wait_for_paint(*sheet->dw_lib_blocks, 0))
             return nullptr;
         sheet->dw_lib_blocks->SetRow(1);
@@ -110,11 +70,6 @@ struct program {
         if (sheet == nullptr || !wait_for_paint(*sheet->dw_lib, 0))
             return nullptr;
         return sheet;
-    }
-
-    static void close(QWidget* sheet) {
-        window_of(sheet)->close();
-        settle();
     }
 };
 
@@ -133,18 +88,6 @@ bool shows_names_and_sort(udw_pbl_xref& list) {
            list.Describe(QStringLiteral("datawindow.table.sort")) == saved_xref_sort &&
            list.Describe(QStringLiteral("datawindow.objects"))
                .contains(QStringLiteral("pfc_sortindicator_arrow_"));
-}
-
-// The core's two arrays in KiB: each vector's capacity times its element,
-// and the owners' names. The block types are shared texts.
-double arrays_kib(const unv_library& library) {
-    const auto& blocks = library.xref_blocks();
-    const auto& owners = library.xref_libentries();
-    int64_t bytes = int64_t(blocks.capacity() * sizeof(s_xref_block)) +
-                    int64_t(owners.capacity() * sizeof(s_xref_libentry));
-    for (const auto& o : owners)
-        bytes += int64_t(o.s_objectname.capacity()) * int64_t(sizeof(QChar));
-    return double(bytes) / 1024.0;
 }
 
 // The child's side: the library view open, a small cross-reference opened
@@ -203,7 +146,7 @@ void BM_xref_view_open(benchmark::State& state) {
         auto& list = static_cast<udw_pbl_xref&>(*sheet->dw_lib);
         rows = list.RowCount();
         shown = shown && shows_names_and_sort(list);
-        arrays = arrays_kib(*sheet->inv_library);
+        arrays = bench::xref_arrays_kib(*sheet->inv_library);
         program::close(sheet);
     }
     state.counters["rows"] = rows;

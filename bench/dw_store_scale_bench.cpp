@@ -154,19 +154,6 @@ const unv_library* xref_library() {
 constexpr const char* no_library =
     "under 2 GiB free on the disk, or the library or its cross-reference failed";
 
-// The core's two arrays in KiB: each vector's capacity times its element,
-// and the owners' names. The block types are shared texts and cost nothing
-// per block.
-double arrays_kib(const unv_library& library) {
-    const auto& blocks = library.xref_blocks();
-    const auto& owners = library.xref_libentries();
-    int64_t bytes = int64_t(blocks.capacity() * sizeof(s_xref_block)) +
-                    int64_t(owners.capacity() * sizeof(s_xref_libentry));
-    for (const auto& o : owners)
-        bytes += int64_t(o.s_objectname.capacity()) * int64_t(sizeof(QChar));
-    return double(bytes) / 1024.0;
-}
-
 // The resident set the store of the library's blocks holds: VmRSS after one
 // assign onto a fresh, empty store less VmRSS before. Freed memory is handed
 // back to the system before both readings, so that neither memory freed
@@ -213,7 +200,7 @@ void BM_store_assign_xref(benchmark::State& state) {
     }
     state.counters["rows"] = store->RowCount();
     state.counters["store_kib"] = double(held);
-    state.counters["arrays_kib"] = arrays_kib(*library);
+    state.counters["arrays_kib"] = bench::xref_arrays_kib(*library);
 }
 
 // The blocks' owner numbers paired with their row numbers, in block order.

@@ -103,6 +103,19 @@ inline void BM_object_list_bytes(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
+// The cross-reference's two arrays in a library object, in KiB: each vector's
+// capacity times its element, and the owners' names. The block types are
+// shared texts and cost nothing per block.
+inline double xref_arrays_kib(const unv_library& library) {
+    const auto& blocks = library.xref_blocks();
+    const auto& owners = library.xref_libentries();
+    int64_t bytes = int64_t(blocks.capacity() * sizeof(s_xref_block)) +
+                    int64_t(owners.capacity() * sizeof(s_xref_libentry));
+    for (const auto& o : owners)
+        bytes += int64_t(o.s_objectname.capacity()) * int64_t(sizeof(QChar));
+    return double(bytes) / 1024.0;
+}
+
 // The block cross-reference of the 1 GiB library.
 inline void BM_xref_1GiB(benchmark::State& state) {
     const written_library* lib = large_library();

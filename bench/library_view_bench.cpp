@@ -14,22 +14,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QMdiArea>
 #include <QMouseEvent>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "app/app_environment.h"
-#include "app/w_lib_frame.h"
+#include "frame_program.h"
 #include "lists/unv_dw_base_srv.h"
 #include "object_list_measures.h"
-#include "runtime/window_state.h"
 #include "synthetic_library.h"
-#include "views/dump_view_openers.h"
-#include "views/library_view_openers.h"
 #include "views/udw_pbl_dump.h"
 #include "views/w_s_library_dump.h"
 
@@ -44,63 +38,13 @@ using bench::status_kib;
 using bench::unicode_library;
 using bench::written_library;
 
-// The program with its services and its frame, on an INI, config folder,
-// runtime folder and instance name of its own, with scripted dialogs.
-struct program {
-    test::app_environment env;
-    w_lib_frame* frame = nullptr;
+using bench::frame_program;
+using bench::the_program;
 
-    program() {
-        register_library_view_openers(true);
-        register_dump_view_openers(true);
-        frame = &env.open_frame();
-    }
-    ~program() {
-        frame->mdi_1()->closeAllSubWindows();
-        settle();
-    }
-
-    // The saved order the sheets of the view read when they open.
-    void save_sort(const QString& order) {
-        env.app().gnv_app->uf_setprofilestring(QStringLiteral("w_s_library_dump"),
-                                               QStringLiteral("dw_lib_blocks_sort_expr"), order);
-    }
-
-    // Runs what the event loop would: posted events and deferred deletions.
-    static void settle() {
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-
-    // Processes events until `list` has finished more than `paints` paints:
-    // false when none came within 30 seconds.
-    static bool wait_for_paint(const udw_pbl_dump& list, int paints) {
-        const QDeadlineTimer deadline(30'000);
-        while (list.last_paint().paints <= paints) {
-            if (deadline.hasExpired())
-                return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
-    }
-
-    // Opens `path` as File/Open does: the library sheet, or null.
-    w_s_library_dump* open(const QString& path) {
-        frame->wf_openfile(path);
-        return qobject_cast<w_s_library_dump*>(frame->get_active_sheet());
-    }
-
-    void close(w_s_library_dump* sheet) {
-        window_of(sheet)->close();
-        settle();
-    }
-};
-
-std::unique_ptr<program>& the_program() {
-    static std::unique_ptr<program> made;
-    return made;
+// The saved order the library sheets read when they open.
+void save_sort(frame_program& p, const QString& order) {
+    p.save_setting(QStringLiteral("w_s_library_dump"), QStringLiteral("dw_lib_blocks_sort_expr"),
+                   order);
 }
 
 const QString saved_sort = QStringLiteral("objectname A");
@@ -129,7 +73,7 @@ bool has_grid_look(const udw_pbl_dump& list) {
 
 void BM_library_view_open(benchmark::State& state) {
     const written_library& lib = unicode_library(static_cast<int>(state.range(0)));
-    program& p = *the_program();
+    frame_program& p = *the_program();
     if (lib.path.isEmpty()) {
         state.SkipWithError("the library could not be written");
         return;
@@ -137,10 +81,10 @@ void BM_library_view_open(benchmark::State& state) {
     int32_t rows = 0, painted_rows = 0;
     bool indicated = false, grid_look = false;
     for (auto _ : state) {
-        p.save_sort(saved_sort);
+        save_sort(p, saved_sort);
         const auto start = std::chrono::steady_clock::now();
         w_s_library_dump* sheet = p.open(lib.path);
-        if (sheet == nullptr || !program::wait_for_paint(*sheet->dw_lib_blocks, 0)) {
+        if (sheet == nullptr || !frame_program::wait_for_paint(*sheet->dw_lib_blocks, 0)) {
             state.SkipWithError("the view did not open or did not paint");
             return;
         }
@@ -164,10 +108,10 @@ void BM_library_view_open(benchmark::State& state) {
 
 void BM_library_view_header_sort(benchmark::State& state) {
     const written_library& lib = unicode_library(static_cast<int>(state.range(0)));
-    program& p = *the_program();
-    p.save_sort(saved_sort);
+    frame_program& p = *the_program();
+    save_sort(p, saved_sort);
     w_s_library_dump* sheet = lib.path.isEmpty() ? nullptr : p.open(lib.path);
-    if (sheet == nullptr || !program::wait_for_paint(*sheet->dw_lib_blocks, 0)) {
+    if (sheet == nullptr || !frame_program::wait_for_paint(*sheet->dw_lib_blocks, 0)) {
         state.SkipWithError("the view did not open or did not paint");
         return;
     }
@@ -180,7 +124,7 @@ void BM_library_view_header_sort(benchmark::State& state) {
         first_before = list.GetItemString(1, QStringLiteral("objectname"));
         const auto start = std::chrono::steady_clock::now();
         left_click(list, header);
-        if (!program::wait_for_paint(list, paints)) {
+        if (!frame_program::wait_for_paint(list, paints)) {
             state.SkipWithError("no repaint after the header click");
             break;
         }
@@ -205,16 +149,16 @@ void BM_library_view_header_sort(benchmark::State& state) {
 // table of object kinds) is loaded; then the library opened until its first
 // paint. Prints the growth of the peak over the resident set before.
 int measure_library_view(const QString& path) {
-    program& p = *the_program();
-    p.save_sort(saved_sort);
+    frame_program& p = *the_program();
+    save_sort(p, saved_sort);
     w_s_library_dump* warm = p.open(unicode_library(2).path);
-    if (warm == nullptr || !program::wait_for_paint(*warm->dw_lib_blocks, 0))
+    if (warm == nullptr || !frame_program::wait_for_paint(*warm->dw_lib_blocks, 0))
         return 1;
     p.close(warm);
     reset_peak();
     const long before = status_kib("VmRSS");
     w_s_library_dump* sheet = p.open(path);
-    if (sheet == nullptr || !program::wait_for_paint(*sheet->dw_lib_blocks, 0) ||
+    if (sheet == nullptr || !frame_program::wait_for_paint(*sheet->dw_lib_blocks, 0) ||
         sheet->dw_lib_blocks->RowCount() < 1)
         return 1;
     std::printf("%ld\n", status_kib("VmHWM") - before);
@@ -257,7 +201,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--measure-object-list") == 0) {
         status = bench::measure_object_list(QFile::decodeName(argv[2]));
     } else {
-        the_program() = std::make_unique<program>();
+        the_program() = std::make_unique<frame_program>();
         if (argc == 3 && std::strcmp(argv[1], "--measure-library-view") == 0) {
             status = measure_library_view(QFile::decodeName(argv[2]));
         } else {

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 
 #include "core/library_damage.h"
+#include "core/unv_library.h"
+#include "runtime/dialogs.h"
 
 namespace tarnvik {
 
@@ -19,6 +21,21 @@ QString damaged_library_text(const QString& as_filename, const library_damage& d
     if (damage.sound())
         return {};
     return as_filename + QStringLiteral("\r\n") + damage_message(damage);
+}
+
+void report_library_load(const unv_library& library, int16_t rc) {
+    const QString title = QStringLiteral("Library");
+    const QString filename = library.uf_get_filename();
+    if (rc != 1) {
+        QString text = no_library_text(filename);
+        if (!library.damage().sound())
+            text += QStringLiteral("\r\n") + damage_message(library.damage());
+        message_box(title, text, msg_icon::stop_sign);
+        return;
+    }
+    if (const QString damaged = damaged_library_text(filename, library.damage());
+        !damaged.isEmpty())
+        message_box(title, damaged, msg_icon::exclamation);
 }
 
 }  // namespace tarnvik

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 namespace tarnvik {
 
 struct library_damage;
+class unv_library;
 
 // The words the library views use when a file does not give them a library.
 // Every text names the file.
@@ -16,5 +18,11 @@ QString no_library_text(const QString& as_filename);
 // A library whose walk met damage: the damage report's own sentence under
 // the file's name; empty for a sound library.
 QString damaged_library_text(const QString& as_filename, const library_damage& damage);
+
+// Tells the user what a library list's load of `library` (its result `rc`)
+// left to say, in a message box titled "Library": a failed load names the
+// file and why (with the damage report's words where the walk met damage), a
+// damaged library says so once; a sound load says nothing.
+void report_library_load(const unv_library& library, int16_t rc);
 
 }  // namespace tarnvik

@@ -22,8 +22,6 @@ namespace tarnvik {
 
 namespace {
 
-// The title of the list's messages about its file.
-const QString message_title = QStringLiteral("Library");
 const QString export_title = QStringLiteral("Export Object");
 
 // The text of a failed export: the file, the block and why.
@@ -52,22 +50,6 @@ udw_pbl_blocks::~udw_pbl_blocks() = default;
 
 void udw_pbl_blocks::uf_set_library(unv_library* anv_library) {
     inv_library = anv_library;
-}
-
-void udw_pbl_blocks::report_load(int16_t rc) const {
-    if (inv_library == nullptr)
-        return;
-    const QString filename = inv_library->uf_get_filename();
-    if (rc != 1) {
-        QString text = no_library_text(filename);
-        if (!inv_library->damage().sound())
-            text += QStringLiteral("\r\n") + damage_message(inv_library->damage());
-        message_box(message_title, text, msg_icon::stop_sign);
-        return;
-    }
-    if (const QString damaged = damaged_library_text(filename, inv_library->damage());
-        !damaged.isEmpty())
-        message_box(message_title, damaged, msg_icon::exclamation);
 }
 
 int32_t udw_pbl_blocks::rbuttonup(int xpos, int ypos, int32_t row, const dwobject& dwo) {

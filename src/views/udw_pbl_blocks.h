@@ -75,11 +75,6 @@ protected:
     // The menu of the list's class; null while none is made.
     virtual m_popup* popup_menu() const = 0;
 
-    // After a reload with the loader's result `rc`: a file without a library
-    // (or one gone) is said with the damage report's words when the walk met
-    // damage, a damaged library is said once.
-    void report_load(int16_t rc) const;
-
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

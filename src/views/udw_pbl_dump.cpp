@@ -7,14 +7,12 @@
 #include "app/globals.h"
 #include "app/sheet_openers.h"
 #include "app/w_lib_frame.h"
-#include "core/library_damage.h"
 #include "core/s_libentry.h"
 #include "core/unv_library.h"
 #include "core/unv_pbtypes.h"
 #include "lists/list_layout.h"
 #include "menus/m_popup.h"
 #include "runtime/busy_cursor.h"
-#include "runtime/dialogs.h"
 #include "runtime/events.h"
 #include "views/library_messages.h"
 #include "views/list_popup.h"
@@ -24,9 +22,6 @@
 namespace tarnvik {
 
 namespace {
-
-// The title of the list's own messages about its file.
-const QString message_title = QStringLiteral("Library");
 
 // Opens the view of the request `make` builds from the current row's entry,
 // in the window state the frame noted last; nothing without a current row.
@@ -72,7 +67,6 @@ void udw_pbl_dump::ue_reload() {
     udw_base::ue_reload();
     if (inv_library == nullptr)
         return;
-    const QString filename = inv_library->uf_get_filename();
     int16_t rc = 0;
     {
         const busy_cursor busy;
@@ -87,16 +81,7 @@ void udw_pbl_dump::ue_reload() {
             list_layout::sort_rows(*this);
     }
     // The messages come after the busy cursor, once the list shows what it holds.
-    if (rc != 1) {
-        QString text = no_library_text(filename);
-        if (!inv_library->damage().sound())
-            text += QStringLiteral("\r\n") + damage_message(inv_library->damage());
-        message_box(message_title, text, msg_icon::stop_sign);
-        return;
-    }
-    if (const QString damaged = damaged_library_text(filename, inv_library->damage());
-        !damaged.isEmpty())
-        message_box(message_title, damaged, msg_icon::exclamation);
+    report_library_load(*inv_library, rc);
 }
 
 int32_t udw_pbl_dump::rbuttonup(int xpos, int ypos, int32_t row, const dwobject& dwo) {

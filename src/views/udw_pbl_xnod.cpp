@@ -4,6 +4,7 @@
 #include "lists/list_layout.h"
 #include "menus/m_popup.h"
 #include "runtime/busy_cursor.h"
+#include "views/library_messages.h"
 
 namespace tarnvik {
 
@@ -33,7 +34,7 @@ void udw_pbl_xnod::ue_reload() {
         assign_records(inv_library->xnod_blocks());
         list_layout::sort_rows(*this);
     }
-    report_load(rc);
+    report_library_load(*inv_library, rc);
 }
 
 udw_pbl_blocks::row_block udw_pbl_xnod::block_of_row(int32_t row) const {

@@ -5,6 +5,7 @@
 #include "lists/list_layout.h"
 #include "menus/m_popup.h"
 #include "runtime/busy_cursor.h"
+#include "views/library_messages.h"
 
 namespace tarnvik {
 
@@ -44,7 +45,7 @@ void udw_pbl_xref::ue_reload() {
         list_layout::sort_rows(*this);
     }
     // The messages come after the busy cursor, once the list shows what it holds.
-    report_load(rc);
+    report_library_load(*inv_library, rc);
 }
 
 udw_pbl_blocks::row_block udw_pbl_xref::block_of_row(int32_t row) const {

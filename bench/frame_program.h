@@ -1,0 +1,81 @@
+#pragma once
+
+// The program as the view benchmarks run it: its services and its frame, on
+// an INI, config folder, runtime folder and instance name of its own, with
+// scripted dialogs, and the views' openers registered.
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QMdiArea>
+#include <memory>
+
+#include "app/app_environment.h"
+#include "app/w_lib_frame.h"
+#include "runtime/datawindow/dw_control.h"
+#include "runtime/window_state.h"
+#include "views/block_view_openers.h"
+#include "views/dump_view_openers.h"
+#include "views/library_view_openers.h"
+#include "views/w_s_library_dump.h"
+
+namespace tarnvik::bench {
+
+struct frame_program {
+    test::app_environment env;
+    w_lib_frame* frame = nullptr;
+
+    frame_program() {
+        register_library_view_openers(true);
+        register_block_view_openers(true);
+        register_dump_view_openers(true);
+        frame = &env.open_frame();
+    }
+    ~frame_program() {
+        frame->mdi_1()->closeAllSubWindows();
+        settle();
+    }
+
+    // A saved value the sheets read when they open, such as a list's order.
+    void save_setting(const QString& section, const QString& key, const QString& value) {
+        env.app().gnv_app->uf_setprofilestring(section, key, value);
+    }
+
+    // Runs what the event loop would: posted events and deferred deletions.
+    static void settle() {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // Processes events until `list` has finished more than `paints` paints:
+    // false when none came within 60 seconds.
+    static bool wait_for_paint(const dw_control& list, int paints) {
+        const QDeadlineTimer deadline(60'000);
+        while (list.last_paint().paints <= paints) {
+            if (deadline.hasExpired())
+                return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    }
+
+    // Opens `path` as File/Open does: the library sheet, or null.
+    w_s_library_dump* open(const QString& path) {
+        frame->wf_openfile(path);
+        return qobject_cast<w_s_library_dump*>(frame->get_active_sheet());
+    }
+
+    static void close(QWidget* sheet) {
+        window_of(sheet)->close();
+        settle();
+    }
+};
+
+// The one program of a benchmark process, made in main() after the
+// application and gone before it.
+inline std::unique_ptr<frame_program>& the_program() {
+    static std::unique_ptr<frame_program> made;
+    return made;
+}
+
+}  // namespace tarnvik::bench
