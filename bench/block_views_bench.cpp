@@ -46,36 +46,30 @@ using bench::status_kib;
 // The order a click on the Objectid header saves: the blocks by owner.
 const QString saved_xref_sort = QStringLiteral("objectid A");
 
-// The program with the library view open on a library and its cross-reference
-// opened from there.
-struct program : bench::frame_program {
-    void save_xref_sort(const QString& order) {
-        save_setting(QStringLiteral("w_s_library_xref"), QStringLiteral("dw_lib_sort_expr"), order);
-    }
+using bench::frame_program;
+using bench::the_program;
 
-    // The library view on `path` with its first row current, once painted.
-    w_s_library_dump* open_library(const QString& path) {
-        w_s_library_dump* sheet = open(path);
-        if (sheet == nullptr || !wait_for_paint(*sheet->dw_lib_blocks, 0))
-            return nullptr;
-        sheet->dw_lib_blocks->SetRow(1);
-        return sheet;
-    }
+void save_xref_sort(frame_program& p, const QString& order) {
+    p.save_setting(QStringLiteral("w_s_library_xref"), QStringLiteral("dw_lib_sort_expr"), order);
+}
 
-    // The library list's XRef action: the cross-reference sheet once it has
-    // painted, or null.
-    w_s_library_xref* open_xref(w_s_library_dump& library) {
-        library.dw_lib_blocks->ue_show_xref();
-        auto* sheet = qobject_cast<w_s_library_xref*>(frame->get_active_sheet());
-        if (sheet == nullptr || !wait_for_paint(*sheet->dw_lib, 0))
-            return nullptr;
-        return sheet;
-    }
-};
+// The library view on `path` with its first row current, once painted.
+w_s_library_dump* open_library(frame_program& p, const QString& path) {
+    w_s_library_dump* sheet = p.open(path);
+    if (sheet == nullptr || !frame_program::wait_for_paint(*sheet->dw_lib_blocks, 0))
+        return nullptr;
+    sheet->dw_lib_blocks->SetRow(1);
+    return sheet;
+}
 
-std::unique_ptr<program>& the_program() {
-    static std::unique_ptr<program> made;
-    return made;
+// The library list's XRef action: the cross-reference sheet once it has
+// painted, or null.
+w_s_library_xref* open_xref(frame_program& p, w_s_library_dump& library) {
+    library.dw_lib_blocks->ue_show_xref();
+    auto* sheet = qobject_cast<w_s_library_xref*>(p.frame->get_active_sheet());
+    if (sheet == nullptr || !frame_program::wait_for_paint(*sheet->dw_lib, 0))
+        return nullptr;
+    return sheet;
 }
 
 // The view shows owner names and the saved order with its indicator.
@@ -95,21 +89,21 @@ bool shows_names_and_sort(udw_pbl_xref& list) {
 // XRef action until the first paint. Prints the growth of the peak over the
 // resident set before.
 int measure_xref_view(const QString& path) {
-    program& p = *the_program();
-    p.save_xref_sort(saved_xref_sort);
-    w_s_library_dump* warm_library = p.open_library(bench::unicode_library(2).path);
+    frame_program& p = *the_program();
+    save_xref_sort(p, saved_xref_sort);
+    w_s_library_dump* warm_library = open_library(p, bench::unicode_library(2).path);
     if (warm_library == nullptr)
         return 1;
-    w_s_library_xref* warm = p.open_xref(*warm_library);
+    w_s_library_xref* warm = open_xref(p, *warm_library);
     if (warm == nullptr)
         return 1;
-    program::close(warm);
-    w_s_library_dump* library = p.open_library(path);
+    frame_program::close(warm);
+    w_s_library_dump* library = open_library(p, path);
     if (library == nullptr)
         return 1;
     reset_peak();
     const long before = status_kib("VmRSS");
-    w_s_library_xref* sheet = p.open_xref(*library);
+    w_s_library_xref* sheet = open_xref(p, *library);
     if (sheet == nullptr || sheet->dw_lib->RowCount() < 1)
         return 1;
     std::printf("%ld\n", status_kib("VmHWM") - before);
@@ -123,8 +117,8 @@ void BM_xref_view_open(benchmark::State& state) {
         state.SkipWithError("under 2 GiB free on the disk, or the library could not be written");
         return;
     }
-    program& p = *the_program();
-    w_s_library_dump* library = p.open_library(lib->path);
+    frame_program& p = *the_program();
+    w_s_library_dump* library = open_library(p, lib->path);
     if (library == nullptr) {
         state.SkipWithError("the library view did not open");
         return;
@@ -133,10 +127,10 @@ void BM_xref_view_open(benchmark::State& state) {
     bool shown = true;
     double arrays = 0;
     for (auto _ : state) {
-        p.save_xref_sort(saved_xref_sort);
+        save_xref_sort(p, saved_xref_sort);
         library->dw_lib_blocks->SetRow(1);
         const auto start = std::chrono::steady_clock::now();
-        w_s_library_xref* sheet = p.open_xref(*library);
+        w_s_library_xref* sheet = open_xref(p, *library);
         if (sheet == nullptr) {
             state.SkipWithError("the cross-reference did not open or did not paint");
             return;
@@ -147,7 +141,7 @@ void BM_xref_view_open(benchmark::State& state) {
         rows = list.RowCount();
         shown = shown && shows_names_and_sort(list);
         arrays = bench::xref_arrays_kib(*sheet->inv_library);
-        program::close(sheet);
+        frame_program::close(sheet);
     }
     state.counters["rows"] = rows;
     state.counters["arrays_kib"] = arrays;
@@ -156,7 +150,7 @@ void BM_xref_view_open(benchmark::State& state) {
         state.counters["peak_kib"] = static_cast<double>(peak);
         state.counters["peak_ratio"] = static_cast<double>(peak) / arrays;
     }
-    program::close(library);
+    frame_program::close(library);
     if (!shown)
         state.SkipWithError("the view showed no owner names or not the saved sort");
     else if (peak <= 0)
@@ -169,10 +163,10 @@ void BM_xref_view_page_down(benchmark::State& state) {
         state.SkipWithError("under 2 GiB free on the disk, or the library could not be written");
         return;
     }
-    program& p = *the_program();
-    p.save_xref_sort(saved_xref_sort);
-    w_s_library_dump* library = p.open_library(lib->path);
-    w_s_library_xref* sheet = library ? p.open_xref(*library) : nullptr;
+    frame_program& p = *the_program();
+    save_xref_sort(p, saved_xref_sort);
+    w_s_library_dump* library = open_library(p, lib->path);
+    w_s_library_xref* sheet = library ? open_xref(p, *library) : nullptr;
     if (sheet == nullptr) {
         state.SkipWithError("the cross-reference did not open or did not paint");
         return;
@@ -186,7 +180,7 @@ void BM_xref_view_page_down(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
         QApplication::sendEvent(&list, &press);
-        if (!program::wait_for_paint(list, paints)) {
+        if (!frame_program::wait_for_paint(list, paints)) {
             state.SkipWithError("no repaint after the page-down");
             break;
         }
@@ -195,8 +189,8 @@ void BM_xref_view_page_down(benchmark::State& state) {
         moved = moved && list.GetRow() > row;
     }
     state.counters["rows"] = list.RowCount();
-    program::close(sheet);
-    program::close(library);
+    frame_program::close(sheet);
+    frame_program::close(library);
     if (!moved)
         state.SkipWithError("a page-down did not move the current row");
 }
@@ -229,7 +223,7 @@ int main(int argc, char** argv) {
     const test::scoped_runtime_folder runtime;
     QApplication app(argc, argv);
     int status = 0;
-    the_program() = std::make_unique<program>();
+    the_program() = std::make_unique<frame_program>();
     if (argc == 3 && std::strcmp(argv[1], "--measure-xref-view") == 0) {
         status = measure_xref_view(QFile::decodeName(argv[2]));
     } else {

@@ -24,6 +24,18 @@
 
 namespace tarnvik::test {
 
+// One dump row as the hex pane shows it: two digits a byte, a blank after
+// every fourth byte but the last.
+inline QString hex_line(const QByteArray& row) {
+    QString line;
+    for (int i = 0; i < row.size(); ++i) {
+        if (i > 0 && i % 4 == 0)
+            line += u' ';
+        line += QString::asprintf("%02X", static_cast<uint8_t>(row[i]));
+    }
+    return line;
+}
+
 // How the user opens the list's context menu.
 enum class menu_by { right_click, menu_key };
 

@@ -18,6 +18,7 @@ namespace tarnvik {
 
 namespace {
 
+using test::hex_line;
 using test::menu_by;
 using test::settle;
 
@@ -75,23 +76,6 @@ void add_field(std::vector<range>& ranges, int from, int to, int32_t colour, int
         ranges.push_back({true, hex_at(at), hex_at(end - 1) + 2, colour});
         at = end;
     }
-}
-
-// One dump row as the hex pane shows it: two digits a byte, a blank after
-// every fourth byte but the last.
-QString hex_line(const QByteArray& row) {
-    QString line;
-    for (int i = 0; i < row.size(); ++i) {
-        if (i > 0 && i % 4 == 0)
-            line += u' ';
-        line += QString::asprintf("%02X", static_cast<uint8_t>(row[i]));
-    }
-    return line;
-}
-
-QByteArray file_bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 library_writer small_library(library_form form) {
@@ -156,7 +140,7 @@ protected:
 
     // The panes show `length` bytes of the file from `offset`.
     void expect_block(const w_blockdump& window, int64_t offset, int length) {
-        const QByteArray bytes = file_bytes(path).mid(offset, length);
+        const QByteArray bytes = test::read_all(path).mid(offset, length);
         ASSERT_EQ(bytes.size(), length);
         const int rows = (length + 15) / 16;
         const QStringList offsets = lines_of(window.uo_offset);
@@ -195,7 +179,7 @@ TEST_F(w_blockdump_test, the_dump_block_action_shows_the_entry_block_in_three_pa
         expect_block(*window, first, 512);
         // The first row: the tag, the link as it stands in the file, the
         // used length; the characters with blanks for the small bytes.
-        const QByteArray block = file_bytes(path).mid(first, 512);
+        const QByteArray block = test::read_all(path).mid(first, 512);
         EXPECT_EQ(lines_of(window->uo_data).front().left(4), "DAT*");
         EXPECT_EQ(lines_of(window->uo_hexdata).front().left(8), "4441542A");
         // AutoColor is off: no colouring, the style list says "(None)".
@@ -227,7 +211,7 @@ TEST_F(w_blockdump_test, autocolor_marks_the_fields_of_each_tag) {
         {"NOD*", layout.root_node},     {"DAT*", layout.entries[1].blocks[0]},
         {"TRL*", layout.trailer},
     };
-    const QByteArray file = file_bytes(path);
+    const QByteArray file = test::read_all(path);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag.toStdString());
         ASSERT_EQ(file.mid(c.offset, 4), c.tag.toLatin1());
@@ -268,7 +252,7 @@ TEST_F(w_blockdump_test, a_unicode_header_marks_its_longer_title_and_version) {
     ASSERT_NE(window, nullptr);
     window->cbx_autocolor->click();
     settle();
-    ASSERT_EQ(file_bytes(path).at(5), '\0');
+    ASSERT_EQ(test::read_all(path).at(5), '\0');
     type_value(*window->uo_long_edit, hex8(0));
     EXPECT_EQ(window->ddlb_style->currentText(), "HDR*");
     // Title bytes 4-31, version 32-39, on top of the tag and bytes 4-7.

@@ -22,6 +22,7 @@ namespace tarnvik {
 
 namespace {
 
+using test::hex_line;
 using test::menu_by;
 using test::settle;
 
@@ -31,16 +32,6 @@ QByteArray random_bytes(qsizetype size, quint32 seed) {
     for (char& b : bytes)
         b = static_cast<char>(generator.bounded(256));
     return bytes;
-}
-
-QString hex_line(const QByteArray& row) {
-    QString line;
-    for (int i = 0; i < row.size(); ++i) {
-        if (i > 0 && i % 4 == 0)
-            line += u' ';
-        line += QString::asprintf("%02X", static_cast<uint8_t>(row[i]));
-    }
-    return line;
 }
 
 class w_s_hexview_test : public test::dump_view_harness {
