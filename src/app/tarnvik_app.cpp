@@ -120,16 +120,20 @@ int tarnvik_app::run(int argc, char* argv[]) {
     } reset_provider;
     // The views the frame opens files in; a build that registered its own
     // openers before keeps them.
-    register_library_view_openers();
-    register_block_view_openers();
-    register_dump_view_openers();
-    register_editor_openers();
+    register_view_openers();
     tarnvik_app app;
     if (!app.open(command_line(QApplication::arguments())))
         return 0;
     const int rc = QApplication::exec();
     app.close();
     return rc;
+}
+
+void tarnvik_app::register_view_openers(bool replace) {
+    register_library_view_openers(replace);
+    register_block_view_openers(replace);
+    register_dump_view_openers(replace);
+    register_editor_openers(replace);
 }
 
 nvo_app* gnv_app() {
