@@ -9,25 +9,36 @@
 //    the core's two arrays it shows;
 // and the cross-reference itself, so that the ratio comes from one run; then
 // the dump views (dump_view_measures.h): the hex view's first screen and page
-// step, one block shown and coloured in the block dump window.
+// step, one block shown and coloured in the block dump window; and the block
+// dump sheet on an 8 GiB sparse file: from its opener to the panes' first
+// paint, and the navigator's Ctrl with the right arrow to the last block,
+// painted.
 //
 // Always on the offscreen platform.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "app/sheet_openers.h"
 #include "core/unv_library.h"
 #include "dump_view_measures.h"
 #include "frame_program.h"
 #include "large_library_measures.h"
 #include "object_list_measures.h"
+#include "support/sparse_files.h"
+#include "views/ucst_long_scroller.h"
 #include "views/udw_pbl_dump.h"
 #include "views/udw_pbl_xref.h"
+#include "views/w_s_blockdump.h"
 #include "views/w_s_library_blocks.h"
 #include "views/w_s_library_dump.h"
 
@@ -214,6 +225,94 @@ BENCHMARK(BM_hexview_first_screen)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_hexview_page_step)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_blockdump_show_block)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- the block dump sheet ----
+
+// An 8 GiB file in a temporary folder, a hole but for its first and last
+// block; null where the folder's file system keeps no holes.
+const QString* sparse_8gib() {
+    static QTemporaryDir folder;
+    static const QString path = [] {
+        const QString file_path = folder.filePath(QStringLiteral("huge.img"));
+        if (!folder.isValid() || !test::sparse_files_supported(folder.path()))
+            return QString();
+        constexpr int64_t length = int64_t{8} << 30;
+        QFile file(file_path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(512, 'H')) != 512 ||
+            !file.resize(length) || !file.seek(length - 512) ||
+            file.write(QByteArray(512, 'T')) != 512)
+            return QString();
+        return file_path;
+    }();
+    return path.isEmpty() ? nullptr : &path;
+}
+
+// The block dump sheet the frame's opener opened last, or null.
+w_s_blockdump* open_blockdump(frame_program& p, const QString& path) {
+    sheet_openers::open(sheet_kind::blockdump, *p.frame, path);
+    return qobject_cast<w_s_blockdump*>(p.frame->get_active_sheet());
+}
+
+void BM_blockdump_sheet_open(benchmark::State& state) {
+    const QString* path = sparse_8gib();
+    if (path == nullptr) {
+        state.SkipWithError("no sparse 8 GiB file could be written");
+        return;
+    }
+    frame_program& p = *the_program();
+    for (auto _ : state) {
+        w_s_blockdump* sheet = nullptr;
+        state.SetIterationTime(bench::seconds_of([&] {
+            sheet = open_blockdump(p, *path);
+            if (sheet != nullptr)
+                bench::paint_panes(*sheet->panes);
+        }));
+        if (sheet == nullptr || sheet->uo_long_edit->max_value() != int64_t{8} << 30) {
+            state.SkipWithError("the sheet did not open on the whole file");
+            return;
+        }
+        frame_program::close(sheet);
+    }
+}
+
+void BM_blockdump_sheet_to_end(benchmark::State& state) {
+    const QString* path = sparse_8gib();
+    if (path == nullptr) {
+        state.SkipWithError("no sparse 8 GiB file could be written");
+        return;
+    }
+    frame_program& p = *the_program();
+    w_s_blockdump* sheet = open_blockdump(p, *path);
+    if (sheet == nullptr) {
+        state.SkipWithError("the sheet did not open");
+        return;
+    }
+    auto* right =
+        sheet->uo_long_edit->hsb_move->findChild<QToolButton*>(QStringLiteral("pb_right"));
+    const QPointF at = QRectF(right->rect()).center();
+    const int64_t last = (int64_t{8} << 30) - 512;
+    bool reached = true;
+    for (auto _ : state) {
+        sheet->wf_read_block(0);
+        frame_program::settle();
+        state.SetIterationTime(bench::seconds_of([&] {
+            QMouseEvent press(QEvent::MouseButtonPress, at, right->mapToGlobal(at), Qt::LeftButton,
+                              Qt::LeftButton, Qt::ControlModifier);
+            QApplication::sendEvent(right, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, right->mapToGlobal(at),
+                                Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+            QApplication::sendEvent(right, &release);
+            bench::paint_panes(*sheet->panes);
+        }));
+        reached = reached && sheet->uo_long_edit->value() == last;
+    }
+    frame_program::close(sheet);
+    if (!reached)
+        state.SkipWithError("Ctrl with the right arrow did not reach the last block");
+}
+
+BENCHMARK(BM_blockdump_sheet_open)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_blockdump_sheet_to_end)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "runtime/datawindow/dw_control.h"
 #include "runtime/window_state.h"
 #include "views/block_view_openers.h"
+#include "views/blockdump_openers.h"
 #include "views/dump_view_openers.h"
 #include "views/library_view_openers.h"
 #include "views/w_s_library_dump.h"
@@ -27,6 +28,7 @@ struct frame_program {
         register_library_view_openers(true);
         register_block_view_openers(true);
         register_dump_view_openers(true);
+        register_blockdump_openers(true);
         frame = &env.open_frame();
     }
     ~frame_program() {

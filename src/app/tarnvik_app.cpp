@@ -20,6 +20,7 @@
 #include "runtime/datawindow/dw_store.h"
 #include "runtime/instance_channel.h"
 #include "views/block_view_openers.h"
+#include "views/blockdump_openers.h"
 #include "views/dump_view_openers.h"
 #include "views/library_view_openers.h"
 
@@ -133,6 +134,7 @@ void tarnvik_app::register_view_openers(bool replace) {
     register_library_view_openers(replace);
     register_block_view_openers(replace);
     register_dump_view_openers(replace);
+    register_blockdump_openers(replace);
     register_editor_openers(replace);
 }
 

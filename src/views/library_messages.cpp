@@ -8,12 +8,18 @@
 
 namespace tarnvik {
 
-QString no_library_text(const QString& as_filename) {
+QString unreadable_file_text(const QString& as_filename) {
     const QFileInfo info(as_filename);
     if (!info.exists())
         return as_filename + QStringLiteral("\r\ndoes not exist.");
     if (!info.isReadable())
         return as_filename + QStringLiteral("\r\ncannot be read.");
+    return {};
+}
+
+QString no_library_text(const QString& as_filename) {
+    if (const QString why = unreadable_file_text(as_filename); !why.isEmpty())
+        return why;
     return as_filename + QStringLiteral("\r\nholds no PowerBuilder library.");
 }
 
