@@ -1,6 +1,5 @@
 #include "block_dump_view.h"
 
-#include <QLineEdit>
 #include <QPalette>
 #include <QScrollBar>
 #include <algorithm>
@@ -90,29 +89,17 @@ void mark(ucst_ms_rte& chars, ucst_ms_rte& hex, const field& f, int64_t size) {
 
 const QString block_dump_view::no_style = QStringLiteral("(None)");
 
-block_dump_view::block_dump_view(QWidget* parent, Qt::WindowFlags flags)
-    : QWidget(parent, flags), sle_dummy(new QLineEdit(this)) {
+block_dump_view::block_dump_view(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
     setWindowTitle(QStringLiteral("Dump of Block"));
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
-    // Behind the panes: their white with a sunken border, so that the three
-    // read as one field.
-    sle_dummy->setObjectName(QStringLiteral("sle_dummy"));
-    sle_dummy->setFocusPolicy(Qt::NoFocus);
-    sle_dummy->setReadOnly(true);
     panes =
         new dump_panes(*this, offset_rect, hex_rect, char_rect, dump_panes::scrolling::follow_text);
     uo_offset = panes->uo_offset;
     uo_hexdata = panes->uo_hexdata;
     uo_data = panes->uo_data;
-    QPalette white = sle_dummy->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    sle_dummy->setPalette(white);
-    QRect dummy = units_to_pixels(dummy_rect);
-    dummy.setWidth(dummy.width() + panes->vsb_rows->width());
-    sle_dummy->setGeometry(dummy);
-    sle_dummy->lower();
+    sle_dummy = panes->make_frame(dummy_rect);
 
     uo_long_edit = new ucst_long_scroller(this);
     uo_long_edit->setObjectName(QStringLiteral("uo_long_edit"));

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QString>
 #include <QTextDocument>
@@ -95,6 +96,21 @@ void dump_panes::take_text_range() {
     vsb_rows->setRange(0, maximum);
     vsb_rows->setPageStep(page);
     vsb_rows->setSingleStep(QFontMetrics(uo_hexdata->font()).lineSpacing());
+}
+
+QLineEdit* dump_panes::make_frame(const QRect& units) {
+    auto* field = new QLineEdit(uo_offset->parentWidget());
+    field->setObjectName(QStringLiteral("sle_dummy"));
+    field->setFocusPolicy(Qt::NoFocus);
+    field->setReadOnly(true);
+    QPalette white = field->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    field->setPalette(white);
+    QRect place = units_to_pixels(units);
+    place.setWidth(place.width() + vsb_rows->width());
+    field->setGeometry(place);
+    field->lower();
+    return field;
 }
 
 void dump_panes::show(const hex_dump_text& text) {

@@ -5,6 +5,7 @@
 
 #include "views/hex_dump_text.h"
 
+class QLineEdit;
 class QScrollBar;
 
 namespace tarnvik {
@@ -35,6 +36,11 @@ public:
     // The panes in `parent` at the given places in window units.
     dump_panes(QWidget& parent, const QRect& offset_units, const QRect& hex_units,
                const QRect& char_units, scrolling how);
+
+    // The field behind the panes, "sle_dummy" at `units` in window units
+    // widened by the bar: their white with a sunken border, so that the three
+    // read as one. It takes no focus and no input.
+    QLineEdit* make_frame(const QRect& units);
 
     // The texts, each pane's whole content replaced in one paste.
     void show(const hex_dump_text& text);

@@ -42,8 +42,7 @@ const QString message_title = QStringLiteral("Dump Object");
 
 }  // namespace
 
-w_s_hexview::w_s_hexview(QWidget* parent)
-    : QWidget(parent), mle_log(new QPlainTextEdit(this)), sle_dummy(new QLineEdit(this)) {
+w_s_hexview::w_s_hexview(QWidget* parent) : QWidget(parent), mle_log(new QPlainTextEdit(this)) {
     setObjectName(QStringLiteral("w_s_hexview"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Dump of Block"));
@@ -67,20 +66,11 @@ w_s_hexview::w_s_hexview(QWidget* parent)
     dw_1->setObjectName(QStringLiteral("dw_1"));
     dw_1->setGeometry(units_to_pixels(valueinfo_rect));
 
-    sle_dummy->setObjectName(QStringLiteral("sle_dummy"));
-    sle_dummy->setFocusPolicy(Qt::NoFocus);
-    sle_dummy->setReadOnly(true);
     panes = new dump_panes(*this, offset_rect, hex_rect, char_rect, dump_panes::scrolling::paged);
     uo_offset = panes->uo_offset;
     uo_hexdata = panes->uo_hexdata;
     uo_data = panes->uo_data;
-    QPalette white = sle_dummy->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    sle_dummy->setPalette(white);
-    QRect dummy = units_to_pixels(dummy_rect);
-    dummy.setWidth(dummy.width() + panes->vsb_rows->width());
-    sle_dummy->setGeometry(dummy);
-    sle_dummy->lower();
+    sle_dummy = panes->make_frame(dummy_rect);
     for (ucst_ms_rte* pane : {uo_offset, uo_hexdata, uo_data})
         connect(pane, &ucst_ms_rte::rte_selectionchanged, this,
                 [this] { inv_mnu_ifc.ue_control_edit(); });
