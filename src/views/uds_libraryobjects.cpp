@@ -32,14 +32,18 @@ int64_t uds_libraryobjects::of_rowcopy(dw_store& adw_target) {
         return 0;
     // One append per row, each at the end, so that the new rows follow what
     // the target holds whatever its sort.
+    const int32_t before = adw_target.RowCount();
     const int32_t first = adw_target.InsertRow(0);
     int32_t last = first;
-    for (int32_t i = 1; i < n; ++i)
+    for (int32_t i = 1; i < n && last >= 1; ++i)
         last = adw_target.InsertRow(0);
-    // Values go in only when the appends made one run of n rows; otherwise
-    // they would land on rows of another library.
-    if (first < 1 || last - first != n - 1)
-        return n;
+    // Rows that are not one run of n could not be filled, and the caller
+    // would write this library's path into them: none stay, and none count.
+    if (first < 1 || last - first != n - 1) {
+        if (adw_target.RowCount() > before)
+            adw_target.RowsDiscard(before + 1, adw_target.RowCount(), dw_buffer::primary);
+        return 0;
+    }
     for (const char* column : copied_columns) {
         const QString name = QString::fromLatin1(column);
         if (adw_target.set_column_values(name, first, column_values(name, 1, n)) != 1)

@@ -34,7 +34,9 @@ public:
     // columns `pbversion` to `libversion` by name, one read and one write
     // per column; `filename` of the new rows stays null. The target is not
     // sorted or filtered; this store does not change. The number of rows
-    // appended (0 when none passed).
+    // appended (0 when none passed, and 0 with nothing appended when the
+    // target cannot take them as one run of rows, a target without columns
+    // for one).
     int64_t of_rowcopy(dw_store& adw_target);
     int64_t of_rowcopy(dw_control& adw_target);
 

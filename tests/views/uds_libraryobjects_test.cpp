@@ -144,6 +144,13 @@ TEST(uds_libraryobjects, rowcopy_appends_the_rows_that_pass_with_fifteen_columns
     store.of_filter_objectname(QStringLiteral("x%"));
     EXPECT_EQ(store.of_rowcopy(target), 0);
     EXPECT_EQ(target.RowCount(), 5);
+
+    // A target that takes no rows gets none, and none are counted: the
+    // caller would write a path into rows of another library otherwise.
+    store.of_filter_objectname(QString());
+    dw_store no_columns;
+    EXPECT_EQ(store.of_rowcopy(no_columns), 0);
+    EXPECT_EQ(no_columns.RowCount(), 0);
 }
 
 TEST(uds_libraryobjects, reads_a_library_directory_and_lists_nothing_for_a_file_without_one) {

@@ -146,11 +146,10 @@ std::optional<std::vector<dw_syntax_attr>> parse_data_values(QStringView text, q
         }
         dw_syntax_attr value;
         if (c == u'"' || c == u'\'') {
-            auto v = read_quoted(text, pos, error);
-            if (!v)
+            auto quoted = dw_syntax::parse_value(text, pos, u')', error);
+            if (!quoted)
                 return std::nullopt;
-            value.value = *v;
-            value.quoted = true;
+            value = std::move(*quoted);
         } else {
             const qsizetype start = pos;
             while (pos < text.size() && !is_blank(text[pos]) && text[pos] != u',' &&
