@@ -150,6 +150,8 @@ private:
             if (obj.band() != u"detail")
                 continue;
             const QString name = obj.name();
+            // An object that is never shown (visible "0" without an
+            // expression) and the computed field get no widget.
             const bool shown = obj.properties.value(u"visible").section(u'\t', 0, 0) != u"0" ||
                                obj.properties.value(u"visible").contains(u'\t');
             if (!shown || obj.kind == u"compute")
