@@ -133,20 +133,5 @@ BENCHMARK(BM_filemon_lookup_1GiB)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Never a window on the user's desktop, nor a file in a shared runtime folder.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const test::scoped_runtime_folder runtime;
-    QApplication app(argc, argv);
-    int status = 0;
-    the_program() = std::make_unique<frame_program>();
-    if (argc == 3 && std::strcmp(argv[1], "--measure-open") == 0) {
-        status = measure_open(QFile::decodeName(argv[2]));
-    } else {
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    // The frame and the services go before the application.
-    the_program().reset();
-    return status;
+    return bench::run_frame_benchmarks(argc, argv, "--measure-open", measure_open);
 }
