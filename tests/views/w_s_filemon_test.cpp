@@ -327,6 +327,40 @@ TEST_F(filemon_sheet, the_event_loop_keeps_turning_while_a_large_log_loads) {
     EXPECT_EQ(column(*sheet, QStringLiteral("object"))[0], QStringLiteral("HDR*; FRE*; NOD*"));
 }
 
+TEST_F(filemon_sheet, a_sheet_closed_while_it_reads_or_looks_up_leaves_nothing_running) {
+    QTemporaryDir elsewhere;
+    library_writer writer;
+    for (int i = 0; i < 20; ++i)
+        writer.add_entry({QStringLiteral("c_%1.srw").arg(i), QByteArray(50'000, 'c')});
+    ASSERT_TRUE(writer.write_file(env.path(QStringLiteral("closing.pbl"))));
+    QByteArray log;
+    for (int i = 0; i < 20'000; ++i)
+        log += log_line(i, R"(C:\x\closing.pbl)",
+                        QStringLiteral("Offset: %1 Length: 700").arg(i * 37));
+    const QString log_path = write(QStringLiteral("closing.log"), log);
+    // Closed at once, after a few turns, and once the look-up has begun.
+    for (const int turns : {0, 3, 40}) {
+        SCOPED_TRACE(turns);
+        unv_pb_to_filemon::clear_cache();
+        frame->wf_openfile(log_path);
+        auto* sheet = qobject_cast<w_s_filemon*>(frame->get_active_sheet());
+        ASSERT_NE(sheet, nullptr);
+        for (int i = 0; i < turns; ++i)
+            QCoreApplication::processEvents();
+        window_of(sheet)->close();
+        settle();
+        EXPECT_EQ(frame->wf_getsheetcount(), 0);
+    }
+    // A library read still under way ends in the cache without its sheet.
+    const QDeadlineTimer deadline(10'000);
+    while (unv_pb_to_filemon::cache_bytes() == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    w_s_filemon* sheet = open(log_path);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->dw_filemon->store().RowCount(), 20'000);
+    EXPECT_EQ(column(*sheet, QStringLiteral("object"))[0], QStringLiteral("HDR*; FRE*"));
+}
+
 TEST_F(filemon_sheet, the_program_opens_fil_and_log_files_in_the_filemon_sheet) {
     sheet_openers::set(sheet_kind::filemon, nullptr);
     tarnvik_app::register_view_openers(true);
