@@ -317,20 +317,5 @@ BENCHMARK(BM_blockdump_sheet_to_end)->UseManualTime()->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Never a window on the user's desktop, nor a file in a shared runtime folder.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const test::scoped_runtime_folder runtime;
-    QApplication app(argc, argv);
-    int status = 0;
-    the_program() = std::make_unique<frame_program>();
-    if (argc == 3 && std::strcmp(argv[1], "--measure-xref-view") == 0) {
-        status = measure_xref_view(QFile::decodeName(argv[2]));
-    } else {
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    // The frame and the services go before the application.
-    the_program().reset();
-    return status;
+    return bench::run_frame_benchmarks(argc, argv, "--measure-xref-view", measure_xref_view);
 }

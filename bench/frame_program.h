@@ -3,9 +3,13 @@
 // The program as the view benchmarks run it: its services and its frame, on
 // an INI, config folder, runtime folder and instance name of its own, with
 // scripted dialogs, and the views' openers registered.
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QMdiArea>
+#include <cstring>
 #include <memory>
 
 #include "app/app_environment.h"
@@ -78,6 +82,31 @@ struct frame_program {
 inline std::unique_ptr<frame_program>& the_program() {
     static std::unique_ptr<frame_program> made;
     return made;
+}
+
+// The main of a program that benchmarks the program's frame: offscreen, on a
+// runtime folder of its own, the program made after the application and gone
+// before it. Started as `flag path`, it runs `measure(path)` in place of the
+// benchmarks (the child's side of a measure of memory) and ends with its
+// status.
+template <class Measure>
+int run_frame_benchmarks(int argc, char** argv, const char* flag, Measure measure) {
+    // Never a window on the user's desktop, nor a file in a shared runtime folder.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const test::scoped_runtime_folder runtime;
+    QApplication app(argc, argv);
+    int status = 0;
+    the_program() = std::make_unique<frame_program>();
+    if (argc == 3 && std::strcmp(argv[1], flag) == 0) {
+        status = measure(QFile::decodeName(argv[2]));
+    } else {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    // The frame and the services go before the application.
+    the_program().reset();
+    return status;
 }
 
 }  // namespace tarnvik::bench

@@ -25,6 +25,7 @@
 #include "core/unv_node_w.h"
 #include "core/unv_pbtypes.h"
 #include "core/unv_rawdata_reader.h"
+#include "core/xref_owner_text.h"
 
 namespace tarnvik {
 
@@ -464,39 +465,15 @@ int16_t unv_library::uf_load_library_xref() {
 // --- owners of a block range
 
 QString unv_library::uf_get_xref_info(int32_t al_block, int32_t ai_size) const {
-    const auto blocks = static_cast<int64_t>(istr_xref_block.size());
     const auto owners = static_cast<int64_t>(istr_xref_libentry.size());
-    QString result;
-    if (al_block < 1 || al_block > blocks)
-        return result;
-    // The separator stands only between names, not before the first one.
-    const auto append = [&](const QString& name) {
-        if (!result.isEmpty())
-            result += QStringLiteral("; ");
-        result += name;
-    };
-    QString last_name;
-    int64_t b = al_block;
-    for (int32_t i = 0; i < ai_size; ++i, ++b) {
-        if (b > blocks) {
-            // Every block past the end says so, up to as many as a 16-bit
-            // count could ask for: a range far past the end is no reason to
-            // build a text of gigabytes.
-            if (b - blocks > std::numeric_limits<int16_t>::max())
-                break;
-            append(QStringLiteral("read over EOF?"));
-            continue;
-        }
-        const int64_t j = istr_xref_block[static_cast<std::size_t>(b - 1)].i_object_idx;
-        if (j < 1 || j > owners)
-            continue;
-        const QString& name = istr_xref_libentry[static_cast<std::size_t>(j - 1)].s_objectname;
-        if (name != last_name) {
-            append(name);
-            last_name = name;
-        }
-    }
-    return result;
+    return xref_owner_text(
+        al_block, ai_size, static_cast<int64_t>(istr_xref_block.size()),
+        [&](int64_t b) -> const QString* {
+            const int64_t j = istr_xref_block[static_cast<std::size_t>(b - 1)].i_object_idx;
+            if (j < 1 || j > owners)
+                return nullptr;
+            return &istr_xref_libentry[static_cast<std::size_t>(j - 1)].s_objectname;
+        });
 }
 
 int16_t unv_library::uf_get_xref_data(std::vector<s_xref_block>* adw_xref_block,

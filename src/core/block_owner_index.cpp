@@ -1,0 +1,52 @@
+#include "core/block_owner_index.h"
+
+#include "core/unv_library.h"
+#include "core/xref_owner_text.h"
+
+namespace tarnvik {
+
+block_owner_index::block_owner_index(const unv_library& library) {
+    const auto& libentries = library.xref_libentries();
+    const auto& xref = library.xref_blocks();
+    names_.reserve(libentries.size());
+    for (const auto& owner : libentries)
+        names_.push_back(owner.s_objectname);
+    const std::size_t owners = names_.size();
+    width_ = owners < 0xFF ? 1 : owners < 0xFFFF ? 2 : 4;
+    blocks_ = static_cast<int64_t>(xref.size());
+    packed_.assign(xref.size() * static_cast<std::size_t>(width_), 0);
+    for (std::size_t i = 0; i < xref.size(); ++i) {
+        const int32_t j = xref[i].i_object_idx;
+        // An index outside the owners names no owner, as in the cross-reference.
+        const uint32_t owner =
+            j >= 1 && static_cast<std::size_t>(j) <= owners ? static_cast<uint32_t>(j) : 0;
+        uint8_t* at = packed_.data() + i * static_cast<std::size_t>(width_);
+        for (int k = 0; k < width_; ++k)
+            at[k] = static_cast<uint8_t>(owner >> (8 * k));
+    }
+}
+
+uint32_t block_owner_index::owner_of(int64_t b) const {
+    const uint8_t* at =
+        packed_.data() + static_cast<std::size_t>(b - 1) * static_cast<std::size_t>(width_);
+    uint32_t owner = 0;
+    for (int k = 0; k < width_; ++k)
+        owner |= static_cast<uint32_t>(at[k]) << (8 * k);
+    return owner;
+}
+
+QString block_owner_index::owners(int64_t first, int64_t count) const {
+    return xref_owner_text(first, count, blocks_, [&](int64_t b) -> const QString* {
+        const uint32_t j = owner_of(b);
+        return j == 0 ? nullptr : &names_[j - 1];
+    });
+}
+
+std::size_t block_owner_index::memory_bytes() const {
+    std::size_t bytes = packed_.capacity() + names_.capacity() * sizeof(QString);
+    for (const auto& name : names_)
+        bytes += static_cast<std::size_t>(name.capacity()) * sizeof(QChar);
+    return bytes;
+}
+
+}  // namespace tarnvik

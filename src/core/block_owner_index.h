@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tarnvik {
+
+class unv_library;
+
+// The owners of a library file's 512-byte blocks, kept compact for as long as
+// a program run may ask about them: the owners' names once, and per block
+// only the index of its owner, in as few bytes as the number of owners needs
+// (one, two or four). A library of 1 GiB thus costs 2 to 8 MiB, where its
+// cross-reference records cost ten times that.
+class block_owner_index {
+public:
+    block_owner_index() = default;
+    // The owners of the cross-reference that `library` built last.
+    explicit block_owner_index(const unv_library& library);
+
+    // The owners of `count` blocks from block `first` on, as the
+    // cross-reference names them (see core/xref_owner_text.h).
+    QString owners(int64_t first, int64_t count) const;
+
+    int64_t block_count() const { return blocks_; }
+    // The bytes the index holds on the heap, names included.
+    std::size_t memory_bytes() const;
+
+private:
+    // The owner index of block b (1-based), 0 for none.
+    uint32_t owner_of(int64_t b) const;
+
+    std::vector<QString> names_;
+    std::vector<uint8_t> packed_;  // blocks_ indexes of width_ bytes each
+    int width_ = 1;
+    int64_t blocks_ = 0;
+};
+
+}  // namespace tarnvik

@@ -1,0 +1,410 @@
+#include "views/unv_pb_to_filemon.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <thread>
+
+#include "base/regular_file.h"
+#include "core/block_owner_index.h"
+#include "core/library_format.h"
+#include "core/unv_library.h"
+#include "runtime/datawindow/dw_store.h"
+
+namespace tarnvik {
+
+namespace {
+
+// How long one slice of the row walk may keep the event loop waiting.
+constexpr int64_t slice_ms = 10;
+// Rows between two looks at the clock.
+constexpr int32_t rows_per_look = 16;
+
+// What tells a library file that was read from the same file changed since.
+struct file_stamp {
+    int64_t size = -1;
+    QDateTime modified;
+    bool operator==(const file_stamp&) const = default;
+};
+
+std::optional<file_stamp> stamp_of(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return std::nullopt;
+    return file_stamp{info.size(), info.lastModified()};
+}
+
+// The owners of every block of the library in `library`'s file, or null when
+// the file holds none. Reads only through the library object's own file
+// handles, so it may run on a worker while `library` is used nowhere else.
+std::shared_ptr<const block_owner_index> read_owners(unv_library& library, const QString& path) {
+    if (library.uf_set_filename(path) != 1 || library.uf_load_library_xref() != 1)
+        return nullptr;
+    return std::make_shared<const block_owner_index>(library);
+}
+
+}  // namespace
+
+// The libraries read for the FileMon views, shared by all of them for the
+// whole run, and the reads under way. Used on the interface thread only; a
+// read runs on a thread of its own, which hands its result back through the
+// interface thread's event loop.
+//
+// The library objects are made and destroyed on the interface thread, since
+// they share class-wide tables with every other library object there; the
+// worker only reads the file into the one object it was given.
+class filemon_library_cache {
+public:
+    struct entry {
+        file_stamp stamp;
+        std::shared_ptr<const block_owner_index> index;  // null: no library in the file
+    };
+
+    static filemon_library_cache& instance() {
+        // Never destroyed: a read still running when the program ends must
+        // find its cache, and the threads end with the process.
+        static auto* cache = new filemon_library_cache;
+        return *cache;
+    }
+
+    // The entry for `path` when it was read from the file as it is now.
+    const entry* fresh(const QString& path, const file_stamp& stamp) const {
+        const auto it = entries_.find(path);
+        return it != entries_.end() && it->second.stamp == stamp ? &it->second : nullptr;
+    }
+
+    // Reads `path` on this thread.
+    const entry& read_now(const QString& path, const file_stamp& stamp) {
+        ++reads_;
+        unv_library library;
+        entry& e = entries_[path];
+        e = {stamp, read_owners(library, path)};
+        return e;
+    }
+
+    // Reads `path` on a worker; `waiter` hears of it through library_ready,
+    // unless it is gone by then. A read of the path under way serves it too.
+    void read_later(const QString& path, const file_stamp& stamp, unv_pb_to_filemon* waiter) {
+        auto& job = reads_under_way_[path];
+        job.waiters.emplace_back(waiter);
+        if (job.library)
+            return;
+        ++reads_;
+        job.stamp = stamp;
+        job.library = std::make_unique<unv_library>();
+        unv_library* library = job.library.get();
+        QPointer<QObject> home = &home_;
+        job.thread = std::thread([this, library, path, home] {
+            auto index = read_owners(*library, path);
+            if (home)
+                QMetaObject::invokeMethod(
+                    home, [this, path, index = std::move(index)] { finished(path, index); },
+                    Qt::QueuedConnection);
+        });
+    }
+
+    std::size_t bytes() const {
+        std::size_t total = 0;
+        for (const auto& [path, e] : entries_)
+            total += e.index ? e.index->memory_bytes() : 0;
+        return total;
+    }
+    int64_t reads() const { return reads_; }
+    void clear() { entries_.clear(); }
+
+private:
+    struct job {
+        file_stamp stamp;
+        std::unique_ptr<unv_library> library;
+        std::thread thread;
+        std::vector<QPointer<unv_pb_to_filemon>> waiters;
+    };
+
+    void finished(const QString& path, std::shared_ptr<const block_owner_index> index) {
+        auto it = reads_under_way_.find(path);
+        if (it == reads_under_way_.end())
+            return;
+        job done = std::move(it->second);
+        reads_under_way_.erase(it);
+        done.thread.join();  // it has nothing left to do but end
+        done.library.reset();
+        entries_[path] = {done.stamp, index};
+        for (const auto& waiter : done.waiters)
+            if (waiter)
+                waiter->library_ready(path, index);
+    }
+
+    QObject home_;
+    std::map<QString, entry> entries_;
+    std::map<QString, job> reads_under_way_;
+    int64_t reads_ = 0;
+};
+
+unv_pb_to_filemon::unv_pb_to_filemon(QObject* parent) : QObject(parent) {}
+
+unv_pb_to_filemon::~unv_pb_to_filemon() = default;
+
+void unv_pb_to_filemon::set_log_folder(const QString& folder) {
+    log_folder_ = folder;
+    resolved_.clear();
+    folder_names_.reset();
+}
+
+bool unv_pb_to_filemon::is_library_path(const QString& path) {
+    static const QString endings[] = {QStringLiteral(".pbd"), QStringLiteral(".pbl"),
+                                      QStringLiteral(".dll"), QStringLiteral(".exe")};
+    return std::any_of(std::begin(endings), std::end(endings), [&](const QString& ending) {
+        return path.endsWith(ending, Qt::CaseInsensitive);
+    });
+}
+
+namespace {
+
+// A whole number from 0 up, blanks around it allowed; none for anything else
+// (a sign, a fraction, a word, more digits than 64 bits hold safely).
+std::optional<int64_t> whole_number(QStringView text) {
+    text = text.trimmed();
+    if (text.isEmpty() || text.size() > 18)
+        return std::nullopt;
+    int64_t value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+}  // namespace
+
+unv_pb_to_filemon::block_range unv_pb_to_filemon::range_of(const QString& other) {
+    static const QString offset_label = QStringLiteral("Offset: ");
+    static const QString length_label = QStringLiteral("Length: ");
+    block_range range;
+    if (!other.startsWith(offset_label))
+        return range;
+    const qsizetype at = other.indexOf(length_label);
+    if (at < 0)
+        return range;
+    range.what = block_range::kind::nothing;
+    // Everything between the two labels is the offset, everything after the
+    // second one the length; a label inside the offset makes it no number.
+    const auto offset =
+        at >= offset_label.size()
+            ? whole_number(QStringView(other).sliced(offset_label.size(), at - offset_label.size()))
+            : std::nullopt;
+    const auto length = whole_number(QStringView(other).sliced(at + length_label.size()));
+    if (!offset || !length || *length == 0)
+        return range;
+    const int64_t block = library_format::block_size;
+    const int64_t first = *offset / block + 1;
+    const int64_t last = (*offset + *length - 1) / block + 1;
+    // Block numbers are 32-bit, which reaches 1 TiB: no library lies beyond.
+    if (first > std::numeric_limits<int32_t>::max())
+        return range;
+    range.what = block_range::kind::blocks;
+    range.first = static_cast<int32_t>(first);
+    range.count = static_cast<int32_t>(
+        std::min<int64_t>(last - first + 1, std::numeric_limits<int32_t>::max()));
+    return range;
+}
+
+QString unv_pb_to_filemon::resolve(const QString& path_text) {
+    if (const auto it = resolved_.constFind(path_text); it != resolved_.constEnd())
+        return *it;
+    QString found;
+    if (QFileInfo(path_text).isAbsolute() && kind_of_file(path_text) == file_kind::regular) {
+        found = path_text;
+    } else if (!log_folder_.isEmpty()) {
+        // The name after the last separator, Windows' or ours.
+        const qsizetype cut =
+            std::max(path_text.lastIndexOf(u'\\'), path_text.lastIndexOf(u'/')) + 1;
+        const QString name = path_text.mid(cut);
+        const QDir folder(log_folder_);
+        if (!name.isEmpty() && name != u"." && name != u"..") {
+            if (kind_of_file(folder.filePath(name)) == file_kind::regular) {
+                found = folder.filePath(name);
+            } else {
+                if (!folder_names_) {
+                    QStringList names =
+                        folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+                    std::sort(names.begin(), names.end());
+                    folder_names_ = std::move(names);
+                }
+                for (const QString& candidate : *folder_names_) {
+                    if (candidate.compare(name, Qt::CaseInsensitive) == 0 &&
+                        kind_of_file(folder.filePath(candidate)) == file_kind::regular) {
+                        found = folder.filePath(candidate);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    if (!found.isEmpty())
+        found = QFileInfo(found).absoluteFilePath();
+    resolved_.insert(path_text, found);
+    return found;
+}
+
+QString unv_pb_to_filemon::uf_get_info(QString& as_path, int32_t al_block, int32_t al_size) {
+    if (as_path.isEmpty() || !is_library_path(as_path))
+        return {};
+    const QString path = resolve(as_path);
+    const auto stamp = path.isEmpty() ? std::nullopt : stamp_of(path);
+    if (!stamp)
+        return {};
+    auto& cache = filemon_library_cache::instance();
+    const auto* entry = cache.fresh(path, *stamp);
+    if (entry == nullptr)
+        entry = &cache.read_now(path, *stamp);
+    return entry->index ? entry->index->owners(al_block, al_size) : QString();
+}
+
+int16_t unv_pb_to_filemon::uf_populate(dw_store& adw_data) {
+    data_ = &adw_data;
+    rows_ = adw_data.RowCount();
+    next_row_ = 1;
+    path_column_ = adw_data.column_number(QStringLiteral("path"));
+    other_column_ = adw_data.column_number(QStringLiteral("other"));
+    object_column_ = adw_data.column_number(QStringLiteral("object"));
+    libraries_.clear();
+    library_numbers_.clear();
+    indexes_.clear();
+    pending_.clear();
+    next_pending_ = 0;
+    waiting_ = 0;
+    ++generation_;
+    QTimer::singleShot(0, this, [this, g = generation_] {
+        if (g == generation_)
+            scan_slice();
+    });
+    return 1;
+}
+
+void unv_pb_to_filemon::scan_slice() {
+    if (data_ == nullptr)
+        return;
+    if (path_column_ < 1 || other_column_ < 1 || object_column_ < 1) {
+        next_row_ = rows_ + 1;  // a list without the columns has nothing to look up
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const auto clear_object = [this](int32_t row) {
+        if (!data_->GetItemString(row, object_column_).isEmpty())
+            data_->SetItem(row, object_column_, dw_value(QString()));
+    };
+    for (; next_row_ <= rows_; ++next_row_) {
+        if (next_row_ % rows_per_look == 0 && clock.elapsed() >= slice_ms)
+            break;
+        const int32_t row = next_row_;
+        const block_range range = range_of(data_->GetItemString(row, other_column_));
+        if (range.what == block_range::kind::no_access)
+            continue;
+        const QString path_text = data_->GetItemString(row, path_column_);
+        const QString path = range.what == block_range::kind::blocks && is_library_path(path_text)
+                                 ? resolve(path_text)
+                                 : QString();
+        if (path.isEmpty()) {
+            clear_object(row);
+            continue;
+        }
+        auto it = library_numbers_.constFind(path);
+        if (it == library_numbers_.constEnd()) {
+            it = library_numbers_.insert(path, static_cast<int32_t>(libraries_.size()));
+            libraries_.push_back(path);
+        }
+        pending_.push_back({row, *it, range.first, range.count});
+    }
+    emit progress(std::min(next_row_ - 1, rows_), rows_);
+    if (next_row_ <= rows_) {
+        QTimer::singleShot(0, this, [this, g = generation_] {
+            if (g == generation_)
+                scan_slice();
+        });
+        return;
+    }
+    request_libraries();
+}
+
+void unv_pb_to_filemon::request_libraries() {
+    auto& cache = filemon_library_cache::instance();
+    indexes_.assign(libraries_.size(), nullptr);
+    waiting_ = 0;
+    for (std::size_t i = 0; i < libraries_.size(); ++i) {
+        const auto stamp = stamp_of(libraries_[i]);
+        if (!stamp)
+            continue;  // gone since it was found: no owners
+        if (const auto* entry = cache.fresh(libraries_[i], *stamp)) {
+            indexes_[i] = entry->index;
+        } else {
+            ++waiting_;
+            cache.read_later(libraries_[i], *stamp, this);
+        }
+    }
+    if (waiting_ == 0)
+        write_slice();
+}
+
+void unv_pb_to_filemon::library_ready(const QString& path,
+                                      std::shared_ptr<const block_owner_index> index) {
+    const auto it = library_numbers_.constFind(path);
+    if (data_ == nullptr || it == library_numbers_.constEnd() || waiting_ == 0)
+        return;
+    indexes_[static_cast<std::size_t>(*it)] = std::move(index);
+    if (--waiting_ == 0)
+        write_slice();
+}
+
+void unv_pb_to_filemon::write_slice() {
+    if (data_ == nullptr)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    for (; next_pending_ < pending_.size(); ++next_pending_) {
+        if (next_pending_ % rows_per_look == 0 && next_pending_ > 0 && clock.elapsed() >= slice_ms)
+            break;
+        const pending_row& p = pending_[next_pending_];
+        const auto& index = indexes_[static_cast<std::size_t>(p.library)];
+        const QString owners = index ? index->owners(p.first, p.count) : QString();
+        if (!owners.isEmpty() || !data_->GetItemString(p.row, object_column_).isEmpty())
+            data_->SetItem(p.row, object_column_, dw_value(owners));
+    }
+    if (next_pending_ < pending_.size()) {
+        const auto done = next_pending_;
+        emit progress(static_cast<int32_t>(done), static_cast<int32_t>(pending_.size()));
+        QTimer::singleShot(0, this, [this, g = generation_] {
+            if (g == generation_)
+                write_slice();
+        });
+        return;
+    }
+    finish();
+}
+
+void unv_pb_to_filemon::finish() {
+    data_ = nullptr;
+    pending_ = {};
+    indexes_.clear();
+    emit populated();
+}
+
+std::size_t unv_pb_to_filemon::cache_bytes() {
+    return filemon_library_cache::instance().bytes();
+}
+
+int64_t unv_pb_to_filemon::library_reads() {
+    return filemon_library_cache::instance().reads();
+}
+
+void unv_pb_to_filemon::clear_cache() {
+    filemon_library_cache::instance().clear();
+}
+
+}  // namespace tarnvik

@@ -1,0 +1,277 @@
+#include "views/w_s_filemon.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "app/w_lib_frame.h"
+#include "base/regular_file.h"
+#include "base/text_codec.h"
+#include "lists/udw_base.h"
+#include "lists/unv_dw_grid_srv.h"
+#include "runtime/busy_cursor.h"
+#include "runtime/datawindow/dw_store.h"
+#include "runtime/dialogs.h"
+#include "runtime/events.h"
+#include "runtime/window_state.h"
+#include "views/sheet_activation.h"
+#include "views/sheet_layout.h"
+#include "views/unv_pb_to_filemon.h"
+
+namespace tarnvik {
+
+namespace {
+
+// The bytes read from the log at a time, and how long one turn of the event
+// loop may read: a piece of this size imports well within the time.
+constexpr qint64 piece_bytes = qint64{32} << 10;
+constexpr qint64 slice_ms = 10;
+// The log's lines have seven fields; the list has an eighth for the objects.
+constexpr int log_fields = 8;
+
+// The FileMon list: the program's list control, which tells its sheet when
+// its edit field is about to be painted.
+class udw_filemon final : public udw_base {
+public:
+    using udw_base::udw_base;
+    int32_t getfocus() override {
+        udw_base::getfocus();
+        if (QWidget* sheet = parentWidget())
+            trigger_event(sheet, "ue_control_getfocus");
+        return 0;
+    }
+    int32_t editaction() override {
+        udw_base::editaction();
+        if (QWidget* sheet = parentWidget())
+            trigger_event(sheet, "ue_control_edit");
+        return 0;
+    }
+};
+
+QString lines_text(int64_t lines) {
+    return lines == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(lines);
+}
+
+}  // namespace
+
+w_s_filemon::w_s_filemon(QWidget* parent) : QWidget(parent), dw_filemon(new udw_filemon(this)) {
+    dw_filemon->setObjectName(QStringLiteral("dw_filemon"));
+    dw_filemon->SetDataObject(QStringLiteral("dw_lib_filemon"));
+    dw_filemon->setFrameShape(QFrame::StyledPanel);
+    dw_filemon->setFrameShadow(QFrame::Sunken);
+    fill_sheet_with(*this, *dw_filemon);
+    setFocusProxy(dw_filemon);
+}
+
+w_s_filemon::~w_s_filemon() = default;
+
+w_s_filemon* w_s_filemon::open_sheet(w_lib_frame& frame, const QString& as_filename) {
+    auto* sheet = new w_s_filemon;
+    if (frame.open_sheet(sheet) != 1) {
+        delete sheet;
+        return nullptr;
+    }
+    sheet->open(frame);
+    sheet->wf_load_file(as_filename);
+    return sheet;
+}
+
+void w_s_filemon::open(w_lib_frame& frame) {
+    frame_ = &frame;
+    frame.wf_set_windowstate(this);
+    // The sheet serves none of the frame's sheet-bound commands.
+    inv_mnu_ifc.uf_subscribe_event({QString()});
+    post_event(&frame, "ue_sheet_opened");
+
+    // The column widths only: this list keeps no sort order and no look of
+    // its own, and the service hears none of the list's events.
+    auto grid = std::make_unique<unv_dw_grid_srv>();
+    grid->of_set_requestor(dw_filemon);
+    grid->of_load_gridlayout();
+    dw_filemon->inv_dw_grid_srv = grid.get();
+    dw_filemon->keep_service(std::move(grid));
+
+    inv_pb_to_filemon = std::make_unique<unv_pb_to_filemon>();
+    connect(inv_pb_to_filemon.get(), &unv_pb_to_filemon::populated, this,
+            &w_s_filemon::lookup_done);
+    connect(inv_pb_to_filemon.get(), &unv_pb_to_filemon::progress, this,
+            [this](int32_t done, int32_t total) {
+                show_status(QStringLiteral("%1: looking up library objects, %2 of %3")
+                                .arg(is_filename)
+                                .arg(done)
+                                .arg(total));
+            });
+    on_sheet_activated(frame, this, [this] { activate(); });
+}
+
+void w_s_filemon::activate() {
+    inv_mnu_ifc.ue_activate();
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || !isAncestorOf(focus))
+        dw_filemon->setFocus();
+}
+
+void w_s_filemon::ue_control_getfocus() {
+    inv_mnu_ifc.ue_control_getfocus();
+}
+
+void w_s_filemon::ue_control_edit() {
+    inv_mnu_ifc.ue_control_edit();
+}
+
+void w_s_filemon::wf_set_filename(const QString& as_filename) {
+    dw_filemon->store().ImportFile(as_filename);
+}
+
+void w_s_filemon::wf_load_file(const QString& as_filename) {
+    log_.close();
+    carry_.clear();
+    lines_ = 0;
+    bad_lines_ = 0;
+    dw_filemon->store().Reset();
+    is_filename = as_filename;
+    loading_ = true;
+    busy_ = std::make_unique<busy_cursor>();
+
+    log_.setFileName(as_filename);
+    if (!open_regular_file(log_)) {
+        const file_kind kind = kind_of_file(as_filename);
+        fail(kind == file_kind::missing   ? QStringLiteral("it does not exist.")
+             : kind != file_kind::regular ? not_a_file_text(QFileInfo(as_filename).fileName(), kind)
+                                          : log_.errorString() + u'.');
+        return;
+    }
+    setWindowTitle(QStringLiteral("FileMon: ") + as_filename);
+    // The list takes no commands and paints nothing until the log is read
+    // and looked up: its rows keep the order the look-up counts on, and no
+    // turn of the event loop is spent painting rows that are still coming.
+    dw_filemon->setEnabled(false);
+    dw_filemon->SetRedraw(false);
+    show_status(QStringLiteral("%1: %2 read").arg(is_filename, lines_text(0)));
+    QTimer::singleShot(0, this, &w_s_filemon::read_slice);
+}
+
+void w_s_filemon::read_slice() {
+    if (!loading_ || !log_.isOpen())
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    bool at_end = false;
+    while (!at_end && clock.elapsed() < slice_ms) {
+        QByteArray piece = log_.read(piece_bytes);
+        if (log_.error() != QFileDevice::NoError) {
+            fail(log_.errorString() + QStringLiteral(", after %1.").arg(lines_text(lines_)));
+            return;
+        }
+        at_end = piece.isEmpty();
+        // Whole lines only; the rest waits for the next piece.
+        QByteArray bytes = carry_ + piece;
+        const qsizetype cut = at_end ? bytes.size() : bytes.lastIndexOf('\n') + 1;
+        carry_ = bytes.mid(cut);
+        bytes.truncate(cut);
+        if (!bytes.isEmpty())
+            import_lines(decode_whole_text(bytes, encoding::ansi));
+    }
+    show_status(QStringLiteral("%1: %2 read").arg(is_filename, lines_text(lines_)));
+    if (!at_end) {
+        QTimer::singleShot(0, this, &w_s_filemon::read_slice);
+        return;
+    }
+    log_.close();
+    inv_pb_to_filemon->set_log_folder(QFileInfo(is_filename).absolutePath());
+    inv_pb_to_filemon->uf_populate(dw_filemon->store());
+}
+
+void w_s_filemon::import_lines(const QString& text) {
+    dw_store& store = dw_filemon->store();
+    int32_t bad = 0;
+    const int32_t rows = store.ImportString(text, 1, -1, 1, -1, 1, &bad);
+    if (rows != -4) {
+        lines_ += std::max(rows, 0);
+        bad_lines_ += bad;
+        return;
+    }
+    // A line with more fields than the list has columns refuses the whole
+    // piece: the lines one by one, such a line with its first fields only.
+    for (QStringView line : QStringView(text).tokenize(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const QString one = line.toString();
+        int32_t added = store.ImportString(one, 1, -1, 1, -1, 1, &bad);
+        if (added == -4) {
+            added = store.ImportString(one, 1, -1, 1, log_fields, 1, &bad);
+            bad = 1;
+        }
+        lines_ += std::max(added, 0);
+        bad_lines_ += bad;
+    }
+}
+
+void w_s_filemon::lookup_done() {
+    show_status(bad_lines_ == 0
+                    ? QStringLiteral("%1: %2").arg(is_filename, lines_text(lines_))
+                    : QStringLiteral("%1: %2, %3 not read whole")
+                          .arg(is_filename, lines_text(lines_), lines_text(bad_lines_)));
+    end_loading();
+    if (bad_lines_ > 0)
+        message_box(QStringLiteral("FileMon"),
+                    QStringLiteral("%1 of %2 could not be read whole; the fields that could "
+                                   "not be read are left empty.")
+                        .arg(bad_lines_ == 1 ? QStringLiteral("1 line")
+                                             : QStringLiteral("%1 lines").arg(bad_lines_),
+                             is_filename),
+                    msg_icon::exclamation);
+    emit loaded();
+}
+
+void w_s_filemon::fail(const QString& why) {
+    log_.close();
+    show_status(QString());
+    end_loading();
+    message_box(QStringLiteral("FileMon"),
+                QStringLiteral("The FileMon log %1 cannot be read: %2").arg(is_filename, why),
+                msg_icon::stop_sign);
+    emit loaded();
+    // An empty sheet would say nothing the message did not.
+    QTimer::singleShot(0, this, [this] {
+        if (QWidget* window = window_of(this))
+            window->close();
+    });
+}
+
+void w_s_filemon::end_loading() {
+    loading_ = false;
+    busy_.reset();
+    dw_filemon->setEnabled(true);
+    dw_filemon->SetRedraw(true);
+}
+
+void w_s_filemon::show_status(const QString& text) {
+    if (frame_)
+        frame_->statusBar()->showMessage(text);
+}
+
+void w_s_filemon::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (!event->isAccepted() || closed_)
+        return;
+    closed_ = true;
+    if (loading_) {
+        show_status(QString());
+        loading_ = false;
+        busy_.reset();
+    }
+    log_.close();
+    if (dw_filemon->inv_dw_grid_srv)
+        dw_filemon->inv_dw_grid_srv->of_save_gridlayout();
+    inv_pb_to_filemon.reset();
+    if (frame_)
+        post_event(frame_, "ue_sheet_closed");
+}
+
+}  // namespace tarnvik

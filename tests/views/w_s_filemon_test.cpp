@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+
+#include "app/app_environment.h"
+#include "app/sheet_openers.h"
+#include "app/tarnvik_app.h"
+#include "app/w_lib_frame.h"
+#include "lists/udw_base.h"
+#include "runtime/datawindow/dw_store.h"
+#include "runtime/window_state.h"
+#include "support/event_loop_gaps.h"
+#include "support/library_writer/library_writer.h"
+#include "support/settle.h"
+#include "support/test_files.h"
+#include "views/filemon_view_openers.h"
+#include "views/unv_pb_to_filemon.h"
+#include "views/w_s_filemon.h"
+
+namespace tarnvik {
+
+namespace {
+
+using test::settle;
+
+// One FileMon line with its seven fields (an eighth when `object` is given).
+QByteArray log_line(int sequence, const QString& path, const QString& other,
+                    const QString& object = QString()) {
+    QString line = QStringLiteral("%1\t10:23:45\tpb125.exe:1234\tIRP_MJ_READ\t%2\tSUCCESS\t%3")
+                       .arg(sequence)
+                       .arg(path, other);
+    if (!object.isEmpty())
+        line += u'\t' + object;
+    return line.toLatin1() + "\r\n";
+}
+
+class filemon_sheet : public ::testing::Test {
+protected:
+    filemon_sheet() {
+        register_filemon_openers(true);
+        unv_pb_to_filemon::clear_cache();
+        frame = &env.open_frame();
+    }
+    ~filemon_sheet() override {
+        frame->mdi_1()->closeAllSubWindows();
+        settle();
+        sheet_openers::set(sheet_kind::filemon, nullptr);
+        unv_pb_to_filemon::clear_cache();
+    }
+
+    QString write(const QString& name, const QByteArray& bytes) {
+        const QString path = env.path(name);
+        test::write_all(path, bytes);
+        return path;
+    }
+
+    // Opens `path` as File/Open does and waits until the sheet has read the
+    // log and looked up its objects: the sheet, or null when none stayed open.
+    w_s_filemon* open(const QString& path) {
+        frame->wf_openfile(path);
+        auto* sheet = qobject_cast<w_s_filemon*>(frame->get_active_sheet());
+        const QDeadlineTimer deadline(60'000);
+        while (sheet != nullptr && sheet->is_loading() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        settle();
+        return qobject_cast<w_s_filemon*>(frame->get_active_sheet());
+    }
+
+    static QStringList column(w_s_filemon& sheet, const QString& name) {
+        QStringList values;
+        dw_store& store = sheet.dw_filemon->store();
+        for (int32_t row = 1; row <= store.RowCount(); ++row)
+            values << store.GetItemString(row, name);
+        return values;
+    }
+
+    test::app_environment env;
+    w_lib_frame* frame = nullptr;
+};
+
+// The fixture library: an ANSI library whose header, first free-block
+// bitmap and root node are blocks 1, 2 and 3 (offsets 0, 512 and 1024), the
+// node taking blocks 3 to 8; its node's second entry, "aa.sra", has its
+// first data block at offset 4096 (block 9). The file has 255 blocks.
+TEST_F(filemon_sheet, names_the_objects_every_access_touches_in_a_fixture_library) {
+    const auto fixture = test::fixture_path(QStringLiteral("libraries/test_app.pbl"));
+    if (!fixture)
+        GTEST_SKIP() << "the fixtures are not here";
+    const QByteArray library = test::read_all(*fixture);
+    ASSERT_EQ(library.size(), 255 * 512);
+    ASSERT_EQ(library.mid(0x457, 6), QByteArray("aa.sra"));
+    write(QStringLiteral("test_app.pbl"), library);
+
+    struct Case {
+        QString path, other, kept, object;
+    };
+    // A Windows path is found by its file name in the log's folder, in any
+    // letter case.
+    const QString lib = QStringLiteral(R"(C:\Apps\Demo\TEST_APP.PBL)");
+    const Case cases[] = {
+        {lib, "Offset: 0 Length: 512", "", "HDR*"},
+        {lib, "Offset: 0 Length: 1536", "", "HDR*; FRE*; NOD*"},  // three whole blocks
+        {lib, "Offset: 1024 Length: 3072", "", "NOD*"},           // the node's own blocks
+        {lib, "Offset: 4096 Length: 512", "", "aa.sra"},
+        {lib, "Offset: 4100 Length: 10", "", "aa.sra"},       // under 512 bytes: its block
+        {lib, "Offset: 1000 Length: 512", "", "FRE*; NOD*"},  // across a block boundary
+        {lib, "Offset: 511 Length: 2", "", "HDR*; FRE*"},
+        {lib, "Offset: 130560 Length: 512", "", ""},  // wholly past the end
+        {lib, "Offset: abc Length: 512", "", ""},     // no number: no object
+        {lib, "Offset: -512 Length: 1024", "", ""},   // negative: no object
+        {lib, "Offset: 0 Length: many", "", ""},
+        {lib, "Offset: 0 Length: 0", "", ""},            // touches no byte
+        {lib, "offset: 0 Length: 512", "kept", "kept"},  // no access: left alone
+        {lib, "Offset: 0", "kept", "kept"},
+        {lib, "Length: 512", "kept", "kept"},
+        {R"(C:\Apps\Demo\notes.txt)", "Offset: 0 Length: 512", "", ""},     // no library ending
+        {R"(C:\Apps\Demo\test_app.pkl)", "Offset: 0 Length: 512", "", ""},  // not looked up
+        {R"(C:\Apps\Demo\missing.pbl)", "Offset: 0 Length: 512", "", ""},   // not found
+    };
+    QByteArray log;
+    int sequence = 0;
+    for (const auto& c : cases)
+        log += log_line(sequence++, c.path, c.other, c.kept);
+    // Past the end: the blocks beyond the file's last say so, one by one.
+    log += log_line(sequence++, lib, "Offset: 130000 Length: 2000");
+    const QString log_path = write(QStringLiteral("trace.LOG"), log);
+
+    w_s_filemon* sheet = open(log_path);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("FileMon: ") + log_path);
+    const QStringList objects = column(*sheet, QStringLiteral("object"));
+    ASSERT_EQ(objects.size(), sequence);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE((cases[i].path + u' ' + cases[i].other).toStdString());
+        EXPECT_EQ(objects[int(i)], cases[i].object);
+    }
+    // Blocks 254 to 258: two of the file, three past its end.
+    const QString past = objects.last();
+    EXPECT_EQ(past.count(QStringLiteral("read over EOF?")), 3) << past.toStdString();
+    EXPECT_TRUE(past.endsWith(QStringLiteral("; read over EOF?; read over EOF?; read over EOF?")));
+    EXPECT_EQ(column(*sheet, QStringLiteral("path")).first(), lib);
+    EXPECT_EQ(column(*sheet, QStringLiteral("request")).first(), QStringLiteral("IRP_MJ_READ"));
+    EXPECT_TRUE(env.dialogs.messages.empty());
+    EXPECT_EQ(sheet->unreadable_lines(), 0);
+}
+
+// A library written here: the entries' chains are where the writer put them.
+TEST_F(filemon_sheet, takes_an_absolute_path_as_given_and_reads_a_changed_library_again) {
+    QTemporaryDir elsewhere;
+    const QString lib_path = elsewhere.filePath(QStringLiteral("Shared.pbl"));
+    const auto write_library = [&](const QString& name) {
+        library_writer writer;
+        writer.add_entry({name, QByteArray(3000, 'x')});
+        library_layout layout;
+        EXPECT_TRUE(writer.write_file(lib_path, &layout));
+        return layout.entries.at(0).blocks;
+    };
+    const auto blocks = write_library(QStringLiteral("first_one.srw"));
+    ASSERT_GE(blocks.size(), 2u);
+    const QByteArray line =
+        log_line(1, lib_path, QStringLiteral("Offset: %1 Length: 512").arg(blocks[0]));
+    const QString log_path = write(QStringLiteral("one.fil"), line);
+
+    const int64_t reads = unv_pb_to_filemon::library_reads();
+    w_s_filemon* first = open(log_path);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(column(*first, QStringLiteral("object")), QStringList{"first_one.srw"});
+    EXPECT_EQ(unv_pb_to_filemon::library_reads(), reads + 1);
+    window_of(first)->close();
+    settle();
+
+    // A second sheet on the unchanged library reads nothing again.
+    w_s_filemon* second = open(log_path);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(column(*second, QStringLiteral("object")), QStringList{"first_one.srw"});
+    EXPECT_EQ(unv_pb_to_filemon::library_reads(), reads + 1);
+
+    // The library changes: the next sheet reads it again.
+    const auto moved = write_library(QStringLiteral("second_one.srw"));
+    ASSERT_EQ(moved[0], blocks[0]);
+    QFile touched(lib_path);
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                    QFileDevice::FileModificationTime));
+    touched.close();
+    w_s_filemon* third = open(log_path);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(column(*third, QStringLiteral("object")), QStringList{"second_one.srw"});
+    EXPECT_EQ(unv_pb_to_filemon::library_reads(), reads + 2);
+}
+
+TEST_F(filemon_sheet, tries_a_file_without_a_library_again_once_it_changes) {
+    const QString lib_path = write(QStringLiteral("later.pbd"), QByteArray(2048, 'z'));
+    const QString log_path =
+        write(QStringLiteral("later.log"),
+              log_line(1, QStringLiteral(R"(D:\build\LATER.pbd)"), "Offset: 0 Length: 512"));
+    w_s_filemon* first = open(log_path);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(column(*first, QStringLiteral("object")), QStringList{""});
+
+    library_writer writer;
+    writer.add_entry({QStringLiteral("n_later.sru"), QByteArray(100, 'y')});
+    ASSERT_TRUE(writer.write_file(lib_path));
+    w_s_filemon* second = open(log_path);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(column(*second, QStringLiteral("object")), QStringList{"HDR*"});
+}
+
+TEST_F(filemon_sheet, keeps_lines_it_cannot_read_whole_and_says_how_many) {
+    QByteArray log;
+    log += log_line(1, "C:\\a.txt", "Offset: 0 Length: 1");
+    // A sequence that is no number and a time in no form a time has: the
+    // fields stay empty, the rest of the line is kept.
+    log += "abc\t10:23:45\tp.exe\tOPEN\tC:\\b.txt\tSUCCESS\tOptions: Open\r\n";
+    log += "3\tlate evening\tp.exe\tOPEN\tC:\\c.txt\tSUCCESS\tOptions: Open\r\n";
+    // More fields than the list has columns: the first eight are kept.
+    log += "4\t10:23:46\tp.exe\tOPEN\tC:\\d.txt\tSUCCESS\tx\ty\tz\r\n";
+    // Windows-1252: the euro sign and an accented letter.
+    log += "5\t10:23:47\tCaf\xe9\x80.exe\tCLOSE\tC:\\e.txt\tSUCCESS\t\r\n";
+    const QString log_path = write(QStringLiteral("mixed.log"), log);
+
+    w_s_filemon* sheet = open(log_path);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(column(*sheet, QStringLiteral("sequence")), (QStringList{"1", "", "3", "4", "5"}));
+    EXPECT_EQ(column(*sheet, QStringLiteral("path")),
+              (QStringList{"C:\\a.txt", "C:\\b.txt", "C:\\c.txt", "C:\\d.txt", "C:\\e.txt"}));
+    EXPECT_EQ(column(*sheet, QStringLiteral("time"))[2], QString());
+    EXPECT_EQ(column(*sheet, QStringLiteral("process"))[4], QStringLiteral("Caf\u00e9\u20ac.exe"));
+    EXPECT_EQ(sheet->unreadable_lines(), 3);
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env.dialogs.messages[0].title, QStringLiteral("FileMon"));
+    EXPECT_TRUE(env.dialogs.messages[0].text.startsWith(QStringLiteral("3 lines of ") + log_path))
+        << env.dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(frame->statusBar()->currentMessage().contains(QStringLiteral("5 lines")));
+}
+
+TEST_F(filemon_sheet, an_empty_log_is_an_empty_list_under_its_name) {
+    const QString log_path = write(QStringLiteral("empty.log"), QByteArray());
+    w_s_filemon* sheet = open(log_path);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("FileMon: ") + log_path);
+    EXPECT_EQ(sheet->dw_filemon->store().RowCount(), 0);
+    EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
+TEST_F(filemon_sheet, a_log_that_cannot_be_read_is_said_with_its_name_and_leaves_no_sheet) {
+    const QString folder = env.path(QStringLiteral("folder.log"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString unreadable = write(QStringLiteral("locked.fil"), "1\t10:00:00\r\n");
+    QFile(unreadable).setPermissions(QFileDevice::WriteOwner);
+    const bool can_lock = !QFile(unreadable).open(QIODevice::ReadOnly);  // root reads anything
+    struct Case {
+        QString path, why;
+    };
+    std::vector<Case> cases = {{folder, "is a folder"},
+                               {env.path(QStringLiteral("gone.log")), "does not exist"}};
+    if (can_lock)
+        cases.push_back({unreadable, "ermission"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        env.dialogs.messages.clear();
+        open(c.path);
+        EXPECT_EQ(frame->mdi_1()->subWindowList().size(), 0);
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        const QString text = env.dialogs.messages[0].text;
+        EXPECT_TRUE(text.contains(c.path)) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.why)) << text.toStdString();
+    }
+}
+
+TEST_F(filemon_sheet, the_next_sheet_opens_with_the_column_widths_the_last_one_left) {
+    const QString log_path = write(QStringLiteral("w.log"), log_line(1, "C:\\a.txt", "x"));
+    w_s_filemon* first = open(log_path);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->dw_filemon->Describe(QStringLiteral("path.width")), QStringLiteral("782"));
+    first->dw_filemon->Modify(QStringLiteral("path.width=1234"));
+    window_of(first)->close();
+    settle();
+    w_s_filemon* second = open(log_path);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->dw_filemon->Describe(QStringLiteral("path.width")), QStringLiteral("1234"));
+}
+
+TEST_F(filemon_sheet, the_event_loop_keeps_turning_while_a_large_log_loads) {
+    library_writer writer;
+    for (int i = 0; i < 40; ++i)
+        writer.add_entry({QStringLiteral("o_%1.srw").arg(i), QByteArray(20'000, 'd')});
+    library_layout layout;
+    ASSERT_TRUE(writer.write_file(env.path(QStringLiteral("big.pbl")), &layout));
+    QByteArray log;
+    const int lines = 60'000;
+    log.reserve(lines * 90);
+    for (int i = 0; i < lines; ++i)
+        log += i % 2 == 0
+                   ? log_line(i, R"(C:\x\BIG.PBL)",
+                              QStringLiteral("Offset: %1 Length: 4096").arg(int64_t{i % 300} * 512))
+                   : log_line(i, R"(C:\x\other.dat)", "Offset: 0 Length: 4096");
+    const QString log_path = write(QStringLiteral("large.log"), log);
+
+    // The frame and a first sheet painted once: what is measured is the
+    // large log, not the first paint of the program's windows.
+    w_s_filemon* small = open(write(QStringLiteral("small.log"), log_line(1, "C:\\a.txt", "x")));
+    ASSERT_NE(small, nullptr);
+    window_of(small)->close();
+    settle();
+
+    // From the moment the sheet is open: reading the log and looking up its
+    // objects is what must leave the event loop its turns.
+    frame->wf_openfile(log_path);
+    auto* sheet = qobject_cast<w_s_filemon*>(frame->get_active_sheet());
+    ASSERT_NE(sheet, nullptr);
+    test::event_loop_gaps gaps;
+    gaps.start();
+    const QDeadlineTimer deadline(120'000);
+    while (sheet->is_loading() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    gaps.stop();
+    ASSERT_FALSE(sheet->is_loading());
+    EXPECT_EQ(sheet->dw_filemon->store().RowCount(), lines);
+    EXPECT_LT(gaps.longest_ms(), 100.0);
+    EXPECT_EQ(column(*sheet, QStringLiteral("object"))[0], QStringLiteral("HDR*; FRE*; NOD*"));
+}
+
+TEST_F(filemon_sheet, a_sheet_closed_while_it_reads_or_looks_up_leaves_nothing_running) {
+    QTemporaryDir elsewhere;
+    library_writer writer;
+    for (int i = 0; i < 20; ++i)
+        writer.add_entry({QStringLiteral("c_%1.srw").arg(i), QByteArray(50'000, 'c')});
+    ASSERT_TRUE(writer.write_file(env.path(QStringLiteral("closing.pbl"))));
+    QByteArray log;
+    for (int i = 0; i < 20'000; ++i)
+        log += log_line(i, R"(C:\x\closing.pbl)",
+                        QStringLiteral("Offset: %1 Length: 700").arg(i * 37));
+    const QString log_path = write(QStringLiteral("closing.log"), log);
+    // Closed at once, after a few turns, and once the look-up has begun.
+    for (const int turns : {0, 3, 40}) {
+        SCOPED_TRACE(turns);
+        unv_pb_to_filemon::clear_cache();
+        frame->wf_openfile(log_path);
+        auto* sheet = qobject_cast<w_s_filemon*>(frame->get_active_sheet());
+        ASSERT_NE(sheet, nullptr);
+        for (int i = 0; i < turns; ++i)
+            QCoreApplication::processEvents();
+        window_of(sheet)->close();
+        settle();
+        EXPECT_EQ(frame->wf_getsheetcount(), 0);
+    }
+    // A library read still under way ends in the cache without its sheet.
+    const QDeadlineTimer deadline(10'000);
+    while (unv_pb_to_filemon::cache_bytes() == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    w_s_filemon* sheet = open(log_path);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->dw_filemon->store().RowCount(), 20'000);
+    EXPECT_EQ(column(*sheet, QStringLiteral("object"))[0], QStringLiteral("HDR*; FRE*"));
+}
+
+TEST_F(filemon_sheet, the_program_opens_fil_and_log_files_in_the_filemon_sheet) {
+    sheet_openers::set(sheet_kind::filemon, nullptr);
+    tarnvik_app::register_view_openers(true);
+    for (const QString& name : {QStringLiteral("a.log"), QStringLiteral("b.FIL")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = write(name, log_line(1, "C:\\a.txt", "Options: Open"));
+        w_s_filemon* sheet = open(path);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->windowTitle(), QStringLiteral("FileMon: ") + path);
+        EXPECT_EQ(column(*sheet, QStringLiteral("process")), QStringList{"pb125.exe:1234"});
+    }
+    EXPECT_EQ(frame->wf_getsheetcount(), 2);
+    EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
+}  // namespace
+
+}  // namespace tarnvik
