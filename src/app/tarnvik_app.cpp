@@ -22,6 +22,7 @@
 #include "views/block_view_openers.h"
 #include "views/dump_view_openers.h"
 #include "views/library_view_openers.h"
+#include "views/search_view_openers.h"
 
 namespace tarnvik {
 
@@ -134,6 +135,7 @@ void tarnvik_app::register_view_openers(bool replace) {
     register_block_view_openers(replace);
     register_dump_view_openers(replace);
     register_editor_openers(replace);
+    register_search_openers(replace);
 }
 
 nvo_app* gnv_app() {
