@@ -70,6 +70,15 @@ const library_tree& tree_of(int count) {
     return made.emplace(count, tree).first->second;
 }
 
+// A walk that knows the directory it is in.
+struct directory_walk : unv_directorywalker {
+    QString dir;
+    int32_t ue_processdirectory(const QString& path) override {
+        dir = path;
+        return 0;
+    }
+};
+
 // The reference: what the object list of every library of the tree reads
 // (its node blocks and every entry's first data block), one system call a
 // block, each file opened and closed, found by the same walk.
@@ -77,13 +86,8 @@ void BM_object_list_bytes_files(benchmark::State& state) {
     namespace format = library_format;
     const library_tree& tree = tree_of(static_cast<int>(state.range(0)));
     const bench::written_library& lib = bench::unicode_library(entries_per_library);
-    struct lister : unv_directorywalker {
-        QString dir;
+    struct lister : directory_walk {
         QStringList files;
-        int32_t ue_processdirectory(const QString& path) override {
-            dir = path;
-            return 0;
-        }
         int32_t ue_processfile(const QString& name) override {
             if (name.endsWith(QLatin1String(".pbl")))
                 files << dir + QLatin1Char('/') + name;
@@ -114,14 +118,9 @@ void BM_object_list_bytes_files(benchmark::State& state) {
 // appended to a result store with their path, as a search does.
 void BM_search_scan(benchmark::State& state) {
     const library_tree& tree = tree_of(static_cast<int>(state.range(0)));
-    struct scanner : unv_directorywalker {
-        QString dir;
+    struct scanner : directory_walk {
         unv_library library;
         uds_libraryobjects results;
-        int32_t ue_processdirectory(const QString& path) override {
-            dir = path;
-            return 0;
-        }
         int32_t ue_processfile(const QString& name) override {
             if (!name.endsWith(QLatin1String(".pbl")))
                 return 0;

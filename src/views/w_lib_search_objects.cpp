@@ -173,7 +173,7 @@ void w_lib_search_objects::resizeEvent(QResizeEvent* event) {
 
 void w_lib_search_objects::lay_out() {
     uo_statusbar->Resize(-1, -1);
-    const int bar = uo_statusbar->isVisible() || !isVisible() ? uo_statusbar->height() : 0;
+    const int bar = uo_statusbar->height();
     const int x = units_to_pixels(list_x, unit_conversion::x_units_to_pixels);
     dw_objects->setGeometry(x, 0, std::max(0, width() - x), std::max(0, height() - bar));
     uo_searchobjects->resize(uo_searchobjects->width(),

@@ -193,6 +193,19 @@ TEST_F(search_test, f3_and_the_tools_menu_open_a_new_idle_sheet) {
     EXPECT_EQ(sheet->dw_objects->x(), units_to_pixels(1600, unit_conversion::x_units_to_pixels));
     EXPECT_EQ(sheet->dw_objects->y(), 0);
 
+    // Resized, the list keeps its left edge and reaches the right and bottom
+    // edges above the status bar; the panel's height follows.
+    window_of(sheet)->resize(window_of(sheet)->size() + QSize(120, 80));
+    settle();
+    const int above_bar = sheet->height() - sheet->uo_statusbar->height();
+    EXPECT_EQ(sheet->dw_objects->geometry(),
+              QRect(units_to_pixels(1600, unit_conversion::x_units_to_pixels), 0,
+                    sheet->width() - units_to_pixels(1600, unit_conversion::x_units_to_pixels),
+                    above_bar));
+    EXPECT_EQ(sheet->uo_searchobjects->height(), above_bar);
+    EXPECT_EQ(sheet->uo_statusbar->geometry().bottom(), sheet->height() - 1);
+    EXPECT_EQ(sheet->uo_statusbar->width(), sheet->width());
+
     // The Tools menu's item opens another sheet each time.
     frame->menu_id()->item("m_searchobjects")->action()->trigger();
     settle();
