@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -50,6 +51,11 @@ public:
     void show_stop_button();
     // True while Cancel is shown in place of Search.
     bool is_running() const;
+    // The widget that shows an object of the form ("rootdirectory",
+    // "includepbl", "b_selectfolder", "objectname_t" ...), else null.
+    QWidget* form_widget(const QString& as_object) const;
+    // Where the rounded border is drawn, in the panel's pixels.
+    QRect border_rect() const { return border_rect_; }
 
     // The list control on "d_searchproperties" (owned by the panel).
     dw_control* dw_searchprops = nullptr;
@@ -83,6 +89,7 @@ private:
     void select_folder();
     void place_controls();
 
+    searchprops_list* list_ = nullptr;
     QString is_section;
     // rr_border: the rounded border, in the panel's own coordinates.
     QRect border_rect_;

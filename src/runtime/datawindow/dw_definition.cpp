@@ -262,4 +262,19 @@ QStringList dw_definition::object_names() const {
     return names;
 }
 
+std::vector<std::optional<QString>> dw_definition::stored_values() const {
+    std::vector<std::optional<QString>> values;
+    for (const auto& node : other) {
+        if (!is_data_block(node.kind))
+            continue;
+        for (const auto& a : node.attrs) {
+            if (!a.quoted && a.value.compare(u"null", Qt::CaseInsensitive) == 0)
+                values.emplace_back(std::nullopt);
+            else
+                values.emplace_back(a.value);
+        }
+    }
+    return values;
+}
+
 }  // namespace tarnvik

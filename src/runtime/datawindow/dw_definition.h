@@ -99,6 +99,9 @@ public:
     int column_of_object(const dw_object& obj) const;
     // Every object name, in definition order.
     QStringList object_names() const;
+    // The values of the stored data rows ("data(...)" block), in table order
+    // row after row; a null value is not there. Empty without such a block.
+    std::vector<std::optional<QString>> stored_values() const;
 };
 
 }  // namespace tarnvik

@@ -93,6 +93,7 @@ void dw_store::install_definition(dw_definition def) {
     rows_->cells.reset(column_types());
     current_row_ = 0;
     current_column_ = 0;
+    load_stored_rows();
     // A definition may bring its own sort criteria.
     if (const QString* sort = def_.table.find(u"sort"); sort && !sort->trimmed().isEmpty()) {
         const auto keep = sort_;
@@ -101,6 +102,29 @@ void dw_store::install_definition(dw_definition def) {
     }
     emit definition_reset();
     emit rows_reset();
+}
+
+void dw_store::load_stored_rows() {
+    const std::vector<std::optional<QString>> values = def_.stored_values();
+    const size_t columns = def_.columns.size();
+    if (values.empty() || columns == 0)
+        return;
+    const std::vector<dw_type> types = column_types();
+    // A last row with fewer values than columns keeps the missing ones null.
+    for (size_t at = 0; at < values.size(); at += columns) {
+        const size_t row = import_row();
+        for (size_t c = 0; c < columns && at + c < values.size(); ++c) {
+            const auto& value = values[at + c];
+            if (!value)
+                continue;
+            // A stored empty text stays an empty text, not a null one.
+            if (types[c] == dw_type::string) {
+                rows_->cells.set_text(rows_->primary[row], int(c), *value);
+            } else if (auto v = dw_value_from_text(*value, types[c])) {
+                import_value(row, int(c), std::move(*v));
+            }
+        }
+    }
 }
 
 int32_t dw_store::Create(const QString& syntax, QString* error) {

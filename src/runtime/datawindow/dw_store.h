@@ -335,6 +335,8 @@ private:
     QString modify_create(const QString& kind, const std::vector<dw_syntax_attr>& attrs);
     QString modify_destroy(const QString& name);
     void install_definition(dw_definition def);
+    // The rows a definition stores ("data(...)"), as the primary rows.
+    void load_stored_rows();
     std::shared_ptr<const dw_expression> cached_expression(const QString& text, QString* error);
     int resolve_column(const QString& name) const;
     dw_dialog_provider* dialogs() const;

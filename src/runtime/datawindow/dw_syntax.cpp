@@ -125,6 +125,43 @@ std::optional<QString> read_balanced(QStringView text, qsizetype& pos, QString* 
     return std::nullopt;
 }
 
+// The stored data rows of a definition: "data("a",1,null,"b",2,null,)",
+// values in table order, row after row, separated by commas or blanks. A
+// bare null is a value that is not there. Each value is kept as an attribute
+// without a name.
+std::optional<std::vector<dw_syntax_attr>> parse_data_values(QStringView text, qsizetype& pos,
+                                                             QString* error) {
+    std::vector<dw_syntax_attr> values;
+    for (;;) {
+        while (pos < text.size() && (is_blank(text[pos]) || text[pos] == u','))
+            ++pos;
+        if (pos >= text.size()) {
+            fail(error, QStringLiteral("Missing \")\""), text, pos);
+            return std::nullopt;
+        }
+        const QChar c = text[pos];
+        if (c == u')') {
+            ++pos;
+            return values;
+        }
+        dw_syntax_attr value;
+        if (c == u'"' || c == u'\'') {
+            auto v = read_quoted(text, pos, error);
+            if (!v)
+                return std::nullopt;
+            value.value = *v;
+            value.quoted = true;
+        } else {
+            const qsizetype start = pos;
+            while (pos < text.size() && !is_blank(text[pos]) && text[pos] != u',' &&
+                   text[pos] != u')')
+                ++pos;
+            value.value = text.mid(start, pos - start).toString();
+        }
+        values.push_back(std::move(value));
+    }
+}
+
 bool needs_quotes(const QString& value) {
     if (value.isEmpty())
         return true;
@@ -141,6 +178,10 @@ bool needs_quotes(const QString& value) {
 }
 
 }  // namespace
+
+bool is_data_block(QStringView kind) {
+    return kind.compare(u"data", Qt::CaseInsensitive) == 0;
+}
 
 std::optional<dw_syntax_attr> dw_syntax::parse_value(QStringView text, qsizetype& pos,
                                                      QChar terminator, QString* error) {
@@ -271,7 +312,8 @@ std::optional<dw_syntax_document> dw_syntax::parse(QStringView text, QString* er
             return std::nullopt;
         }
         ++pos;
-        auto attrs = parse_attrs(text, pos, u')', error);
+        auto attrs = is_data_block(kind) ? parse_data_values(text, pos, error)
+                                         : parse_attrs(text, pos, u')', error);
         if (!attrs)
             return std::nullopt;
         doc.nodes.push_back({kind, std::move(*attrs)});
@@ -331,6 +373,12 @@ QString dw_syntax::write(const dw_syntax_document& doc) {
         out += QStringLiteral("release %1;\r\n").arg(doc.release);
     for (const auto& node : doc.nodes) {
         out += node.kind + u'(';
+        if (is_data_block(node.kind)) {
+            for (const auto& a : node.attrs)
+                out += (a.quoted ? quote(a.value) : a.value) + u',';
+            out += QStringLiteral(")\r\n");
+            continue;
+        }
         bool first = true;
         for (const auto& a : node.attrs) {
             // Table columns one a line, as the program's definitions write them.

@@ -33,6 +33,10 @@ struct dw_syntax_document {
     std::vector<dw_syntax_node> nodes;
 };
 
+// True for the block that holds a definition's stored data rows ("data(...)"),
+// whose contents are values, not "name=value" pairs.
+bool is_data_block(QStringView kind);
+
 // Reads and writes the definition syntax of the list component:
 //   release 9;
 //   datawindow(units=0 color=1073741824 processing=0 print.margin.left = 110 )

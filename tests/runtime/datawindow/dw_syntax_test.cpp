@@ -190,3 +190,47 @@ TEST(dw_store, data_object_loads_a_definition_by_name_and_empty_clears_it) {
     EXPECT_EQ(store.column_count(), 0);
     EXPECT_EQ(s(store.DataObject()), "");
 }
+
+TEST(dw_syntax, a_definition_brings_its_stored_rows_into_the_list) {
+    const QString syntax = QStringLiteral(
+        "release 9;\n"
+        "datawindow(units=1 )\n"
+        "detail(height=20 )\n"
+        "table(column=(type=char(20) name=a dbname=\"a\" )\n"
+        " column=(type=char(20) name=b dbname=\"b\" )\n"
+        " column=(type=ulong name=n dbname=\"n\" ) )\n"
+        "data(\"\",null,1, \"x ~\"y~\"\" \"two\" 0 ,null , null, 7,)\n");
+    dw_store store;
+    QString error;
+    ASSERT_EQ(store.Create(syntax, &error), 1) << s(error);
+    ASSERT_EQ(store.RowCount(), 3);
+    struct Case {
+        int32_t row;
+        int column;
+        dw_value value;
+    };
+    const Case cases[] = {
+        {1, 1, QString("")},         // a stored empty text stays a text
+        {1, 2, std::monostate{}},    // null: no value
+        {1, 3, int64_t{1}},          // converted to the column's type
+        {2, 1, QString("x \"y\"")},  // escapes resolved; blanks separate values too
+        {2, 2, QString("two")},     {2, 3, int64_t{0}}, {3, 1, std::monostate{}},
+        {3, 2, std::monostate{}},   {3, 3, int64_t{7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
+        EXPECT_EQ(store.GetItem(c.row, c.column), c.value);
+    }
+    // The stored rows belong to the definition: written back, read again.
+    const auto again = dw_definition::parse(store.definition().syntax(), &error);
+    ASSERT_TRUE(again) << s(error);
+    dw_store copy;
+    ASSERT_EQ(copy.Create(again->syntax(), &error), 1) << s(error);
+    EXPECT_EQ(copy.data_text(), store.data_text());
+    // Reset drops them like any other rows.
+    store.Reset();
+    EXPECT_EQ(store.RowCount(), 0);
+
+    // A block without a closing parenthesis is a syntax error.
+    EXPECT_FALSE(dw_syntax::parse(u"data(1, 2"));
+}
