@@ -12,9 +12,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QDeadlineTimer>
 #include <chrono>
 #include <memory>
 
@@ -151,10 +150,30 @@ w_lib_search_objects* open_search() {
     return qobject_cast<w_lib_search_objects*>(the_program()->frame->get_active_sheet());
 }
 
+// Counts the ends of the searches of one sheet.
+struct finish_count {
+    int count = 0;
+    QMetaObject::Connection connection;
+    explicit finish_count(w_lib_search_objects& sheet)
+        : connection(QObject::connect(&sheet, &w_lib_search_objects::search_finished,
+                                      [this] { ++count; })) {}
+    ~finish_count() { QObject::disconnect(connection); }
+    // Processes events until a search has ended: false after `timeout_ms`.
+    bool wait(int timeout_ms) const {
+        const QDeadlineTimer deadline(timeout_ms);
+        while (count == 0) {
+            if (deadline.hasExpired())
+                return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    }
+};
+
 bool run_search(w_lib_search_objects& sheet, const QString& root, int timeout_ms = 600'000) {
-    QSignalSpy finished(&sheet, &w_lib_search_objects::search_finished);
+    const finish_count finished(sheet);
     sheet.ue_search(root, QStringLiteral("*"), QString(), true, true, true, true, true);
-    return finished.count() > 0 || finished.wait(timeout_ms);
+    return finished.wait(timeout_ms);
 }
 
 void BM_search_longest_stall(benchmark::State& state) {
@@ -197,7 +216,7 @@ void BM_search_stop(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        QSignalSpy finished(sheet, &w_lib_search_objects::search_finished);
+        const finish_count finished(*sheet);
         sheet->ue_search(tree.root, QStringLiteral("*"), QString(), true, true, true, true, true);
         // Let it run for a while, then Cancel.
         QElapsedTimer running;
@@ -206,7 +225,7 @@ void BM_search_stop(benchmark::State& state) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         const auto pressed = std::chrono::steady_clock::now();
         sheet->ue_stop();
-        if (finished.count() == 0 && !finished.wait(10'000)) {
+        if (!finished.wait(10'000)) {
             state.SkipWithError("the search did not stop");
             break;
         }

@@ -40,7 +40,7 @@ class search_scan_worker : public QObject {
     Q_OBJECT
 public:
     // The most rows one slice holds: about a few milliseconds of appending.
-    static constexpr int32_t slice_rows = 2000;
+    static constexpr int32_t slice_rows = 1000;
 
     search_scan_worker();
     ~search_scan_worker() override;

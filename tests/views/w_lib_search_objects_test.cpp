@@ -481,7 +481,7 @@ TEST(search_scan_worker, a_large_library_comes_in_slices) {
             EXPECT_EQ(search_scan_worker::append_slice(*slice, target, path), slice->RowCount());
         }
         if (k.pattern.isEmpty()) {
-            EXPECT_EQ(scan->slices.size(), 3u);  // 2,000 + 2,000 + 500
+            EXPECT_EQ(scan->slices.size(), 5u);  // 4 × 1,000 + 500
         }
         EXPECT_EQ(scan->rows, total);
         QStringList listed;
