@@ -595,8 +595,9 @@ TEST(dw_control, timers_raise_timer_until_killed) {
 }
 
 TEST(dw_control, rows_added_while_drawing_is_off_are_laid_out_when_it_comes_back) {
-    library_list l(20);
+    library_list l(200);  // more rows than it shows: the range counts every row
     const int range = l.list.verticalScrollBar()->maximum();
+    ASSERT_GT(range, 0);
     l.list.SetRedraw(false);
     for (int i = 0; i < 500; ++i)
         l.list.store().InsertRow(0);
