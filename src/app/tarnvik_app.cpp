@@ -24,6 +24,7 @@
 #include "views/dump_view_openers.h"
 #include "views/filemon_view_openers.h"
 #include "views/library_view_openers.h"
+#include "views/search_view_openers.h"
 
 namespace tarnvik {
 
@@ -138,6 +139,7 @@ void tarnvik_app::register_view_openers(bool replace) {
     register_blockdump_openers(replace);
     register_editor_openers(replace);
     register_filemon_openers(replace);
+    register_search_openers(replace);
 }
 
 nvo_app* gnv_app() {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "base/regular_file.h"
@@ -19,6 +20,13 @@ std::vector<std::unique_ptr<QFile>>& open_files() {
     return files;
 }
 
+// Guards the table, not the files: a number is read through by the one thread
+// that opened it, while other threads open and close numbers of their own.
+std::mutex& table_lock() {
+    static std::mutex lock;
+    return lock;
+}
+
 constexpr std::size_t max_open_files = 32767;
 
 }  // namespace
@@ -29,6 +37,7 @@ int16_t file_open_read(const QString& name) {
     auto file = std::make_unique<QFile>(name);
     if (!open_regular_file(*file))
         return -1;
+    const std::lock_guard guard(table_lock());
     auto& files = open_files();
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (!files[i]) {
@@ -43,6 +52,7 @@ int16_t file_open_read(const QString& name) {
 }
 
 QFile* file_device(int16_t file) {
+    const std::lock_guard guard(table_lock());
     auto& files = open_files();
     if (file < 1 || static_cast<std::size_t>(file) > files.size())
         return nullptr;
@@ -85,10 +95,14 @@ int64_t file_read(int16_t file, QByteArray& bytes, int64_t max) {
 }
 
 bool file_close(int16_t file) {
-    auto& files = open_files();
-    if (!file_device(file))
-        return false;
-    files[file - 1].reset();
+    std::unique_ptr<QFile> closing;
+    {
+        const std::lock_guard guard(table_lock());
+        auto& files = open_files();
+        if (file < 1 || static_cast<std::size_t>(file) > files.size() || !files[file - 1])
+            return false;
+        closing = std::move(files[file - 1]);
+    }
     return true;
 }
 

@@ -10,7 +10,9 @@ namespace tarnvik {
 
 // Files opened for reading and known by number, as the run time hands them
 // out: numbers from 1 up, -1 for a failure. A number stays valid until it is
-// closed. Used from one thread at a time.
+// closed. Several threads may open and close numbers at the same time; each
+// number is read by one thread at a time (the one that opened it), so a thread
+// reading a library in the background has files of its own.
 
 enum class seek_origin { beginning, current, end };
 

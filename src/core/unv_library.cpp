@@ -222,7 +222,21 @@ QString node_name(const byte_view& node, int32_t pos, encoding form) {
 
 }  // namespace
 
+namespace {
+
+// Library objects are made and freed on more than one thread (a search reads
+// libraries in the background while a library view reloads): the count and the
+// shared objects change under this lock. The shared objects are only read
+// while any library object is alive.
+std::mutex& shared_lock() {
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace
+
 unv_library::unv_library() {
+    const std::lock_guard guard(shared_lock());
     if (si_instance_cnt == 0) {
         inv_pbtypes = std::make_unique<unv_pbtypes>();
         inv_long = std::make_unique<unv_long>();
@@ -231,6 +245,7 @@ unv_library::unv_library() {
 }
 
 unv_library::~unv_library() {
+    const std::lock_guard guard(shared_lock());
     --si_instance_cnt;
     if (si_instance_cnt == 0) {
         inv_pbtypes.reset();

@@ -31,7 +31,9 @@ class unv_pbtypes;
 // library gives what can be read, never a hang.
 //
 // All library objects share one object type table and one value object; the
-// first object created makes them, the last one destroyed frees them.
+// first object created makes them, the last one destroyed frees them, under a
+// lock: objects may be made and freed on several threads. Each object is used
+// by one thread at a time.
 class unv_library {
 public:
     unv_library();

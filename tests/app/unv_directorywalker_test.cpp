@@ -166,6 +166,55 @@ TEST(unv_directorywalker, a_walk_inside_a_walk_does_nothing) {
     EXPECT_EQ(walker.il_filetype, 3);
 }
 
+TEST(unv_directorywalker, step_by_step_the_walk_reports_one_event_per_step) {
+    QTemporaryDir dir;
+    const QString root = make_tree(dir);
+    recording_walker whole;
+    whole.of_dirlist(root, "*.*", 0);
+
+    recording_walker stepped;
+    EXPECT_EQ(stepped.of_startwalk(root, "*.*", 0), 1);
+    EXPECT_TRUE(stepped.events.isEmpty());               // starting takes no step
+    EXPECT_EQ(stepped.of_startwalk(root, "*.*", 0), 0);  // one walk at a time
+    int steps = 0;
+    while (stepped.of_step()) {
+        ++steps;
+        ASSERT_EQ(stepped.events.size(), steps) << "one event per step";
+    }
+    EXPECT_EQ(stepped.events, whole.events);  // the same order as in one call
+    EXPECT_FALSE(stepped.ib_running);
+    EXPECT_FALSE(stepped.of_step());
+
+    // A root that is no directory starts nothing; a walk cancelled half way
+    // fires no further event and leaves the walker ready.
+    EXPECT_EQ(stepped.of_startwalk(dir.filePath("missing"), "*.*", 0), -1);
+    EXPECT_FALSE(stepped.ib_running);
+    stepped.events.clear();
+    ASSERT_EQ(stepped.of_startwalk(root, "*.*", 0), 1);
+    stepped.of_step();
+    stepped.of_step();
+    stepped.of_cancel();
+    EXPECT_FALSE(stepped.of_step());
+    EXPECT_EQ(stepped.events.size(), 2);
+    EXPECT_EQ(stepped.of_dirlist(root, "*.*", 0), 0);
+    EXPECT_EQ(stepped.events.size(), 2 + whole.events.size());
+}
+
+TEST(unv_directorywalker, a_loop_of_links_and_a_deep_tree_end) {
+    QTemporaryDir dir;
+    const QString root = dir.filePath("root");
+    QString deep = root;
+    for (int i = 0; i < 200; ++i)  // deeper than a recursion would like
+        deep += QStringLiteral("/d");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    ASSERT_TRUE(QFile::link(root, deep + "/up"));            // back to the top
+    ASSERT_TRUE(QFile::link(deep + "/up", root + "/down"));  // a link to a link
+    recording_walker walker;
+    EXPECT_EQ(walker.of_dirlist(root, "*.*", 0), 0);
+    EXPECT_EQ(walker.events.size(), 201);  // every directory once, no files
+    EXPECT_EQ(walker.events.count("dir " + root), 1);
+}
+
 TEST(unv_directorywalker, getbit_counts_from_one) {
     struct Case {
         uint32_t value;

@@ -56,7 +56,12 @@ dw_control::dw_control(QWidget* parent) : QAbstractScrollArea(parent), store_(ne
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view_link_ = store_->set_view_provider(*this);
 
+    // While drawing is off nothing is laid out either: SetRedraw(true) sets
+    // the scroll bars once for all the changes made meanwhile, so that rows
+    // appended one by one cost no layout each.
     const auto repaint = [this] {
+        if (!redraw_)
+            return;
         update_scrollbars();
         viewport()->update();
     };

@@ -10,7 +10,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 namespace tarnvik {
@@ -142,6 +144,33 @@ int32_t dw_store::Create(const QString& syntax, QString* error) {
     return 1;
 }
 
+namespace {
+
+// The built-in definitions, parsed once each: they are resources, which do not
+// change while the program runs, and a list that is made for every library
+// read (the object search's scratch lists) would otherwise parse its
+// definition every time. Stores on several threads share the table.
+std::optional<dw_definition> builtin_definition(const QString& path) {
+    static std::mutex lock;
+    static QHash<QString, dw_definition> parsed;
+    {
+        const std::lock_guard guard(lock);
+        if (auto it = parsed.constFind(path); it != parsed.constEnd())
+            return *it;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    auto def = dw_definition::parse(dw_decode_file_text(file.readAll()));
+    if (def) {
+        const std::lock_guard guard(lock);
+        parsed.insert(path, *def);
+    }
+    return def;
+}
+
+}  // namespace
+
 int32_t dw_store::SetDataObject(const QString& name) {
     if (name.isEmpty()) {
         install_definition(dw_definition{});
@@ -157,17 +186,22 @@ int32_t dw_store::SetDataObject(const QString& name) {
         data_object_ = name;
         return 1;
     }
-    QString path = name;
     if (!is_path) {
         init_resources();
-        path = QStringLiteral(":/") + name + QStringLiteral(".srd");
+        QString path = QStringLiteral(":/") + name + QStringLiteral(".srd");
         if (!QFileInfo::exists(path))
             path = QStringLiteral(":/") + name.toLower() + QStringLiteral(".srd");
+        auto def = builtin_definition(path);
+        if (!def)
+            return -1;
+        install_definition(std::move(*def));
+        data_object_ = name;
+        return 1;
     }
     // A definition file that a user names is opened only when it is a regular
-    // file; the built-in ones are resources.
-    QFile file(path);
-    if (!(is_path ? open_regular_file(file) : file.open(QIODevice::ReadOnly)))
+    // file.
+    QFile file(name);
+    if (!open_regular_file(file))
         return -1;
     const QByteArray bytes = file.readAll();
     // Definitions the program writes are UTF-8; an exported one may be

@@ -594,6 +594,20 @@ TEST(dw_control, timers_raise_timer_until_killed) {
     EXPECT_EQ(list.set_timer(1, -5), -1);
 }
 
+TEST(dw_control, rows_added_while_drawing_is_off_are_laid_out_when_it_comes_back) {
+    library_list l(200);  // more rows than it shows: the range counts every row
+    const int range = l.list.verticalScrollBar()->maximum();
+    ASSERT_GT(range, 0);
+    l.list.SetRedraw(false);
+    for (int i = 0; i < 500; ++i)
+        l.list.store().InsertRow(0);
+    EXPECT_EQ(l.list.verticalScrollBar()->maximum(), range);  // nothing laid out meanwhile
+    l.list.SetRedraw(true);
+    EXPECT_EQ(l.list.verticalScrollBar()->maximum(), range + 500);
+    l.list.store().InsertRow(0);  // and each change again while drawing is on
+    EXPECT_EQ(l.list.verticalScrollBar()->maximum(), range + 501);
+}
+
 TEST(dw_control, scrolling_repaints_only_visible_rows) {
     library_list l(100'000);
     QTest::qWait(20);

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tarnvik {
+
+class dw_store;
+class uds_libraryobjects;
+class unv_library;
+
+// What the background read made of one library file that the object search
+// took by its extension: whether a library was found in it and its entries
+// that passed the name filter, in slices of at most search_scan_worker::
+// slice_rows rows, so that the user-interface thread appends one slice per
+// turn of its event loop. The slices belong to the user-interface thread.
+struct library_scan {
+    uint64_t run = 0;
+    QString path;  // the file's full path
+    QString name;  // its name without the directory
+    bool located = false;
+    int64_t rows = 0;  // the rows of all slices
+    std::vector<std::unique_ptr<uds_libraryobjects>> slices;
+
+    library_scan();
+    ~library_scan();
+    library_scan(const library_scan&) = delete;
+    library_scan& operator=(const library_scan&) = delete;
+};
+
+// Reads the directories of library files away from the user-interface thread,
+// one file after another in the order asked, each through a library object and
+// files of its own. The search sheet moves the worker to its thread, queues
+// scan() calls and receives scanned() on its own thread.
+class search_scan_worker : public QObject {
+    Q_OBJECT
+public:
+    // The most rows one slice holds: about a few milliseconds of appending.
+    static constexpr int32_t slice_rows = 1000;
+
+    search_scan_worker();
+    ~search_scan_worker() override;
+
+    // Any thread: scans of runs up to `run` that have not begun are passed
+    // over; a scan under way completes.
+    void cancel_through(uint64_t run) { cancelled_.store(run); }
+
+    // On the worker's thread: locates a library in `path`, reads its
+    // directory, filters the entries on their name with `pattern` (the list
+    // component's LIKE; empty: no filter) and emits scanned(). A file without
+    // a library, or whose directory cannot be read, gives no rows.
+    Q_INVOKABLE void scan(quint64 run, const QString& path, const QString& name,
+                          const QString& pattern);
+
+    // The scan as the worker makes it, on the calling thread with `library`.
+    static std::shared_ptr<library_scan> read_library(unv_library& library, uint64_t run,
+                                                      const QString& path, const QString& name,
+                                                      const QString& pattern);
+
+    // On the thread that owns `target` and `slice`: appends the rows of
+    // `slice` at the end of `target` and gives them `path` as their file name.
+    // The rows appended.
+    static int64_t append_slice(uds_libraryobjects& slice, dw_store& target, const QString& path);
+
+signals:
+    void scanned(std::shared_ptr<tarnvik::library_scan> result);
+
+private:
+    std::atomic<uint64_t> cancelled_{0};
+    std::unique_ptr<unv_library> library_;  // made on the worker's thread
+};
+
+}  // namespace tarnvik

@@ -1,0 +1,401 @@
+#include "w_lib_search_objects.h"
+
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QPalette>
+#include <QResizeEvent>
+#include <QThread>
+
+#include "app/gf_w_center.h"
+#include "app/unv_directorywalker.h"
+#include "app/unv_win_srv.h"
+#include "app/w_lib_frame.h"
+#include "controls/uo_comctl_progressbar.h"
+#include "controls/uo_comctl_statusbar.h"
+#include "lists/unv_dw_hottrack_srv.h"
+#include "lists/unv_dw_sort_srv.h"
+#include "runtime/dialogs.h"
+#include "runtime/units.h"
+#include "runtime/window_state.h"
+#include "views/search_scan_worker.h"
+#include "views/uds_libraryobjects.h"
+#include "views/udw_pbl_dump.h"
+#include "views/uo_seach_properties.h"
+
+namespace tarnvik {
+
+namespace {
+
+// Sizes and places at creation, in window units.
+constexpr int32_t sheet_width = 4265;
+constexpr int32_t sheet_height = 2032;
+constexpr int32_t list_x = 1600;
+constexpr int32_t list_y = 8;
+constexpr int32_t list_height = 1520;
+constexpr int32_t panel_width = 1582;
+constexpr int32_t panel_height = 1488;
+constexpr int32_t progress_style = 1174405128;  // child, clipping, marquee
+constexpr int32_t button_face = 67108864;
+
+// How long one turn of the run may take the walk, in milliseconds, and how
+// many libraries may wait for the worker before the walk waits for it.
+constexpr qint64 walk_budget_ms = 8;
+constexpr int32_t max_in_flight = 8;
+// The least time between two repaints of the list while rows arrive.
+constexpr int repaint_interval_ms = 250;
+
+// The walker of a search: its two events are the sheet's.
+class search_walker : public unv_directorywalker {
+public:
+    explicit search_walker(w_lib_search_objects& sheet) : sheet_(sheet) {}
+    int32_t ue_processdirectory(const QString& as_path) override {
+        unv_directorywalker::ue_processdirectory(as_path);
+        return sheet_.ue_processdirectory(as_path);
+    }
+    int32_t ue_processfile(const QString& as_filename) override {
+        unv_directorywalker::ue_processfile(as_filename);
+        return sheet_.ue_processfile(as_filename);
+    }
+
+private:
+    w_lib_search_objects& sheet_;
+};
+
+}  // namespace
+
+w_lib_search_objects::w_lib_search_objects(QWidget* parent)
+    : QWidget(parent),
+      dw_objects(new udw_pbl_dump(this)),
+      uo_progressbar(new uo_comctl_progressbar(this)),
+      uo_statusbar(new uo_comctl_statusbar(this)),
+      uo_searchobjects(
+          new uo_seach_properties(this, QStringLiteral("w_lib_search_objects_uo_searchobjects"))),
+      inv_directorywalker(std::make_unique<search_walker>(*this)) {
+    setObjectName(QStringLiteral("w_lib_search_objects"));
+    setWindowTitle(QStringLiteral("Filesystem Search"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+
+    dw_objects->setObjectName(QStringLiteral("dw_objects"));
+    dw_objects->SetDataObject(QStringLiteral("dw_lib_find_objects"));
+    dw_objects->move(units_to_pixels(QPoint(list_x, list_y)));
+    dw_objects->resize(dw_objects->width(),
+                       units_to_pixels(list_height, unit_conversion::y_units_to_pixels));
+
+    uo_progressbar->setObjectName(QStringLiteral("uo_progressbar"));
+    uo_progressbar->style = progress_style;
+    uo_progressbar->backcolor = button_face;
+    uo_progressbar->constructor();
+    uo_progressbar->setGeometry(units_to_pixels(QRect(585, 1660, 370, 68)));
+
+    uo_statusbar->setObjectName(QStringLiteral("uo_statusbar"));
+    uo_statusbar->move(units_to_pixels(QPoint(1070, 1584)));
+
+    uo_searchobjects->setObjectName(QStringLiteral("uo_searchobjects"));
+    panel_ = uo_searchobjects;
+    uo_searchobjects->setGeometry(units_to_pixels(QRect(0, 0, panel_width, panel_height)));
+    connect(uo_searchobjects, &uo_seach_properties::ue_search, this,
+            &w_lib_search_objects::ue_search);
+    connect(uo_searchobjects, &uo_seach_properties::ue_stop, this, &w_lib_search_objects::ue_stop);
+    connect(uo_searchobjects, &uo_seach_properties::ue_control_getfocus, this,
+            &w_lib_search_objects::ue_control_getfocus);
+
+    setTabOrder(uo_searchobjects, dw_objects);
+    resize(units_to_pixels(QSize(sheet_width, sheet_height)));
+
+    turn_timer_.setInterval(0);
+    connect(&turn_timer_, &QTimer::timeout, this, &w_lib_search_objects::run_turn);
+    repaint_timer_.setInterval(repaint_interval_ms);
+    connect(&repaint_timer_, &QTimer::timeout, this, &w_lib_search_objects::repaint_list);
+
+    thread_ = new QThread(this);
+    thread_->setObjectName(QStringLiteral("search library reader"));
+    worker_ = new search_scan_worker;
+    worker_->moveToThread(thread_);
+    connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
+    connect(worker_, &search_scan_worker::scanned, this, &w_lib_search_objects::library_read);
+    thread_->start();
+}
+
+w_lib_search_objects::~w_lib_search_objects() {
+    // No read that has not begun starts; the one under way ends before the
+    // thread does, and its result is dropped with the connection.
+    worker_->cancel_through(run_);
+    thread_->quit();
+    thread_->wait();
+}
+
+w_lib_search_objects* w_lib_search_objects::open_sheet(w_lib_frame& frame) {
+    auto* sheet = new w_lib_search_objects;
+    if (frame.open_sheet(sheet) != 1) {
+        delete sheet;
+        return nullptr;
+    }
+    sheet->open(frame);
+    return sheet;
+}
+
+void w_lib_search_objects::open(w_lib_frame& frame) {
+    unv_win_srv::set_normal_size(this, units_to_pixels(QSize(sheet_width, sheet_height)));
+    frame.wf_set_windowstate(this);
+    gf_w_center(this);
+
+    const int32_t widened = panel_width + 7;
+    uo_searchobjects->resize(units_to_pixels(widened, unit_conversion::x_units_to_pixels),
+                             uo_searchobjects->height());
+    const int32_t part0 = units_to_pixels(widened, unit_conversion::x_units_to_pixels);
+    uo_statusbar->of_setparts({part0, -1});
+    uo_comctl_statusbar::setparent(uo_progressbar, uo_statusbar);
+    uo_statusbar->Resize(-1, -1);
+    const int32_t ll_height = uo_statusbar->height();
+    uo_comctl_statusbar::movewindow(uo_progressbar, part0 - 100, 4, 98, ll_height - 11, true);
+    uo_progressbar->of_setmarquee(false);
+    uo_progressbar->setVisible(false);
+    uo_statusbar->of_settext(0, 0, QStringLiteral("Ready"));
+
+    if (auto* sort = dynamic_cast<unv_dw_sort_srv*>(
+            dw_objects->of_createservice(QStringLiteral("unv_dw_sort_srv"))))
+        sort->of_load_sortexpr();
+    if (auto* hottrack = dynamic_cast<unv_dw_hottrack_srv*>(
+            dw_objects->of_createservice(QStringLiteral("unv_dw_hottrack_srv"))))
+        hottrack->of_set_useborder(false);
+    if (auto* grid = dw_objects->of_createservice(QStringLiteral("unv_dw_gridlayout_srv")))
+        grid->of_initialize();
+    lay_out();
+}
+
+void w_lib_search_objects::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    lay_out();
+}
+
+void w_lib_search_objects::lay_out() {
+    uo_statusbar->Resize(-1, -1);
+    const int bar = uo_statusbar->height();
+    const int x = units_to_pixels(list_x, unit_conversion::x_units_to_pixels);
+    dw_objects->setGeometry(x, 0, std::max(0, width() - x), std::max(0, height() - bar));
+    uo_searchobjects->resize(uo_searchobjects->width(),
+                             std::max(0, height() - bar - uo_searchobjects->y()));
+}
+
+// ---- the run
+
+int32_t w_lib_search_objects::ue_search(const QString& as_rootdirectory,
+                                        const QString& as_objectname,
+                                        const QString& /*as_searchstring*/, bool ab_includepbl,
+                                        bool /*ab_ignorebinaries*/, bool ab_includepbd,
+                                        bool /*ab_includesrx*/, bool /*ab_casesensitive*/) {
+    if (!inv_directorywalker || ib_running)
+        return 1;
+    ib_stop = false;
+    ib_running = true;
+    ++run_;
+    uo_progressbar->setVisible(true);
+    uo_progressbar->of_setmarquee(true);
+    dw_objects->Reset();
+    arrived_.clear();
+    next_slice_ = 0;
+    ib_includepbl = ab_includepbl;
+    ib_includepbd = ab_includepbd;
+    // A null name is "*"; every "*" becomes the filter's "%".
+    is_matchobjectname = uds_libraryobjects::of_name_pattern(
+        as_objectname.isNull() ? QStringLiteral("*") : as_objectname);
+
+    if (inv_directorywalker->of_startwalk(as_rootdirectory, QStringLiteral("*.*"), 0) != 1) {
+        // Said here, not left to an empty list: the root is not there.
+        uo_statusbar->of_settext(0, 0, QStringLiteral("Directory not found: ") + as_rootdirectory);
+        walking_ = false;
+        end_run();
+        return 1;
+    }
+    walking_ = true;
+    dw_objects->SetRedraw(false);
+    repaint_timer_.start();
+    turn_timer_.start();
+    return 1;
+}
+
+void w_lib_search_objects::ue_stop() {
+    request_stop();
+}
+
+void w_lib_search_objects::request_stop() {
+    ib_stop = true;
+    if (!ib_running)
+        return;
+    // Libraries queued and not begun are passed over; the walk sees the stop
+    // at its next step.
+    worker_->cancel_through(run_);
+    if (!turn_timer_.isActive())
+        turn_timer_.start();
+}
+
+void w_lib_search_objects::run_turn() {
+    if (!ib_running) {
+        turn_timer_.stop();
+        return;
+    }
+    if (append_slice())
+        return;
+    if (walking_) {
+        // The walk waits while the worker has enough to read; a stop is
+        // taken at once, whatever the worker holds, so that the walk ends now.
+        // The worker's next result starts the turns again.
+        if (!ib_stop && in_flight_ >= max_in_flight) {
+            turn_timer_.stop();
+            return;
+        }
+        QElapsedTimer spent;
+        spent.start();
+        while (walking_ && (ib_stop || in_flight_ < max_in_flight) &&
+               spent.elapsed() < walk_budget_ms)
+            walking_ = inv_directorywalker->of_step();
+        if (walking_)
+            return;
+    }
+    if (in_flight_ == 0)
+        end_run();
+    else
+        turn_timer_.stop();
+}
+
+void w_lib_search_objects::queue_library(const QString& path, const QString& name) {
+    ++in_flight_;
+    QMetaObject::invokeMethod(worker_, "scan", Qt::QueuedConnection, Q_ARG(quint64, run_),
+                              Q_ARG(QString, path), Q_ARG(QString, name),
+                              Q_ARG(QString, is_matchobjectname));
+}
+
+void w_lib_search_objects::library_read(const std::shared_ptr<library_scan>& result) {
+    if (!result || result->run != run_)
+        return;
+    --in_flight_;
+    if (!ib_running)
+        return;
+    if (result->located) {
+        uo_statusbar->of_settext(0, 0,
+                                 QStringLiteral("Scanning File: ") + result->name +
+                                     QStringLiteral(" - Searching for Objects"));
+    }
+    if (result->rows > 0) {
+        uo_statusbar->of_settext(0, 0,
+                                 QStringLiteral("Scanning File: ") + result->name +
+                                     QStringLiteral(" - Adding Objects to Results"));
+        arrived_.push_back(result);
+    }
+    if (!turn_timer_.isActive())
+        turn_timer_.start();
+}
+
+bool w_lib_search_objects::append_slice() {
+    while (!arrived_.empty()) {
+        library_scan& head = *arrived_.front();
+        if (next_slice_ >= head.slices.size()) {
+            arrived_.pop_front();
+            next_slice_ = 0;
+            continue;
+        }
+        search_scan_worker::append_slice(*head.slices[next_slice_++], dw_objects->store(),
+                                         head.path);
+        rows_unpainted_ = true;
+        return true;
+    }
+    return false;
+}
+
+void w_lib_search_objects::repaint_list() {
+    if (!rows_unpainted_)
+        return;
+    rows_unpainted_ = false;
+    // Painted now, while drawing is on; then off again until the next time.
+    dw_objects->SetRedraw(true);
+    dw_objects->viewport()->repaint();
+    dw_objects->SetRedraw(false);
+}
+
+void w_lib_search_objects::end_run() {
+    turn_timer_.stop();
+    repaint_timer_.stop();
+    if (walking_)
+        inv_directorywalker->of_cancel();
+    walking_ = false;
+    worker_->cancel_through(run_);
+    dw_objects->SetRedraw(true);
+    ib_running = false;
+    uo_progressbar->setVisible(false);
+    uo_progressbar->of_setmarquee(false);
+    if (panel_)
+        panel_->show_search_button();
+    emit search_finished();
+    if (ib_closenow) {
+        // Closed on the next turn, so that whoever heard search_finished is
+        // done with the sheet first.
+        QPointer<w_lib_search_objects> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                window_of(self)->close();
+        });
+    }
+}
+
+// ---- the walk's events
+
+int32_t w_lib_search_objects::ue_processdirectory(const QString& as_path) {
+    if (ib_stop)
+        return -1;
+    is_currentdir = as_path;
+    uo_statusbar->of_settext(1, 0, QStringLiteral("directory: ") + as_path);
+    return 0;
+}
+
+int32_t w_lib_search_objects::ue_processfile(const QString& as_filename) {
+    if (ib_stop)
+        return -1;
+    const QString ls_postfix = as_filename.size() >= 4 ? as_filename.right(4).toLower() : QString();
+    bool lb_scanpbl = false;
+    if (ib_includepbl &&
+        (ls_postfix == QLatin1String(".pbl") || ls_postfix == QLatin1String(".pkl")))
+        lb_scanpbl = true;
+    if (!lb_scanpbl && ib_includepbd &&
+        (ls_postfix == QLatin1String(".pbd") || ls_postfix == QLatin1String(".dll") ||
+         ls_postfix == QLatin1String(".exe")))
+        lb_scanpbl = true;
+    if (!lb_scanpbl) {
+        uo_statusbar->of_settext(0, 0, QStringLiteral("Ignoring File: ") + as_filename);
+        return 0;
+    }
+    queue_library(is_currentdir + QLatin1Char('/') + as_filename, as_filename);
+    return 0;
+}
+
+// ---- focus and close
+
+void w_lib_search_objects::ue_control_getfocus() {
+    inv_mnu_ifc.ue_control_getfocus();
+}
+
+void w_lib_search_objects::ue_control_editaction() {
+    inv_mnu_ifc.ue_control_getfocus();
+}
+
+void w_lib_search_objects::closeEvent(QCloseEvent* event) {
+    if (ib_running) {
+        event->ignore();
+        const int li_return =
+            message_box(QStringLiteral("Tarnvik"),
+                        QStringLiteral("Find in progress, do you really want to quit or cancel?"),
+                        msg_icon::question, msg_buttons::yes_no_cancel, 2);
+        if (li_return == 1) {
+            ib_closenow = true;
+            request_stop();
+        } else if (li_return == 3) {
+            request_stop();
+        }
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+}  // namespace tarnvik

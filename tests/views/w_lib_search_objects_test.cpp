@@ -1,0 +1,505 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <functional>
+
+#include "app/app_environment.h"
+#include "app/sheet_openers.h"
+#include "app/w_lib_frame.h"
+#include "controls/uo_comctl_progressbar.h"
+#include "controls/uo_comctl_statusbar.h"
+#include "core/unv_library.h"
+#include "menus/m_frame.h"
+#include "runtime/datawindow/dw_control.h"
+#include "runtime/datawindow/dw_store.h"
+#include "runtime/menu_item.h"
+#include "runtime/units.h"
+#include "runtime/window_state.h"
+#include "support/event_loop_gaps.h"
+#include "support/library_writer/library_payloads.h"
+#include "support/library_writer/library_writer.h"
+#include "support/settle.h"
+#include "support/test_files.h"
+#include "views/library_view_openers.h"
+#include "views/search_scan_worker.h"
+#include "views/search_view_openers.h"
+#include "views/uds_libraryobjects.h"
+#include "views/udw_pbl_dump.h"
+#include "views/uo_seach_properties.h"
+#include "views/w_lib_search_objects.h"
+#include "views/w_s_library_dump.h"
+
+namespace tarnvik {
+
+namespace {
+
+using test::settle;
+
+// A library of the given entries, sources and compiled alike written as
+// small sources: a search reads names only.
+QByteArray library_of(const QStringList& names) {
+    library_writer writer(library_form::unicode);
+    for (const QString& name : names)
+        writer.add_entry(
+            {name, source_data(library_form::unicode, QStringLiteral("x")), QString(), 1330716950});
+    return writer.build();
+}
+
+class search_test : public ::testing::Test {
+protected:
+    search_test() {
+        register_search_openers(true);
+        register_library_view_openers(true);
+        frame = &env.open_frame();
+        frame->show();
+        frame->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+    }
+    ~search_test() override {
+        // A sheet still searching asks before it closes: the answer Yes lets it go.
+        for (int i = 0; i < 4; ++i)
+            env.dialogs.answer_message(1);
+        frame->mdi_1()->closeAllSubWindows();
+        wait_until([&] { return frame->mdi_1()->subWindowList().isEmpty(); });
+        settle();
+        sheet_openers::set(sheet_kind::search, nullptr);
+        sheet_openers::set(sheet_kind::library, nullptr);
+    }
+
+    // Processes events until `done` holds; false after 60 seconds.
+    template <class Done>
+    static bool wait_until(Done done) {
+        const QDeadlineTimer deadline(60'000);
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        return true;
+    }
+
+    // F3, as the user opens a search: the new sheet.
+    w_lib_search_objects* open_search() {
+        QTest::keyClick(frame, Qt::Key_F3);
+        settle();
+        return qobject_cast<w_lib_search_objects*>(frame->get_active_sheet());
+    }
+
+    // Fills the criteria in the panel's form and presses Search.
+    static void start(w_lib_search_objects& sheet, const QString& root, const QString& name,
+                      bool pbl = true, bool pbd = false) {
+        uo_seach_properties& panel = *sheet.uo_searchobjects;
+        dw_store& form = panel.dw_searchprops->store();
+        form.SetItem(1, QStringLiteral("rootdirectory"), dw_value(root));
+        form.SetItem(1, QStringLiteral("objectname"), name.isNull() ? dw_value() : dw_value(name));
+        form.SetItem(1, QStringLiteral("includepbl"), dw_value(int64_t{pbl ? 1 : 0}));
+        form.SetItem(1, QStringLiteral("includepbd"), dw_value(int64_t{pbd ? 1 : 0}));
+        ASSERT_TRUE(panel.cb_search->isVisible());
+        QTest::mouseClick(panel.cb_search, Qt::LeftButton);
+    }
+
+    // Starts a search and waits for its end.
+    static void search(w_lib_search_objects& sheet, const QString& root, const QString& name,
+                       bool pbl = true, bool pbd = false) {
+        QSignalSpy finished(&sheet, &w_lib_search_objects::search_finished);
+        start(sheet, root, name, pbl, pbd);
+        ASSERT_TRUE(finished.count() > 0 || finished.wait(60'000)) << "the search did not end";
+    }
+
+    // "library path | object name" of every row, sorted, a line each.
+    static std::string found_text(const w_lib_search_objects& sheet) {
+        return found(sheet).join(QLatin1Char('\n')).toStdString();
+    }
+    static std::string lines(const QStringList& rows) {
+        return rows.join(QLatin1Char('\n')).toStdString();
+    }
+    static QStringList found(const w_lib_search_objects& sheet) {
+        QStringList rows;
+        udw_pbl_dump& list = *sheet.dw_objects;
+        for (int32_t row = 1; row <= list.RowCount(); ++row)
+            rows << list.GetItemString(row, QStringLiteral("filename")) + " | " +
+                        list.GetItemString(row, QStringLiteral("objectname"));
+        rows.sort();
+        return rows;
+    }
+
+    static QString status(w_lib_search_objects& sheet, int16_t part) {
+        QString text;
+        sheet.uo_statusbar->of_gettext(part, text);
+        return text;
+    }
+
+    // root/a.pbl, root/notes.txt, root/bad.pbl (no library), root/sub/B.PBL,
+    // root/sub/c.pbd, and a link root/sub/loop back to root.
+    QString small_tree() {
+        const QString root = env.path(QStringLiteral("tree"));
+        QDir().mkpath(root + "/sub");
+        test::write_all(root + "/a.pbl", library_of({"w_main.srw", "w_main.win", "wxmain.srw",
+                                                     "d_o'k.srd", "n_100%.sru", "f_a~b.srf"}));
+        test::write_all(root + "/notes.txt", "notes");
+        test::write_all(root + "/bad.pbl", QByteArray(4096, 'x'));
+        test::write_all(root + "/sub/B.PBL", library_of({"w_main.srw"}));
+        test::write_all(root + "/sub/c.pbd", library_of({"w_other.win"}));
+        EXPECT_TRUE(QFile::link(root, root + "/sub/loop"));
+        return root;
+    }
+
+    // `count` copies of a library of `entries` entries, ten to a folder.
+    QString many_libraries(int count, int entries) {
+        const QString root = env.path(QStringLiteral("many"));
+        QStringList names;
+        for (int i = 0; i < entries; ++i)
+            names << QStringLiteral("w_object_%1.srw").arg(i);
+        const QByteArray lib = library_of(names);
+        for (int i = 0; i < count; ++i) {
+            const QString folder = root + QStringLiteral("/f%1").arg(i / 10);
+            QDir().mkpath(folder);
+            test::write_all(folder + QStringLiteral("/l%1.pbl").arg(i), lib);
+        }
+        return root;
+    }
+
+    test::app_environment env;
+    w_lib_frame* frame = nullptr;
+};
+
+}  // namespace
+
+TEST_F(search_test, f3_and_the_tools_menu_open_a_new_idle_sheet) {
+    w_lib_search_objects* sheet = open_search();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowTitle(), "Filesystem Search");
+    EXPECT_EQ(status(*sheet, 0), "Ready");
+    EXPECT_EQ(status(*sheet, 1), "");
+    EXPECT_FALSE(sheet->uo_progressbar->isVisible());
+    EXPECT_EQ(sheet->dw_objects->RowCount(), 0);
+    const int panel = units_to_pixels(1589, unit_conversion::x_units_to_pixels);
+    EXPECT_EQ(sheet->uo_searchobjects->width(), panel);
+    std::vector<int32_t> parts(2);
+    ASSERT_EQ(sheet->uo_statusbar->of_getparts(parts), 2);
+    EXPECT_EQ(parts[0], panel);
+    EXPECT_EQ(sheet->dw_objects->x(), units_to_pixels(1600, unit_conversion::x_units_to_pixels));
+    EXPECT_EQ(sheet->dw_objects->y(), 0);
+
+    // Resized, the list keeps its left edge and reaches the right and bottom
+    // edges above the status bar; the panel's height follows.
+    window_of(sheet)->resize(window_of(sheet)->size() + QSize(120, 80));
+    settle();
+    const int above_bar = sheet->height() - sheet->uo_statusbar->height();
+    EXPECT_EQ(sheet->dw_objects->geometry(),
+              QRect(units_to_pixels(1600, unit_conversion::x_units_to_pixels), 0,
+                    sheet->width() - units_to_pixels(1600, unit_conversion::x_units_to_pixels),
+                    above_bar));
+    EXPECT_EQ(sheet->uo_searchobjects->height(), above_bar);
+    EXPECT_EQ(sheet->uo_statusbar->geometry().bottom(), sheet->height() - 1);
+    EXPECT_EQ(sheet->uo_statusbar->width(), sheet->width());
+
+    // The Tools menu's item opens another sheet each time.
+    frame->menu_id()->item("m_searchobjects")->action()->trigger();
+    settle();
+    EXPECT_EQ(frame->wf_getsheetcount(), 2);
+    EXPECT_NE(frame->get_active_sheet(), sheet);
+    EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
+TEST_F(search_test, lists_the_matching_entries_of_every_library_with_its_path) {
+    const QString root = small_tree();
+    const QString a = root + "/a.pbl";
+    const QString b = root + "/sub/B.PBL";
+    const QString c = root + "/sub/c.pbd";
+    struct Case {
+        QString name;
+        bool pbl;
+        bool pbd;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"w_main*",
+         true,
+         false,
+         {a + " | w_main.srw", a + " | w_main.win", a + " | wxmain.srw", b + " | w_main.srw"}},
+        {"w_main", true, true, {}},   // names carry their extension
+        {"W_MAIN*", true, true, {}},  // upper and lower case differ
+        {"w%.srw",
+         true,
+         false,  // "%" typed is any run of characters
+         {a + " | w_main.srw", a + " | wxmain.srw", b + " | w_main.srw"}},
+        {"w_main.sr_",
+         true,
+         false,  // "_" is any one character, also after the "w"
+         {a + " | w_main.srw", a + " | wxmain.srw", b + " | w_main.srw"}},
+        {"d_o'k*", true, false, {a + " | d_o'k.srd"}},  // a quote is a character
+        {"*'*", true, true, {a + " | d_o'k.srd"}},
+        {"f_a~b.srf", true, false, {a + " | f_a~b.srf"}},  // so is a tilde
+        {"n_100%", true, false, {a + " | n_100%.sru"}},
+        {"w_other*", true, false, {}},  // c.pbd is not a PBL
+        {"w_other*", false, true, {c + " | w_other.win"}},
+        {"*", false, false, {}},
+    };
+    w_lib_search_objects* sheet = open_search();
+    ASSERT_NE(sheet, nullptr);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name.toStdString() + (k.pbl ? " pbl" : "") + (k.pbd ? " pbd" : ""));
+        search(*sheet, root, k.name, k.pbl, k.pbd);
+        EXPECT_EQ(found_text(*sheet), lines(k.rows));
+        EXPECT_FALSE(sheet->uo_progressbar->isVisible());
+        EXPECT_TRUE(sheet->uo_searchobjects->cb_search->isVisible());
+        EXPECT_FALSE(sheet->uo_searchobjects->cb_stop->isVisible());
+    }
+    // The walk went through every folder once (the link back to the root is
+    // not followed), and the status bar keeps the walk's last texts.
+    EXPECT_TRUE(status(*sheet, 1).startsWith("directory: " + root));
+    EXPECT_TRUE(env.dialogs.messages.empty());
+
+    // An empty name lists every entry of every library taken.
+    search(*sheet, root, QString(), true, true);
+    EXPECT_EQ(found(*sheet).size(), 8);
+}
+
+TEST_F(search_test, the_fixture_libraries_list_their_exported_objects) {
+    const auto libraries = test::fixture_path(QStringLiteral("libraries"));
+    const auto exports = test::fixture_path(QStringLiteral("exports"));
+    if (!libraries || !exports)
+        GTEST_SKIP() << "the shared fixtures are absent";
+    QTemporaryDir dir;
+    QStringList expected;
+    const QStringList copied = {QStringLiteral("webservice_sendmail.pbl"),
+                                QStringLiteral("webservice_echo.pbl"),
+                                QStringLiteral("pfewnsrv.pbl")};
+    for (const QString& name : copied) {
+        const QString copy = dir.filePath(QStringLiteral("deep/") + name);
+        QDir().mkpath(dir.filePath("deep"));
+        ASSERT_TRUE(QFile::copy(*libraries + "/" + name, copy));
+        for (const QString& source :
+             QDir(*exports + "/" + name + ".src").entryList({"*.srs"}, QDir::Files))
+            expected << copy + " | " + source;
+    }
+    ASSERT_TRUE(
+        QFile::copy(*libraries + "/pbsoapclient170.pbd", dir.filePath("pbsoapclient170.pbd")));
+    expected.sort();
+    ASSERT_EQ(expected.size(), 10);
+    w_lib_search_objects* sheet = open_search();
+    ASSERT_NE(sheet, nullptr);
+    search(*sheet, dir.path(), QStringLiteral("*.srs"), true, true);
+    EXPECT_EQ(found_text(*sheet), lines(expected));
+}
+
+TEST_F(search_test, a_missing_root_says_so_and_the_next_search_runs) {
+    const QString root = small_tree();
+    w_lib_search_objects* sheet = open_search();
+    ASSERT_NE(sheet, nullptr);
+    search(*sheet, root, QStringLiteral("*"));
+    ASSERT_FALSE(found(*sheet).isEmpty());
+    const QString missing = env.path(QStringLiteral("missing"));
+    search(*sheet, missing, QStringLiteral("*"));
+    EXPECT_EQ(sheet->dw_objects->RowCount(), 0);  // the earlier rows went
+    EXPECT_EQ(status(*sheet, 0), "Directory not found: " + missing);
+    EXPECT_FALSE(sheet->uo_progressbar->isVisible());
+    EXPECT_TRUE(sheet->uo_searchobjects->cb_search->isVisible());
+    search(*sheet, root, QStringLiteral("w_main*"));
+    EXPECT_EQ(found(*sheet).size(), 4);
+}
+
+TEST_F(search_test, cancel_stops_the_walk_and_keeps_the_rows_found) {
+    const QString root = many_libraries(200, 20);
+    w_lib_search_objects* sheet = open_search();
+    ASSERT_NE(sheet, nullptr);
+    QSignalSpy finished(sheet, &w_lib_search_objects::search_finished);
+    start(*sheet, root, QStringLiteral("*"));
+    EXPECT_TRUE(sheet->uo_progressbar->isVisible());
+    EXPECT_TRUE(sheet->uo_searchobjects->cb_stop->isVisible());
+    ASSERT_TRUE(wait_until([&] { return sheet->dw_objects->RowCount() > 0; }));
+    QTest::mouseClick(sheet->uo_searchobjects->cb_stop, Qt::LeftButton);
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(10'000));
+    const int32_t rows = sheet->dw_objects->RowCount();
+    EXPECT_GT(rows, 0);
+    EXPECT_LT(rows, 200 * 20);
+    EXPECT_EQ(rows % 20, 0);  // whole libraries only
+    EXPECT_FALSE(sheet->uo_progressbar->isVisible());
+    EXPECT_TRUE(sheet->uo_searchobjects->cb_search->isVisible());
+    // Nothing more arrives.
+    QTest::qWait(100);
+    EXPECT_EQ(sheet->dw_objects->RowCount(), rows);
+
+    // The next search runs to its end.
+    search(*sheet, root, QStringLiteral("*"));
+    EXPECT_EQ(sheet->dw_objects->RowCount(), 200 * 20);
+}
+
+TEST_F(search_test, closing_during_a_search_asks_yes_no_or_cancel) {
+    const QString root = many_libraries(200, 20);
+    struct Case {
+        int answer;  // Yes 1, No 2, Cancel 3
+        bool closes;
+        bool all_rows;
+    };
+    for (const Case& k : {Case{1, true, false}, Case{2, false, true}, Case{3, false, false}}) {
+        SCOPED_TRACE(k.answer);
+        QPointer<w_lib_search_objects> sheet = open_search();
+        ASSERT_NE(sheet, nullptr);
+        QSignalSpy finished(sheet.data(), &w_lib_search_objects::search_finished);
+        start(*sheet, root, QStringLiteral("*"));
+        ASSERT_TRUE(wait_until([&] { return sheet->dw_objects->RowCount() > 0; }));
+        env.dialogs.messages.clear();
+        env.dialogs.answer_message(k.answer);
+        window_of(sheet)->close();  // as the title bar's close button
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_EQ(env.dialogs.messages[0].title, "Tarnvik");
+        EXPECT_EQ(env.dialogs.messages[0].text,
+                  "Find in progress, do you really want to quit or cancel?");
+        EXPECT_EQ(env.dialogs.messages[0].icon, msg_icon::question);
+        EXPECT_EQ(env.dialogs.messages[0].buttons, msg_buttons::yes_no_cancel);
+        ASSERT_FALSE(sheet.isNull());  // open until the walk has stopped
+        ASSERT_TRUE(finished.count() > 0 || finished.wait(60'000));
+        if (k.closes) {
+            EXPECT_TRUE(wait_until([&] { return sheet.isNull(); }));
+            continue;
+        }
+        settle();
+        ASSERT_FALSE(sheet.isNull());
+        const int32_t rows = sheet->dw_objects->RowCount();
+        EXPECT_EQ(rows == 200 * 20, k.all_rows) << rows;
+        // Idle now, a close asks nothing.
+        window_of(sheet)->close();
+        settle();
+        EXPECT_TRUE(sheet.isNull());
+        EXPECT_EQ(env.dialogs.messages.size(), 1u);
+    }
+}
+
+TEST_F(search_test, two_sheets_search_side_by_side) {
+    const QString many = many_libraries(100, 20);
+    const QString small = small_tree();
+    w_lib_search_objects* first = open_search();
+    w_lib_search_objects* second = open_search();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    QSignalSpy first_done(first, &w_lib_search_objects::search_finished);
+    QSignalSpy second_done(second, &w_lib_search_objects::search_finished);
+    start(*first, many, QStringLiteral("*"));
+    start(*second, small, QStringLiteral("w_main*"));
+    // The second, small search ends first, while the first goes on.
+    ASSERT_TRUE(second_done.count() > 0 || second_done.wait(60'000));
+    EXPECT_EQ(found(*second).size(), 4);
+    EXPECT_EQ(first_done.count(), 0);
+    EXPECT_TRUE(first->ib_running);
+    // Cancel in the first takes effect at once, whatever the second does.
+    start(*second, small, QStringLiteral("*"));
+    QTest::mouseClick(first->uo_searchobjects->cb_stop, Qt::LeftButton);
+    ASSERT_TRUE(first_done.count() > 0 || first_done.wait(10'000));
+    EXPECT_LT(first->dw_objects->RowCount(), 100 * 20);
+    ASSERT_TRUE(second_done.count() > 1 || second_done.wait(60'000));
+    EXPECT_EQ(found(*second).size(), 7);
+}
+
+TEST_F(search_test, the_event_loop_keeps_turning_during_a_search_of_200_libraries) {
+    const QString root = many_libraries(200, 50);
+    w_lib_search_objects* sheet = open_search();
+    ASSERT_NE(sheet, nullptr);
+    QSignalSpy finished(sheet, &w_lib_search_objects::search_finished);
+    start(*sheet, root, QStringLiteral("*"));
+    // What is measured is the search's own share of the turns. One paint of
+    // the list alone takes longer than 100 ms in the sanitizer build, so the
+    // frame goes off the screen here; the release benchmark measures the
+    // search in the window, paints included.
+    frame->hide();
+    test::event_loop_gaps gaps;
+    gaps.start();
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(60'000));
+    gaps.stop();
+    EXPECT_EQ(sheet->dw_objects->RowCount(), 200 * 50);
+    EXPECT_LT(gaps.longest_ms(), 100.0);
+}
+
+TEST_F(search_test, a_search_runs_while_a_library_view_reloads) {
+    const QString root = many_libraries(60, 30);
+    const QString library = env.path(QStringLiteral("view.pbl"));
+    test::write_all(library, library_of({"w_a.srw", "w_b.srw", "w_c.srw"}));
+    w_lib_search_objects* sheet = open_search();
+    ASSERT_NE(sheet, nullptr);
+    QSignalSpy finished(sheet, &w_lib_search_objects::search_finished);
+    start(*sheet, root, QStringLiteral("*"));
+    frame->wf_openfile(library);
+    settle();
+    auto* view = qobject_cast<w_s_library_dump*>(frame->get_active_sheet());
+    ASSERT_NE(view, nullptr);
+    int reloads = 0;
+    while (finished.count() == 0 && reloads < 10'000) {
+        view->dw_lib_blocks->ue_reload();
+        ++reloads;
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(60'000));
+    EXPECT_GT(reloads, 0);
+    EXPECT_EQ(view->dw_lib_blocks->RowCount(), 3);
+    EXPECT_EQ(sheet->dw_objects->RowCount(), 60 * 30);
+}
+
+TEST(search_scan_worker, a_large_library_comes_in_slices) {
+    QTemporaryDir dir;
+    QStringList names;
+    for (int i = 0; i < 4500; ++i)
+        names << QStringLiteral("w_%1.srw").arg(i, 4, 10, QLatin1Char('0'));
+    const QString path = test::write_file(dir, "big.pbl", library_of(names));
+    const QString junk = test::write_file(dir, "junk.pbl", QByteArray(2048, 'j'));
+    unv_library library;
+    struct Case {
+        QString pattern;
+        std::function<bool(const QString&)> matches;
+    };
+    const Case cases[] = {
+        {"", [](const QString&) { return true; }},
+        {"w_1%", [](const QString& n) { return n.startsWith("w_1"); }},
+        {"w_4___.srw", [](const QString& n) { return n.startsWith("w_4"); }},
+        {"w_1999.srw", [](const QString& n) { return n == "w_1999.srw"; }},
+        {"x%", [](const QString&) { return false; }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.pattern.toStdString());
+        const auto scan = search_scan_worker::read_library(library, 7, path, "big.pbl", k.pattern);
+        EXPECT_EQ(scan->run, 7u);
+        EXPECT_TRUE(scan->located);
+        uds_libraryobjects target;
+        target.SetDataObject(QStringLiteral("dw_lib_find_objects"));
+        int64_t total = 0;
+        for (const auto& slice : scan->slices) {
+            EXPECT_GE(slice->RowCount(), 1);
+            EXPECT_LE(slice->RowCount(), search_scan_worker::slice_rows);
+            total += slice->RowCount();
+            EXPECT_EQ(search_scan_worker::append_slice(*slice, target, path), slice->RowCount());
+        }
+        if (k.pattern.isEmpty()) {
+            EXPECT_EQ(scan->slices.size(), 5u);  // 4 × 1,000 + 500
+        }
+        EXPECT_EQ(scan->rows, total);
+        QStringList listed;
+        for (int32_t row = 1; row <= target.RowCount(); ++row) {
+            listed << target.GetItemString(row, QStringLiteral("objectname"));
+            ASSERT_EQ(target.GetItemString(row, QStringLiteral("filename")), path);
+        }
+        listed.sort();
+        QStringList expected;
+        for (const QString& name : names)
+            if (k.matches(name))
+                expected << name;
+        EXPECT_EQ(listed.join(QLatin1Char('\n')).toStdString(),
+                  expected.join(QLatin1Char('\n')).toStdString());
+    }
+    const auto none = search_scan_worker::read_library(library, 1, junk, "junk.pbl", "");
+    EXPECT_FALSE(none->located);
+    EXPECT_TRUE(none->slices.empty());
+}
+
+}  // namespace tarnvik
