@@ -32,6 +32,9 @@
 #include "support/scoped_env.h"
 #include "support/settle.h"
 #include "support/special_files.h"
+#include "views/w_lib_search_objects.h"
+#include "views/w_s_blockdump.h"
+#include "views/w_s_filemon.h"
 
 namespace tarnvik {
 
@@ -276,6 +279,48 @@ TEST_F(frame_test, a_kind_without_an_opener_says_its_view_is_not_available) {
             EXPECT_EQ(env.dialogs.messages.back().icon, msg_icon::information);
         }
     }
+}
+
+TEST_F(frame_test, the_program_s_own_openers_open_each_kind_in_its_sheet) {
+    // The program's real views in place of the recording ones, whose
+    // destructor removes them again.
+    tarnvik_app::register_view_openers(true);
+    w_lib_frame& frame = env.open_frame();
+    frame.show();
+    frame.activateWindow();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    const QString log = env.path("trace.log");
+    write_file(log,
+               "1\t10:23:45\tpb125.exe:1234\tIRP_MJ_READ\tC:\\app.pbl\tSUCCESS\t"
+               "Offset: 0 Length: 512\r\n");
+    const QString big = env.path("big.bin");
+    write_file(big, QByteArray(w_lib_frame::max_editor_bytes + 1, 'x'));
+    struct Case {
+        const char* what;
+        std::function<void()> ask;
+        std::function<bool(QWidget*)> is_its_sheet;
+    };
+    const Case cases[] = {
+        {"a .log file", [&] { frame.wf_openfile(log); },
+         [](QWidget* sheet) { return dynamic_cast<w_s_filemon*>(sheet) != nullptr; }},
+        {"a file over 1 MiB", [&] { frame.wf_openfile(big); },
+         [](QWidget* sheet) { return dynamic_cast<w_s_blockdump*>(sheet) != nullptr; }},
+        {"F3", [&] { QTest::keyClick(&frame, Qt::Key_F3); },
+         [](QWidget* sheet) { return dynamic_cast<w_lib_search_objects*>(sheet) != nullptr; }},
+    };
+    int sheets = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.ask();
+        settle();
+        EXPECT_EQ(frame.wf_getsheetcount(), ++sheets);
+        EXPECT_TRUE(c.is_its_sheet(frame.get_active_sheet()));
+    }
+    QStringList texts;
+    for (const auto& message : env.dialogs.messages)
+        texts << message.text;
+    EXPECT_EQ(texts, QStringList{"File is to large\r\nFile is shown in Blockdump Mode."});
 }
 
 TEST_F(frame_test, new_sheets_take_the_state_of_the_active_one) {
