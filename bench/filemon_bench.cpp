@@ -24,7 +24,6 @@
 #include "large_library_measures.h"
 #include "lists/udw_base.h"
 #include "object_list_measures.h"
-#include "views/filemon_view_openers.h"
 #include "views/unv_pb_to_filemon.h"
 #include "views/w_s_filemon.h"
 
@@ -60,7 +59,6 @@ w_s_filemon* open_and_paint(frame_program& program, const QString& path) {
 // growth of the peak over the resident set before.
 int measure_open(const QString& path) {
     frame_program& program = *the_program();
-    register_filemon_openers(true);
     if (w_s_filemon* warm = open_and_paint(program, bench::log_file(1'000)))
         frame_program::close(warm);
     bench::reset_peak();
@@ -83,7 +81,6 @@ void BM_filemon_open(benchmark::State& state) {
         return;
     }
     frame_program& program = *the_program();
-    register_filemon_openers(true);
     int32_t rows = 0;
     for (auto _ : state) {
         w_s_filemon* sheet = open_and_paint(program, path);

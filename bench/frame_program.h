@@ -16,10 +16,6 @@
 #include "app/w_lib_frame.h"
 #include "runtime/datawindow/dw_control.h"
 #include "runtime/window_state.h"
-#include "views/block_view_openers.h"
-#include "views/blockdump_openers.h"
-#include "views/dump_view_openers.h"
-#include "views/library_view_openers.h"
 #include "views/w_s_library_dump.h"
 
 namespace tarnvik::bench {
@@ -29,10 +25,7 @@ struct frame_program {
     w_lib_frame* frame = nullptr;
 
     frame_program() {
-        register_library_view_openers(true);
-        register_block_view_openers(true);
-        register_dump_view_openers(true);
-        register_blockdump_openers(true);
+        tarnvik_app::register_view_openers(true);
         frame = &env.open_frame();
     }
     ~frame_program() {
@@ -107,6 +100,11 @@ int run_frame_benchmarks(int argc, char** argv, const char* flag, Measure measur
     // The frame and the services go before the application.
     the_program().reset();
     return status;
+}
+
+// The same for a program whose benchmarks need no measure of a child process.
+inline int run_frame_benchmarks(int argc, char** argv) {
+    return run_frame_benchmarks(argc, argv, "", [](const QString&) { return 1; });
 }
 
 }  // namespace tarnvik::bench

@@ -9,11 +9,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QDeadlineTimer>
 #include <chrono>
 #include <memory>
 
@@ -25,7 +25,6 @@
 #include "support/event_loop_gaps.h"
 #include "support/scoped_env.h"
 #include "views/search_scan_worker.h"
-#include "views/search_view_openers.h"
 #include "views/uds_libraryobjects.h"
 #include "views/udw_pbl_dump.h"
 #include "views/uo_seach_properties.h"
@@ -245,17 +244,5 @@ BENCHMARK(BM_search_stop)->UseManualTime()->Iterations(5)->Unit(benchmark::kMill
 }  // namespace tarnvik
 
 int main(int argc, char** argv) {
-    using namespace tarnvik;
-    // Never a window on the user's desktop, nor a file in a shared runtime folder.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const test::scoped_runtime_folder runtime;
-    QApplication app(argc, argv);
-    register_search_openers(true);
-    the_program() = std::make_unique<frame_program>();
-    register_search_openers(true);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    the_program().reset();
-    return 0;
+    return tarnvik::bench::run_frame_benchmarks(argc, argv);
 }

@@ -164,6 +164,10 @@ void w_lib_search_objects::open(w_lib_frame& frame) {
     if (auto* grid = dw_objects->of_createservice(QStringLiteral("unv_dw_gridlayout_srv")))
         grid->of_initialize();
     lay_out();
+    // The form's first field by tab order takes the keys, as a new window's
+    // first control does: the user types the folder at once.
+    if (QWidget* root = uo_searchobjects->form_widget(QStringLiteral("rootdirectory")))
+        root->setFocus();
 }
 
 void w_lib_search_objects::resizeEvent(QResizeEvent* event) {

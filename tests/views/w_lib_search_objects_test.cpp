@@ -192,6 +192,9 @@ TEST_F(search_test, f3_and_the_tools_menu_open_a_new_idle_sheet) {
     EXPECT_EQ(parts[0], panel);
     EXPECT_EQ(sheet->dw_objects->x(), units_to_pixels(1600, unit_conversion::x_units_to_pixels));
     EXPECT_EQ(sheet->dw_objects->y(), 0);
+    // What the user types first goes into "Search in".
+    QTest::keyClicks(QApplication::focusWidget(), "/data");
+    EXPECT_EQ(sheet->uo_searchobjects->dw_searchprops->GetItemString(1, "rootdirectory"), "/data");
 
     // Resized, the list keeps its left edge and reaches the right and bottom
     // edges above the status bar; the panel's height follows.
