@@ -81,6 +81,11 @@ public:
     // Rows `from_ids` of `from` (same column types; this table itself too)
     // into the new rows first, first + 1, ... of this table (add_rows).
     void copy_rows(uint32_t first, const dw_table& from, const std::vector<uint32_t>& from_ids);
+    // Cell `from_column` of row `from_id` of `from` (a column of this
+    // column's type; this table itself too) into a cell of this table, null
+    // included, with no value made between.
+    void copy_cell(uint32_t id, int column, const dw_table& from, uint32_t from_id,
+                   int from_column);
 
 private:
     // Where a text is: chunk, offset in it and length, in 64 bits.

@@ -297,44 +297,49 @@ dw_value dw_table::value(uint32_t id, int column) const {
     return value_view(id, column);
 }
 
+void dw_table::copy_cell(uint32_t id, int column, const dw_table& from, uint32_t from_id,
+                         int from_column) {
+    if (from.is_null(from_id, from_column)) {
+        forget_text(id, column);
+        return set_null_bit(id, column, true);
+    }
+    auto& c = columns_[column];
+    const auto& f = from.columns_[from_column];
+    switch (c.type) {
+        case dw_type::string:
+            // The characters stay where they are while they are copied
+            // (chunks never move).
+            return set_text(id, column, from.text(from_id, from_column));
+        case dw_type::long_:
+        case dw_type::ulong:
+            c.ints[id] = f.ints[from_id];
+            break;
+        case dw_type::number:
+        case dw_type::decimal:
+            c.numbers[id] = f.numbers[from_id];
+            break;
+        case dw_type::date:
+            c.dates[id] = f.dates[from_id];
+            break;
+        case dw_type::datetime:
+            c.datetimes[id] = f.datetimes[from_id];
+            break;
+        case dw_type::time:
+            c.times[id] = f.times[from_id];
+            break;
+    }
+    set_null_bit(id, column, false);
+}
+
 void dw_table::copy_rows(uint32_t first, const dw_table& from,
                          const std::vector<uint32_t>& from_ids) {
-    // Column by column, into rows that are new and so null. The texts copied
-    // stay where they are while new ones are written (chunks never move), so
-    // a table may copy its own rows.
-    for (int col = 0; col < column_count(); ++col) {
-        auto& c = columns_[col];
-        const auto& f = from.columns_[col];
-        for (size_t i = 0; i < from_ids.size(); ++i) {
-            const uint32_t from_id = from_ids[i];
-            if (from.is_null(from_id, col))
-                continue;
-            const auto id = uint32_t(first + i);
-            switch (c.type) {
-                case dw_type::string:
-                    c.texts[id] = store_text(from.text(from_id, col));
-                    break;
-                case dw_type::long_:
-                case dw_type::ulong:
-                    c.ints[id] = f.ints[from_id];
-                    break;
-                case dw_type::number:
-                case dw_type::decimal:
-                    c.numbers[id] = f.numbers[from_id];
-                    break;
-                case dw_type::date:
-                    c.dates[id] = f.dates[from_id];
-                    break;
-                case dw_type::datetime:
-                    c.datetimes[id] = f.datetimes[from_id];
-                    break;
-                case dw_type::time:
-                    c.times[id] = f.times[from_id];
-                    break;
-            }
-            set_null_bit(id, col, false);
-        }
-    }
+    // Column by column, into rows that are new and so null already. The
+    // texts copied stay where they are while new ones are written (chunks
+    // never move), so a table may copy its own rows.
+    for (int col = 0; col < column_count(); ++col)
+        for (size_t i = 0; i < from_ids.size(); ++i)
+            if (!from.is_null(from_ids[i], col))
+                copy_cell(uint32_t(first + i), col, from, from_ids[i], col);
 }
 
 }  // namespace tarnvik
