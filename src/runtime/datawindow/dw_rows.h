@@ -126,7 +126,8 @@ private:
         const auto offset = uint32_t((ref >> length_bits) & max_in_chunk);
         return {c.data.get() + offset, qsizetype(length == whole_chunk ? c.used : length)};
     }
-    void grow_to(size_t rows);
+    // Every column's arrays made `rows` long; the cells added are null.
+    void size_arrays(size_t rows);
     text_ref store_text(QStringView s);
     // A text cell's characters count as left behind (the cell is about to
     // hold another text, be null or be freed); nothing for other cells.
@@ -135,6 +136,9 @@ private:
 
     std::vector<column> columns_;
     size_t capacity_ = 0;  // ids made so far
+    // The length of the columns' arrays: ids made and room for more, whose
+    // cells stay null until their ids are made.
+    size_t allocated_ = 0;
     std::vector<uint32_t> free_;
     std::vector<chunk> chunks_;
     size_t fill_ = 0;  // the chunk short texts go into

@@ -22,7 +22,7 @@ void dw_table::reset(std::vector<dw_type> types) {
     columns_.resize(types.size());
     for (size_t c = 0; c < types.size(); ++c)
         columns_[c].type = types[c];
-    capacity_ = 0;
+    capacity_ = allocated_ = 0;
     free_.clear();
     chunks_.clear();
     fill_ = 0;
@@ -39,7 +39,7 @@ void dw_table::clear_keeping_memory() {
         c.times.clear();
         c.texts.clear();
     }
-    capacity_ = 0;
+    capacity_ = allocated_ = 0;
     free_.clear();
     // Chunks of one long text each are not worth keeping.
     std::erase_if(chunks_, [](const chunk& c) { return c.size >= whole_chunk; });
@@ -83,7 +83,7 @@ void dw_table::clear() {
     reset(std::move(types));
 }
 
-void dw_table::grow_to(size_t rows) {
+void dw_table::size_arrays(size_t rows) {
     for (auto& c : columns_) {
         // New rows start null.
         c.nulls.resize((rows + 63) / 64, ~uint64_t{0});
@@ -110,7 +110,7 @@ void dw_table::grow_to(size_t rows) {
                 break;
         }
     }
-    capacity_ = rows;
+    allocated_ = rows;
 }
 
 uint32_t dw_table::add_row() {
@@ -121,14 +121,18 @@ uint32_t dw_table::add_row() {
             set_null_bit(id, c, true);
         return id;
     }
-    const auto id = uint32_t(capacity_);
-    grow_to(capacity_ + 1);
-    return id;
+    // Rows added one at a time (an insert a row) make room for as many again
+    // at once, so that the arrays are sized now and then, not once a row.
+    if (capacity_ == allocated_)
+        size_arrays(std::max<size_t>(16, 2 * allocated_));
+    return uint32_t(capacity_++);
 }
 
 uint32_t dw_table::add_rows(size_t count) {
     const auto first = uint32_t(capacity_);
-    grow_to(capacity_ + count);
+    if (capacity_ + count > allocated_)
+        size_arrays(capacity_ + count);
+    capacity_ += count;
     return first;
 }
 
