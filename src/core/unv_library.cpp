@@ -260,10 +260,15 @@ int16_t unv_library::uf_set_filename(const QString& as_filename) {
 }
 
 bool unv_library::uf_load_lib_info() {
+    return load_lib_info(nullptr);
+}
+
+bool unv_library::load_lib_info(QIODevice* file) {
     ib_fileisvalid = false;
     if (is_filename.isEmpty())
         return false;
-    const auto location = locate_library(is_filename, &damage_);
+    const auto location =
+        file ? locate_library(*file, &damage_) : locate_library(is_filename, &damage_);
     // A start the 32-bit fields cannot hold lies past anything they can link to.
     if (!location || location->offset > std::numeric_limits<int32_t>::max())
         return false;
@@ -316,10 +321,15 @@ void unv_library::uf_load_node(int16_t ai_filenum, int32_t al_offset) {
 
 int16_t unv_library::walk_objects(std::vector<s_libentry>& astr_rows) {
     damage_ = {};
-    if (!uf_load_lib_info())
-        return -1;
+    // The library is located in the open file it is then read from: one
+    // open of the file, not one for the location and one for the walk.
     const scoped_file file(is_filename);
-    if (!file.is_open())
+    QFile* const device = file.is_open() ? file_device(file.number()) : nullptr;
+    if (!device) {
+        ib_fileisvalid = false;
+        return -1;
+    }
+    if (!load_lib_info(device))
         return -1;
     uf_reset_node();
     const int64_t root = int64_t{il_lib_offset} + format::root_at(ib_unicode);

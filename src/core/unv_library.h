@@ -13,6 +13,7 @@
 #include "core/s_xref_block.h"
 #include "core/s_xref_libentry.h"
 
+class QIODevice;
 namespace tarnvik {
 
 class unv_long;
@@ -172,6 +173,9 @@ private:
     // The node walk and entry information behind the object list, into rows;
     // -1 when the file holds no library or does not open.
     int16_t walk_objects(std::vector<s_libentry>& astr_rows);
+    // uf_load_lib_info on `file`, open on this object's file, or on the file
+    // opened by name when there is none.
+    bool load_lib_info(QIODevice* file);
     // The object list of the file on a library object of its own, so that
     // this object's products stay as they are; -1 as walk_objects.
     int16_t separate_object_list(std::vector<s_libentry>& astr_rows) const;

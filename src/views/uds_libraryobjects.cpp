@@ -46,7 +46,7 @@ int64_t uds_libraryobjects::of_rowcopy(dw_store& adw_target) {
     }
     for (const char* column : copied_columns) {
         const QString name = QString::fromLatin1(column);
-        if (adw_target.set_column_values(name, first, column_values(name, 1, n)) != 1)
+        if (adw_target.copy_column_values(name, first, *this, name, 1, n) != 1)
             break;
     }
     return n;

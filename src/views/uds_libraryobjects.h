@@ -31,7 +31,7 @@ public:
 
     // Appends the rows of the primary buffer (those that passed the last
     // filter) at the end of `adw_target`'s primary buffer and fills their
-    // columns `pbversion` to `libversion` by name, one read and one write
+    // columns `pbversion` to `libversion` by name, one copy of the stored cells
     // per column; `filename` of the new rows stays null. The target is not
     // sorted or filtered; this store does not change. The number of rows
     // appended (0 when none passed, and 0 with nothing appended when the

@@ -81,6 +81,11 @@ public:
     // Rows `from_ids` of `from` (same column types; this table itself too)
     // into the new rows first, first + 1, ... of this table (add_rows).
     void copy_rows(uint32_t first, const dw_table& from, const std::vector<uint32_t>& from_ids);
+    // Cell `from_column` of row `from_id` of `from` (a column of this
+    // column's type; this table itself too) into a cell of this table, null
+    // included, with no value made between.
+    void copy_cell(uint32_t id, int column, const dw_table& from, uint32_t from_id,
+                   int from_column);
 
 private:
     // Where a text is: chunk, offset in it and length, in 64 bits.
@@ -121,7 +126,8 @@ private:
         const auto offset = uint32_t((ref >> length_bits) & max_in_chunk);
         return {c.data.get() + offset, qsizetype(length == whole_chunk ? c.used : length)};
     }
-    void grow_to(size_t rows);
+    // Every column's arrays made `rows` long; the cells added are null.
+    void size_arrays(size_t rows);
     text_ref store_text(QStringView s);
     // A text cell's characters count as left behind (the cell is about to
     // hold another text, be null or be freed); nothing for other cells.
@@ -130,6 +136,9 @@ private:
 
     std::vector<column> columns_;
     size_t capacity_ = 0;  // ids made so far
+    // The length of the columns' arrays: ids made and room for more, whose
+    // cells stay null until their ids are made.
+    size_t allocated_ = 0;
     std::vector<uint32_t> free_;
     std::vector<chunk> chunks_;
     size_t fill_ = 0;  // the chunk short texts go into

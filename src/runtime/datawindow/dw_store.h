@@ -159,6 +159,12 @@ public:
     // are appended. 1, or -1 when a value does not fit (nothing changes).
     int32_t set_column_values(const QString& column, int32_t first,
                               const std::vector<dw_value>& values);
+    // The same with the values of `from_column`, rows `from_first` to
+    // `from_last` of `from`'s primary buffer (clipped to it): when both
+    // columns have one type the cells are copied as they are stored, with no
+    // value made between.
+    int32_t copy_column_values(const QString& column, int32_t first, const dw_store& from,
+                               const QString& from_column, int32_t from_first, int32_t from_last);
     // Object.data[r1,c1,r2,c2]: a block of rows and columns, row by row.
     std::vector<std::vector<dw_value>> data_block(int32_t first_row, int first_column,
                                                   int32_t last_row, int last_column,
@@ -311,6 +317,11 @@ private:
     void notify_inserted(int32_t first, int32_t count);
     void notify_removed(int32_t first, int32_t count);
     void notify_item(int32_t row, int column);
+    // A primary row of nulls after every row; its id.
+    uint32_t append_primary_row();
+    // The signals for `count` values written into column `column` from row
+    // `first` on, of which the rows from `old_count` + 1 on were appended.
+    void notify_column_written(int32_t first, size_t count, size_t old_count, int column);
     std::vector<dw_type> column_types() const;
     // Every row replaced: the cells emptied for new rows (begin_refill),
     // then the rows added there made the primary rows, in id order

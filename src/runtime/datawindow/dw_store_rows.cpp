@@ -383,24 +383,58 @@ int32_t dw_store::set_column_values(const QString& column, int32_t first,
     const size_t old_count = primary.size();
     for (size_t i = 0; i < typed.size(); ++i) {
         const size_t at = size_t(first - 1) + i;
-        if (at >= primary.size()) {
-            const uint32_t id = rows_->new_row();
-            rows_->keys[id] = rows_->append_key();
-            primary.push_back(id);
-        }
-        rows_->cells.set(primary[at], c - 1, typed[i]);
+        const uint32_t id = at < primary.size() ? primary[at] : append_primary_row();
+        rows_->cells.set(id, c - 1, typed[i]);
     }
-    if (primary.size() > old_count)
-        notify_inserted(int32_t(old_count + 1), int32_t(primary.size() - old_count));
+    notify_column_written(first, typed.size(), old_count, c);
+    return 1;
+}
+
+int32_t dw_store::copy_column_values(const QString& column, int32_t first, const dw_store& from,
+                                     const QString& from_column, int32_t from_first,
+                                     int32_t from_last) {
+    const int c = column_number(column);
+    const int from_c = from.column_number(from_column);
+    if (c < 1 || from_c < 1 ||
+        def_.columns[c - 1].type.type != from.def_.columns[from_c - 1].type.type)
+        return set_column_values(column, first,
+                                 from.column_values(from_column, from_first, from_last));
+    auto& primary = rows_->primary;
+    if (first < 1 || size_t(first) > primary.size() + 1)
+        return -1;
+    const dw_row_list& source = from.rows_->primary;
+    from_first = std::max(from_first, 1);
+    from_last = std::min<int32_t>(from_last, int32_t(source.size()));
+    const size_t count = from_last >= from_first ? size_t(from_last - from_first + 1) : 0;
+    const size_t old_count = primary.size();
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = size_t(first - 1) + i;
+        const uint32_t id = at < primary.size() ? primary[at] : append_primary_row();
+        rows_->cells.copy_cell(id, c - 1, from.rows_->cells, source[size_t(from_first - 1) + i],
+                               from_c - 1);
+    }
+    notify_column_written(first, count, old_count, c);
+    return 1;
+}
+
+uint32_t dw_store::append_primary_row() {
+    const uint32_t id = rows_->new_row();
+    rows_->keys[id] = rows_->append_key();
+    rows_->primary.push_back(id);
+    return id;
+}
+
+void dw_store::notify_column_written(int32_t first, size_t count, size_t old_count, int column) {
+    const size_t now = rows_->primary.size();
+    if (now > old_count)
+        notify_inserted(int32_t(old_count + 1), int32_t(now - old_count));
     // A long run of changed rows is one reset for a view, not a signal a row.
-    const size_t changed =
-        std::min(typed.size(), old_count - std::min(old_count, size_t(first - 1)));
+    const size_t changed = std::min(count, old_count - std::min(old_count, size_t(first - 1)));
     if (changed > 100)
         notify_rows_reset();
     else
         for (size_t i = 0; i < changed; ++i)
-            notify_item(first + int32_t(i), c);
-    return 1;
+            notify_item(first + int32_t(i), column);
 }
 
 std::vector<std::vector<dw_value>> dw_store::data_block(int32_t first_row, int first_column,

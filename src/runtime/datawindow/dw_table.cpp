@@ -22,7 +22,7 @@ void dw_table::reset(std::vector<dw_type> types) {
     columns_.resize(types.size());
     for (size_t c = 0; c < types.size(); ++c)
         columns_[c].type = types[c];
-    capacity_ = 0;
+    capacity_ = allocated_ = 0;
     free_.clear();
     chunks_.clear();
     fill_ = 0;
@@ -39,7 +39,7 @@ void dw_table::clear_keeping_memory() {
         c.times.clear();
         c.texts.clear();
     }
-    capacity_ = 0;
+    capacity_ = allocated_ = 0;
     free_.clear();
     // Chunks of one long text each are not worth keeping.
     std::erase_if(chunks_, [](const chunk& c) { return c.size >= whole_chunk; });
@@ -83,7 +83,7 @@ void dw_table::clear() {
     reset(std::move(types));
 }
 
-void dw_table::grow_to(size_t rows) {
+void dw_table::size_arrays(size_t rows) {
     for (auto& c : columns_) {
         // New rows start null.
         c.nulls.resize((rows + 63) / 64, ~uint64_t{0});
@@ -110,7 +110,7 @@ void dw_table::grow_to(size_t rows) {
                 break;
         }
     }
-    capacity_ = rows;
+    allocated_ = rows;
 }
 
 uint32_t dw_table::add_row() {
@@ -121,14 +121,18 @@ uint32_t dw_table::add_row() {
             set_null_bit(id, c, true);
         return id;
     }
-    const auto id = uint32_t(capacity_);
-    grow_to(capacity_ + 1);
-    return id;
+    // Rows added one at a time (an insert a row) make room for as many again
+    // at once, so that the arrays are sized now and then, not once a row.
+    if (capacity_ == allocated_)
+        size_arrays(std::max<size_t>(16, 2 * allocated_));
+    return uint32_t(capacity_++);
 }
 
 uint32_t dw_table::add_rows(size_t count) {
     const auto first = uint32_t(capacity_);
-    grow_to(capacity_ + count);
+    if (capacity_ + count > allocated_)
+        size_arrays(capacity_ + count);
+    capacity_ += count;
     return first;
 }
 
@@ -297,44 +301,49 @@ dw_value dw_table::value(uint32_t id, int column) const {
     return value_view(id, column);
 }
 
+void dw_table::copy_cell(uint32_t id, int column, const dw_table& from, uint32_t from_id,
+                         int from_column) {
+    if (from.is_null(from_id, from_column)) {
+        forget_text(id, column);
+        return set_null_bit(id, column, true);
+    }
+    auto& c = columns_[column];
+    const auto& f = from.columns_[from_column];
+    switch (c.type) {
+        case dw_type::string:
+            // The characters stay where they are while they are copied
+            // (chunks never move).
+            return set_text(id, column, from.text(from_id, from_column));
+        case dw_type::long_:
+        case dw_type::ulong:
+            c.ints[id] = f.ints[from_id];
+            break;
+        case dw_type::number:
+        case dw_type::decimal:
+            c.numbers[id] = f.numbers[from_id];
+            break;
+        case dw_type::date:
+            c.dates[id] = f.dates[from_id];
+            break;
+        case dw_type::datetime:
+            c.datetimes[id] = f.datetimes[from_id];
+            break;
+        case dw_type::time:
+            c.times[id] = f.times[from_id];
+            break;
+    }
+    set_null_bit(id, column, false);
+}
+
 void dw_table::copy_rows(uint32_t first, const dw_table& from,
                          const std::vector<uint32_t>& from_ids) {
-    // Column by column, into rows that are new and so null. The texts copied
-    // stay where they are while new ones are written (chunks never move), so
-    // a table may copy its own rows.
-    for (int col = 0; col < column_count(); ++col) {
-        auto& c = columns_[col];
-        const auto& f = from.columns_[col];
-        for (size_t i = 0; i < from_ids.size(); ++i) {
-            const uint32_t from_id = from_ids[i];
-            if (from.is_null(from_id, col))
-                continue;
-            const auto id = uint32_t(first + i);
-            switch (c.type) {
-                case dw_type::string:
-                    c.texts[id] = store_text(from.text(from_id, col));
-                    break;
-                case dw_type::long_:
-                case dw_type::ulong:
-                    c.ints[id] = f.ints[from_id];
-                    break;
-                case dw_type::number:
-                case dw_type::decimal:
-                    c.numbers[id] = f.numbers[from_id];
-                    break;
-                case dw_type::date:
-                    c.dates[id] = f.dates[from_id];
-                    break;
-                case dw_type::datetime:
-                    c.datetimes[id] = f.datetimes[from_id];
-                    break;
-                case dw_type::time:
-                    c.times[id] = f.times[from_id];
-                    break;
-            }
-            set_null_bit(id, col, false);
-        }
-    }
+    // Column by column, into rows that are new and so null already. The
+    // texts copied stay where they are while new ones are written (chunks
+    // never move), so a table may copy its own rows.
+    for (int col = 0; col < column_count(); ++col)
+        for (size_t i = 0; i < from_ids.size(); ++i)
+            if (!from.is_null(from_ids[i], col))
+                copy_cell(uint32_t(first + i), col, from, from_ids[i], col);
 }
 
 }  // namespace tarnvik

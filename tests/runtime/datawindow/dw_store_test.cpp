@@ -525,6 +525,122 @@ TEST(dw_store, filtered_rows_of_a_scratch_store_are_appended_column_by_column) {
     EXPECT_EQ(scratch.FilteredCount(), 1);  // the store keeps what its filter holds back
 }
 
+TEST(dw_store, column_copies_between_stores_write_what_the_value_blocks_write) {
+    // A column copied cell to cell from another store (or from the store
+    // itself) leaves the rows and signals a read of values and a write of
+    // them leave: nulls overwrite values, rows past the end are appended, the
+    // source range is clipped, and columns of other types are converted.
+    const QDateTime t(QDate(2024, 5, 6), QTime(7, 8, 9));
+    const auto source_rows = [&](dw_store& store) {
+        small_list(store);
+        ASSERT_EQ(
+            store.assign_rows({{QString("a"), int64_t(1), t, QString("1"), int64_t(7)},
+                               {dw_value(), dw_value(), dw_value(), dw_value(), dw_value()},
+                               {QString("c"), int64_t(3), t.addDays(1), QString("2"), int64_t(9)}}),
+            3);
+    };
+    const auto target_rows = [&](dw_store& store) {
+        small_list(store);
+        ASSERT_EQ(store.assign_rows({{QString("x"), int64_t(10), t, QString("2"), int64_t(1)},
+                                     {QString("y"), int64_t(20), t, QString("2"), int64_t(2)}}),
+                  2);
+    };
+    struct Case {
+        const char* what;
+        QString column;
+        int32_t first;
+        QString from_column;
+        int32_t from_first, from_last;
+        bool same_store;
+    };
+    const Case cases[] = {
+        {"text over values, null included, one appended", "name", 1, "name", 1, 3, false},
+        {"numbers past the end", "size", 2, "size", 1, 3, false},
+        {"date-times", "changed", 1, "changed", 1, 3, false},
+        {"unsigned numbers, clipped range", "hidden", 1, "hidden", 0, 9, false},
+        {"one row only", "kind", 2, "kind", 3, 3, false},
+        {"an empty range", "name", 1, "name", 3, 2, false},
+        {"numbers into text", "name", 1, "size", 1, 3, false},
+        {"text into numbers", "size", 1, "kind", 1, 3, false},
+        {"within one store, appended", "name", 2, "name", 1, 2, true},
+        {"an unknown column", "nosuch", 1, "name", 1, 3, false},
+        {"a first row past the end", "name", 4, "name", 1, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dw_store source, by_copy, by_values;
+        source_rows(source);
+        target_rows(by_copy);
+        target_rows(by_values);
+        QSignalSpy copy_items(&by_copy, &dw_store::item_changed);
+        QSignalSpy copy_inserted(&by_copy, &dw_store::rows_inserted);
+        QSignalSpy value_items(&by_values, &dw_store::item_changed);
+        QSignalSpy value_inserted(&by_values, &dw_store::rows_inserted);
+        const dw_store& from_copy = c.same_store ? by_copy : source;
+        const dw_store& from_values = c.same_store ? by_values : source;
+        const int32_t copied = by_copy.copy_column_values(c.column, c.first, from_copy,
+                                                          c.from_column, c.from_first, c.from_last);
+        const int32_t written = by_values.set_column_values(
+            c.column, c.first, from_values.column_values(c.from_column, c.from_first, c.from_last));
+        EXPECT_EQ(copied, written);
+        ASSERT_EQ(by_copy.RowCount(), by_values.RowCount());
+        for (int32_t r = 1; r <= by_copy.RowCount(); ++r)
+            for (int col = 1; col <= by_copy.column_count(); ++col) {
+                const dw_value a = by_copy.GetItem(r, col), b = by_values.GetItem(r, col);
+                EXPECT_TRUE(dw_is_null(a) ? dw_is_null(b) : dw_equal(a, b))
+                    << "row " << r << " column " << col;
+            }
+        EXPECT_EQ(copy_items.size(), value_items.size());
+        EXPECT_EQ(copy_inserted.size(), value_inserted.size());
+    }
+
+    // The same rows spelled out, for the plain case: the second source row
+    // is null in every column and overwrites "y".
+    dw_store source, target;
+    source_rows(source);
+    target_rows(target);
+    ASSERT_EQ(target.copy_column_values("name", 1, source, "name", 1, 3), 1);
+    EXPECT_EQ(column_texts(target, "name"), (QStringList{"a", "", "c"}));
+    EXPECT_TRUE(dw_is_null(target.GetItem(2, "name")));
+    EXPECT_TRUE(dw_is_null(target.GetItem(3, "size")));  // appended with the rest null
+    EXPECT_EQ(target.GetItemNumber(2, "size"), 20);
+}
+
+TEST(dw_store, rows_inserted_one_at_a_time_start_null_after_any_earlier_rows) {
+    // Rows inserted one by one, after rows that were there and after a
+    // refill of the list, hold nothing until a value is set.
+    dw_store store;
+    small_list(store);
+    const auto all_null = [&](int32_t row) {
+        for (int col = 1; col <= store.column_count(); ++col)
+            if (!dw_is_null(store.GetItem(row, col)))
+                return false;
+        return true;
+    };
+    for (int32_t i = 1; i <= 300; ++i) {
+        ASSERT_EQ(store.InsertRow(0), i);
+        ASSERT_TRUE(all_null(i)) << i;
+        ASSERT_EQ(store.SetItem(i, "name", QString::number(i)), 1);
+        ASSERT_EQ(store.SetItem(i, "size", dw_value(int64_t(i))), 1);
+    }
+    EXPECT_EQ(s(store.GetItemString(300, "name")), "300");
+    EXPECT_EQ(store.GetItemNumber(17, "size"), 17);
+    fill(store, {{"a", 1}, {"b", 2}});  // refilled, keeping the memory
+    for (int32_t i = 3; i <= 40; ++i) {
+        ASSERT_EQ(store.InsertRow(0), i);
+        ASSERT_TRUE(all_null(i)) << i;
+        ASSERT_EQ(store.SetItem(i, "name", QString("n")), 1);
+    }
+    ASSERT_EQ(store.DeleteRow(1), 1);
+    ASSERT_EQ(store.RowsDiscard(1, 1, dw_buffer::deleted), 1);
+    ASSERT_EQ(store.InsertRow(1), 1);  // the freed row again
+    EXPECT_TRUE(all_null(1));
+    store.Reset();
+    ASSERT_EQ(store.InsertRow(0), 1);
+    EXPECT_TRUE(all_null(1));
+    EXPECT_EQ(column_texts(store, "name"), QStringList{""});
+}
+
 TEST(dw_store, text_sort_agrees_with_the_value_order_for_any_mix_of_case_and_length) {
     dw_store store;
     small_list(store);
