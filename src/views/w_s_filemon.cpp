@@ -222,9 +222,7 @@ void w_s_filemon::lookup_done() {
         message_box(QStringLiteral("FileMon"),
                     QStringLiteral("%1 of %2 could not be read whole; the fields that could "
                                    "not be read are left empty.")
-                        .arg(bad_lines_ == 1 ? QStringLiteral("1 line")
-                                             : QStringLiteral("%1 lines").arg(bad_lines_),
-                             is_filename),
+                        .arg(lines_text(bad_lines_), is_filename),
                     msg_icon::exclamation);
     emit loaded();
 }
