@@ -1,25 +1,23 @@
 #include "core/block_owner_index.h"
 
-#include "core/unv_library.h"
+#include "core/s_xref_libentry.h"
 #include "core/xref_owner_text.h"
 
 namespace tarnvik {
 
-block_owner_index::block_owner_index(const unv_library& library) {
-    const auto& libentries = library.xref_libentries();
-    const auto& xref = library.xref_blocks();
-    names_.reserve(libentries.size());
-    for (const auto& owner : libentries)
+block_owner_index::block_owner_index(const std::vector<s_xref_libentry>& names,
+                                     const std::vector<uint32_t>& block_owners) {
+    names_.reserve(names.size());
+    for (const auto& owner : names)
         names_.push_back(owner.s_objectname);
     const std::size_t owners = names_.size();
     width_ = owners < 0xFF ? 1 : owners < 0xFFFF ? 2 : 4;
-    blocks_ = static_cast<int64_t>(xref.size());
-    packed_.assign(xref.size() * static_cast<std::size_t>(width_), 0);
-    for (std::size_t i = 0; i < xref.size(); ++i) {
-        const int32_t j = xref[i].i_object_idx;
+    blocks_ = static_cast<int64_t>(block_owners.size());
+    packed_.assign(block_owners.size() * static_cast<std::size_t>(width_), 0);
+    for (std::size_t i = 0; i < block_owners.size(); ++i) {
+        const uint32_t j = block_owners[i];
         // An index outside the owners names no owner, as in the cross-reference.
-        const uint32_t owner =
-            j >= 1 && static_cast<std::size_t>(j) <= owners ? static_cast<uint32_t>(j) : 0;
+        const uint32_t owner = j <= owners ? j : 0;
         uint8_t* at = packed_.data() + i * static_cast<std::size_t>(width_);
         for (int k = 0; k < width_; ++k)
             at[k] = static_cast<uint8_t>(owner >> (8 * k));

@@ -7,7 +7,7 @@
 
 namespace tarnvik {
 
-class unv_library;
+struct s_xref_libentry;
 
 // The owners of a library file's 512-byte blocks, kept compact for as long as
 // a program run may ask about them: the owners' names once, and per block
@@ -17,8 +17,11 @@ class unv_library;
 class block_owner_index {
 public:
     block_owner_index() = default;
-    // The owners of the cross-reference that `library` built last.
-    explicit block_owner_index(const unv_library& library);
+    // The owners `names` (index j at j-1) of the blocks whose owner indexes
+    // `block_owners` holds (block b at b-1; 0 or an index outside the owners
+    // names none), as unv_library::uf_load_block_owners gives them.
+    block_owner_index(const std::vector<s_xref_libentry>& names,
+                      const std::vector<uint32_t>& block_owners);
 
     // The owners of `count` blocks from block `first` on, as the
     // cross-reference names them (see core/xref_owner_text.h).

@@ -8,6 +8,7 @@
 #include "base/text_codec.h"
 #include "core/library_format.h"
 #include "core/n_pb_datetime.h"
+#include "core/xref_owner_chains.h"
 
 namespace tarnvik {
 
@@ -144,39 +145,19 @@ int32_t unv_entity::uf_build_xref_information(std::vector<s_xref_libentry>& astr
                                               std::vector<s_xref_block>& astr_xref_block,
                                               library_damage* damage,
                                               int64_t first_chain_owner) const {
-    // Walking the owners from the highest index down and ending each walk at
-    // a block an earlier walk has passed gives every block the highest owner
-    // whose chain reaches it, as an ascending walk that overwrites would, and
-    // reads each block row once however the chains meet or loop. A block
-    // keeps the index of the walk that passed it: met again by that same
-    // walk, the chain loops.
-    const auto rows = static_cast<int64_t>(astr_xref_block.size());
-    std::vector<int32_t> passed(astr_xref_block.size() + 1, 0);
-    for (auto j = static_cast<int64_t>(astr_xref_libentry.size()); j >= 1; --j) {
-        const bool noted = damage != nullptr && j >= first_chain_owner;
-        int64_t holder = -1;  // the file offset of the block whose link is followed
-        int64_t b = astr_xref_libentry[static_cast<std::size_t>(j - 1)].l_first_block;
-        while (b != 0) {
-            if (b < 1 || b > rows) {
-                // A first block outside the file is the entry's own fault,
-                // which the object list notes at its node.
-                if (noted && holder >= 0)
-                    damage->note(damage_kind::link_past_end, holder, damage_walk::entry_chain);
-                break;
-            }
-            const int32_t by = passed[static_cast<std::size_t>(b)];
-            if (by != 0) {
-                if (noted && by == j)
-                    damage->note(damage_kind::loop, holder, damage_walk::entry_chain);
-                break;
-            }
-            passed[static_cast<std::size_t>(b)] = static_cast<int32_t>(j);
-            s_xref_block& block = astr_xref_block[static_cast<std::size_t>(b - 1)];
-            block.i_object_idx = static_cast<int32_t>(j);
-            holder = (b - 1) * library_format::block_size;
-            b = block.l_next_block;
-        }
-    }
+    walk_owner_chains(
+        static_cast<int64_t>(astr_xref_libentry.size()),
+        static_cast<int64_t>(astr_xref_block.size()),
+        [&](int64_t j) -> int64_t {
+            return astr_xref_libentry[static_cast<std::size_t>(j - 1)].l_first_block;
+        },
+        [&](int64_t b) -> int64_t {
+            return astr_xref_block[static_cast<std::size_t>(b - 1)].l_next_block;
+        },
+        [&](int64_t b, int32_t j) {
+            astr_xref_block[static_cast<std::size_t>(b - 1)].i_object_idx = j;
+        },
+        damage, first_chain_owner);
     return 1;
 }
 

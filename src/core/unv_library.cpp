@@ -25,6 +25,7 @@
 #include "core/unv_node_w.h"
 #include "core/unv_pbtypes.h"
 #include "core/unv_rawdata_reader.h"
+#include "core/xref_owner_chains.h"
 #include "core/xref_owner_text.h"
 
 namespace tarnvik {
@@ -366,7 +367,68 @@ int16_t unv_library::uf_librarydirectory(std::vector<s_libentry>& astr_directory
 
 // --- block cross-reference
 
-int16_t unv_library::uf_load_library_xref() {
+namespace {
+
+// The kinds of block the cross-reference tells apart by their tag.
+enum class xref_tag { none, hdr, fre, nod, dat, trl };
+
+// The tag's text, in the enumeration's order, in records that other records
+// are copied from: a copy of a shared text costs less than an assignment.
+const s_xref_block& xref_template(xref_tag t) {
+    static const s_xref_block templates[] = {
+        {},
+        {.c_blocktype = QStringLiteral("HDR*")},
+        {.c_blocktype = QStringLiteral("FRE*")},
+        {.c_blocktype = QStringLiteral("NOD*")},
+        {.c_blocktype = QStringLiteral("DAT*")},
+        {.c_blocktype = QStringLiteral("TRL*")},
+    };
+    return templates[static_cast<std::size_t>(t)];
+}
+
+xref_tag xref_tag_of(const byte_view& block) {
+    switch (block.u32(0).value_or(0)) {
+        case format::tag_number(format::data_tag):
+            return xref_tag::dat;
+        case format::tag_number(format::node_tag):
+            return xref_tag::nod;
+        case format::tag_number(format::free_tag):
+            return xref_tag::fre;
+        case format::tag_number(format::header_tag):
+            return xref_tag::hdr;
+        case format::tag_number(format::trailer_tag):
+            return xref_tag::trl;
+        default:
+            return xref_tag::none;
+    }
+}
+
+// A link is an unsigned file offset: one above 0 becomes the number of the
+// block that holds it (up to 8,388,608 for the last offset 32 bits name), 0
+// stays 0.
+int32_t xref_block_of(const byte_view& block, qsizetype at) {
+    const uint32_t value = block.u32(at).value_or(0);
+    return value > 0 ? static_cast<int32_t>(value / format::block_size + 1) : 0;
+}
+
+// The block a chain goes on to from `block`: the next data or free-map
+// block, the left child of a node.
+int32_t xref_next_block(const byte_view& block, xref_tag t) {
+    switch (t) {
+        case xref_tag::dat:
+        case xref_tag::fre:
+            return xref_block_of(block, format::data_next_at);
+        case xref_tag::nod:
+            return xref_block_of(block, format::node_left_at);
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+template <class Start, class Visit>
+int16_t unv_library::scan_xref_blocks(Start&& start, Visit&& visit, int64_t& first_entry) {
     istr_xref_libentry.clear();
     istr_xref_block.clear();
     damage_ = {};
@@ -379,46 +441,12 @@ int16_t unv_library::uf_load_library_xref() {
         return -1;
     uf_reset_node();
 
-    enum class tag { none, hdr, fre, nod, dat, trl };
-    // A record per tag, in the enumeration's order, with the tag's text.
-    static const s_xref_block templates[] = {
-        {},
-        {.c_blocktype = QStringLiteral("HDR*")},
-        {.c_blocktype = QStringLiteral("FRE*")},
-        {.c_blocktype = QStringLiteral("NOD*")},
-        {.c_blocktype = QStringLiteral("DAT*")},
-        {.c_blocktype = QStringLiteral("TRL*")},
-    };
-    const auto tag_of = [](const byte_view& block) {
-        switch (block.u32(0).value_or(0)) {
-            case format::tag_number(format::data_tag):
-                return tag::dat;
-            case format::tag_number(format::node_tag):
-                return tag::nod;
-            case format::tag_number(format::free_tag):
-                return tag::fre;
-            case format::tag_number(format::header_tag):
-                return tag::hdr;
-            case format::tag_number(format::trailer_tag):
-                return tag::trl;
-            default:
-                return tag::none;
-        }
-    };
-    // A link is an unsigned file offset: one above 0 becomes the number of the
-    // block that holds it (up to 8,388,608 for the last offset 32 bits name),
-    // 0 stays 0.
-    const auto block_of = [](const byte_view& block, qsizetype at) {
-        const uint32_t value = block.u32(at).value_or(0);
-        return value > 0 ? static_cast<int32_t>(value / format::block_size + 1) : 0;
-    };
-
     // Whole blocks only; block numbers are 32-bit, which covers 1 TiB.
     const int64_t whole_blocks =
         std::min<int64_t>(file.size() / format::block_size, std::numeric_limits<int32_t>::max());
-    istr_xref_block.reserve(static_cast<std::size_t>(whole_blocks));
+    start(whole_blocks);
 
-    tag last_tag = tag::none;
+    xref_tag last_tag = xref_tag::none;
     int64_t buffered = 0;  // blocks in the current node's buffer
     int16_t l_i_seq = 0;
     int32_t ll_block_cnt = 0;
@@ -429,61 +457,95 @@ int16_t unv_library::uf_load_library_xref() {
             const QByteArrayView bytes = piece.sliced(at, format::block_size);
             const byte_view block(bytes);
             ++ll_block_cnt;
-            const tag t = tag_of(block);
+            const xref_tag t = xref_tag_of(block);
             // A node's buffer holds its "NOD*" block and the blocks after it
             // up to and including the next one with another known tag, but
             // no more than a node block and one block beyond: entries never
             // reach further, and a damaged file with a long untagged run
             // behind a node must not be copied into memory whole.
-            if (t == tag::nod) {
+            if (t == xref_tag::nod) {
                 inv_node->uf_first_block(bytes.toByteArray());
                 buffered = 1;
                 l_i_seq = 0;
-            } else if (last_tag == tag::nod &&
+            } else if (last_tag == xref_tag::nod &&
                        buffered < format::node_size / format::block_size + 1) {
                 inv_node->uf_add_block(bytes.toByteArray());
                 ++buffered;
             }
-            if (t != tag::none)
+            if (t != xref_tag::none)
                 last_tag = t;
 
-            // Copied from a record that already holds the tag's text: a
-            // copy of a shared text costs less than an assignment to one.
-            s_xref_block record = templates[static_cast<std::size_t>(t)];
-            record.l_blockid = ll_block_cnt;
-            if (last_tag == tag::nod && l_i_seq < std::numeric_limits<int16_t>::max())
-                record.i_seq = ++l_i_seq;
-            switch (t) {
-                case tag::dat:
-                case tag::fre:
-                    record.l_next_block = block_of(block, format::data_next_at);
-                    break;
-                case tag::nod:
-                    record.l_next_block = block_of(block, format::node_left_at);
-                    record.l_parent_block = block_of(block, format::node_parent_at);
-                    record.l_next_block2 = block_of(block, format::node_right_at);
-                    break;
-                case tag::trl:
-                    record.l_next_block2 = block_of(block, format::trailer_start_at);
-                    break;
-                case tag::hdr:
-                case tag::none:
-                    break;
-            }
-            // Data blocks are stamped by their owners' chains below.
-            if (t != tag::none && t != tag::dat)
-                record.i_object_idx = uf_add_xref_object(record.c_blocktype, ll_block_cnt);
-            istr_xref_block.push_back(std::move(record));
+            int16_t seq = 0;
+            if (last_tag == xref_tag::nod && l_i_seq < std::numeric_limits<int16_t>::max())
+                seq = ++l_i_seq;
+            // Data blocks are stamped by their owners' chains after the scan.
+            const int32_t owner =
+                t != xref_tag::none && t != xref_tag::dat
+                    ? uf_add_xref_object(xref_template(t).c_blocktype, ll_block_cnt)
+                    : 0;
+            visit(block, t, ll_block_cnt, seq, owner);
         }
     }
 
     // The entries follow the tags among the owners; only their chains are
     // data chains whose damage the library notes.
-    const auto first_entry = static_cast<int64_t>(istr_xref_libentry.size()) + 1;
+    first_entry = static_cast<int64_t>(istr_xref_libentry.size()) + 1;
     inv_node->uf_parse_xref(istr_xref_libentry);
+    return 1;
+}
+
+int16_t unv_library::uf_load_library_xref() {
+    int64_t first_entry = 1;
+    const int16_t rc = scan_xref_blocks(
+        [&](int64_t count) { istr_xref_block.reserve(static_cast<std::size_t>(count)); },
+        [&](const byte_view& block, xref_tag t, int32_t number, int16_t seq, int32_t owner) {
+            s_xref_block record = xref_template(t);
+            record.l_blockid = number;
+            record.i_seq = seq;
+            record.i_object_idx = owner;
+            record.l_next_block = xref_next_block(block, t);
+            if (t == xref_tag::nod) {
+                record.l_parent_block = xref_block_of(block, format::node_parent_at);
+                record.l_next_block2 = xref_block_of(block, format::node_right_at);
+            } else if (t == xref_tag::trl) {
+                record.l_next_block2 = xref_block_of(block, format::trailer_start_at);
+            }
+            istr_xref_block.push_back(std::move(record));
+        },
+        first_entry);
+    if (rc != 1)
+        return rc;
     // Owner chains follow links only, so the single-byte reader serves both forms.
     unv_entity().uf_build_xref_information(istr_xref_libentry, istr_xref_block, &damage_,
                                            first_entry);
+    return 1;
+}
+
+int16_t unv_library::uf_load_block_owners(std::vector<uint32_t>& owners) {
+    owners.clear();
+    // Per block only what the chains need: where each goes on.
+    std::vector<int32_t> next;
+    int64_t first_entry = 1;
+    const int16_t rc = scan_xref_blocks(
+        [&](int64_t count) {
+            owners.reserve(static_cast<std::size_t>(count));
+            next.reserve(static_cast<std::size_t>(count));
+        },
+        [&](const byte_view& block, xref_tag t, int32_t, int16_t, int32_t owner) {
+            owners.push_back(static_cast<uint32_t>(owner));
+            next.push_back(xref_next_block(block, t));
+        },
+        first_entry);
+    if (rc != 1)
+        return rc;
+    walk_owner_chains(
+        static_cast<int64_t>(istr_xref_libentry.size()), static_cast<int64_t>(owners.size()),
+        [&](int64_t j) -> int64_t {
+            return istr_xref_libentry[static_cast<std::size_t>(j - 1)].l_first_block;
+        },
+        [&](int64_t b) -> int64_t { return next[static_cast<std::size_t>(b - 1)]; },
+        [&](int64_t b, int32_t j) { owners[static_cast<std::size_t>(b - 1)] = uint32_t(j); },
+        &damage_, first_entry);
     return 1;
 }
 

@@ -86,6 +86,11 @@ public:
     // chain of data blocks. Both arrays are emptied first. 1 when the walk
     // ran, -1 for an empty name, a file that does not open or no library.
     int16_t uf_load_library_xref();
+    // The owners uf_load_library_xref gives the blocks, without its block
+    // records: the owners in xref_libentries(), and in `owners` per block
+    // (block b at b-1) its owner's index, 0 for none. xref_blocks() is left
+    // empty. 1, or -1 as uf_load_library_xref.
+    int16_t uf_load_block_owners(std::vector<uint32_t>& owners);
     // The index of the owner named as_blocktype, appended with al_block as
     // its first block when there is none yet.
     int32_t uf_add_xref_object(const QString& as_blocktype, int32_t al_block);
@@ -179,6 +184,13 @@ private:
     // The object list of the file on a library object of its own, so that
     // this object's products stay as they are; -1 as walk_objects.
     int16_t separate_object_list(std::vector<s_libentry>& astr_rows) const;
+    // The cross-reference's walk over the file's whole blocks: empties both
+    // cross-reference arrays, calls start(block count), then per block
+    // visit(block, tag, number, place in its node, owner by tag or 0), and
+    // parses the node entries into the owners, the first of which is
+    // `first_entry`. -1 as uf_load_library_xref.
+    template <class Start, class Visit>
+    int16_t scan_xref_blocks(Start&& start, Visit&& visit, int64_t& first_entry);
 
     QString is_filename;
     QString is_libname;  // unused; kept with the object's data

@@ -44,9 +44,10 @@ std::optional<file_stamp> stamp_of(const QString& path) {
 // the file holds none. Reads only through the library object's own file
 // handles, so it may run on a worker while `library` is used nowhere else.
 std::shared_ptr<const block_owner_index> read_owners(unv_library& library, const QString& path) {
-    if (library.uf_set_filename(path) != 1 || library.uf_load_library_xref() != 1)
+    std::vector<uint32_t> owners;
+    if (library.uf_set_filename(path) != 1 || library.uf_load_block_owners(owners) != 1)
         return nullptr;
-    return std::make_shared<const block_owner_index>(library);
+    return std::make_shared<const block_owner_index>(library.xref_libentries(), owners);
 }
 
 }  // namespace

@@ -25,10 +25,18 @@ TEST(block_owner_index, names_the_owner_of_every_block_with_many_owners) {
 
     unv_library library;
     ASSERT_EQ(library.uf_set_filename(path), 1);
-    ASSERT_EQ(library.uf_load_library_xref(), 1);
-    const block_owner_index index(library);
+    std::vector<uint32_t> owners;
+    ASSERT_EQ(library.uf_load_block_owners(owners), 1);
+    EXPECT_TRUE(library.xref_blocks().empty());
+    const block_owner_index index(library.xref_libentries(), owners);
     const int64_t blocks = layout.file_size / 512;
     EXPECT_EQ(index.block_count(), blocks);
+    // The full cross-reference gives every block the same owner.
+    unv_library full;
+    ASSERT_EQ(full.uf_set_filename(path), 1);
+    ASSERT_EQ(full.uf_load_library_xref(), 1);
+    for (int64_t b = 1; b <= blocks; ++b)
+        ASSERT_EQ(index.owners(b, 1), full.uf_get_xref_info(int32_t(b), 1)) << "block " << b;
     // Two bytes per block and the names: far below the records' size.
     EXPECT_LT(index.memory_bytes(), std::size_t(blocks) * 2 + std::size_t(entries) * 64);
 

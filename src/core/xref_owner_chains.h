@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/library_damage.h"
+#include "core/library_format.h"
+
+namespace tarnvik {
+
+// Gives every block the highest owner whose chain reaches it: owner j's chain
+// starts at first_block(j) and goes on at next_block(b); it ends at block 0,
+// at a number outside 1..`blocks` and where it comes back to a block it has
+// passed. set_owner(b, j) is called once per block reached.
+//
+// Walking the owners from the highest index down and ending each walk at a
+// block an earlier walk has passed gives every block the owner an ascending
+// walk that overwrites would, and reads each block once however the chains
+// meet or loop. A block keeps the index of the walk that passed it: met again
+// by that same walk, the chain loops.
+//
+// With `damage`, the chains of the owners from index `first_noted` on note a
+// loop or a link outside the blocks, as walk entry_chain at the block holding
+// the link.
+template <class FirstBlock, class NextBlock, class SetOwner>
+void walk_owner_chains(int64_t owners, int64_t blocks, FirstBlock&& first_block,
+                       NextBlock&& next_block, SetOwner&& set_owner, library_damage* damage,
+                       int64_t first_noted) {
+    std::vector<int32_t> passed(static_cast<std::size_t>(blocks) + 1, 0);
+    for (int64_t j = owners; j >= 1; --j) {
+        const bool noted = damage != nullptr && j >= first_noted;
+        int64_t holder = -1;  // the file offset of the block whose link is followed
+        int64_t b = first_block(j);
+        while (b != 0) {
+            if (b < 1 || b > blocks) {
+                // A first block outside the file is the entry's own fault,
+                // which the object list notes at its node.
+                if (noted && holder >= 0)
+                    damage->note(damage_kind::link_past_end, holder, damage_walk::entry_chain);
+                break;
+            }
+            const int32_t by = passed[static_cast<std::size_t>(b)];
+            if (by != 0) {
+                if (noted && by == j)
+                    damage->note(damage_kind::loop, holder, damage_walk::entry_chain);
+                break;
+            }
+            passed[static_cast<std::size_t>(b)] = static_cast<int32_t>(j);
+            set_owner(b, static_cast<int32_t>(j));
+            holder = (b - 1) * library_format::block_size;
+            b = next_block(b);
+        }
+    }
+}
+
+}  // namespace tarnvik
