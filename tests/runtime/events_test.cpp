@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QObject>
 #include <QWidget>
+#include <vector>
 
 #include "runtime/class_name.h"
 #include "runtime/events.h"
@@ -21,6 +22,12 @@ public:
     Q_INVOKABLE void ue_reload() { ++reloads; }
     Q_INVOKABLE int ue_with_result() { return -1; }
     Q_INVOKABLE void ue_with_argument(int) {}
+    std::vector<QString> calls;
+    Q_INVOKABLE void ue_page(int32_t page) { calls.push_back(QString::number(page)); }
+    Q_INVOKABLE void ue_switch(bool on) {
+        calls.push_back(on ? QStringLiteral("on") : QStringLiteral("off"));
+    }
+    Q_INVOKABLE void ue_mode(const QString& mode) { calls.push_back(mode); }
 };
 
 class derived_target : public event_target {
@@ -67,6 +74,27 @@ TEST(events, post_runs_the_event_later_and_not_on_a_deleted_target) {
     EXPECT_EQ(post_event(doomed, "ue_reload"), 1);
     delete doomed;
     QCoreApplication::processEvents();  // nothing runs on the deleted object
+}
+
+TEST(events, one_argument_goes_to_the_event_that_takes_its_type) {
+    event_target target;
+    EXPECT_EQ(trigger_event(&target, "ue_page", int32_t(-3)), 1);
+    EXPECT_EQ(trigger_event(&target, "ue_switch", true), 1);
+    EXPECT_EQ(trigger_event(&target, "ue_mode", QString("h")), 1);
+    EXPECT_EQ(target.calls, (std::vector<QString>{"-3", "on", "h"}));
+    // Another argument type, or none, is no match.
+    EXPECT_EQ(trigger_event(&target, "ue_page", QString("1")), -1);
+    EXPECT_EQ(trigger_event(&target, "ue_page"), -1);
+    EXPECT_EQ(trigger_event(&target, "ue_reload", true), -1);
+
+    // Posted events run later, in the order posted.
+    target.calls.clear();
+    EXPECT_EQ(post_event(&target, "ue_mode", QString("w")), 1);
+    EXPECT_EQ(post_event(&target, "ue_page", int32_t(7)), 1);
+    EXPECT_EQ(post_event(&target, "ue_switch", false), 1);
+    EXPECT_TRUE(target.calls.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(target.calls, (std::vector<QString>{"w", "7", "off"}));
 }
 
 TEST(class_name, windows_answer_their_class_and_controls_their_name) {
