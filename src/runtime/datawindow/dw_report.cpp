@@ -297,6 +297,68 @@ void dw_report::paint_band(QPainter& painter, dw_painter& objects, const layout&
     painter.restore();
 }
 
+void dw_report::paint_ruler(QPainter& painter, Qt::Orientation orientation, const QRectF& strip,
+                            double page_origin_px, double px_per_inch) const {
+    if (px_per_inch <= 0 || strip.isEmpty())
+        return;
+    const layout l = compute();
+    const bool across = orientation == Qt::Horizontal;
+    const double scale = px_per_inch / 96.0;
+    const double length = (across ? l.page.width() : l.page.height()) * scale;
+    const double lead = (across ? l.left : l.top) * scale;
+    const double trail = (across ? l.right : l.bottom) * scale;
+    const double start = (across ? strip.left() : strip.top()) + page_origin_px;
+    const auto span = [&](double from, double to) {
+        return across ? QRectF(from, strip.top(), to - from, strip.height())
+                      : QRectF(strip.left(), from, strip.width(), to - from);
+    };
+
+    const QPalette palette = QGuiApplication::palette();
+    painter.save();
+    painter.setClipRect(strip);
+    painter.fillRect(strip, palette.color(QPalette::Button));
+    // The paper white, its margins shaded.
+    painter.fillRect(span(start, start + length), Qt::white);
+    painter.fillRect(span(start, start + lead), QColor(224, 224, 224));
+    painter.fillRect(span(start + length - trail, start + length), QColor(224, 224, 224));
+
+    const bool metric = QLocale().measurementSystem() == QLocale::MetricSystem;
+    const double unit = metric ? px_per_inch / 2.54 : px_per_inch;  // a labelled step
+    // Small ticks no closer than 4 pixels: millimetres or eighths, else halves.
+    const int parts = metric ? (unit / 10 >= 4 ? 10 : 2) : (unit / 8 >= 4 ? 8 : 2);
+    // Labels no closer than 24 pixels.
+    const int label_every = std::max(1, int(std::ceil(24.0 / unit)));
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(std::max(7, int((across ? strip.height() : strip.width()) * 0.45)));
+    painter.setFont(font);
+    painter.setPen(palette.color(QPalette::WindowText));
+    const double depth = across ? strip.height() : strip.width();
+    const double edge = across ? strip.bottom() : strip.right();
+    const int ticks = int(std::floor(length / unit * parts + 1e-9));
+    for (int i = 0; i <= ticks; ++i) {
+        const double at = start + i * unit / parts;
+        const bool whole = i % parts == 0;
+        const bool half = parts % 2 == 0 && i % (parts / 2) == 0;
+        const double size = depth * (whole ? 0.5 : half ? 0.35 : 0.2);
+        if (across)
+            painter.drawLine(QPointF(at, edge), QPointF(at, edge - size));
+        else
+            painter.drawLine(QPointF(edge, at), QPointF(edge - size, at));
+        const int number = i / parts;
+        if (whole && number > 0 && number % label_every == 0) {
+            const QString text = QString::number(number);
+            if (across)
+                painter.drawText(QRectF(at + 2, strip.top(), unit, depth * 0.6),
+                                 Qt::AlignLeft | Qt::AlignVCenter, text);
+            else
+                painter.drawText(QRectF(strip.left(), at + 1, depth * 0.6, unit),
+                                 Qt::AlignHCenter | Qt::AlignTop, text);
+        }
+    }
+    painter.restore();
+}
+
 std::vector<int> dw_report::pages_to_print() const {
     const int count = page_count();
     std::vector<int> pages;

@@ -3,10 +3,12 @@
 #include <QPageLayout>
 #include <QSizeF>
 #include <QString>
+#include <Qt>
 #include <cstdint>
 #include <vector>
 
 class QPainter;
+class QRectF;
 class QPagedPaintDevice;
 class QPrinter;
 
@@ -71,6 +73,14 @@ public:
     // shows rulers (print.preview.rulers).
     int preview_zoom() const;
     bool rulers() const;
+
+    // Draws a ruler of the page along `strip` (horizontal: the page's width
+    // along the top, vertical: its height along the left side), counted from
+    // the page's edge at `page_origin_px` along the strip, at `px_per_inch`
+    // pixels to the inch: centimetres where the locale measures metrically,
+    // else inches; the margins are shaded.
+    void paint_ruler(QPainter& painter, Qt::Orientation orientation, const QRectF& strip,
+                     double page_origin_px, double px_per_inch) const;
 
 private:
     struct layout;

@@ -16,6 +16,7 @@ public:
     explicit dw_report_provider(dw_store& store);
 
     dw_report& report() { return report_; }
+    const dw_report& report() const { return report_; }
     // The page in view: 1 at first.
     int current_page() const;
     void set_current_page(int page) { current_page_ = page; }
