@@ -157,12 +157,14 @@ m_printpreview::m_printpreview(QMainWindow& window)
 }
 
 void m_printpreview::connect_commands() {
-    // Events that run within the click, to their end.
-    const auto triggers = [this](const char* item_name, auto fire) {
+    // Each command item: its click fires its event on the window, its hover
+    // shows its microhelp.
+    const auto command = [this](const char* item_name, auto fire) {
         menu_item* entry = item(QString::fromLatin1(item_name));
         connect(entry, &menu_item::clicked, this, [this, fire] { fire(window_); });
         connect_microhelp(*entry);
     };
+    // Events that run within the click, to their end.
     const auto event = [](const char* name) {
         return [name](QObject* window) { trigger_event(window, name); };
     };
@@ -179,27 +181,26 @@ void m_printpreview::connect_commands() {
         return [name](QObject* window) { post_event(window, name); };
     };
 
-    triggers("m_open", event("ue_file_open"));
-    triggers("m_close", event("ue_file_close"));
-    triggers("m_saveas", event("ue_file_saveas"));
-    triggers("m_printer_setup", [](QObject*) { print_setup(frame_printer()); });
-    triggers("m_print_dialog", event("ue_dlg_printoptions"));
-    triggers("m_print", event("ue_print"));
-    triggers("m_exit", event("ue_exit"));
+    command("m_open", event("ue_file_open"));
+    command("m_close", event("ue_file_close"));
+    command("m_saveas", event("ue_file_saveas"));
+    command("m_printer_setup", [](QObject*) { print_setup(frame_printer()); });
+    command("m_print_dialog", event("ue_dlg_printoptions"));
+    command("m_print", event("ue_print"));
+    command("m_exit", event("ue_exit"));
     // The click asks for the opposite of the check; the window sets the check
     // from what the report took.
     menu_item* ruler = item(QStringLiteral("m_ruler"));
-    triggers("m_ruler", [ruler](QObject* window) {
-        trigger_event(window, "ue_set_ruler", !ruler->checked());
-    });
-    triggers("m_zoom", posted("ue_dlg_zoom"));
-    triggers("m_full_height", zoom_full("h"));
-    triggers("m_full_width", zoom_full("w"));
-    triggers("m_page_first", scroll_to(page_first));
-    triggers("m_page_prev", scroll_to(page_prev));
-    triggers("m_page_next", scroll_to(page_next));
-    triggers("m_page_last", scroll_to(page_last));
-    triggers("m_page_goto", posted("ue_dlg_goto_page"));
+    command("m_ruler",
+            [ruler](QObject* window) { trigger_event(window, "ue_set_ruler", !ruler->checked()); });
+    command("m_zoom", posted("ue_dlg_zoom"));
+    command("m_full_height", zoom_full("h"));
+    command("m_full_width", zoom_full("w"));
+    command("m_page_first", scroll_to(page_first));
+    command("m_page_prev", scroll_to(page_prev));
+    command("m_page_next", scroll_to(page_next));
+    command("m_page_last", scroll_to(page_last));
+    command("m_page_goto", posted("ue_dlg_goto_page"));
 }
 
 void m_printpreview::connect_microhelp(menu_item& item) {

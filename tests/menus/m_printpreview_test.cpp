@@ -9,12 +9,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <ostream>
 
+#include "../app/app_environment.h"
+#include "app/w_lib_frame.h"
 #include "menus/frame_printer.h"
+#include "menus/m_frame.h"
 #include "menus/m_printpreview.h"
 #include "runtime/tahoma_font.h"
 #include "support/scripted_dialogs.h"
@@ -45,7 +49,7 @@ void PrintTo(const call& c, std::ostream* out) {
 class fake_preview : public QMainWindow {
     Q_OBJECT
 public:
-    fake_preview() {
+    explicit fake_preview(QWidget* frame = nullptr) : QMainWindow(frame) {
         menu = new m_printpreview(*this);
         menu->populate_window();
         statusBar();
@@ -98,6 +102,14 @@ private:
     }
 };
 
+// Makes `top` the active window, as a click on its title bar does.
+void show_active(QWidget* top) {
+    QApplication::setActiveWindow(top);
+    top->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(top));
+    settle();
+}
+
 // The menu's window, shown and active, with its scripted dialogs.
 class preview_menu : public testing::Test {
 protected:
@@ -105,13 +117,6 @@ protected:
         window.show();
         show_active(&window);
         window.centralWidget()->setFocus();
-        settle();
-    }
-
-    static void show_active(QWidget* top) {
-        QApplication::setActiveWindow(top);
-        top->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(top));
         settle();
     }
 
@@ -743,6 +748,41 @@ TEST_F(preview_menu, the_look_is_tahoma_8_and_a_gradient_toolbar) {
     ASSERT_FALSE(stops.isEmpty());
     EXPECT_EQ(stops.last().second, QApplication::palette(toolbar()).color(QPalette::Button));
     EXPECT_TRUE(toolbar()->autoFillBackground());
+}
+
+TEST(m_printpreview, the_frame_and_the_preview_each_keep_their_ctrl_p_and_ctrl_o) {
+    test::app_environment env;
+    w_lib_frame& frame = env.open_frame();
+    frame.show();
+    m_frame& frame_menu = *frame.menu_id();
+    frame_menu.item("m_print")->set_enabled(true);  // no sheet: the click prints nothing
+    QSignalSpy frame_print(frame_menu.item("m_print"), &menu_item::clicked);
+    QSignalSpy frame_open(frame_menu.item("m_open"), &menu_item::clicked);
+    auto* preview = new fake_preview(&frame);
+    preview->show();
+
+    const auto press = [](QWidget* window, Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : window, key, Qt::ControlModifier);
+        settle();
+    };
+
+    show_active(preview);
+    preview->centralWidget()->setFocus();
+    press(preview, Qt::Key_P);
+    press(preview, Qt::Key_O);
+    EXPECT_EQ(preview->calls,
+              (QList<call>{{"ue_dlg_printoptions", "", false}, {"ue_file_open", "", false}}));
+    EXPECT_EQ(frame_print.count(), 0);
+    EXPECT_EQ(frame_open.count(), 0);
+
+    preview->calls.clear();
+    show_active(&frame);
+    press(&frame, Qt::Key_P);
+    press(&frame, Qt::Key_O);  // its file dialog is cancelled
+    EXPECT_EQ(frame_print.count(), 1);
+    EXPECT_EQ(frame_open.count(), 1);
+    EXPECT_TRUE(preview->calls.isEmpty());
 }
 
 TEST(m_printpreview, closing_the_window_destroys_the_menu_with_it) {
