@@ -41,6 +41,7 @@
 #include "views/w_s_blockdump.h"
 #include "views/w_s_library_blocks.h"
 #include "views/w_s_library_dump.h"
+#include "xref_view_measures.h"
 
 using namespace tarnvik;
 
@@ -54,46 +55,12 @@ using bench::peak_kib_in_child;
 using bench::reset_peak;
 using bench::status_kib;
 
-// The order a click on the Objectid header saves: the blocks by owner.
-const QString saved_xref_sort = QStringLiteral("objectid A");
-
 using bench::frame_program;
+using bench::open_library;
+using bench::open_xref;
+using bench::save_xref_sort;
+using bench::saved_xref_sort;
 using bench::the_program;
-
-void save_xref_sort(frame_program& p, const QString& order) {
-    p.save_setting(QStringLiteral("w_s_library_xref"), QStringLiteral("dw_lib_sort_expr"), order);
-}
-
-// The library view on `path` with its first row current, once painted.
-w_s_library_dump* open_library(frame_program& p, const QString& path) {
-    w_s_library_dump* sheet = p.open(path);
-    if (sheet == nullptr || !frame_program::wait_for_paint(*sheet->dw_lib_blocks, 0))
-        return nullptr;
-    sheet->dw_lib_blocks->SetRow(1);
-    return sheet;
-}
-
-// The library list's XRef action: the cross-reference sheet once it has
-// painted, or null.
-w_s_library_xref* open_xref(frame_program& p, w_s_library_dump& library) {
-    library.dw_lib_blocks->ue_show_xref();
-    auto* sheet = qobject_cast<w_s_library_xref*>(p.frame->get_active_sheet());
-    if (sheet == nullptr || !frame_program::wait_for_paint(*sheet->dw_lib, 0))
-        return nullptr;
-    return sheet;
-}
-
-// The view shows owner names and the saved order with its indicator.
-bool shows_names_and_sort(udw_pbl_xref& list) {
-    // The saved order puts the blocks of the last owner, an entry, last.
-    const int32_t last = list.RowCount();
-    const QString owner = list.store().shown_text(last, QStringLiteral("objectid"));
-    return last > 0 && !owner.isEmpty() &&
-           owner != list.GetItemString(last, QStringLiteral("objectid")) &&
-           list.Describe(QStringLiteral("datawindow.table.sort")) == saved_xref_sort &&
-           list.Describe(QStringLiteral("datawindow.objects"))
-               .contains(QStringLiteral("pfc_sortindicator_arrow_"));
-}
 
 // The child's side: the library view open, a small cross-reference opened
 // and closed first (so that what every such sheet shares is loaded), then the
@@ -123,49 +90,7 @@ int measure_xref_view(const QString& path) {
 }
 
 void BM_xref_view_open(benchmark::State& state) {
-    const bench::written_library* lib = large_library();
-    if (!lib) {
-        state.SkipWithError("under 2 GiB free on the disk, or the library could not be written");
-        return;
-    }
-    frame_program& p = *the_program();
-    w_s_library_dump* library = open_library(p, lib->path);
-    if (library == nullptr) {
-        state.SkipWithError("the library view did not open");
-        return;
-    }
-    int32_t rows = 0;
-    bool shown = true;
-    double arrays = 0;
-    for (auto _ : state) {
-        save_xref_sort(p, saved_xref_sort);
-        library->dw_lib_blocks->SetRow(1);
-        const auto start = std::chrono::steady_clock::now();
-        w_s_library_xref* sheet = open_xref(p, *library);
-        if (sheet == nullptr) {
-            state.SkipWithError("the cross-reference did not open or did not paint");
-            return;
-        }
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        auto& list = static_cast<udw_pbl_xref&>(*sheet->dw_lib);
-        rows = list.RowCount();
-        shown = shown && shows_names_and_sort(list);
-        arrays = bench::xref_arrays_kib(*sheet->inv_library);
-        frame_program::close(sheet);
-    }
-    state.counters["rows"] = rows;
-    state.counters["arrays_kib"] = arrays;
-    const long peak = peak_kib_in_child("--measure-xref-view", lib->path);
-    if (peak > 0) {
-        state.counters["peak_kib"] = static_cast<double>(peak);
-        state.counters["peak_ratio"] = static_cast<double>(peak) / arrays;
-    }
-    frame_program::close(library);
-    if (!shown)
-        state.SkipWithError("the view showed no owner names or not the saved sort");
-    else if (peak <= 0)
-        state.SkipWithError("the measuring process failed");
+    bench::xref_view_open(state, "--measure-xref-view");
 }
 
 void BM_xref_view_page_down(benchmark::State& state) {

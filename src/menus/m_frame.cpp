@@ -2,67 +2,13 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
-#include <QToolBar>
 
 #include "app/globals.h"
 #include "app/w_lib_frame.h"
+#include "menus/menu_table.h"
 #include "menus/unv_mnu_srv.h"
-#include "runtime/tahoma_font.h"
 
 namespace tarnvik {
-
-namespace {
-
-// One item as the menu declares it.
-struct item_spec {
-    const char* name;
-    const char* text;
-    int32_t shortcut = 0;
-    const char* microhelp = "";
-    const char* picture = "";
-    // The picture beside the entry where it is not the toolbar picture; ""
-    // for none.
-    const char* menu_image = nullptr;
-    const char* toolbar_text = "";
-    const char* tag = "";
-    bool enabled = true;
-    bool visible = true;
-    bool toolbar_visible = true;
-    int16_t toolbar_space = 0;
-    int16_t item_type = 0;
-    bool checked = false;
-};
-
-menu_item* add_menu(menu_item* bar, const char* name, const char* text) {
-    auto* menu = new menu_item(QString::fromLatin1(name), menu_item::kind::menu, bar);
-    menu->set_text(QString::fromLatin1(text));
-    return menu;
-}
-
-void add_items(menu_item* menu, std::initializer_list<item_spec> specs) {
-    for (const item_spec& spec : specs) {
-        auto* item = new menu_item(QString::fromLatin1(spec.name), menu_item::kind::item, menu);
-        item->set_text(QString::fromUtf8(spec.text));
-        item->set_shortcut(spec.shortcut);
-        item->set_microhelp(QString::fromUtf8(spec.microhelp));
-        item->set_toolbar_item_name(QString::fromLatin1(spec.picture));
-        if (spec.menu_image != nullptr)
-            item->set_menu_image(QString::fromLatin1(spec.menu_image));
-        item->set_toolbar_item_text(QString::fromUtf8(spec.toolbar_text));
-        item->set_tag(QString::fromLatin1(spec.tag));
-        item->set_enabled(spec.enabled);
-        item->set_visible(spec.visible);
-        item->set_toolbar_item_visible(spec.toolbar_visible);
-        item->set_toolbar_item_space(spec.toolbar_space);
-        item->set_menu_item_type(spec.item_type);
-        if (spec.checked)
-            item->set_checked(true);
-    }
-}
-
-}  // namespace
 
 const QString m_frame::open_filter = QStringLiteral(
     "PowerBuilder Library (*.PBL),*.PBL,"
@@ -359,29 +305,10 @@ m_frame::m_frame(QObject* owner) : menu_item(QStringLiteral("m_frame"), kind::ba
 }
 
 void m_frame::populate_frame(QMainWindow& frame) {
-    QMenuBar& bar = *frame.menuBar();
-    populate(bar);
-    QToolBar* toolbar = frame.addToolBar(QStringLiteral("Toolbar"));
-    toolbar->setObjectName(QStringLiteral("toolbar"));
-    populate(*toolbar);
-    add_keys(frame);
-    apply_common_look(bar, *toolbar);
-}
-
-void m_frame::apply_common_look(QMenuBar& bar, QToolBar& toolbar) const {
-    // Tahoma 8 pt, normal weight, on the bar, every drop-down and the toolbar.
     // The look's colours are the desktop's menu, highlight and button-face
     // colours, which Qt draws menus and toolbars with already; the pictures
-    // show beside the entries. Buttons show only their picture; the toolbar
-    // text's tip (its label where it has no tip) is the button's tool tip.
-    const QFont font = tahoma_font();
-    bar.setFont(font);
-    for (const menu_item* submenu : items()) {
-        if (submenu->menu() != nullptr)
-            submenu->menu()->setFont(font);
-    }
-    toolbar.setFont(font);
-    toolbar.setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // show beside the entries.
+    populate_main_window(*this, frame);
 }
 
 w_lib_frame* m_frame::parent_window() const {

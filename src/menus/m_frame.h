@@ -5,8 +5,6 @@
 #include "runtime/menu_item.h"
 
 class QMainWindow;
-class QMenuBar;
-class QToolBar;
 
 namespace tarnvik {
 
@@ -61,9 +59,6 @@ private:
     void connect_commands();
     void connect_window_items();
     void connect_print_items();
-
-    // The frame menu's common look on the bar, its drop-downs and the toolbar.
-    void apply_common_look(QMenuBar& bar, QToolBar& toolbar) const;
 
     void open_file();
     void close_sheet();

@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -18,7 +19,7 @@ constexpr int gap = 12;
 constexpr int ruler_breadth = 20;
 // Page images are kept up to this many bytes in all; a page larger than a
 // quarter of it is painted directly each time.
-constexpr size_t cache_limit = 128u << 20;
+constexpr qsizetype cache_limit = qsizetype(128) << 20;
 
 }  // namespace
 
@@ -98,7 +99,9 @@ QSize u_dw_preview::page_size_on_screen() const {
 }
 
 void u_dw_preview::report_changed() {
-    drop_cache();
+    // Pages drawn at another zoom still show what the report holds.
+    if (!zooming_)
+        drop_cache();
     layout_dirty_ = true;
     viewport()->update();
     if (!scrolled_posted_) {
@@ -221,7 +224,9 @@ int16_t u_dw_preview::ue_dwn_zoom(int32_t ai_zoom) {
     if (ai_zoom == zoom_)
         return 0;
     const int32_t page = current_page();
+    zooming_ = true;
     store_.Modify(QStringLiteral("datawindow.print.preview.zoom=%1").arg(ai_zoom));
+    zooming_ = false;
     ensure_laid_out();
     show_page(page);
     emit zoom_changed(zoom_);
@@ -233,15 +238,27 @@ void u_dw_preview::drop_cache() {
     cache_bytes_ = 0;
 }
 
+void u_dw_preview::forget(std::list<cached_page>::iterator entry) {
+    cache_bytes_ -= entry->image.sizeInBytes();
+    cache_.erase(entry);
+}
+
+const QImage* u_dw_preview::stale_image(int32_t page) const {
+    for (const cached_page& c : cache_)
+        if (c.page == page && c.zoom != zoom_)
+            return &c.image;
+    return nullptr;
+}
+
 const QImage* u_dw_preview::page_image(int32_t page) {
     for (auto it = cache_.begin(); it != cache_.end(); ++it)
-        if (it->page == page) {
+        if (it->page == page && it->zoom == zoom_) {
             cache_.splice(cache_.begin(), cache_, it);
             return &cache_.front().image;
         }
     const qreal ratio = devicePixelRatioF();
     const QSize size = page_px_ * ratio;
-    const size_t bytes = size_t(size.width()) * size_t(size.height()) * 4;
+    const qsizetype bytes = qsizetype(size.width()) * size.height() * 4;
     if (bytes > cache_limit / 4)
         return nullptr;
     QImage image(size, QImage::Format_RGB32);
@@ -253,14 +270,56 @@ const QImage* u_dw_preview::page_image(int32_t page) {
         painter.scale(scale(), scale());
         report().paint_page(painter, page);
     }
-    while (!cache_.empty() && cache_bytes_ + bytes > cache_limit) {
-        const QImage& last = cache_.back().image;
-        cache_bytes_ -= size_t(last.width()) * size_t(last.height()) * 4;
-        cache_.pop_back();
-    }
-    cache_.push_front({page, std::move(image)});
-    cache_bytes_ += bytes;
+    // The page's images of other zooms go, then the least recently used.
+    for (auto it = cache_.begin(); it != cache_.end();)
+        if (it->page == page)
+            forget(it++);
+        else
+            ++it;
+    while (!cache_.empty() && cache_bytes_ + bytes > cache_limit)
+        forget(std::prev(cache_.end()));
+    cache_.push_front({page, zoom_, std::move(image)});
+    cache_bytes_ += cache_.front().image.sizeInBytes();
     return &cache_.front().image;
+}
+
+std::pair<int32_t, int32_t> u_dw_preview::pages_in_view() {
+    ensure_laid_out();
+    const int row_height = page_px_.height() + gap;
+    const int rows = (pages_ + columns_ - 1) / columns_;
+    const int top = verticalScrollBar()->value();
+    const int first_row = std::clamp(top / row_height, 0, rows - 1);
+    const int last_row = std::clamp((top + viewport()->height()) / row_height, 0, rows - 1);
+    return {first_row * columns_ + 1, std::min(pages_, (last_row + 1) * columns_)};
+}
+
+int u_dw_preview::stale_pages_in_view() {
+    const auto [first, last] = pages_in_view();
+    int stale = 0;
+    for (int32_t page = first; page <= last; ++page)
+        if (stale_image(page) != nullptr)
+            ++stale;
+    return stale;
+}
+
+void u_dw_preview::refine_next() {
+    refine_scheduled_ = false;
+    const auto [first, last] = pages_in_view();
+    for (int32_t page = first; page <= last; ++page) {
+        if (stale_image(page) == nullptr)
+            continue;
+        page_image(page);
+        viewport()->update(page_rect(page).translated(content_origin()));
+        refine_scheduled_ = true;
+        QTimer::singleShot(0, this, &u_dw_preview::refine_next);
+        return;
+    }
+    // Every page in view is sharp: the images of other zooms go.
+    for (auto it = cache_.begin(); it != cache_.end();)
+        if (it->zoom != zoom_)
+            forget(it++);
+        else
+            ++it;
 }
 
 void u_dw_preview::paintEvent(QPaintEvent* event) {
@@ -283,7 +342,17 @@ void u_dw_preview::paintEvent(QPaintEvent* event) {
                 continue;
             // A shadow to the right and below, as paper on a desk.
             painter.fillRect(rect.translated(3, 3), QColor(0, 0, 0, 90));
-            if (const QImage* image = page_image(page)) {
+            if (const QImage* stale = stale_image(page)) {
+                // Scaled for now; painted anew once this paint is done.
+                painter.save();
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.drawImage(QRectF(rect), *stale);
+                painter.restore();
+                if (!refine_scheduled_) {
+                    refine_scheduled_ = true;
+                    QTimer::singleShot(0, this, &u_dw_preview::refine_next);
+                }
+            } else if (const QImage* image = page_image(page)) {
                 painter.drawImage(rect.topLeft(), *image);
             } else {
                 painter.save();

@@ -21,8 +21,11 @@ namespace tarnvik {
 // The page in view is the page the user went to, or after a scroll the first
 // page of the row at the top of the view; the report's page answers
 // (Evaluate('Page()',0), DataWindow.FirstRowOnPage) follow it. Only the pages
-// in view are painted, each from an image kept until the report or the zoom
-// changes; a page too large to keep is painted directly, clipped to the view.
+// in view are painted, each from an image kept until the report changes; a
+// page too large to keep is painted directly, clipped to the view. After a
+// change of zoom the pages in view show at once from their images at the old
+// zoom, scaled, and are painted anew at the new zoom one by one, a page a
+// turn of the event loop.
 //
 // Every page request, key and scroll ends in ue_scrolled, posted, which tells
 // the window through scrolled().
@@ -58,8 +61,10 @@ public:
     static constexpr int32_t min_zoom = 10;
     static constexpr int32_t max_zoom = 400;
 
-    // Pages kept as images (benchmarks and tests): how many are kept now.
+    // Pages kept as images (benchmarks and tests): how many are kept now, and
+    // how many pages in view still show from an image of another zoom.
     int cached_pages() const { return int(cache_.size()); }
+    int stale_pages_in_view();
 
 signals:
     void scrolled();
@@ -76,7 +81,8 @@ protected:
 private:
     class ruler_bar;
     struct cached_page {
-        int page;
+        int32_t page;
+        int32_t zoom;  // the zoom it was painted at
         QImage image;
     };
 
@@ -96,8 +102,18 @@ private:
     void show_page(int32_t page);
     // The page whose row is at the top of the view.
     int32_t page_at_top() const;
+    // The page's image at the zoom in view, painted now when it is not kept;
+    // null for a page too large to keep.
     const QImage* page_image(int32_t page);
+    // An image of the page kept from another zoom, else null.
+    const QImage* stale_image(int32_t page) const;
+    void forget(std::list<cached_page>::iterator entry);
     void drop_cache();
+    // The pages of the view's rows, first to last.
+    std::pair<int32_t, int32_t> pages_in_view();
+    // Paints the first page in view that shows from another zoom anew, and
+    // asks for another turn while such pages remain.
+    void refine_next();
     void place_rulers();
     void update_rulers();
 
@@ -112,9 +128,11 @@ private:
     QSize page_px_;  // one page on screen
     bool scrolling_to_page_ = false;
     bool layout_dirty_ = true;
+    bool zooming_ = false;  // a change of zoom keeps the page images
+    bool refine_scheduled_ = false;
     bool scrolled_posted_ = false;
     std::list<cached_page> cache_;  // most recently used first
-    size_t cache_bytes_ = 0;
+    qsizetype cache_bytes_ = 0;
     ruler_bar* top_ruler_ = nullptr;
     ruler_bar* left_ruler_ = nullptr;
 };

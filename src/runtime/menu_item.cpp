@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <QToolBar>
+#include <algorithm>
 
 #include "runtime/stock_icons.h"
 
@@ -152,8 +154,19 @@ void menu_item::set_checked(bool checked) {
 
 void menu_item::on_toggled(bool checked) {
     // A click on a checkable entry or button toggles it: the item and its
-    // other actions follow.
-    set_checked(checked);
+    // other actions follow, or, where the check is the program's, the action
+    // goes back to the item's check (before clicked fires, so the click reads
+    // the check it was made on).
+    if (!check_by_program_) {
+        set_checked(checked);
+        return;
+    }
+    for (QAction* action : {action_, toolbar_action_, key_action_}) {
+        if (action != nullptr && action->isChecked() != checked_) {
+            const QSignalBlocker quiet(action);
+            action->setChecked(checked_);
+        }
+    }
 }
 
 void menu_item::set_shortcut(int32_t code) {
@@ -259,17 +272,23 @@ void menu_item::populate(QMenuBar& bar) const {
 }
 
 void menu_item::populate(QToolBar& toolbar) const {
-    add_buttons(toolbar);
+    QList<const menu_item*> buttons;
+    collect_buttons(buttons);
+    std::stable_sort(buttons.begin(), buttons.end(), [](const menu_item* a, const menu_item* b) {
+        return a->toolbar_item_order_ < b->toolbar_item_order_;
+    });
+    for (const menu_item* item : buttons) {
+        if (item->toolbar_item_space_ > 0 && !toolbar.actions().isEmpty())
+            toolbar.addSeparator();
+        toolbar.addAction(item->toolbar_action_);
+    }
 }
 
-void menu_item::add_buttons(QToolBar& toolbar) const {
+void menu_item::collect_buttons(QList<const menu_item*>& buttons) const {
     for (const menu_item* child : items_) {
-        if (child->toolbar_action_ != nullptr && child->toolbar_item_visible_) {
-            if (child->toolbar_item_space_ > 0 && !toolbar.actions().isEmpty())
-                toolbar.addSeparator();
-            toolbar.addAction(child->toolbar_action_);
-        }
-        child->add_buttons(toolbar);
+        if (child->toolbar_action_ != nullptr && child->toolbar_item_visible_)
+            buttons.append(child);
+        child->collect_buttons(buttons);
     }
 }
 

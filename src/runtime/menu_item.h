@@ -79,6 +79,12 @@ public:
     bool checked() const { return checked_; }
     // Makes the item checkable and sets its check mark.
     void set_checked(bool checked);
+    // Whether only the program sets the check mark: a click on the entry or
+    // the button still fires clicked, but leaves the check as it was (the
+    // program sets it from what the click did). Off by default: a click
+    // toggles the check.
+    bool check_by_program() const { return check_by_program_; }
+    void set_check_by_program(bool only) { check_by_program_ = only; }
     // The run time's accelerator: a Windows virtual-key code plus 256 for
     // Ctrl, 512 for Alt and 1024 for Shift; 0 for none.
     int32_t shortcut() const { return shortcut_; }
@@ -98,6 +104,10 @@ public:
     void set_toolbar_item_text(const QString& text);
     int16_t toolbar_item_space() const { return toolbar_item_space_; }
     void set_toolbar_item_space(int16_t space) { toolbar_item_space_ = space; }
+    // The button's place on the toolbar, the lowest first; buttons of equal
+    // order keep their menu order.
+    int16_t toolbar_item_order() const { return toolbar_item_order_; }
+    void set_toolbar_item_order(int16_t order) { toolbar_item_order_ = order; }
     // Whether the toolbar shows the item's button (an item with a picture).
     bool toolbar_item_visible() const { return toolbar_item_visible_; }
     void set_toolbar_item_visible(bool visible);
@@ -105,8 +115,9 @@ public:
     void set_menu_item_type(int16_t type) { menu_item_type_ = type; }
 
     // Fills a menu bar with the bar's menus, and a toolbar with the buttons of
-    // every item that has a picture and a visible button, in menu order, each
-    // toolbar space as a separator in front of its button.
+    // every item that has a picture and a visible button, in toolbar order
+    // (menu order among equal orders), each toolbar space as a separator in
+    // front of its button.
     void populate(QMenuBar& bar) const;
     void populate(QToolBar& toolbar) const;
     // Puts the key action of every item below this one on `window`, so that
@@ -123,7 +134,7 @@ signals:
 
 private:
     void add_child(menu_item* child);
-    void add_buttons(QToolBar& toolbar) const;
+    void collect_buttons(QList<const menu_item*>& buttons) const;
     QAction* new_action();
     void apply_key();
     void apply_menu_image();
@@ -143,6 +154,7 @@ private:
     bool visible_ = true;
     bool checked_ = false;
     bool checkable_ = false;
+    bool check_by_program_ = false;
     int32_t shortcut_ = 0;
     QString microhelp_;
     QString toolbar_item_name_;
@@ -150,6 +162,7 @@ private:
     bool menu_image_set_ = false;
     QString toolbar_item_text_;
     int16_t toolbar_item_space_ = 0;
+    int16_t toolbar_item_order_ = 0;
     bool toolbar_item_visible_ = true;
     int16_t menu_item_type_ = 0;
 };

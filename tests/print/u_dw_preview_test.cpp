@@ -131,6 +131,17 @@ TEST(u_dw_preview, zoom_is_a_view_scale_from_10_to_400_percent_and_keeps_the_pag
     EXPECT_EQ(view.ue_dwn_zoom(400), 1);
     EXPECT_EQ(view.current_page(), 4);
     EXPECT_EQ(zoomed.count(), 3);
+
+    // After a change of zoom the pages in view show scaled at once and are
+    // painted anew at the new zoom on the following turns of the event loop.
+    EXPECT_EQ(view.ue_dwn_zoom(100), 1);
+    view.viewport()->repaint();
+    EXPECT_EQ(view.ue_dwn_zoom(60), 1);
+    view.viewport()->repaint();
+    EXPECT_GE(view.stale_pages_in_view(), 1);
+    for (int turn = 0; turn < 20 && view.stale_pages_in_view() > 0; ++turn)
+        QApplication::processEvents();
+    EXPECT_EQ(view.stale_pages_in_view(), 0);
 }
 
 TEST(u_dw_preview, only_the_pages_in_view_are_painted_and_rulers_follow_the_property) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QImage>
 #include <QMainWindow>
@@ -238,6 +239,75 @@ TEST(menu_item, a_checkable_item_stays_checkable_and_entry_and_button_agree) {
     item->set_checked(false);
     EXPECT_TRUE(item->action()->isCheckable());
     EXPECT_FALSE(item->action()->isChecked());
+}
+
+TEST(menu_item, buttons_follow_the_toolbar_order_and_equal_orders_keep_the_menu_order) {
+    small_menu m;
+    auto* view = new menu_item("m_view", menu_item::kind::menu, &m.bar);
+    struct Case {
+        menu_item* parent;
+        const char* name;
+        int16_t order;
+        int16_t space;
+    };
+    // Declared in menu order; the toolbar sorts by order.
+    const Case cases[] = {
+        {m.file, "m_open", 1, 0},  {m.file, "m_close", 3, 0}, {m.file, "m_save", 2, 0},
+        {m.file, "m_print", 5, 1}, {view, "m_ruler", 9, 1},   {view, "m_first", 3, 0},
+        {view, "m_zero_a", 0, 0},  {view, "m_zero_b", 0, 0},
+    };
+    for (const auto& c : cases) {
+        auto* item = new menu_item(QString::fromLatin1(c.name), menu_item::kind::item, c.parent);
+        item->set_toolbar_item_name(QStringLiteral("open!"));
+        item->set_toolbar_item_text(QString::fromLatin1(c.name));
+        item->set_toolbar_item_order(c.order);
+        item->set_toolbar_item_space(c.space);
+        EXPECT_EQ(item->toolbar_item_order(), c.order);
+    }
+    QToolBar toolbar;
+    m.bar.populate(toolbar);
+    QStringList buttons;
+    for (const QAction* action : toolbar.actions())
+        buttons << (action->isSeparator() ? QStringLiteral("|") : action->iconText());
+    // m_close and m_first share order 3: the menu's order decides.
+    EXPECT_EQ(buttons, (QStringList{"m_zero_a", "m_zero_b", "m_open", "m_save", "m_close",
+                                    "m_first", "|", "m_print", "|", "m_ruler"}));
+}
+
+TEST(menu_item, a_check_by_the_program_stays_as_set_when_entry_or_button_is_clicked) {
+    small_menu m;
+    menu_item* item = m.add("m_ruler", 0, "parameter!");
+    item->set_check_by_program(true);
+    item->set_checked(true);
+    QMainWindow window;
+    m.bar.populate(*window.menuBar());
+    QToolBar* toolbar = window.addToolBar("toolbar");
+    m.bar.populate(*toolbar);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* button = qobject_cast<QAbstractButton*>(toolbar->widgetForAction(item->toolbar_action()));
+    ASSERT_NE(button, nullptr);
+
+    // What the check read when each click fired.
+    QList<bool> seen;
+    QObject::connect(item, &menu_item::clicked, item, [&] { seen << item->checked(); });
+    for (bool checked : {true, false}) {
+        SCOPED_TRACE(checked);
+        item->set_checked(checked);
+        EXPECT_EQ(button->isChecked(), checked);  // the button shows the check
+        seen.clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+        item->action()->trigger();  // the menu entry
+        EXPECT_EQ(seen, (QList<bool>{checked, checked}));
+        EXPECT_EQ(item->checked(), checked);
+        EXPECT_EQ(item->action()->isChecked(), checked);
+        EXPECT_EQ(item->toolbar_action()->isChecked(), checked);
+        EXPECT_EQ(button->isChecked(), checked);
+    }
+    // The program's own writes still reach entry and button.
+    item->set_checked(true);
+    EXPECT_TRUE(item->action()->isChecked());
+    EXPECT_TRUE(button->isChecked());
 }
 
 TEST(menu_item, an_enabled_items_key_acts_on_the_window_whatever_its_visibility) {

@@ -1,0 +1,108 @@
+// Opening the cross-reference view, shared by the programs that quote it: on
+// the bench's 1 GiB library (2.1 million blocks, 22,048 owners), in a frame
+// of the program with the saved sort "objectid A" (what a click on the
+// Objectid header saves), from the library list's XRef action until the
+// cross-reference sheet has finished its first paint, owner names and saved
+// sort in place.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "frame_program.h"
+#include "large_library_measures.h"
+#include "object_list_measures.h"
+#include "views/udw_pbl_xref.h"
+#include "views/w_s_library_blocks.h"
+#include "views/w_s_library_dump.h"
+
+namespace tarnvik::bench {
+
+// The order a click on the Objectid header saves: the blocks by owner.
+inline const QString saved_xref_sort = QStringLiteral("objectid A");
+
+inline void save_xref_sort(frame_program& p, const QString& order) {
+    p.save_setting(QStringLiteral("w_s_library_xref"), QStringLiteral("dw_lib_sort_expr"), order);
+}
+
+// The library view on `path` with its first row current, once painted.
+inline w_s_library_dump* open_library(frame_program& p, const QString& path) {
+    w_s_library_dump* sheet = p.open(path);
+    if (sheet == nullptr || !frame_program::wait_for_paint(*sheet->dw_lib_blocks, 0))
+        return nullptr;
+    sheet->dw_lib_blocks->SetRow(1);
+    return sheet;
+}
+
+// The library list's XRef action: the cross-reference sheet once it has
+// painted, or null.
+inline w_s_library_xref* open_xref(frame_program& p, w_s_library_dump& library) {
+    library.dw_lib_blocks->ue_show_xref();
+    auto* sheet = qobject_cast<w_s_library_xref*>(p.frame->get_active_sheet());
+    if (sheet == nullptr || !frame_program::wait_for_paint(*sheet->dw_lib, 0))
+        return nullptr;
+    return sheet;
+}
+
+// The view shows owner names and the saved order with its indicator.
+inline bool shows_names_and_sort(udw_pbl_xref& list) {
+    // The saved order puts the blocks of the last owner, an entry, last.
+    const int32_t last = list.RowCount();
+    const QString owner = list.store().shown_text(last, QStringLiteral("objectid"));
+    return last > 0 && !owner.isEmpty() &&
+           owner != list.GetItemString(last, QStringLiteral("objectid")) &&
+           list.Describe(QStringLiteral("datawindow.table.sort")) == saved_xref_sort &&
+           list.Describe(QStringLiteral("datawindow.objects"))
+               .contains(QStringLiteral("pfc_sortindicator_arrow_"));
+}
+
+// `peak_flag`: the flag with which this program, started again, measures the
+// view's peak memory (see block_views_bench.cpp); null for no such measure.
+inline void xref_view_open(benchmark::State& state, const char* peak_flag) {
+    const written_library* lib = large_library();
+    if (!lib) {
+        state.SkipWithError("under 2 GiB free on the disk, or the library could not be written");
+        return;
+    }
+    frame_program& p = *the_program();
+    w_s_library_dump* library = open_library(p, lib->path);
+    if (library == nullptr) {
+        state.SkipWithError("the library view did not open");
+        return;
+    }
+    int32_t rows = 0;
+    bool shown = true;
+    double arrays = 0;
+    for (auto _ : state) {
+        save_xref_sort(p, saved_xref_sort);
+        library->dw_lib_blocks->SetRow(1);
+        const auto start = std::chrono::steady_clock::now();
+        w_s_library_xref* sheet = open_xref(p, *library);
+        if (sheet == nullptr) {
+            state.SkipWithError("the cross-reference did not open or did not paint");
+            return;
+        }
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        auto& list = static_cast<udw_pbl_xref&>(*sheet->dw_lib);
+        rows = list.RowCount();
+        shown = shown && shows_names_and_sort(list);
+        arrays = xref_arrays_kib(*sheet->inv_library);
+        frame_program::close(sheet);
+    }
+    state.counters["rows"] = rows;
+    state.counters["arrays_kib"] = arrays;
+    const long peak = peak_flag != nullptr ? peak_kib_in_child(peak_flag, lib->path) : 0;
+    if (peak > 0) {
+        state.counters["peak_kib"] = static_cast<double>(peak);
+        state.counters["peak_ratio"] = static_cast<double>(peak) / arrays;
+    }
+    frame_program::close(library);
+    if (!shown)
+        state.SkipWithError("the view showed no owner names or not the saved sort");
+    else if (peak_flag != nullptr && peak <= 0)
+        state.SkipWithError("the measuring process failed");
+}
+
+}  // namespace tarnvik::bench
