@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDialog>
+#include <QSize>
+#include <QString>
+
+namespace tarnvik {
+
+// The preview's small modeless tool windows (zoom, go to page): a small
+// caption with a close box, not resizable, in Arial 10 point, standing at
+// (1056, 484) window units from its parent window's top left corner. It is
+// deleted once closed (by its close box or with its parent), so a QPointer
+// to it turns null: the next request opens a fresh one.
+class palette_dialog : public QDialog {
+    Q_OBJECT
+protected:
+    // `stored` is the window's outer size in window units, caption and frame
+    // included, as the window is stored.
+    palette_dialog(QWidget* parent, const QString& title, QSize stored);
+};
+
+}  // namespace tarnvik
