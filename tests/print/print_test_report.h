@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QObject>
 #include <QSignalSpy>
 #include <QString>
@@ -81,6 +82,15 @@ inline bool click_by_key(QWidget& window, Qt::Key key, QAbstractButton& button) 
     QSignalSpy clicked(&button, &QAbstractButton::clicked);
     QTest::keyClick(&window, key, Qt::AltModifier);
     return !clicked.isEmpty() || clicked.wait(2000);
+}
+
+// Shows `window` and waits until it is the active window, as a user's click
+// would make it.
+inline bool show_active(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    // Not isActiveWindow(): a tool window counts as active while its parent is.
+    return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window.windowHandle(); });
 }
 
 // Whether the keyboard focus is on `field` or inside it (a spin box's edit).

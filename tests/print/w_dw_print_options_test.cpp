@@ -31,8 +31,7 @@ int32_t run_options(test::print_test_report& report,
                     bool* still_open = nullptr) {
     test::scoped_response_runner runner([&](response_window& dialog) {
         auto& options = *qobject_cast<w_dw_print_options*>(&dialog);
-        options.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&options));
+        EXPECT_TRUE(test::show_active(options));
         act(options);
     });
     const int32_t result = w_dw_print_options::open_options(report.store, nullptr);

@@ -23,13 +23,11 @@ using pages = std::vector<int32_t>;
 struct goto_dialog {
     goto_dialog(QObject* requestor, int32_t page, int32_t count) {
         window.resize(800, 600);
-        window.show();
+        EXPECT_TRUE(test::show_active(window));
         dialog = new w_printpreview_goto(&window);
         dialog->wf_set_requestor(requestor);
         dialog->wf_set_pages(page, count);
-        dialog->show();
-        dialog->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        EXPECT_TRUE(test::show_active(*dialog));
     }
 
     page_spin_field& field() { return *dialog->em_page; }

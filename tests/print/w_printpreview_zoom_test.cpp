@@ -31,15 +31,13 @@ const QStringList initial_entries{"50", "75", "90", "100", "125", "150", "200"};
 struct zoom_dialog {
     explicit zoom_dialog(QObject* requestor, int32_t zoom = 100) {
         window.resize(800, 600);
-        window.show();
+        EXPECT_TRUE(test::show_active(window));
         dialog = new w_printpreview_zoom(&window);
         if (requestor != nullptr) {
             dialog->wf_set_requestor(requestor);
             dialog->ue_set_zoom(zoom);
         }
-        dialog->show();
-        dialog->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        EXPECT_TRUE(test::show_active(*dialog));
     }
 
     void type(const QString& text, Qt::Key confirm = Qt::Key_Return) {
@@ -140,14 +138,12 @@ TEST(w_printpreview_zoom, a_typed_factor_joins_the_list_and_goes_to_the_requesto
     // preview window.
     z.type("250", Qt::Key_unknown);
     EXPECT_EQ(report.zooms.size(), 3u);
-    z.window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&z.window));
+    ASSERT_TRUE(test::show_active(z.window));
     test::settle();
     EXPECT_EQ(report.zooms, (std::vector<int32_t>{110, 110, 150, 250}));
     EXPECT_EQ(list->itemText(list->count() - 1), "250");
     // The ends of the range are taken.
-    z.dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(z.dialog));
+    ASSERT_TRUE(test::show_active(*z.dialog));
     z.type("10");
     z.type("400");
     EXPECT_EQ(report.zooms, (std::vector<int32_t>{110, 110, 150, 250, 10, 400}));
