@@ -7,10 +7,11 @@
 namespace tarnvik {
 
 // The preview's small modeless tool windows (zoom, go to page): a small
-// caption with a close box, not resizable, in Arial 10 point, standing at
-// (1056, 484) window units from its parent window's top left corner. It is
-// deleted once closed (by its close box or with its parent), so a QPointer
-// to it turns null: the next request opens a fresh one.
+// caption with a close box, not resizable, in Arial 10 point. Its frame's
+// corner stands (1056, 484) window units from the top left corner of its
+// parent window's client area. It is deleted once closed (by its close box or
+// with its parent), so a QPointer to it turns null: the next request opens a
+// fresh one.
 class palette_dialog : public QDialog {
     Q_OBJECT
 protected:

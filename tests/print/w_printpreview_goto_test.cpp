@@ -10,6 +10,7 @@
 #include "print/page_spin_field.h"
 #include "print/print_test_report.h"
 #include "print/w_printpreview_goto.h"
+#include "runtime/units.h"
 #include "support/settle.h"
 
 namespace tarnvik {
@@ -50,6 +51,9 @@ TEST(w_printpreview_goto, opens_with_the_page_in_view_and_sends_nothing_by_itsel
     EXPECT_EQ(d.windowTitle(), "Go to");
     EXPECT_TRUE(d.windowFlags().testFlag(Qt::Tool));
     EXPECT_FALSE(d.isModal());
+    // At its stored place from the window it belongs to.
+    EXPECT_EQ(d.frameGeometry().topLeft() - d.parentWidget()->geometry().topLeft(),
+              units_to_pixels(QPoint(1056, 484)));
     EXPECT_EQ(d.st_2->text(), "Page:");
     EXPECT_EQ(d.cb_1->text(), "OK");
     EXPECT_TRUE(d.cb_1->isDefault());

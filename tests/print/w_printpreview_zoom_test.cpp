@@ -11,6 +11,7 @@
 
 #include "print/print_test_report.h"
 #include "print/w_printpreview_zoom.h"
+#include "runtime/units.h"
 #include "support/settle.h"
 
 namespace tarnvik {
@@ -62,6 +63,9 @@ TEST(w_printpreview_zoom, opens_as_a_small_tool_window_with_the_factor_list) {
     EXPECT_EQ(d.windowTitle(), "Zoom");
     EXPECT_TRUE(d.windowFlags().testFlag(Qt::Tool));
     EXPECT_FALSE(d.isModal());
+    // At its stored place from the window it belongs to.
+    EXPECT_EQ(d.frameGeometry().topLeft() - d.parentWidget()->geometry().topLeft(),
+              units_to_pixels(QPoint(1056, 484)));
     EXPECT_EQ(d.st_2->text(), "Factor:");
     EXPECT_EQ(d.st_1->text(), "%");
     EXPECT_TRUE(d.ddlb_zoom->isEditable());
