@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/response_window.h"
+#include "runtime/response_window.h"
 
 class QLabel;
 class QLineEdit;

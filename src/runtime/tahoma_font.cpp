@@ -2,14 +2,12 @@
 
 #include <QString>
 
+#include "runtime/window_font.h"
+
 namespace tarnvik {
 
 QFont tahoma_font(int weight) {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    font.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
-    return font;
+    return window_font(QStringLiteral("Tahoma"), 8, weight);
 }
 
 }  // namespace tarnvik

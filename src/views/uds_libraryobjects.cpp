@@ -6,6 +6,7 @@
 #include "core/unv_library.h"
 #include "core/unv_stringf.h"
 #include "runtime/datawindow/dw_control.h"
+#include "runtime/datawindow/dw_syntax.h"
 
 namespace tarnvik {
 
@@ -82,11 +83,8 @@ QString uds_libraryobjects::of_name_pattern(const QString& as_objectname) {
 }
 
 QString uds_libraryobjects::of_name_filter(const QString& as_pattern) {
-    // The tilde first, so that the tildes written for the quotes stay single.
-    QString literal = as_pattern;
-    literal.replace(u'~', QStringLiteral("~~"));
-    literal.replace(u'\'', QStringLiteral("~'"));
-    return QStringLiteral("(objectname like '") + literal + QStringLiteral("')");
+    return QStringLiteral("(objectname like ") + dw_syntax::quote_single(as_pattern) +
+           QStringLiteral(")");
 }
 
 }  // namespace tarnvik

@@ -10,7 +10,7 @@
 #include "app/app_environment.h"
 #include "editor/w_goto.h"
 #include "editor/w_tabwidth.h"
-#include "response_runner.h"
+#include "support/response_runner.h"
 
 namespace tarnvik {
 

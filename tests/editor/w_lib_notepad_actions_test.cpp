@@ -15,7 +15,7 @@
 #include "editor/w_goto.h"
 #include "editor/w_lib_notepad.h"
 #include "editor/w_tabwidth.h"
-#include "response_runner.h"
+#include "support/response_runner.h"
 
 namespace tarnvik {
 

@@ -349,6 +349,19 @@ QString dw_syntax::quote(const QString& value) {
     return out;
 }
 
+QString dw_syntax::quote_single(const QString& value) {
+    QString out;
+    out.reserve(value.size() + 2);
+    out += u'\'';
+    for (const QChar c : value) {
+        if (c == u'~' || c == u'\'')
+            out += u'~';
+        out += c;
+    }
+    out += u'\'';
+    return out;
+}
+
 QString dw_syntax::write_attr(const dw_syntax_attr& attr) {
     QString out = attr.name + u'=';
     if (attr.is_group) {

@@ -70,6 +70,9 @@ public:
 
     // A value in double quotes with ~" ~t ~r ~n ~~ escapes.
     static QString quote(const QString& value);
+    // A value in single quotes, as a Modify command or an expression takes it:
+    // "~" written "~~" and "'" written "~'", so that reading gives `value` back.
+    static QString quote_single(const QString& value);
     // One attribute as written: name=value or name="value".
     static QString write_attr(const dw_syntax_attr& attr);
 };

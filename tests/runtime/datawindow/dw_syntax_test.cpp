@@ -67,6 +67,31 @@ TEST(dw_syntax, written_text_reads_back_to_the_same_document) {
     EXPECT_EQ(back->release, 9);
 }
 
+TEST(dw_syntax, single_quoted_values_read_back_as_they_were) {
+    struct Case {
+        const char* value;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"", "''"},
+        {"1,4,6-11", "'1,4,6-11'"},
+        {"it's", "'it~'s'"},                                // a quote is escaped
+        {"C:\\PROGRA~1\\a.pdf", "'C:\\PROGRA~~1\\a.pdf'"},  // so is a tilde
+        {"~'~~", "'~~~'~~~~'"},                             // the tilde first: escapes stay single
+        {"say \"hi\"", "'say \"hi\"'"},                     // other quotes stay as they are
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const QString written = dw_syntax::quote_single(QString::fromLatin1(c.value));
+        EXPECT_EQ(s(written), c.written);
+        qsizetype pos = 0;
+        const auto read = dw_syntax::parse_value(written, pos, QChar());
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(s(read->value), c.value);
+        EXPECT_EQ(pos, written.size());
+    }
+}
+
 TEST(dw_syntax, reports_errors_with_their_place) {
     const QString bad[] = {
         "release 9; datawindow(units=0",      // no closing parenthesis

@@ -1,6 +1,6 @@
 #pragma once
 
-// Drives the editor's response windows in tests: while a scoped_response_runner
+// Drives response windows in tests: while a scoped_response_runner
 // lives, every response window that opens is shown and handed to the test's
 // function, which acts on it as a user would and closes it; the opener then
 // reads the answer as usual, and no modal loop ever runs.
@@ -9,7 +9,7 @@
 #include <functional>
 #include <utility>
 
-#include "editor/response_window.h"
+#include "runtime/response_window.h"
 
 namespace tarnvik::test {
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDialog>
+#include <QSize>
+#include <QString>
+
+namespace tarnvik {
+
+// The preview's small modeless tool windows (zoom, go to page): a small
+// caption with a close box, not resizable, in Arial 10 point. Its frame's
+// corner stands (1056, 484) window units from the top left corner of its
+// parent window's client area. It is deleted once closed (by its close box or
+// with its parent), so a QPointer to it turns null: the next request opens a
+// fresh one.
+class palette_dialog : public QDialog {
+    Q_OBJECT
+protected:
+    // `stored` is the window's outer size in window units, caption and frame
+    // included, as the window is stored.
+    palette_dialog(QWidget* parent, const QString& title, QSize stored);
+};
+
+}  // namespace tarnvik
