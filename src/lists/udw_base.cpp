@@ -4,7 +4,7 @@
 #include <QMdiSubWindow>
 
 #include "lists/unv_dw_base_srv.h"
-#include "runtime/dialogs.h"
+#include "print/w_printpreview.h"
 #include "runtime/units.h"
 #include "runtime/window_state.h"
 
@@ -75,9 +75,10 @@ void udw_base::ue_filterdlg() {
     setFocus();
 }
 
+// The preview shows a copy of this list; asked again, the open preview comes
+// to the front with the rows copied anew.
 void udw_base::ue_printpreview() {
-    message_box(QStringLiteral("Print Preview"),
-                QStringLiteral("The print preview is not available."));
+    w_printpreview::open_preview(*this);
 }
 
 void udw_base::ue_reload() {}

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -7,6 +8,9 @@
 
 #include "lists/list_fixtures.h"
 #include "lists/udw_base.h"
+#include "print/u_dw_preview.h"
+#include "print/unv_print_srv.h"
+#include "print/w_printpreview.h"
 #include "runtime/datawindow/dw_providers.h"
 #include "runtime/events.h"
 #include "support/list_dialog_script.h"
@@ -138,15 +142,26 @@ TEST(udw_base_commands, save_as_asks_for_the_file_and_writes_it) {
     EXPECT_EQ(written.readAll(), QByteArray("1\tt1\ts1\r\n2\tt2\ts2\r\n"));
 }
 
-TEST(udw_base_commands, print_preview_says_it_is_not_available) {
+TEST(udw_base_commands, print_preview_opens_a_window_with_a_copy_of_the_list) {
     scripted_dialogs boxes;
+    unv_print_srv::set_default_printer_for_test(QString());
     udw_base list;
     fill_grid(list, 2);
     EXPECT_EQ(trigger_event(&list, "ue_printpreview"), 1);
-    ASSERT_EQ(boxes.messages.size(), 1u);
-    EXPECT_EQ(boxes.messages[0].title, QStringLiteral("Print Preview"));
-    EXPECT_EQ(boxes.messages[0].text, QStringLiteral("The print preview is not available."));
+    QApplication::processEvents();
+    w_printpreview* preview = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<w_printpreview*>(window))
+            preview = p;
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->datasource(), &list);
+    EXPECT_EQ(preview->dw_report->store().RowCount(), 2);
+    EXPECT_EQ(preview->dw_report->store().GetItemString(2, QStringLiteral("blocktype")),
+              list.GetItemString(2, QStringLiteral("blocktype")));
+    EXPECT_TRUE(boxes.messages.empty());
     EXPECT_EQ(list.RowCount(), 2);
+    delete preview;
+    unv_print_srv::set_default_printer_for_test(std::nullopt);
 }
 
 TEST(udw_base_commands, reload_of_a_plain_list_changes_nothing) {

@@ -1,0 +1,587 @@
+#include "print/w_printpreview.h"
+
+#include <gtest/gtest.h>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <algorithm>
+#include <cmath>
+
+#include "menus/frame_printer.h"
+#include "menus/m_frame.h"
+#include "menus/m_printpreview.h"
+#include "print/pdf_pages.h"
+#include "print/u_dw_preview.h"
+#include "print/unv_print_srv.h"
+#include "print/w_dw_print_options.h"
+#include "print/w_printpreview_goto.h"
+#include "print/w_printpreview_status.h"
+#include "print/w_printpreview_zoom.h"
+#include "runtime/datawindow/dw_dialogs.h"
+#include "runtime/datawindow/dw_report.h"
+#include "runtime/events.h"
+#include "runtime/menu_item.h"
+#include "runtime/response_window.h"
+#include "runtime/units.h"
+#include "views/library_view_harness.h"
+
+namespace tarnvik {
+
+namespace {
+
+using test::pdf_page_count;
+using test::settle;
+
+// A report of `rows` rows of one text column, enough for many pages.
+QString long_list_syntax() {
+    return QStringLiteral(
+        "release 9;\r\n"
+        "datawindow(units=0 color=1073741824 processing=1 )\r\n"
+        "header(height=72 color=\"536870912\" )\r\n"
+        "detail(height=68 color=\"536870912\" )\r\n"
+        "table(column=(type=char(20) updatewhereclause=yes name=line dbname=\"line\" ) )\r\n"
+        "text(band=header alignment=\"0\" text=\"Line\" border=\"0\" x=\"9\" y=\"8\" "
+        "height=\"56\" width=\"400\" name=line_t visible=\"1\" )\r\n"
+        "column(band=detail id=1 x=\"9\" y=\"4\" height=\"60\" width=\"400\" name=line "
+        "visible=\"1\" border=\"0\" format=\"[general]\" )\r\n");
+}
+
+class w_printpreview_test : public test::library_view_harness {
+protected:
+    w_printpreview_test() {
+        // No printer anywhere: printing writes PDF files.
+        unv_print_srv::set_default_printer_for_test(QString());
+        set_printer_available_for_test(false);
+        frame->show();
+        frame->activateWindow();
+        QApplication::setActiveWindow(frame);
+    }
+    ~w_printpreview_test() override {
+        for (w_printpreview* preview : frame->findChildren<w_printpreview*>()) {
+            preview->wf_set_lock(false);
+            preview->close();
+        }
+        settle();
+        response_window::set_runner({});
+        dw_store::set_default_dialog_provider(&list_dialogs);
+        unv_print_srv::set_default_printer_for_test(std::nullopt);
+        set_printer_available_for_test(std::nullopt);
+    }
+
+    // The library view of test_app.pbl, copied into the test's folder; null
+    // when the shared fixtures are absent.
+    udw_pbl_dump* open_fixture_list() {
+        const auto fixture = test::fixture_path(QStringLiteral("libraries/test_app.pbl"));
+        if (!fixture)
+            return nullptr;
+        const QString path = env.path(QStringLiteral("test_app.pbl"));
+        if (!QFile::copy(*fixture, path))
+            return nullptr;
+        w_s_library_dump* sheet = open(path);
+        return sheet != nullptr ? sheet->dw_lib_blocks : nullptr;
+    }
+
+    // Data > PrintPreview of the frame over `list`: the preview that shows.
+    w_printpreview* request_preview(udw_pbl_dump& list) {
+        list.setFocus();
+        settle();
+        menu_item* item = frame->menu_id()->item(QStringLiteral("m_printpreview"));
+        if (item == nullptr || !item->enabled())
+            return nullptr;
+        item->action()->trigger();
+        settle();
+        return frame->findChild<w_printpreview*>();
+    }
+
+    static menu_item* item(w_printpreview& preview, const char* name) {
+        return preview.menu()->find(QLatin1String(name));
+    }
+
+    // The toolbar button of `name`.
+    static QWidget* button(w_printpreview& preview, const char* name) {
+        auto* toolbar = preview.findChild<QToolBar*>(QStringLiteral("toolbar"));
+        menu_item* i = item(preview, name);
+        return toolbar != nullptr && i != nullptr ? toolbar->widgetForAction(i->toolbar_action())
+                                                  : nullptr;
+    }
+
+    static void click(QWidget* widget) {
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseClick(widget, Qt::LeftButton);
+        settle();
+    }
+
+    // Chooses `name` in its drop-down, opened with a click on its title in
+    // the preview's menu bar.
+    static void choose_by_mouse(w_printpreview& preview, const char* name) {
+        menu_item* entry = item(preview, name);
+        ASSERT_NE(entry, nullptr) << name;
+        QMenuBar* bar = preview.menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(entry->parent_item()->action()).center());
+        settle();
+        QMenu* drop = entry->parent_item()->menu();
+        ASSERT_TRUE(drop->isVisible()) << name;
+        QTest::mouseClick(drop, Qt::LeftButton, {}, drop->actionGeometry(entry->action()).center());
+        settle();
+    }
+
+    // Chooses an entry with Alt and the drop-down's letter, then the entry's letter.
+    static void choose_by_keys(w_printpreview& preview, Qt::Key menu, Qt::Key entry) {
+        QTest::keyClick(&preview, menu, Qt::AltModifier);
+        settle();
+        QWidget* drop = QApplication::activePopupWidget();
+        ASSERT_NE(drop, nullptr);
+        QTest::keyClick(drop, entry);
+        settle();
+    }
+
+    static QString microhelp(w_printpreview& preview) {
+        return preview.iw_status->st_microhelp->text();
+    }
+    static QString pages(w_printpreview& preview) { return preview.iw_status->st_seiten->text(); }
+
+    static QString page_text(int page, int count) {
+        return QStringLiteral("%1/%2").arg(page).arg(count);
+    }
+
+    // A preview of a store with `rows` rows, opened as a list opens it.
+    w_printpreview* preview_of_long_list(dw_store& source, int rows) {
+        source.Create(long_list_syntax());
+        std::vector<std::vector<dw_value>> values;
+        for (int r = 1; r <= rows; ++r)
+            values.push_back({dw_value(QStringLiteral("line %1").arg(r))});
+        source.assign_rows(std::move(values));
+        w_printpreview* preview = w_printpreview::open_preview(source);
+        settle();
+        return preview;
+    }
+};
+
+}  // namespace
+
+TEST_F(w_printpreview_test, a_fixture_list_opens_as_a_report_of_its_rows_beside_the_frame) {
+    udw_pbl_dump* list = open_fixture_list();
+    if (list == nullptr)
+        GTEST_SKIP() << "shared fixtures absent";
+    const int32_t rows = list->RowCount();
+    ASSERT_GT(rows, 0);
+    w_printpreview* preview = request_preview(*list);
+    ASSERT_NE(preview, nullptr);
+
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("Print Preview"));
+    EXPECT_EQ(preview->parentWidget(), frame);
+    EXPECT_TRUE(preview->isWindow());
+    EXPECT_TRUE(preview->isVisible());
+    dw_store& report = preview->dw_report->store();
+    ASSERT_EQ(report.RowCount(), rows);
+    for (int32_t r = 1; r <= rows; ++r)
+        ASSERT_EQ(report.GetItemString(r, QStringLiteral("objectname")),
+                  list->GetItemString(r, QStringLiteral("objectname")));
+    EXPECT_EQ(report.Describe(QStringLiteral("datawindow.print.preview")), QStringLiteral("yes"));
+    // The list itself is left as it was.
+    EXPECT_EQ(list->RowCount(), rows);
+    EXPECT_EQ(list->Describe(QStringLiteral("datawindow.print.preview")), QStringLiteral("no"));
+
+    // Once the posted refreshes ran: the loaded text, the page, the zoom and
+    // the ruler check as the report has them.
+    const int32_t count = preview->dw_report->report().page_count();
+    EXPECT_EQ(microhelp(*preview), QStringLiteral(" Document loaded"));
+    EXPECT_EQ(pages(*preview), page_text(1, count));
+    EXPECT_EQ(preview->iw_status->st_zoom->text(), QStringLiteral("100 % "));
+    EXPECT_EQ(item(*preview, "m_ruler")->checked(),
+              report.Describe(QStringLiteral("datawindow.print.preview.rulers")) == u"yes");
+    EXPECT_TRUE(item(*preview, "m_saveas")->enabled());
+    EXPECT_TRUE(env.dialogs.messages.empty());
+
+    // Exit closes the window.
+    choose_by_mouse(*preview, "m_exit");
+    EXPECT_EQ(frame->findChild<w_printpreview*>(), nullptr);
+}
+
+TEST_F(w_printpreview_test, the_default_printer_becomes_the_report_s_printer_as_it_is_named) {
+    // A name with the characters a Modify value escapes.
+    const QString name = QStringLiteral("Office ~Laser's 2");
+    unv_print_srv::set_default_printer_for_test(name);
+    dw_store source;
+    w_printpreview* preview = preview_of_long_list(source, 3);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->dw_report->store().Describe(QStringLiteral("datawindow.printer")), name);
+    // The list's own print properties stay as they were.
+    EXPECT_EQ(source.Describe(QStringLiteral("datawindow.printer")), QString());
+}
+
+TEST_F(w_printpreview_test, pages_follow_keys_toolbar_menu_and_the_go_to_dialog) {
+    dw_store source;
+    w_printpreview* preview = preview_of_long_list(source, 400);
+    ASSERT_NE(preview, nullptr);
+    const int32_t count = preview->dw_report->page_count();
+    ASSERT_GE(count, 4);
+    EXPECT_EQ(pages(*preview), page_text(1, count));
+    EXPECT_FALSE(item(*preview, "m_page_first")->enabled());
+    EXPECT_TRUE(item(*preview, "m_page_next")->enabled());
+
+    QTest::keyClick(preview->dw_report, Qt::Key_PageDown);
+    settle();
+    EXPECT_EQ(pages(*preview), page_text(2, count));
+    EXPECT_EQ(microhelp(*preview), QStringLiteral(" Page 2 of %1").arg(count));
+    EXPECT_TRUE(item(*preview, "m_page_first")->enabled());
+
+    QTest::keyClick(preview->dw_report, Qt::Key_End);
+    settle();
+    EXPECT_EQ(pages(*preview), page_text(count, count));
+    EXPECT_FALSE(item(*preview, "m_page_last")->enabled());
+    EXPECT_TRUE(item(*preview, "m_page_prev")->enabled());
+
+    click(button(*preview, "m_page_first"));
+    EXPECT_EQ(pages(*preview), page_text(1, count));
+    click(button(*preview, "m_page_next"));
+    EXPECT_EQ(pages(*preview), page_text(2, count));
+    choose_by_mouse(*preview, "m_page_last");
+    EXPECT_EQ(pages(*preview), page_text(count, count));
+    choose_by_mouse(*preview, "m_page_prev");
+    EXPECT_EQ(pages(*preview), page_text(count - 1, count));
+
+    // Ctrl+G opens the go-to dialog on the page in view; a typed page goes
+    // there at once, one past the last to the last.
+    QTest::keyClick(preview, Qt::Key_G, Qt::ControlModifier);
+    settle();
+    ASSERT_NE(preview->iw_goto, nullptr);
+    EXPECT_TRUE(preview->iw_goto->isVisible());
+    auto* field = preview->iw_goto->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), QString::number(count - 1));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("2"));
+    settle();
+    EXPECT_EQ(pages(*preview), page_text(2, count));
+}
+
+TEST_F(w_printpreview_test, zoom_by_the_dialog_and_the_fit_buttons_and_the_ruler_switch) {
+    dw_store source;
+    w_printpreview* preview = preview_of_long_list(source, 200);
+    ASSERT_NE(preview, nullptr);
+    QTest::keyClick(preview->dw_report, Qt::Key_PageDown);
+    settle();
+    const QString page_two = pages(*preview);
+
+    // View > Zoom, then 150 from its list: the page in view stays.
+    choose_by_mouse(*preview, "m_zoom");
+    ASSERT_NE(preview->iw_zoom, nullptr);
+    EXPECT_TRUE(preview->iw_zoom->isVisible());
+    auto* factors = preview->iw_zoom->findChild<QComboBox*>();
+    ASSERT_NE(factors, nullptr);
+    EXPECT_EQ(factors->currentText(), QStringLiteral("100"));
+    const int at = factors->findText(QStringLiteral("150"));
+    ASSERT_GE(at, 0);
+    factors->showPopup();
+    settle();
+    QAbstractItemView* list = factors->view();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(at, 0)).center());
+    settle();
+    EXPECT_EQ(preview->dw_report->zoom(), 150);
+    EXPECT_EQ(preview->iw_status->st_zoom->text(), QStringLiteral("150 % "));
+    EXPECT_EQ(pages(*preview), page_two);
+
+    // The fit buttons: the page's height or width at 100 % (the report's own
+    // paper, there being no printer) into the control, less 17 pixels.
+    const QSizeF paper =
+        preview->dw_report->report().page_layout().pageSize().size(QPageSize::Point);
+    const double px = 96.0 / 72.0 * screen_dpi_scale();
+    const auto expected = [](int control, int reserve, int page) {
+        return std::clamp((control - reserve) * 100 / page, 10, 400);
+    };
+    click(button(*preview, "m_full_height"));
+    EXPECT_EQ(preview->dw_report->zoom(),
+              expected(preview->dw_report->height(), 17, int(paper.height() * px)));
+    click(button(*preview, "m_full_width"));
+    EXPECT_EQ(preview->dw_report->zoom(),
+              expected(preview->dw_report->width(), 17, int(paper.width() * px)));
+    EXPECT_EQ(preview->iw_status->st_zoom->text(),
+              QString::number(preview->dw_report->zoom()) + QStringLiteral(" % "));
+
+    // The ruler: a click switches it and the check at once, a quick second
+    // click reads the new check and switches back.
+    const bool before = preview->dw_report->store().Describe(
+                            QStringLiteral("datawindow.print.preview.rulers")) == u"yes";
+    QWidget* ruler = button(*preview, "m_ruler");
+    ASSERT_NE(ruler, nullptr);
+    QTest::mouseClick(ruler, Qt::LeftButton);
+    EXPECT_EQ(item(*preview, "m_ruler")->checked(), !before);
+    QTest::mouseClick(ruler, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(item(*preview, "m_ruler")->checked(), before);
+    choose_by_mouse(*preview, "m_ruler");
+    EXPECT_EQ(
+        preview->dw_report->store().Describe(QStringLiteral("datawindow.print.preview.rulers")),
+        before ? QStringLiteral("no") : QStringLiteral("yes"));
+    EXPECT_EQ(preview->dw_report->rulers_shown(), !before);
+    EXPECT_EQ(item(*preview, "m_ruler")->checked(), !before);
+
+    // With rulers the fit leaves 36 pixels more.
+    if (!before) {
+        click(button(*preview, "m_full_height"));
+        EXPECT_EQ(preview->dw_report->zoom(),
+                  expected(preview->dw_report->height(), 53, int(paper.height() * px)));
+    }
+}
+
+TEST_F(w_printpreview_test, print_writes_a_pdf_of_every_page_and_a_failure_says_so) {
+    udw_pbl_dump* list = open_fixture_list();
+    if (list == nullptr)
+        GTEST_SKIP() << "shared fixtures absent";
+    w_printpreview* preview = request_preview(*list);
+    ASSERT_NE(preview, nullptr);
+    const int count = preview->dw_report->page_count();
+    const QString pdf = env.path(QStringLiteral("report.pdf"));
+
+    env.dialogs.answer_save(pdf);
+    click(button(*preview, "m_print"));
+    ASSERT_EQ(env.dialogs.file_requests.size(), 1u);
+    EXPECT_EQ(env.dialogs.file_requests[0].request.filter, QStringLiteral("PDF (*.pdf),*.pdf"));
+    EXPECT_TRUE(env.dialogs.file_requests[0].save);
+    EXPECT_EQ(pdf_page_count(pdf), count);
+    EXPECT_EQ(microhelp(*preview), QStringLiteral(" Finished"));
+    EXPECT_TRUE(env.dialogs.messages.empty());
+
+    // The same file again: the user is asked before it is replaced; No keeps it.
+    const qint64 size = QFileInfo(pdf).size();
+    QFile::resize(pdf, 10);
+    env.dialogs.answer_save(pdf);
+    env.dialogs.answer_message(2);
+    click(button(*preview, "m_print"));
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env.dialogs.messages[0].buttons, msg_buttons::yes_no);
+    EXPECT_EQ(QFileInfo(pdf).size(), 10);
+    EXPECT_NE(microhelp(*preview), QStringLiteral(" Finished"));
+    env.dialogs.answer_save(pdf);
+    env.dialogs.answer_message(1);
+    click(button(*preview, "m_print"));
+    EXPECT_EQ(QFileInfo(pdf).size(), size);
+
+    // A file that cannot be written: the failure names it, never "Finished".
+    const QString nowhere = env.path(QStringLiteral("missing/folder/report.pdf"));
+    env.dialogs.answer_save(nowhere);
+    const size_t boxes = env.dialogs.messages.size();
+    click(button(*preview, "m_print"));
+    ASSERT_EQ(env.dialogs.messages.size(), boxes + 1);
+    EXPECT_TRUE(env.dialogs.messages.back().text.contains(nowhere));
+    EXPECT_EQ(microhelp(*preview), QStringLiteral(" Print failed"));
+    EXPECT_FALSE(preview->ib_lock);
+}
+
+TEST_F(w_printpreview_test, a_report_file_saved_closes_and_opens_again_and_a_bad_one_is_refused) {
+    udw_pbl_dump* list = open_fixture_list();
+    if (list == nullptr)
+        GTEST_SKIP() << "shared fixtures absent";
+    w_printpreview* preview = request_preview(*list);
+    ASSERT_NE(preview, nullptr);
+    const int32_t rows = preview->dw_report->store().RowCount();
+    dw_standard_dialogs standard;
+    dw_store::set_default_dialog_provider(&standard);
+
+    // Ctrl+S: the list's Save As, its report file type chosen.
+    const auto& formats = dw_standard_dialogs::save_formats();
+    const auto report_type = std::find_if(formats.begin(), formats.end(), [](const auto& f) {
+        return f.type == dw_save_type::report;
+    });
+    ASSERT_NE(report_type, formats.end());
+    const QString saved = env.path(QStringLiteral("objects.psr"));
+    env.dialogs.answer_save(saved, int(report_type - formats.begin()));
+    QTest::keyClick(preview, Qt::Key_S, Qt::ControlModifier);
+    settle();
+    ASSERT_TRUE(QFileInfo::exists(saved));
+
+    // Close empties the report; only Open, Printer Setup and Exit stay on.
+    choose_by_mouse(*preview, "m_close");
+    EXPECT_EQ(preview->dw_report->store().RowCount(), 0);
+    EXPECT_FALSE(preview->report_loaded());
+    for (const char* name : {"m_close", "m_saveas", "m_print", "m_print_dialog", "m_ruler",
+                             "m_zoom", "m_full_height", "m_full_width", "m_page_next"})
+        EXPECT_FALSE(item(*preview, name)->enabled()) << name;
+    for (const char* name : {"m_open", "m_printer_setup", "m_exit"})
+        EXPECT_TRUE(item(*preview, name)->enabled()) << name;
+
+    // Ctrl+O with the report file: its rows, in preview, the items back on.
+    env.dialogs.answer_open(saved);
+    QTest::keyClick(preview, Qt::Key_O, Qt::ControlModifier);
+    settle();
+    const auto& request = env.dialogs.file_requests.back().request;
+    EXPECT_EQ(request.title, QStringLiteral("Open Report"));
+    EXPECT_TRUE(request.filter.contains(QStringLiteral("*.psr")));
+    EXPECT_EQ(preview->dw_report->store().RowCount(), rows);
+    EXPECT_EQ(preview->dw_report->store().Describe(QStringLiteral("datawindow.print.preview")),
+              QStringLiteral("yes"));
+    EXPECT_TRUE(item(*preview, "m_saveas")->enabled());
+    EXPECT_EQ(pages(*preview), page_text(1, preview->dw_report->page_count()));
+    EXPECT_TRUE(env.dialogs.messages.empty());
+
+    // A file that is no report: the report shown stays, and the message
+    // names the file and why.
+    const QString bad = write(QStringLiteral("notes.psr"), QByteArray("just some text\n"));
+    env.dialogs.answer_open(bad);
+    choose_by_keys(*preview, Qt::Key_F, Qt::Key_O);
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env.dialogs.messages[0].title, QStringLiteral("Open Report"));
+    EXPECT_TRUE(env.dialogs.messages[0].text.contains(bad));
+    EXPECT_GT(env.dialogs.messages[0].text.section(u'\n', 1).trimmed().size(), 0);
+    EXPECT_EQ(preview->dw_report->store().RowCount(), rows);
+}
+
+TEST_F(w_printpreview_test, a_second_request_brings_the_preview_back_with_the_rows_copied_again) {
+    udw_pbl_dump* list = open_fixture_list();
+    if (list == nullptr)
+        GTEST_SKIP() << "shared fixtures absent";
+    w_printpreview* preview = request_preview(*list);
+    ASSERT_NE(preview, nullptr);
+    const int32_t rows = list->RowCount();
+    ASSERT_GT(rows, 1);
+    EXPECT_EQ(preview->dw_report->store().RowCount(), rows);
+
+    // A filter in the list since the first request shows in the preview.
+    const QString first = list->GetItemString(1, QStringLiteral("objectname"));
+    list_dialogs.filter = QStringLiteral("objectname = '") + first + u'\'';
+    choose(*list, 1, QStringLiteral("&Filter..."));
+    ASSERT_EQ(list->RowCount(), 1);
+    frame->activateWindow();
+    QApplication::setActiveWindow(frame);
+    w_printpreview* again = request_preview(*list);
+    EXPECT_EQ(again, preview);
+    EXPECT_EQ(frame->findChildren<w_printpreview*>().size(), 1);
+    ASSERT_EQ(preview->dw_report->store().RowCount(), 1);
+    EXPECT_EQ(preview->dw_report->store().GetItemString(1, QStringLiteral("objectname")), first);
+    EXPECT_EQ(QApplication::activeWindow(), preview);
+}
+
+TEST_F(w_printpreview_test, a_job_cancels_within_a_page_and_the_window_stays_open_while_it_runs) {
+    dw_store source;
+    w_printpreview* preview = preview_of_long_list(source, 2000);
+    ASSERT_NE(preview, nullptr);
+    const int count = preview->dw_report->page_count();
+    ASSERT_GE(count, 10);
+    const QString pdf = env.path(QStringLiteral("long.pdf"));
+
+    // While the job runs: the first time a page shows, a close is refused,
+    // the report items are off and Cancel is clicked (then Esc in the second
+    // job). The job stops before it paints another page.
+    struct watch {
+        bool running_seen = false;
+        bool closed_while_running = true;
+        bool print_item_on = true;
+        int clicked_at = 0;
+        int last_page = 0;
+    };
+    const auto run_job = [&](bool by_escape) {
+        watch seen;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!preview->job_running())
+                return;
+            const QString text = microhelp(*preview);
+            if (!text.startsWith(QStringLiteral(" Page ")))
+                return;
+            const int page = text.section(u' ', 2, 2).toInt();
+            seen.last_page = std::max(seen.last_page, page);
+            if (seen.running_seen)
+                return;
+            seen.running_seen = true;
+            preview->close();
+            seen.closed_while_running = !preview->isVisible();
+            seen.print_item_on = item(*preview, "m_print")->enabled();
+            seen.clicked_at = page;
+            if (by_escape)
+                QTest::keyClick(preview, Qt::Key_Escape);
+            else
+                QTest::mouseClick(preview->iw_status->cb_cancel, Qt::LeftButton);
+        });
+        poll.start(0);
+        env.dialogs.answer_save(pdf);
+        if (QFileInfo::exists(pdf))
+            env.dialogs.answer_message(1);
+        QTest::mouseClick(button(*preview, "m_print"), Qt::LeftButton);
+        poll.stop();
+        settle();
+        return seen;
+    };
+
+    for (const bool by_escape : {false, true}) {
+        SCOPED_TRACE(by_escape ? "Esc" : "Cancel");
+        const watch seen = run_job(by_escape);
+        ASSERT_TRUE(seen.running_seen);
+        EXPECT_FALSE(seen.closed_while_running);
+        EXPECT_FALSE(seen.print_item_on);
+        EXPECT_GE(seen.clicked_at, 1);
+        EXPECT_LE(seen.last_page, seen.clicked_at + 1);
+        EXPECT_LT(seen.last_page, count);
+        EXPECT_FALSE(preview->job_running());
+        EXPECT_FALSE(preview->iw_status->cb_cancel->isVisible());
+        EXPECT_EQ(microhelp(*preview), QStringLiteral(" Print cancelled"));
+        EXPECT_TRUE(item(*preview, "m_print")->enabled());
+    }
+    // Afterwards the window closes again.
+    preview->close();
+    settle();
+    EXPECT_EQ(frame->findChild<w_printpreview*>(), nullptr);
+}
+
+TEST_F(w_printpreview_test,
+       ctrl_p_opens_the_options_in_the_preview_and_prints_the_sheet_in_the_frame) {
+    udw_pbl_dump* list = open_fixture_list();
+    if (list == nullptr)
+        GTEST_SKIP() << "shared fixtures absent";
+    w_printpreview* preview = request_preview(*list);
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+    int options = 0;
+    bool confirm = false;
+    response_window::set_runner([&](response_window& dialog) {
+        ++options;
+        auto* print_options = qobject_cast<w_dw_print_options*>(&dialog);
+        ASSERT_NE(print_options, nullptr);
+        QTest::mouseClick(confirm ? print_options->cb_ok : print_options->cb_cancel,
+                          Qt::LeftButton);
+    });
+    const size_t asked = env.dialogs.file_requests.size();
+
+    // In the preview: its options dialog, nothing of the frame's printing;
+    // cancelled, nothing prints.
+    QTest::keyClick(preview, Qt::Key_P, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(options, 1);
+    EXPECT_EQ(env.dialogs.file_requests.size(), asked);
+
+    // Confirmed: the report prints, here into a PDF file.
+    confirm = true;
+    const QString pdf = env.path(QStringLiteral("options.pdf"));
+    env.dialogs.answer_save(pdf);
+    QTest::keyClick(preview, Qt::Key_P, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(options, 2);
+    EXPECT_EQ(env.dialogs.file_requests.size(), asked + 1);
+    EXPECT_EQ(pdf_page_count(pdf), preview->dw_report->page_count());
+    EXPECT_EQ(microhelp(*preview), QStringLiteral(" Finished"));
+
+    // In the frame: the frame prints its active sheet (into a PDF file it
+    // asks for); the preview's dialog does not open.
+    frame->activateWindow();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_P, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(options, 2);
+    ASSERT_EQ(env.dialogs.file_requests.size(), asked + 2);
+    EXPECT_EQ(env.dialogs.file_requests.back().request.title, QStringLiteral("Print to PDF"));
+}
+
+}  // namespace tarnvik
