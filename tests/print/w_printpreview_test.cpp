@@ -23,6 +23,7 @@
 #include "print/u_dw_preview.h"
 #include "print/unv_print_srv.h"
 #include "print/w_dw_print_options.h"
+#include "print/w_print_status_popup.h"
 #include "print/w_printpreview_goto.h"
 #include "print/w_printpreview_status.h"
 #include "print/w_printpreview_zoom.h"
@@ -582,6 +583,140 @@ TEST_F(w_printpreview_test,
     EXPECT_EQ(options, 2);
     ASSERT_EQ(env.dialogs.file_requests.size(), asked + 2);
     EXPECT_EQ(env.dialogs.file_requests.back().request.title, QStringLiteral("Print to PDF"));
+}
+
+TEST_F(w_printpreview_test, the_opening_parameters_give_the_definition_in_their_order) {
+    dw_store source;
+    source.Create(long_list_syntax());
+    source.assign_rows({{dw_value(QStringLiteral("a"))}, {dw_value(QStringLiteral("b"))}});
+    const QString saved = env.path(QStringLiteral("saved.psr"));
+    {
+        dw_store file_report;
+        file_report.Create(long_list_syntax());
+        file_report.assign_rows({{dw_value(QStringLiteral("from file"))}});
+        ASSERT_EQ(file_report.SaveAs(saved, dw_save_type::report), 1);
+    }
+    // The syntax of a definition with a second column, to tell it apart.
+    QString two_columns = long_list_syntax();
+    two_columns.replace(
+        QStringLiteral("name=line dbname=\"line\" ) )"),
+        QStringLiteral(
+            "name=line dbname=\"line\" )\r\n column=(type=long name=extra dbname=\"extra\" ) )"));
+
+    struct Case {
+        const char* what;
+        QString name, syntax;
+        bool with_source;
+        QString psr, command;
+        int columns;    // of the report's definition
+        int32_t rows;   // of the report
+        QString first;  // the first row's line
+        bool window;    // a window (true) or the popup alone
+    };
+    const Case cases[] = {
+        {"the source alone", {}, {}, true, {}, {}, 1, 2, QStringLiteral("a"), true},
+        {"a syntax, rows of the source", {}, two_columns, true, {}, {}, 2, 0, {}, true},
+        {"a report file wins", {}, {}, true, saved, {}, 1, 1, QStringLiteral("from file"), true},
+        {"invisible, any case",
+         {},
+         {},
+         true,
+         {},
+         QStringLiteral("INVISIBLE now"),
+         1,
+         2,
+         QStringLiteral("a"),
+         false},
+        {"the word after a blank",
+         {},
+         {},
+         true,
+         {},
+         QStringLiteral(" invisible"),
+         1,
+         2,
+         QStringLiteral("a"),
+         true},
+        {"nothing at all", {}, {}, false, {}, {}, 0, 0, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* preview = new w_printpreview(frame);
+        s_w_printpreview parm;
+        parm.s_datawindowname = c.name;
+        parm.s_dwsyntax = c.syntax;
+        if (c.with_source)
+            parm.apo_datasource = &source;
+        parm.s_psrfile = c.psr;
+        parm.s_command = c.command;
+        preview->open(parm);
+        settle();
+        dw_store& report = preview->dw_report->store();
+        EXPECT_EQ(report.column_count(), c.columns);
+        EXPECT_EQ(report.RowCount(), c.rows);
+        if (!c.first.isEmpty()) {
+            EXPECT_EQ(report.GetItemString(1, QStringLiteral("line")), c.first);
+        }
+        EXPECT_EQ(report.Describe(QStringLiteral("datawindow.print.preview")),
+                  QStringLiteral("yes"));
+        EXPECT_EQ(preview->ib_open_gui, c.window);
+        EXPECT_EQ(preview->isVisible(), c.window);
+        EXPECT_EQ(preview->iw_status != nullptr, c.window);
+        EXPECT_EQ(preview->iw_status_popup != nullptr, !c.window);
+        // Every microhelp text reaches what is open: the popup without the blank.
+        EXPECT_EQ(preview->setmicrohelp(QStringLiteral("Finished")), 1);
+        preview->wf_set_progress(42, 100);
+        if (c.window) {
+            EXPECT_EQ(microhelp(*preview), QStringLiteral(" Finished"));
+            EXPECT_EQ(preview->iw_status->dw_progress->value(), 42);
+        } else {
+            EXPECT_EQ(preview->iw_status_popup->st_hinweis->text(), QStringLiteral("Finished"));
+            EXPECT_EQ(preview->iw_status_popup->st_prozent->text(), QStringLiteral("42 %"));
+        }
+        // The report's items follow whether it has a definition.
+        EXPECT_EQ(item(*preview, "m_print")->enabled(), c.columns > 0);
+        preview->close();
+        settle();
+    }
+    EXPECT_EQ(source.RowCount(), 2);
+}
+
+TEST_F(w_printpreview_test,
+       fitting_turns_the_page_for_landscape_and_reports_an_unknown_orientation) {
+    dw_store source;
+    w_printpreview* preview = preview_of_long_list(source, 20);
+    ASSERT_NE(preview, nullptr);
+    dw_store& report = preview->dw_report->store();
+    const QSizeF paper =
+        preview->dw_report->report().page_layout().pageSize().size(QPageSize::Point);
+    const double px = 96.0 / 72.0 * screen_dpi_scale();
+    const int control = preview->dw_report->height();
+    const auto expected = [&](double page) {
+        return std::clamp((control - 17) * 100 / int(page * px), 10, 400);
+    };
+
+    ASSERT_EQ(report.Modify(QStringLiteral("datawindow.print.orientation=1")), QString());
+    EXPECT_EQ(preview->ue_dwn_zoom_full(QStringLiteral("Height")), 1);
+    EXPECT_EQ(preview->dw_report->zoom(), expected(paper.width()));  // the paper turned
+
+    ASSERT_EQ(report.Modify(QStringLiteral("datawindow.print.orientation=2")), QString());
+    EXPECT_EQ(preview->ue_dwn_zoom_full(QStringLiteral("h")), 1);
+    EXPECT_EQ(preview->dw_report->zoom(), expected(paper.height()));
+
+    // A mode other than height or width changes nothing.
+    preview->dw_report->ue_dwn_zoom(100);
+    EXPECT_EQ(preview->ue_dwn_zoom_full(QStringLiteral("x")), 1);
+    EXPECT_EQ(preview->ue_dwn_zoom_full(QString()), 1);
+    EXPECT_EQ(preview->dw_report->zoom(), 100);
+    EXPECT_TRUE(env.dialogs.messages.empty());
+
+    // An orientation the report should not have: said, then the paper as it is.
+    ASSERT_EQ(report.Modify(QStringLiteral("datawindow.print.orientation=7")), QString());
+    EXPECT_EQ(preview->ue_dwn_zoom_full(QStringLiteral("h")), 1);
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env.dialogs.messages[0].title, QStringLiteral("Datawindow"));
+    EXPECT_EQ(env.dialogs.messages[0].text, QStringLiteral("Unknown Print Orientation!"));
+    EXPECT_EQ(preview->dw_report->zoom(), expected(paper.height()));
 }
 
 }  // namespace tarnvik
