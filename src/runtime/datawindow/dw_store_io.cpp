@@ -343,12 +343,22 @@ int32_t dw_store::load_report(const QString& path, QString* reason) {
             *reason = why;
         return -1;
     };
+    const QString unreadable =
+        QCoreApplication::translate("dw_store", "%1 cannot be read.").arg(name);
     QFile file(path);
     if (!open_regular_file(file))
-        return fail(QCoreApplication::translate("dw_store", "%1 cannot be read.").arg(name));
-    const QByteArray bytes = file.readAll();
+        return fail(unreadable);
+    const QString foreign =
+        QCoreApplication::translate("dw_store", "%1 is not a report file saved by Tarnvik.")
+            .arg(name);
+    // The first line tells a report file before the rest is read: a large
+    // file of another kind is not read whole.
+    const QByteArray first = file.readLine(report_magic.size() + 2);
+    if (first != report_magic + '\n')
+        return fail(file.error() != QFileDevice::NoError ? unreadable : foreign);
+    const QByteArray bytes = first + file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return fail(QCoreApplication::translate("dw_store", "%1 cannot be read.").arg(name));
+        return fail(unreadable);
     const QString text = QString::fromUtf8(bytes);
     // Lines are counted from 1, as a text editor counts them.
     const auto line_at = [&](qsizetype pos) {
@@ -363,9 +373,7 @@ int32_t dw_store::load_report(const QString& path, QString* reason) {
     // Header, syntax of a stated length, then the rows.
     const qsizetype magic_end = text.indexOf(u'\n');
     if (magic_end < 0 || QStringView(text).left(magic_end) != QLatin1String(report_magic))
-        return fail(
-            QCoreApplication::translate("dw_store", "%1 is not a report file saved by Tarnvik.")
-                .arg(name));
+        return fail(foreign);
     qsizetype pos = magic_end + 1;
     const qsizetype syntax_line_end = text.indexOf(u'\n', pos);
     const QStringView syntax_line =

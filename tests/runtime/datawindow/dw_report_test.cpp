@@ -104,6 +104,12 @@ QByteArray bytes_of(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
 }
 
+// A file of three bytes, "old", at `path`.
+bool put_old_file(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write("old") == 3;
+}
+
 // The files of a folder, by name.
 QStringList files_in(const QTemporaryDir& dir) {
     return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -454,9 +460,7 @@ TEST(dw_report, jobs_tell_each_page_and_a_cancel_stops_before_the_next) {
             ASSERT_TRUE(dir.isValid());
             const QString file = dir.filePath(QStringLiteral("out.pdf"));
             if (old_file) {
-                QFile old(file);
-                ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-                old.write("old");
+                ASSERT_TRUE(put_old_file(file));
             }
             dw_store store;
             ASSERT_EQ(store.Create(list_syntax()), 1);
@@ -525,11 +529,7 @@ TEST(dw_report, a_failed_pdf_job_leaves_no_file_and_an_old_one_as_it_was) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString old = dir.filePath(QStringLiteral("old.pdf"));
-    {
-        QFile f(old);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old");
-    }
+    ASSERT_TRUE(put_old_file(old));
     dw_store store;
     ASSERT_EQ(store.Create(list_syntax()), 1);
     fill(store, 150);
