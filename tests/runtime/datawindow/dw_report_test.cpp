@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <limits>
+#include <map>
 
 using namespace tarnvik;
 
@@ -600,4 +601,93 @@ TEST(dw_page_job, turns_the_event_loop_and_cancels_within_one_page) {
     EXPECT_TRUE(job.cancelled());
     EXPECT_EQ(shown, std::vector<int>{1});
     EXPECT_FALSE(QFile::exists(file));
+}
+
+namespace {
+
+// Where and in what weight each text is drawn on a page.
+class text_place_engine final : public QPaintEngine {
+public:
+    struct place {
+        QString text;
+        double x;
+        int weight;
+    };
+    std::vector<place> places;
+
+    text_place_engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF& p, const QTextItem& item) override {
+        places.push_back({item.text(), p.x(), item.font().weight()});
+    }
+    Type type() const override { return QPaintEngine::User; }
+};
+
+class text_place_device final : public QPaintDevice {
+public:
+    mutable text_place_engine engine;
+    QPaintEngine* paintEngine() const override { return &engine; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+            case PdmWidth:
+            case PdmHeight:
+                return 2000;
+            case PdmWidthMM:
+            case PdmHeightMM:
+                return 529;
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return 96;
+            case PdmDepth:
+                return 32;
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return int(QPaintDevice::devicePixelRatioFScale());
+            default:
+                return 0;
+        }
+    }
+};
+
+}  // namespace
+
+// A place or a font driven by an expression follows every row of a page.
+TEST(dw_report, places_and_fonts_driven_by_expressions_follow_each_row) {
+    dw_store store;
+    ASSERT_EQ(store.Create(list_syntax()), 1);
+    fill(store, 10);
+    ASSERT_EQ(s(store.Modify("name.x='9\tif(mod(getrow(),2)=0,809,9)' "
+                             "name.font.weight='700\tif(mod(getrow(),2)=0,400,700)'")),
+              "");
+    dw_report report(store);
+    text_place_device page;
+    {
+        QPainter painter(&page);
+        report.paint_page(painter, 1);
+    }
+    std::map<QString, text_place_engine::place> drawn;
+    for (const auto& p : page.engine.places)
+        drawn.emplace(p.text, p);
+    ASSERT_EQ(drawn.count("row 001"), 1u);
+    ASSERT_EQ(drawn.count("row 002"), 1u);
+    const auto& odd = drawn.at("row 001");
+    const auto& even = drawn.at("row 002");
+    EXPECT_EQ(odd.weight, QFont::Bold);
+    EXPECT_EQ(even.weight, QFont::Normal);
+    EXPECT_GT(even.x, odd.x + 100);  // 800 units further right
+    for (int row = 3; row <= 10; ++row) {
+        SCOPED_TRACE(row);
+        const auto& p = drawn.at(QStringLiteral("row %1").arg(row, 3, 10, QLatin1Char('0')));
+        const auto& same = row % 2 ? odd : even;
+        EXPECT_EQ(p.x, same.x);
+        EXPECT_EQ(p.weight, same.weight);
+    }
 }
