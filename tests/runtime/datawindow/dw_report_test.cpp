@@ -603,62 +603,6 @@ TEST(dw_page_job, turns_the_event_loop_and_cancels_within_one_page) {
     EXPECT_FALSE(QFile::exists(file));
 }
 
-namespace {
-
-// Where and in what weight each text is drawn on a page.
-class text_place_engine final : public QPaintEngine {
-public:
-    struct place {
-        QString text;
-        double x;
-        int weight;
-    };
-    std::vector<place> places;
-
-    text_place_engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawTextItem(const QPointF& p, const QTextItem& item) override {
-        places.push_back({item.text(), p.x(), item.font().weight()});
-    }
-    Type type() const override { return QPaintEngine::User; }
-};
-
-class text_place_device final : public QPaintDevice {
-public:
-    mutable text_place_engine engine;
-    QPaintEngine* paintEngine() const override { return &engine; }
-
-protected:
-    int metric(PaintDeviceMetric m) const override {
-        switch (m) {
-            case PdmWidth:
-            case PdmHeight:
-                return 2000;
-            case PdmWidthMM:
-            case PdmHeightMM:
-                return 529;
-            case PdmDpiX:
-            case PdmDpiY:
-            case PdmPhysicalDpiX:
-            case PdmPhysicalDpiY:
-                return 96;
-            case PdmDepth:
-                return 32;
-            case PdmDevicePixelRatio:
-                return 1;
-            case PdmDevicePixelRatioScaled:
-                return int(QPaintDevice::devicePixelRatioFScale());
-            default:
-                return 0;
-        }
-    }
-};
-
-}  // namespace
-
 // A place or a font driven by an expression follows every row of a page.
 TEST(dw_report, places_and_fonts_driven_by_expressions_follow_each_row) {
     dw_store store;
@@ -668,13 +612,13 @@ TEST(dw_report, places_and_fonts_driven_by_expressions_follow_each_row) {
                              "name.font.weight='700\tif(mod(getrow(),2)=0,400,700)'")),
               "");
     dw_report report(store);
-    text_place_device page;
+    test::recording_paint_device page;
     {
         QPainter painter(&page);
         report.paint_page(painter, 1);
     }
-    std::map<QString, text_place_engine::place> drawn;
-    for (const auto& p : page.engine.places)
+    std::map<QString, test::recording_paint_engine::placed_text> drawn;
+    for (const auto& p : page.placed())
         drawn.emplace(p.text, p);
     ASSERT_EQ(drawn.count("row 001"), 1u);
     ASSERT_EQ(drawn.count("row 002"), 1u);
