@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "print/palette_dialog.h"
+#include "print/u_dw_preview.h"
 
 class QComboBox;
 class QLabel;
@@ -20,8 +21,9 @@ namespace tarnvik {
 class w_printpreview_zoom : public palette_dialog {
     Q_OBJECT
 public:
-    static constexpr int32_t min_zoom = 10;
-    static constexpr int32_t max_zoom = 400;
+    // The zoom range of the report control it serves.
+    static constexpr int32_t min_zoom = u_dw_preview::min_zoom;
+    static constexpr int32_t max_zoom = u_dw_preview::max_zoom;
 
     explicit w_printpreview_zoom(QWidget* parent);
     ~w_printpreview_zoom() override;

@@ -12,12 +12,20 @@
 #include <QPainter>
 #include <QPicture>
 #include <QStringList>
+#include <vector>
 
 namespace tarnvik::test {
 
 class recording_paint_engine final : public QPaintEngine {
 public:
+    // A text with where it starts and the weight of its font.
+    struct placed_text {
+        QString text;
+        double x;
+        int weight;
+    };
     QStringList texts;
+    std::vector<placed_text> placed;
     int rects = 0;
 
     recording_paint_engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
@@ -25,7 +33,10 @@ public:
     bool end() override { return true; }
     void updateState(const QPaintEngineState&) override {}
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+    void drawTextItem(const QPointF& p, const QTextItem& item) override {
+        texts << item.text();
+        placed.push_back({item.text(), p.x(), item.font().weight()});
+    }
     void drawRects(const QRectF*, int count) override { rects += count; }
     void drawRects(const QRect*, int count) override { rects += count; }
     void drawLines(const QLineF*, int) override {}
@@ -43,10 +54,14 @@ class recording_paint_device final : public QPaintDevice {
 public:
     QPaintEngine* paintEngine() const override { return &engine_; }
     const QStringList& texts() const { return engine_.texts; }
+    const std::vector<recording_paint_engine::placed_text>& placed() const {
+        return engine_.placed;
+    }
 
     // Plays `picture` onto a fresh recording and gives its texts.
     QStringList texts_of(const QPicture& picture) {
         engine_.texts.clear();
+        engine_.placed.clear();
         QPainter painter(this);
         painter.drawPicture(0, 0, picture);
         painter.end();

@@ -8,12 +8,17 @@
 #include "dw_accessible.h"
 #include "dw_control_layout.h"
 #include "dw_number.h"
+#include "dw_page_job.h"
+#include "runtime/dialogs.h"
 #include "runtime/units.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -174,8 +179,35 @@ std::optional<dw_value> dw_control::call(const QString& name, const std::vector<
     return pages_.call(name, args, row);
 }
 
+// The list's own PDF: a window-modal progress with Cancel while the pages
+// are written (Cancel stops within one page and leaves no file), and a
+// message naming the file when it cannot be written.
 int32_t dw_control::save_pdf(dw_store& store, const QString& file) {
-    return pages_.save_pdf(store, file);
+    const QString title = QCoreApplication::translate("dw_control", "Save As");
+    QProgressDialog window(QString(), QCoreApplication::translate("dw_control", "Cancel"), 0, 1,
+                           this->window());
+    window.setObjectName(QStringLiteral("pdf_progress"));
+    window.setWindowTitle(title);
+    window.setWindowModality(Qt::WindowModal);
+    window.setAutoClose(false);
+    window.setAutoReset(false);
+    window.setMinimumDuration(0);
+    dw_page_job job([&window](int done, int count) {
+        window.setMaximum(count);
+        window.setValue(done);
+        window.setLabelText(
+            QCoreApplication::translate("dw_control", "Page %1 of %2").arg(done).arg(count));
+    });
+    connect(&window, &QProgressDialog::canceled, &window, [&job] { job.cancel(); });
+    window.show();
+    const int32_t result = pages_.save_pdf(store, file, job.progress());
+    window.hide();
+    if (result == -1)
+        message_box(title,
+                    QCoreApplication::translate("dw_control", "%1 could not be written.")
+                        .arg(QDir::toNativeSeparators(file)),
+                    msg_icon::stop_sign);
+    return result;
 }
 
 std::optional<QString> dw_control::modify(const QString& path, const QString& value) {

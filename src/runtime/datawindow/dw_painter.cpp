@@ -88,14 +88,29 @@ std::optional<QColor> dw_painter::colour(const QString& code) const {
     return dw_color(code, target_.palette);
 }
 
+bool dw_painter::constant(const dw_object& obj, std::initializer_list<QStringView> properties) {
+    for (const QStringView property : properties)
+        if (const QString* raw = obj.properties.find(property); raw && raw->contains(u'\t'))
+            return false;
+    return true;
+}
+
 QRectF dw_painter::rect(const dw_object& obj, const QString& name, int32_t row,
                         QPointF origin) const {
-    const double sx = target_.px_per_x_unit;
-    const double sy = target_.px_per_y_unit;
-    return QRectF(origin.x() + dw_drawable(number(obj, name, u"x", row) * sx),
-                  origin.y() + dw_drawable(number(obj, name, u"y", row) * sy),
-                  dw_drawable(number(obj, name, u"width", row) * sx),
-                  dw_drawable(number(obj, name, u"height", row) * sy));
+    const auto at_origin = [&] {
+        const double sx = target_.px_per_x_unit;
+        const double sy = target_.px_per_y_unit;
+        return QRectF(dw_drawable(number(obj, name, u"x", row) * sx),
+                      dw_drawable(number(obj, name, u"y", row) * sy),
+                      dw_drawable(number(obj, name, u"width", row) * sx),
+                      dw_drawable(number(obj, name, u"height", row) * sy));
+    };
+    auto known = constant_rects_.find(&obj);
+    if (known == constant_rects_.end())
+        known = constant_rects_.insert(&obj, constant(obj, {u"x", u"y", u"width", u"height"})
+                                                 ? std::optional(at_origin())
+                                                 : std::nullopt);
+    return (*known ? **known : at_origin()).translated(origin);
 }
 
 bool dw_painter::shown(const dw_object& obj, const QString& name, int32_t row) const {
@@ -103,6 +118,8 @@ bool dw_painter::shown(const dw_object& obj, const QString& name, int32_t row) c
 }
 
 const QFont& dw_painter::font_of(const dw_object& obj, const QString& name, int32_t row) {
+    if (const auto known = constant_fonts_.constFind(&obj); known != constant_fonts_.cend())
+        return *known;
     const QString face = prop(obj, name, u"font.face", row);
     const double height = number(obj, name, u"font.height", row);
     const int weight = prop(obj, name, u"font.weight", row).toInt();
@@ -119,9 +136,12 @@ const QFont& dw_painter::font_of(const dw_object& obj, const QString& name, int3
                             .arg(family)
                             .arg(pitch);
     QHash<QString, QFont>& fonts = target_.fonts ? *target_.fonts : own_fonts_;
+    const bool same_every_row =
+        constant(obj, {u"font.face", u"font.height", u"font.weight", u"font.italic",
+                       u"font.underline", u"font.family", u"font.pitch"});
     auto found = fonts.find(key);
     if (found != fonts.end())
-        return *found;
+        return same_every_row ? *constant_fonts_.insert(&obj, *found) : *found;
     const QFont& base = target_.base_font;
     QFont f(face.isEmpty() ? base.family() : face);
     // Negative heights are points, positive ones units; none is the base
@@ -141,7 +161,8 @@ const QFont& dw_painter::font_of(const dw_object& obj, const QString& name, int3
     f.setUnderline(underline);
     f.setStyleHint(family == 1 ? QFont::Serif : family == 3 ? QFont::TypeWriter : QFont::SansSerif);
     f.setFixedPitch(pitch == 1 || family == 3);
-    return *fonts.insert(key, f);
+    const QFont& font = *fonts.insert(key, f);
+    return same_every_row ? *constant_fonts_.insert(&obj, font) : font;
 }
 
 void dw_painter::paint_drawing(QPainter& p, const dw_object& obj, const QString& name, int32_t row,

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 class QPainter;
@@ -89,9 +90,17 @@ private:
                     QPointF origin);
     void paint_border(QPainter& p, int border, const QRectF& r) const;
 
+    // Whether none of `properties` of `obj` is driven by an expression.
+    static bool constant(const dw_object& obj, std::initializer_list<QStringView> properties);
+
     dw_store& store_;
     const dw_paint_target& target_;
     QHash<QString, QFont> own_fonts_;
+    // What is the same for every row of an object whose properties for it
+    // are constants, found once a paint: its font, and its rectangle with
+    // the band's top left at (0, 0). A paint draws one definition.
+    QHash<const dw_object*, QFont> constant_fonts_;
+    mutable QHash<const dw_object*, std::optional<QRectF>> constant_rects_;
 };
 
 }  // namespace tarnvik

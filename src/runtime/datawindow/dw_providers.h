@@ -55,7 +55,7 @@ public:
         (void)name, (void)args, (void)row;
         return std::nullopt;
     }
-    // Writes `store` as PDF to `file`; 1 or -1.
+    // Writes `store` as PDF to `file`; 1, 0 when the user cancelled, or -1.
     virtual int32_t save_pdf(dw_store& store, const QString& file) {
         (void)store, (void)file;
         return -1;

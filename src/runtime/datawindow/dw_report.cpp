@@ -13,7 +13,9 @@
 #include <QPalette>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <optional>
 
@@ -384,31 +386,62 @@ std::vector<int> dw_report::pages_to_print() const {
     return pages;
 }
 
-bool dw_report::paint_pages(QPainter& painter, QPagedPaintDevice& device,
-                            const std::vector<int>& pages, int copies, bool collate) {
+int32_t dw_report::paint_pages(QPainter& painter, QPagedPaintDevice& device,
+                               const std::vector<int>& pages, int copies, bool collate,
+                               const page_progress& progress) {
     const double sx = device.logicalDpiX() / 96.0;
     const double sy = device.logicalDpiY() / 96.0;
-    bool first = true;
+    const int count = int(std::min<int64_t>(int64_t(pages.size()) * copies, INT_MAX));
+    int done = 0;
+    // 1 to go on, 0 cancelled, -1 failed.
     const auto paint = [&](int page) {
-        if (!first && !device.newPage())
-            return false;
-        first = false;
+        if (done > 0 && !device.newPage())
+            return -1;
         painter.save();
         painter.scale(sx, sy);
         paint_page(painter, page);
         painter.restore();
-        return true;
+        ++done;
+        // After the last page there is nothing left to cancel.
+        return !progress || progress(done, count) || done == count ? 1 : 0;
     };
     // Collated: the whole set once a copy; else each page `copies` times.
     for (int c = 0; c < (collate ? copies : 1); ++c)
         for (const int page : pages)
             for (int r = 0; r < (collate ? 1 : copies); ++r)
-                if (!paint(page))
-                    return false;
-    return true;
+                if (const int32_t result = paint(page); result != 1)
+                    return result;
+    return 1;
 }
 
-int32_t dw_report::print(QPrinter& printer) {
+int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages, int copies,
+                             bool collate, const page_progress& progress) {
+    if (file.isEmpty() || pages.empty())
+        return -1;
+    // The pages go to a temporary file that replaces `file` only once all
+    // are written: a cancelled or failed job leaves the old file as it was.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return -1;
+    const QPageLayout page = page_layout();
+    QPdfWriter writer(&out);
+    writer.setPageLayout(
+        QPageLayout(page.pageSize(), page.orientation(), QMarginsF(), QPageLayout::Point));
+    const QString title = print_property(QStringLiteral("documentname"));
+    if (!title.isEmpty())
+        writer.setTitle(title);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return -1;
+    const int32_t result = paint_pages(painter, writer, pages, copies, collate, progress);
+    if (!painter.end() || result != 1 || out.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return result == 0 ? 0 : -1;
+    }
+    return out.commit() ? 1 : -1;
+}
+
+int32_t dw_report::print(QPrinter& printer, const page_progress& progress) {
     const std::vector<int> pages = pages_to_print();
     if (pages.empty())
         return -1;
@@ -416,21 +449,32 @@ int32_t dw_report::print(QPrinter& printer) {
     printer.setFullPage(true);
     printer.setPageSize(page.pageSize());
     printer.setPageOrientation(page.orientation());
-    const QString file = print_property(QStringLiteral("filename"));
+    const QString title = print_property(QStringLiteral("documentname"));
+    if (!title.isEmpty())
+        printer.setDocName(title);
+    const int copies = std::max(1, int_of(print_property(QStringLiteral("copies")), 1));
+    const bool collate = print_property(QStringLiteral("collate")).isEmpty() ||
+                         is_yes(print_property(QStringLiteral("collate")));
+
+    // A print file is PDF whatever its name: a name of another ending would
+    // keep the printer's own format, which needs a printer. It is written as
+    // save_pdf writes, and so is the file of a printer aimed at a PDF file,
+    // so that a cancelled or failed job leaves no part of a file. A file
+    // makes one copy: the pages repeat as the printer would repeat them.
+    QString file = print_property(QStringLiteral("filename"));
     if (!file.isEmpty()) {
         printer.setOutputFileName(file);
-    } else if (printer.outputFormat() == QPrinter::NativeFormat) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+    } else if (printer.outputFormat() == QPrinter::PdfFormat) {
+        file = printer.outputFileName();
+    }
+    if (!file.isEmpty())
+        return write_pdf(file, pages, copies, collate, progress);
+    if (printer.outputFormat() == QPrinter::NativeFormat) {
         const QString name = store_.Describe(QStringLiteral("datawindow.printer"));
         if (!name.isEmpty() && name != u"?" && name != u"!")
             printer.setPrinterName(name);
     }
-    const QString title = print_property(QStringLiteral("documentname"));
-    if (!title.isEmpty())
-        printer.setDocName(title);
-
-    const int copies = std::max(1, int_of(print_property(QStringLiteral("copies")), 1));
-    const bool collate = print_property(QStringLiteral("collate")).isEmpty() ||
-                         is_yes(print_property(QStringLiteral("collate")));
     // A device that makes one copy gets the pages repeated as the printer
     // would repeat them.
     int repeat = copies;
@@ -442,28 +486,18 @@ int32_t dw_report::print(QPrinter& printer) {
     QPainter painter;
     if (!painter.begin(&printer))
         return -1;
-    const bool ok = paint_pages(painter, printer, pages, repeat, collate);
-    return painter.end() && ok ? 1 : -1;
+    const int32_t result = paint_pages(painter, printer, pages, repeat, collate, progress);
+    if (result != 1)
+        printer.abort();
+    const bool ended = painter.end();
+    return result != 1 ? result : ended ? 1 : -1;
 }
 
-int32_t dw_report::save_pdf(const QString& file) {
-    if (file.isEmpty())
-        return -1;
-    const QPageLayout page = page_layout();
-    QPdfWriter writer(file);
-    writer.setPageLayout(
-        QPageLayout(page.pageSize(), page.orientation(), QMarginsF(), QPageLayout::Point));
-    const QString title = print_property(QStringLiteral("documentname"));
-    if (!title.isEmpty())
-        writer.setTitle(title);
+int32_t dw_report::save_pdf(const QString& file, const page_progress& progress) {
     std::vector<int> pages(static_cast<size_t>(page_count()));
     for (size_t i = 0; i < pages.size(); ++i)
         pages[i] = int(i) + 1;
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return -1;
-    const bool ok = paint_pages(painter, writer, pages, 1, true);
-    return painter.end() && ok ? 1 : -1;
+    return write_pdf(file, pages, 1, true, progress);
 }
 
 }  // namespace tarnvik

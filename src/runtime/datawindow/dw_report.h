@@ -5,6 +5,7 @@
 #include <QString>
 #include <Qt>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -33,6 +34,10 @@ class dw_store;
 // screen shows.
 class dw_report {
 public:
+    // Told after each page a job has painted: `done` of `count` pages. false
+    // cancels: the job stops before the next page.
+    using page_progress = std::function<bool(int done, int count)>;
+
     explicit dw_report(dw_store& store);
 
     dw_store& store() const { return store_; }
@@ -64,10 +69,14 @@ public:
     // even, 2 odd). Numbers beyond the last page are dropped.
     std::vector<int> pages_to_print() const;
     // Prints the chosen pages with the copies, collation, print file and
-    // printer of the print properties. 1, or -1 when nothing could be printed.
-    int32_t print(QPrinter& printer);
-    // Writes every page to a PDF file. 1, or -1 when it cannot be written.
-    int32_t save_pdf(const QString& file);
+    // printer of the print properties. A print file is always written as
+    // PDF, as save_pdf writes it. 1 printed, 0 cancelled by `progress`, -1
+    // when nothing could be printed.
+    int32_t print(QPrinter& printer, const page_progress& progress = {});
+    // Writes every page to a PDF file: 1 written, 0 cancelled by `progress`,
+    // -1 failed. A cancelled or failed job leaves no part of a file behind
+    // and a file of that name as it was.
+    int32_t save_pdf(const QString& file, const page_progress& progress = {});
 
     // The print preview's zoom in percent (print.preview.zoom) and whether it
     // shows rulers (print.preview.rulers).
@@ -91,9 +100,12 @@ private:
     bool prints_own_page_number() const;
     // Paints `pages` on an open painter of `device`, one device page each,
     // `copies` times: the whole set after the set when collated, else each
-    // page repeated in place.
-    bool paint_pages(QPainter& painter, QPagedPaintDevice& device, const std::vector<int>& pages,
-                     int copies, bool collate);
+    // page repeated in place. 1 done, 0 cancelled by `progress`, -1 failed.
+    int32_t paint_pages(QPainter& painter, QPagedPaintDevice& device, const std::vector<int>& pages,
+                        int copies, bool collate, const page_progress& progress);
+    // Writes `pages` as a PDF file, as paint_pages paints them; same codes.
+    int32_t write_pdf(const QString& file, const std::vector<int>& pages, int copies, bool collate,
+                      const page_progress& progress);
 
     dw_store& store_;
     int painting_page_ = 0;

@@ -37,9 +37,14 @@ std::optional<dw_value> dw_report_provider::call(const QString& name,
 }
 
 int32_t dw_report_provider::save_pdf(dw_store& store, const QString& file) {
+    return save_pdf(store, file, {});
+}
+
+int32_t dw_report_provider::save_pdf(dw_store& store, const QString& file,
+                                     const dw_report::page_progress& progress) {
     if (&store != &report_.store())
-        return dw_report(store).save_pdf(file);
-    return report_.save_pdf(file);
+        return dw_report(store).save_pdf(file, progress);
+    return report_.save_pdf(file, progress);
 }
 
 }  // namespace tarnvik

@@ -180,12 +180,8 @@ int32_t dw_store::SetDataObject(const QString& name) {
     const bool is_path = name.contains(u'/') || name.contains(u'\\') ||
                          name.endsWith(u".psr", Qt::CaseInsensitive) ||
                          name.endsWith(u".srd", Qt::CaseInsensitive);
-    if (is_path && name.endsWith(u".psr", Qt::CaseInsensitive)) {
-        if (load_report_file(name) != 1)
-            return -1;
-        data_object_ = name;
-        return 1;
-    }
+    if (is_path && name.endsWith(u".psr", Qt::CaseInsensitive))
+        return load_report(name);
     if (!is_path) {
         init_resources();
         QString path = QStringLiteral(":/") + name + QStringLiteral(".srd");

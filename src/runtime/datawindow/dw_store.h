@@ -64,6 +64,11 @@ public:
     // definition and rows, see SaveAs), or "" for no definition. 1 or -1
     // (unknown name, unreadable file or no regular file: nothing changes).
     int32_t SetDataObject(const QString& name);
+    // Loads a report file (see SaveAs) whatever its name's ending; its path
+    // becomes the DataObject. 1, or -1 with the store unchanged and the
+    // reason in `reason`: the file cannot be read, is not a report file this
+    // program saved, or is damaged at a line (counted from 1).
+    int32_t load_report(const QString& path, QString* reason = nullptr);
     const QString& DataObject() const { return data_object_; }
     const dw_definition& definition() const { return def_; }
     // Column count of the table; the 1-based number of a column name, else 0.
@@ -312,7 +317,6 @@ signals:
 private:
     friend class dw_store_context;
     friend class dw_view_link;
-    int32_t load_report_file(const QString& path);
     void notify_rows_reset();
     void notify_inserted(int32_t first, int32_t count);
     void notify_removed(int32_t first, int32_t count);

@@ -6,9 +6,12 @@
 #include "dw_store.h"
 #include "dw_store_context.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace tarnvik {
 
@@ -325,7 +328,7 @@ int32_t dw_store::SaveAs(const std::optional<QString>& file, dw_save_type type, 
     if (request.file.isEmpty())
         return -1;
     if (request.type == dw_save_type::pdf)
-        return view_ ? view_->save_pdf(*this, request.file) : -1;
+        return view_ && view_->save_pdf(*this, request.file) == 1 ? 1 : -1;
     QSaveFile out(request.file);
     if (!out.open(QIODevice::WriteOnly))
         return -1;
@@ -333,54 +336,91 @@ int32_t dw_store::SaveAs(const std::optional<QString>& file, dw_save_type type, 
     return out.commit() ? 1 : -1;
 }
 
-int32_t dw_store::load_report_file(const QString& path) {
+int32_t dw_store::load_report(const QString& path, QString* reason) {
+    const QString name = QDir::toNativeSeparators(path);
+    const auto fail = [&](const QString& why) {
+        if (reason)
+            *reason = why;
+        return -1;
+    };
+    const QString unreadable =
+        QCoreApplication::translate("dw_store", "%1 cannot be read.").arg(name);
     QFile file(path);
     if (!open_regular_file(file))
-        return -1;
-    const QString text = QString::fromUtf8(file.readAll());
+        return fail(unreadable);
+    const QString foreign =
+        QCoreApplication::translate("dw_store", "%1 is not a report file saved by Tarnvik.")
+            .arg(name);
+    // The first line tells a report file before the rest is read: a large
+    // file of another kind is not read whole.
+    const QByteArray first = file.readLine(report_magic.size() + 2);
+    if (first != report_magic + '\n')
+        return fail(file.error() != QFileDevice::NoError ? unreadable : foreign);
+    const QByteArray bytes = first + file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(unreadable);
+    const QString text = QString::fromUtf8(bytes);
+    // Lines are counted from 1, as a text editor counts them.
+    const auto line_at = [&](qsizetype pos) {
+        return 1 + QStringView(text).left(std::min(pos, text.size())).count(u'\n');
+    };
+    const auto damaged = [&](qsizetype line) {
+        return fail(QCoreApplication::translate("dw_store", "%1 is damaged at line %2.")
+                        .arg(name)
+                        .arg(line));
+    };
+
     // Header, syntax of a stated length, then the rows.
     const qsizetype magic_end = text.indexOf(u'\n');
-    if (magic_end < 0 || text.left(magic_end) != QLatin1String(report_magic))
-        return -1;
+    if (magic_end < 0 || QStringView(text).left(magic_end) != QLatin1String(report_magic))
+        return fail(foreign);
     qsizetype pos = magic_end + 1;
     const qsizetype syntax_line_end = text.indexOf(u'\n', pos);
-    if (syntax_line_end < 0 || !text.mid(pos, syntax_line_end - pos).startsWith(u"syntax "))
-        return -1;
+    const QStringView syntax_line =
+        QStringView(text).mid(pos, (syntax_line_end < 0 ? text.size() : syntax_line_end) - pos);
     bool ok = false;
-    const qsizetype syntax_len = text.mid(pos + 7, syntax_line_end - pos - 7).toLongLong(&ok);
+    const qsizetype syntax_len =
+        syntax_line.startsWith(u"syntax ") ? syntax_line.mid(7).toLongLong(&ok) : -1;
+    if (syntax_line_end < 0 || !ok || syntax_len < 0 ||
+        syntax_line_end + 1 + syntax_len >= text.size())
+        return damaged(2);
     pos = syntax_line_end + 1;
-    if (!ok || syntax_len < 0 || pos + syntax_len > text.size())
-        return -1;
     auto def = dw_definition::parse(QStringView(text).mid(pos, syntax_len));
     if (!def)
-        return -1;
-    pos += syntax_len + 1;
+        return damaged(3);
+    pos += syntax_len;
+    if (text[pos] != u'\n')  // the syntax is longer than stated
+        return damaged(line_at(pos));
+    ++pos;
     const qsizetype rows_line_end = text.indexOf(u'\n', pos);
-    if (rows_line_end < 0 || !text.mid(pos, rows_line_end - pos).startsWith(u"rows "))
-        return -1;
-    const qsizetype count = text.mid(pos + 5, rows_line_end - pos - 5).toLongLong(&ok);
-    if (!ok || count < 0)
-        return -1;
+    const QStringView rows_line =
+        QStringView(text).mid(pos, (rows_line_end < 0 ? text.size() : rows_line_end) - pos);
+    const qsizetype count = rows_line.startsWith(u"rows ") ? rows_line.mid(5).toLongLong(&ok) : -1;
+    if (rows_line_end < 0 || !ok || count < 0)
+        return damaged(line_at(pos));
+    const qsizetype first_row_line = line_at(pos) + 1;
     pos = rows_line_end + 1;
     QStringList lines = text.mid(pos).split(u'\n');
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
+    // Too many rows: the first one past the count; too few: where the next
+    // one should have been.
     if (lines.size() != count)
-        return -1;
+        return damaged(first_row_line + std::min(lines.size(), count));
     std::vector<std::vector<dw_value>> rows;
-    rows.reserve(lines.size());
+    rows.reserve(size_t(lines.size()));
     const size_t ncols = def->columns.size();
-    for (const QString& line : lines) {
-        const QStringList fields = line.split(u'\t');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringList fields = lines[i].split(u'\t');
         if (size_t(fields.size()) != ncols)
-            return -1;
+            return damaged(first_row_line + i);
         std::vector<dw_value> values(ncols);
         for (size_t c = 0; c < ncols; ++c) {
             if (fields[c] == u"\\N")
                 continue;
             const auto raw = report_unescape(fields[c]);
             if (!raw)
-                return -1;
+                return damaged(first_row_line + i);
             const dw_type type = def->columns[c].type.type;
             if (type == dw_type::string) {
                 values[c] = *raw;
@@ -388,13 +428,16 @@ int32_t dw_store::load_report_file(const QString& path) {
             }
             auto v = dw_value_from_text(*raw, type);
             if (!v)
-                return -1;
+                return damaged(first_row_line + i);
             values[c] = std::move(*v);
         }
         rows.push_back(std::move(values));
     }
     install_definition(std::move(*def));
     assign_rows(std::move(rows));
+    data_object_ = path;
+    if (reason)
+        reason->clear();
     return 1;
 }
 

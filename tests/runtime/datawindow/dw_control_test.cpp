@@ -2,18 +2,26 @@
 // the offscreen platform, and the request texts the list services send.
 #include "runtime/datawindow/dw_control.h"
 #include "core/s_libentry.h"
+#include "runtime/datawindow/dw_dialogs.h"
 #include "runtime/units.h"
+#include "support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 using namespace tarnvik;
@@ -888,6 +896,78 @@ TEST(dw_control, pages_and_pdf_come_from_the_printed_list) {
     EXPECT_EQ(QString::number(QString::fromLatin1(bytes).count(
                   QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]")))),
               count);
+}
+
+// The list's own Save As to PDF: a window-modal progress with Cancel while
+// the pages are written, stopped by a click within one page; a file that
+// cannot be written is named in a message.
+TEST(dw_control, save_as_pdf_shows_its_pages_and_a_cancel_click_stops_it) {
+    library_list l(300);
+    const int pages = l.list.Describe("evaluate('pagecount()',0)").toInt();
+    ASSERT_GT(pages, 2);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("list.pdf");
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    test::scripted_dialogs boxes;
+    dw_standard_dialogs dialogs;
+    l.list.store().set_dialog_provider(&dialogs);
+    const auto& formats = dw_standard_dialogs::save_formats();
+    const int pdf = int(std::find_if(formats.begin(), formats.end(),
+                                     [](const auto& f) { return f.type == dw_save_type::pdf; }) -
+                        formats.begin());
+    boxes.answer_save(file, pdf);
+    boxes.answer_message(1);  // replace the old file
+
+    // The click comes as the event loop first turns, after the first page.
+    QString label;
+    bool window_modal = false, clicked = false;
+    QTimer::singleShot(0, &l.list, [&] {
+        auto* progress = l.list.findChild<QProgressDialog*>("pdf_progress");
+        if (!progress)
+            return;
+        label = progress->labelText();
+        window_modal = progress->isVisible() && progress->windowModality() == Qt::WindowModal;
+        if (auto* cancel = progress->findChild<QPushButton*>()) {
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            clicked = true;
+        }
+    });
+    EXPECT_EQ(l.list.SaveAs(), -1);
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(window_modal);
+    EXPECT_EQ(label, QString("Page 1 of %1").arg(pages));
+    EXPECT_EQ(boxes.messages.size(), 1u);  // the replace question, nothing after Cancel
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.pdf"});
+    EXPECT_EQ(l.list.findChild<QProgressDialog*>(), nullptr);
+
+    // Not cancelled: every page.
+    const QString whole = dir.filePath("whole.pdf");
+    boxes.answer_save(whole, pdf);
+    ASSERT_EQ(l.list.SaveAs(), 1);
+    QFile written(whole);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(written.readAll())
+                  .count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))),
+              pages);
+    EXPECT_EQ(boxes.messages.size(), 1u);
+
+    // A folder that is not there.
+    const QString lost = dir.filePath("no/such/list.pdf");
+    boxes.answer_save(lost, pdf);
+    EXPECT_EQ(l.list.SaveAs(), -1);
+    ASSERT_EQ(boxes.messages.size(), 2u);
+    EXPECT_EQ(boxes.messages[1].title, "Save As");
+    EXPECT_EQ(boxes.messages[1].text, QDir::toNativeSeparators(lost) + " could not be written.");
+    EXPECT_EQ(boxes.messages[1].icon, msg_icon::stop_sign);
+    l.list.store().set_dialog_provider(nullptr);
 }
 
 // A store taken from its control and kept after the control is gone: what the

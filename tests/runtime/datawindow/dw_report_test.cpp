@@ -1,15 +1,19 @@
 #include "runtime/datawindow/dw_report.h"
+#include "runtime/datawindow/dw_page_job.h"
 #include "runtime/datawindow/dw_report_provider.h"
 #include "runtime/datawindow/dw_store.h"
 #include "support/recording_paint_device.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPicture>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <limits>
+#include <map>
 
 using namespace tarnvik;
 
@@ -84,6 +88,32 @@ int pdf_pages(const QString& path) {
         return -1;
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
     return int(QString::fromLatin1(pdf).count(page));
+}
+
+// The page count a PDF file's page tree states ("/Count n"); -1 for none.
+int pdf_count(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression count(QStringLiteral("/Count\\s+(\\d+)"));
+    const auto match = count.match(QString::fromLatin1(f.readAll()));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+QByteArray bytes_of(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+// A file of three bytes, "old", at `path`.
+bool put_old_file(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write("old") == 3;
+}
+
+// The files of a folder, by name.
+QStringList files_in(const QTemporaryDir& dir) {
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 }  // namespace
@@ -396,5 +426,212 @@ TEST(dw_report, a_preview_zoom_beyond_the_int_range_stays_a_zoom) {
         QString error;
         ASSERT_EQ(store.Create(syntax, &error), 1) << s(error);
         EXPECT_EQ(dw_report(store).preview_zoom(), c.expected);
+    }
+}
+
+// Each way of writing pages as PDF: the report's own PDF, a print file (of
+// any name), and a printer aimed at a PDF file.
+TEST(dw_report, jobs_tell_each_page_and_a_cancel_stops_before_the_next) {
+    enum class job { save_pdf, print_file, pdf_printer };
+    struct Case {
+        job kind;
+        const char* command;  // print properties
+        int cancel_at;        // the page whose progress answers false; 0 none
+        std::vector<std::pair<int, int>> told;
+        int result;
+    };
+    using told = std::vector<std::pair<int, int>>;
+    const Case cases[] = {
+        {job::save_pdf, "", 0, told{{1, 3}, {2, 3}, {3, 3}}, 1},
+        {job::save_pdf, "", 1, told{{1, 3}}, 0},
+        {job::save_pdf, "", 2, told{{1, 3}, {2, 3}}, 0},
+        {job::print_file, "", 0, told{{1, 3}, {2, 3}, {3, 3}}, 1},
+        {job::print_file, "datawindow.print.copies = 2 datawindow.print.page.range = '2-3'", 0,
+         told{{1, 4}, {2, 4}, {3, 4}, {4, 4}}, 1},
+        {job::print_file, "", 1, told{{1, 3}}, 0},
+        {job::pdf_printer, "", 0, told{{1, 3}, {2, 3}, {3, 3}}, 1},
+        {job::pdf_printer, "", 2, told{{1, 3}, {2, 3}}, 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(++n);
+        for (const bool old_file : {false, true}) {
+            SCOPED_TRACE(old_file ? "over an old file" : "a new file");
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            const QString file = dir.filePath(QStringLiteral("out.pdf"));
+            if (old_file) {
+                ASSERT_TRUE(put_old_file(file));
+            }
+            dw_store store;
+            ASSERT_EQ(store.Create(list_syntax()), 1);
+            fill(store, 150);
+            ASSERT_EQ(s(store.Modify(QString::fromLatin1(c.command))), "");
+            if (c.kind == job::print_file) {
+                ASSERT_EQ(
+                    s(store.Modify(QStringLiteral("datawindow.print.filename = '%1'").arg(file))),
+                    "");
+            }
+            dw_report report(store);
+            told calls;
+            const dw_report::page_progress progress = [&](int done, int count) {
+                calls.emplace_back(done, count);
+                return done != c.cancel_at;
+            };
+            int32_t result = -2;
+            if (c.kind == job::save_pdf) {
+                result = report.save_pdf(file, progress);
+            } else {
+                QPrinter printer;
+                if (c.kind == job::pdf_printer) {
+                    printer.setOutputFormat(QPrinter::PdfFormat);
+                    printer.setOutputFileName(file);
+                }
+                result = report.print(printer, progress);
+            }
+            EXPECT_EQ(result, c.result);
+            EXPECT_EQ(calls, c.told);
+            if (c.result == 1) {
+                EXPECT_TRUE(bytes_of(file).startsWith("%PDF"));
+                EXPECT_EQ(pdf_count(file), c.told.back().second);
+                EXPECT_EQ(files_in(dir), QStringList{"out.pdf"});
+            } else if (old_file) {
+                // Nothing written over the old file, and no part of a file left.
+                EXPECT_EQ(bytes_of(file), "old");
+                EXPECT_EQ(files_in(dir), QStringList{"out.pdf"});
+            } else {
+                EXPECT_EQ(files_in(dir), QStringList{});
+            }
+        }
+    }
+}
+
+TEST(dw_report, a_print_file_is_pdf_whatever_its_name) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"list.prn", "list", "list.PDF", "list.ps"}) {
+        SCOPED_TRACE(name);
+        const QString file = dir.filePath(QString::fromLatin1(name));
+        dw_store store;
+        ASSERT_EQ(store.Create(list_syntax()), 1);
+        fill(store, 150);
+        ASSERT_EQ(s(store.Modify(QStringLiteral("datawindow.print.filename = '%1'").arg(file))),
+                  "");
+        dw_report report(store);
+        QPrinter printer;
+        ASSERT_EQ(report.print(printer), 1);
+        EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+        EXPECT_TRUE(bytes_of(file).startsWith("%PDF"));
+        EXPECT_EQ(pdf_count(file), 3);
+    }
+}
+
+TEST(dw_report, a_failed_pdf_job_leaves_no_file_and_an_old_one_as_it_was) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString old = dir.filePath(QStringLiteral("old.pdf"));
+    ASSERT_TRUE(put_old_file(old));
+    dw_store store;
+    ASSERT_EQ(store.Create(list_syntax()), 1);
+    fill(store, 150);
+    dw_report report(store);
+    int told = 0;
+    const auto count = [&told](int, int) { return ++told, true; };
+    // A folder that is not there, and a name that is a folder.
+    EXPECT_EQ(report.save_pdf(dir.filePath(QStringLiteral("no/such/x.pdf")), count), -1);
+    EXPECT_EQ(report.save_pdf(dir.path(), count), -1);
+    // Nothing in the page range: the print file is not touched.
+    ASSERT_EQ(
+        s(store.Modify(
+            QStringLiteral("datawindow.print.page.range = '9' datawindow.print.filename = '%1'")
+                .arg(old))),
+        "");
+    QPrinter printer;
+    EXPECT_EQ(report.print(printer, count), -1);
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(bytes_of(old), "old");
+    EXPECT_EQ(files_in(dir), QStringList{"old.pdf"});
+}
+
+// The event loop turns after the first page, then once `interval_ms` have
+// passed since the last turn; what it delivers may cancel the job, which
+// stops before the next page.
+TEST(dw_page_job, turns_the_event_loop_and_cancels_within_one_page) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    dw_store store;
+    ASSERT_EQ(store.Create(list_syntax()), 1);
+    fill(store, 5 * 62);
+    dw_report report(store);
+    QObject context;
+
+    for (const int interval : {0, 3'600'000}) {
+        SCOPED_TRACE(interval);
+        // Each page posts an event; the pages before which it was delivered
+        // show where the loop turned.
+        std::vector<int> delivered_after;
+        int page = 0;
+        dw_page_job job(
+            [&](int done, int count) {
+                EXPECT_EQ(count, 5);
+                page = done;
+                QMetaObject::invokeMethod(
+                    &context, [&, posted = done] { delivered_after.push_back(posted); },
+                    Qt::QueuedConnection);
+            },
+            interval);
+        ASSERT_EQ(report.save_pdf(dir.filePath(QStringLiteral("turns.pdf")), job.progress()), 1);
+        EXPECT_EQ(page, 5);
+        EXPECT_FALSE(job.cancelled());
+        EXPECT_GE(job.longest_gap_ms(), 0.0);
+        // Every page turned it, or only the first.
+        const std::vector<int> turned =
+            interval == 0 ? std::vector<int>{1, 2, 3, 4, 5} : std::vector<int>{1};
+        EXPECT_EQ(delivered_after, turned);
+        QCoreApplication::processEvents();  // what the job did not deliver
+    }
+
+    // A click on Cancel, as the loop delivers it during the first turn.
+    std::vector<int> shown;
+    dw_page_job job([&shown](int done, int) { shown.push_back(done); });
+    QMetaObject::invokeMethod(
+        &context, [&job] { job.cancel(); }, Qt::QueuedConnection);
+    const QString file = dir.filePath(QStringLiteral("cancelled.pdf"));
+    EXPECT_EQ(report.save_pdf(file, job.progress()), 0);
+    EXPECT_TRUE(job.cancelled());
+    EXPECT_EQ(shown, std::vector<int>{1});
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+// A place or a font driven by an expression follows every row of a page.
+TEST(dw_report, places_and_fonts_driven_by_expressions_follow_each_row) {
+    dw_store store;
+    ASSERT_EQ(store.Create(list_syntax()), 1);
+    fill(store, 10);
+    ASSERT_EQ(s(store.Modify("name.x='9\tif(mod(getrow(),2)=0,809,9)' "
+                             "name.font.weight='700\tif(mod(getrow(),2)=0,400,700)'")),
+              "");
+    dw_report report(store);
+    test::recording_paint_device page;
+    {
+        QPainter painter(&page);
+        report.paint_page(painter, 1);
+    }
+    std::map<QString, test::recording_paint_engine::placed_text> drawn;
+    for (const auto& p : page.placed())
+        drawn.emplace(p.text, p);
+    ASSERT_EQ(drawn.count("row 001"), 1u);
+    ASSERT_EQ(drawn.count("row 002"), 1u);
+    const auto& odd = drawn.at("row 001");
+    const auto& even = drawn.at("row 002");
+    EXPECT_EQ(odd.weight, QFont::Bold);
+    EXPECT_EQ(even.weight, QFont::Normal);
+    EXPECT_GT(even.x, odd.x + 100);  // 800 units further right
+    for (int row = 3; row <= 10; ++row) {
+        SCOPED_TRACE(row);
+        const auto& p = drawn.at(QStringLiteral("row %1").arg(row, 3, 10, QLatin1Char('0')));
+        const auto& same = row % 2 ? odd : even;
+        EXPECT_EQ(p.x, same.x);
+        EXPECT_EQ(p.weight, same.weight);
     }
 }

@@ -5,6 +5,7 @@
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -418,4 +419,88 @@ TEST(dw_store_io, data_object_reads_exported_definition_files_in_any_encoding) {
         EXPECT_EQ(store.column_count(), 5);
         EXPECT_EQ(s(store.Describe("name_t.text")), "Name");
     }
+}
+
+TEST(dw_store_io, a_report_file_that_cannot_be_loaded_says_why_and_changes_nothing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A report of five syntax lines and two rows: the magic is line 1, the
+    // syntax length line 2, the syntax lines 3 to 7, the row count line 8 and
+    // the rows lines 9 and 10.
+    const QByteArray syntax =
+        "release 9;\n"
+        "datawindow(units=0 )\n"
+        "detail(height=68 )\n"
+        "table(column=(type=char(10) name=name dbname=\"name\" )\n"
+        " column=(type=long name=size dbname=\"size\" ) )";
+    const auto report = [&](const QByteArray& syntax_text, const QByteArray& length,
+                            const QByteArray& rows) {
+        return "TARNVIK-REPORT 1\nsyntax " + length + "\n" + syntax_text + "\n" + rows;
+    };
+    const QByteArray length = QByteArray::number(syntax.size());
+    const QByteArray good_rows = "rows 2\na\t1\nb\t\\N\n";
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int line;  // 0: not a report file
+    };
+    const Case cases[] = {
+        {"empty.psr", "", 0},
+        {"text.psr", "not a report\n", 0},
+        {"pdf.psr", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n", 0},
+        {"newer.psr", "TARNVIK-REPORT 2\n" + report(syntax, length, good_rows).mid(17), 0},
+        {"no_length.psr", report(syntax, "many", good_rows), 2},
+        {"past_the_end.psr", report(syntax, "100000", good_rows), 2},
+        {"no_definition.psr", report("release 9; nothing(", "19", good_rows), 3},
+        {"longer_syntax.psr", report(syntax + " x", length, good_rows), 7},
+        {"no_row_count.psr", report(syntax, length, "rows two\na\t1\n"), 8},
+        {"row_missing.psr", report(syntax, length, "rows 3\na\t1\nb\t2\n"), 11},
+        {"row_too_many.psr", report(syntax, length, "rows 1\na\t1\nb\t2\n"), 10},
+        {"field_too_many.psr", report(syntax, length, "rows 2\na\t1\nb\t2\t3\n"), 10},
+        {"bad_escape.psr", report(syntax, length, "rows 2\na\\q\t1\nb\t2\n"), 9},
+        {"no_number.psr", report(syntax, length, "rows 2\na\t1\nb\tabc\n"), 10},
+    };
+
+    dw_store store;
+    ASSERT_EQ(store.SetDataObject("dw_lib_dump_objects"), 1);
+    store.InsertRow(0);
+    const QString syntax_before = store.Describe("datawindow.syntax");
+    const auto unchanged = [&] {
+        EXPECT_EQ(store.RowCount(), 1);
+        EXPECT_EQ(s(store.DataObject()), "dw_lib_dump_objects");
+        EXPECT_EQ(s(store.Describe("datawindow.syntax")), s(syntax_before));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = test::write_file(dir, QString::fromLatin1(c.name), c.bytes);
+        const QString shown = QDir::toNativeSeparators(path);
+        QString reason;
+        EXPECT_EQ(store.load_report(path, &reason), -1);
+        const QString why = c.line == 0
+                                ? shown + " is not a report file saved by Tarnvik."
+                                : QString("%1 is damaged at line %2.").arg(shown).arg(c.line);
+        EXPECT_EQ(s(reason), s(why));
+        unchanged();
+        EXPECT_EQ(store.SetDataObject(path), -1);  // a ".psr" name reads the same way
+        unchanged();
+    }
+    for (const QString& path : {dir.filePath("missing.psr"), dir.path()}) {
+        SCOPED_TRACE(s(path));
+        QString reason;
+        EXPECT_EQ(store.load_report(path, &reason), -1);
+        EXPECT_EQ(s(reason), s(QDir::toNativeSeparators(path) + " cannot be read."));
+        unchanged();
+    }
+
+    // Whatever its name's ending, a sound report file loads.
+    const QString good = test::write_file(dir, "report.txt", report(syntax, length, good_rows));
+    QString reason = "old";
+    ASSERT_EQ(store.load_report(good, &reason), 1);
+    EXPECT_TRUE(reason.isEmpty());
+    EXPECT_EQ(s(store.DataObject()), s(good));
+    ASSERT_EQ(store.RowCount(), 2);
+    EXPECT_EQ(s(store.GetItemString(2, "name")), "b");
+    EXPECT_TRUE(dw_is_null(store.GetItem(2, "size")));
+    EXPECT_EQ(store.load_report(good), 1);  // no reason asked for
 }
