@@ -204,8 +204,19 @@ TEST_F(w_printpreview_test, a_fixture_list_opens_as_a_report_of_its_rows_beside_
     EXPECT_TRUE(item(*preview, "m_saveas")->enabled());
     EXPECT_TRUE(env.dialogs.messages.empty());
 
-    // Exit closes the window.
-    choose_by_mouse(*preview, "m_exit");
+    // An entry under the pointer shows its microhelp; Exit closes the window.
+    menu_item* file = item(*preview, "m_file");
+    QMenuBar* bar = preview->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->action()).center());
+    settle();
+    QMenu* drop = file->menu();
+    ASSERT_TRUE(drop->isVisible());
+    const QPoint exit = drop->actionGeometry(item(*preview, "m_exit")->action()).center();
+    QTest::mouseMove(drop, exit);
+    settle();
+    EXPECT_EQ(microhelp(*preview), QStringLiteral(" Exit Preview"));
+    QTest::mouseClick(drop, Qt::LeftButton, {}, exit);
+    settle();
     EXPECT_EQ(frame->findChild<w_printpreview*>(), nullptr);
 }
 
