@@ -204,18 +204,16 @@ TEST_F(w_printpreview_test, a_fixture_list_opens_as_a_report_of_its_rows_beside_
     EXPECT_TRUE(item(*preview, "m_saveas")->enabled());
     EXPECT_TRUE(env.dialogs.messages.empty());
 
-    // An entry under the pointer shows its microhelp; Exit closes the window.
-    menu_item* file = item(*preview, "m_file");
-    QMenuBar* bar = preview->menuBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->action()).center());
+    // The entry highlighted shows its microhelp: File opened with Alt+F, Up
+    // to its last entry, Exit, which Enter chooses and which closes the window.
+    QTest::keyClick(preview, Qt::Key_F, Qt::AltModifier);
     settle();
-    QMenu* drop = file->menu();
-    ASSERT_TRUE(drop->isVisible());
-    const QPoint exit = drop->actionGeometry(item(*preview, "m_exit")->action()).center();
-    QTest::mouseMove(drop, exit);
+    QWidget* drop = QApplication::activePopupWidget();
+    ASSERT_EQ(drop, item(*preview, "m_file")->menu());
+    QTest::keyClick(drop, Qt::Key_Up);
     settle();
     EXPECT_EQ(microhelp(*preview), QStringLiteral(" Exit Preview"));
-    QTest::mouseClick(drop, Qt::LeftButton, {}, exit);
+    QTest::keyClick(drop, Qt::Key_Return);
     settle();
     EXPECT_EQ(frame->findChild<w_printpreview*>(), nullptr);
 }
