@@ -29,6 +29,7 @@
 #include "runtime/datawindow/dw_page_job.h"
 #include "runtime/datawindow/dw_report.h"
 #include "runtime/datawindow/dw_store.h"
+#include "runtime/datawindow/dw_syntax.h"
 #include "runtime/dialogs.h"
 #include "runtime/events.h"
 #include "runtime/units.h"
@@ -48,13 +49,6 @@ dw_store* source_store(QObject* source) {
     if (auto* control = qobject_cast<dw_control*>(source))
         return &control->store();
     return qobject_cast<dw_store*>(source);
-}
-
-// A value inside single quotes of a Modify command.
-QString quoted(QString value) {
-    value.replace(u'~', QStringLiteral("~~"));
-    value.replace(u'\'', QStringLiteral("~'"));
-    return u'\'' + value + u'\'';
 }
 
 // The report file entry of the list's save formats as a file dialog filter.
@@ -157,7 +151,7 @@ void w_printpreview::open(const s_w_printpreview& parm) {
     unv_print_srv service;
     QString printer;
     if (service.uf_get_defaultprinter(printer, true) == 1)
-        store.Modify(QStringLiteral("datawindow.printer=") + quoted(printer));
+        store.Modify(QStringLiteral("datawindow.printer=") + dw_syntax::quote_single(printer));
     post_event(this, "ue_dwn_loaded");
     if (ib_open_gui) {
         gf_w_center(this);
