@@ -412,6 +412,16 @@ TEST_F(w_printpreview_test, a_report_file_saved_closes_and_opens_again_and_a_bad
     settle();
     ASSERT_TRUE(QFileInfo::exists(saved));
 
+    // While the window is locked, Close and Exit leave everything as it is.
+    EXPECT_TRUE(preview->wf_set_lock(true));
+    EXPECT_FALSE(preview->wf_set_lock(true));
+    choose_by_mouse(*preview, "m_close");
+    EXPECT_EQ(preview->dw_report->store().RowCount(), rows);
+    trigger_event(preview, "ue_exit");
+    settle();
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_TRUE(preview->wf_set_lock(false));
+
     // Close empties the report; only Open, Printer Setup and Exit stay on.
     choose_by_mouse(*preview, "m_close");
     EXPECT_EQ(preview->dw_report->store().RowCount(), 0);
