@@ -1,7 +1,6 @@
 #include "m_printpreview.h"
 
 #include <QAction>
-#include <QLinearGradient>
 #include <QMainWindow>
 #include <QPalette>
 #include <QToolBar>
@@ -222,16 +221,14 @@ void m_printpreview::uf_setmicrohelp(const menu_item& am_menu) {
 void m_printpreview::populate_window() {
     QToolBar& toolbar = populate_main_window(*this, *window_);
     // The toolbar in the button-face colour, drawn as a gradient from a
-    // lighter shade at the top.
+    // lighter shade at the top. A style sheet, since styles paint a toolbar
+    // from the palette's plain colours (a gradient brush reads as black), and
+    // without the style's border, which would paint the gradient black too.
     const QColor face = toolbar.palette().color(QPalette::Button);
-    QLinearGradient gradient(0, 0, 0, 1);
-    gradient.setCoordinateMode(QGradient::ObjectMode);
-    gradient.setColorAt(0, face.lighter(112));
-    gradient.setColorAt(1, face);
-    QPalette palette = toolbar.palette();
-    palette.setBrush(QPalette::Window, QBrush(gradient));
-    toolbar.setPalette(palette);
-    toolbar.setAutoFillBackground(true);
+    toolbar.setStyleSheet(QStringLiteral("QToolBar { border: none; background-color: "
+                                         "qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, "
+                                         "stop: 0 %1, stop: 1 %2); }")
+                              .arg(face.lighter(112).name(), face.name()));
 }
 
 void m_printpreview::mf_set_ruler(bool ab_ruler) {

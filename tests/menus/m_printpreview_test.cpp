@@ -742,12 +742,15 @@ TEST_F(preview_menu, the_look_is_tahoma_8_and_a_gradient_toolbar) {
         EXPECT_EQ(widget->font().pointSize(), 8);
         EXPECT_EQ(widget->font().weight(), QFont::Normal);
     }
-    const QBrush background = toolbar()->palette().brush(QPalette::Window);
-    ASSERT_NE(background.gradient(), nullptr);
-    const QGradientStops stops = background.gradient()->stops();
-    ASSERT_FALSE(stops.isEmpty());
-    EXPECT_EQ(stops.last().second, QApplication::palette(toolbar()).color(QPalette::Button));
-    EXPECT_TRUE(toolbar()->autoFillBackground());
+    // The toolbar shows in the button face, lighter at the top: its empty
+    // right end as painted.
+    const QImage shown = toolbar()->grab().toImage();
+    ASSERT_FALSE(shown.isNull());
+    const QColor face = QApplication::palette(toolbar()).color(QPalette::Button);
+    const QColor top = shown.pixelColor(shown.width() - 2, 1);
+    const QColor bottom = shown.pixelColor(shown.width() - 2, shown.height() - 2);
+    EXPECT_GT(top.lightness(), bottom.lightness());
+    EXPECT_NEAR(bottom.lightness(), face.lightness(), 12);
 }
 
 TEST(m_printpreview, the_frame_and_the_preview_each_keep_their_ctrl_p_and_ctrl_o) {
