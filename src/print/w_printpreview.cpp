@@ -109,6 +109,26 @@ w_printpreview* w_printpreview::open_preview(QObject& datasource) {
     return preview;
 }
 
+// What a list shows through drop-downs from other definitions (the owners'
+// names of the cross-reference) comes along, so that paper shows it too: the
+// rows of each such drop-down of `from` are copied into `to`'s.
+static void copy_dropdowns(dw_store& from, dw_store& to) {
+    QStringList columns;
+    for (const dw_object& obj : to.definition().objects)
+        if (obj.kind == u"column" && !obj.properties.value(u"dddw.name").isEmpty())
+            columns << obj.name();
+    for (const QString& column : columns) {
+        dw_store* source = nullptr;
+        dw_store* target = nullptr;
+        if (from.GetChild(column, source) != 1 || to.GetChild(column, target) != 1)
+            continue;
+        target->Reset();
+        if (source->RowCount() > 0)
+            source->RowsCopy(1, source->RowCount(), dw_buffer::primary, *target, 1,
+                             dw_buffer::primary);
+    }
+}
+
 int32_t w_printpreview::take_source(QObject* source, bool with_definition) {
     dw_store* from = source_store(source);
     if (from == nullptr)
@@ -124,6 +144,7 @@ int32_t w_printpreview::take_source(QObject* source, bool with_definition) {
         else
             to.Create(from->Describe(QStringLiteral("datawindow.syntax")));
     }
+    copy_dropdowns(*from, to);
     if (from->RowCount() == 0)
         return from->column_count() == to.column_count() ? 1 : -1;
     return from->RowsCopy(1, from->RowCount(), dw_buffer::primary, to, 1, dw_buffer::primary);

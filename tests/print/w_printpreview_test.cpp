@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lists/udw_base.h"
 #include "menus/frame_printer.h"
 #include "menus/m_frame.h"
 #include "menus/m_printpreview.h"
@@ -481,6 +482,30 @@ TEST_F(w_printpreview_test, a_second_request_brings_the_preview_back_with_the_ro
     ASSERT_EQ(preview->dw_report->store().RowCount(), 1);
     EXPECT_EQ(preview->dw_report->store().GetItemString(1, QStringLiteral("objectname")), first);
     EXPECT_EQ(QApplication::activeWindow(), preview);
+}
+
+TEST_F(w_printpreview_test, a_drop_down_s_display_values_come_along_to_paper) {
+    // A list of block records whose owner column shows the owners' names
+    // from another definition, as the cross-reference does.
+    udw_base list;
+    dw_store& blocks = list.store();
+    ASSERT_EQ(blocks.SetDataObject(QStringLiteral("dw_lib_xref_block")), 1);
+    dw_store* owners = nullptr;
+    ASSERT_EQ(blocks.GetChild(QStringLiteral("objectid"), owners), 1);
+    ASSERT_EQ(owners->assign_rows({{int64_t(7), QStringLiteral("w_main"), int64_t(512)},
+                                   {int64_t(9), QStringLiteral("m_frame"), int64_t(1024)}}),
+              2);
+    ASSERT_EQ(blocks.assign_rows({{int64_t(1), QStringLiteral("DATA"), int64_t(1), int64_t(9),
+                                   int64_t(0), int64_t(0), int64_t(0)}}),
+              1);
+    ASSERT_EQ(blocks.shown_text(1, QStringLiteral("objectid")), QStringLiteral("m_frame"));
+
+    w_printpreview* preview = w_printpreview::open_preview(list);
+    ASSERT_NE(preview, nullptr);
+    QApplication::processEvents();
+    dw_store& report = preview->dw_report->store();
+    EXPECT_EQ(report.shown_text(1, QStringLiteral("objectid")), QStringLiteral("m_frame"));
+    preview->close();
 }
 
 TEST_F(w_printpreview_test, a_job_cancels_within_a_page_and_the_window_stays_open_while_it_runs) {
