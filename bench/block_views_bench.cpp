@@ -94,19 +94,10 @@ void BM_xref_view_open(benchmark::State& state) {
 }
 
 void BM_xref_view_page_down(benchmark::State& state) {
-    const bench::written_library* lib = large_library();
-    if (!lib) {
-        state.SkipWithError("under 2 GiB free on the disk, or the library could not be written");
+    w_s_library_dump* library = nullptr;
+    w_s_library_xref* sheet = bench::open_large_xref(state, *the_program(), library);
+    if (sheet == nullptr)
         return;
-    }
-    frame_program& p = *the_program();
-    save_xref_sort(p, saved_xref_sort);
-    w_s_library_dump* library = open_library(p, lib->path);
-    w_s_library_xref* sheet = library ? open_xref(p, *library) : nullptr;
-    if (sheet == nullptr) {
-        state.SkipWithError("the cross-reference did not open or did not paint");
-        return;
-    }
     udw_pbl_blocks& list = *sheet->dw_lib;
     list.setFocus();
     bool moved = true;

@@ -81,19 +81,10 @@ inline void BM_print_preview_open(benchmark::State& state) {
 }
 
 inline void BM_print_preview_xref_open(benchmark::State& state) {
-    const written_library* lib = large_library();
-    if (!lib) {
-        state.SkipWithError("under 2 GiB free on the disk, or the library could not be written");
+    w_s_library_dump* library = nullptr;
+    w_s_library_xref* sheet = open_large_xref(state, *the_program(), library);
+    if (sheet == nullptr)
         return;
-    }
-    frame_program& p = *the_program();
-    save_xref_sort(p, saved_xref_sort);
-    w_s_library_dump* library = open_library(p, lib->path);
-    w_s_library_xref* sheet = library ? open_xref(p, *library) : nullptr;
-    if (sheet == nullptr) {
-        state.SkipWithError("the cross-reference did not open or did not paint");
-        return;
-    }
     int32_t rows = 0;
     bool names = true;
     for (auto _ : state) {

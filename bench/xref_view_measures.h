@@ -57,6 +57,25 @@ inline bool shows_names_and_sort(udw_pbl_xref& list) {
                .contains(QStringLiteral("pfc_sortindicator_arrow_"));
 }
 
+// The cross-reference sheet of the bench's 1 GiB library with the saved
+// sort, once painted, and in `library` the library view it was opened from;
+// null, the benchmark skipped with the reason, when either is missing.
+inline w_s_library_xref* open_large_xref(benchmark::State& state, frame_program& p,
+                                         w_s_library_dump*& library) {
+    library = nullptr;
+    const written_library* lib = large_library();
+    if (!lib) {
+        state.SkipWithError("under 2 GiB free on the disk, or the library could not be written");
+        return nullptr;
+    }
+    save_xref_sort(p, saved_xref_sort);
+    library = open_library(p, lib->path);
+    w_s_library_xref* sheet = library ? open_xref(p, *library) : nullptr;
+    if (sheet == nullptr)
+        state.SkipWithError("the cross-reference did not open or did not paint");
+    return sheet;
+}
+
 // `peak_flag`: the flag with which this program, started again, measures the
 // view's peak memory (see block_views_bench.cpp); null for no such measure.
 inline void xref_view_open(benchmark::State& state, const char* peak_flag) {

@@ -35,6 +35,14 @@ void fill(u_dw_preview& view, int rows) {
     ASSERT_EQ(view.store().assign_rows(std::move(values)), rows);
 }
 
+// The view, 900 by 700 pixels, shown with `rows` rows.
+void show_filled(u_dw_preview& view, int rows) {
+    view.resize(900, 700);
+    fill(view, rows);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+}
+
 int page_in_view(u_dw_preview& view) {
     return view.store().Describe(QStringLiteral("Evaluate('Page()',0)")).toInt();
 }
@@ -74,10 +82,7 @@ TEST(u_dw_preview, page_codes_jump_to_the_page_and_stay_within_the_report) {
 
 TEST(u_dw_preview, keys_and_scrolling_move_the_page_and_tell_the_window) {
     u_dw_preview view;
-    view.resize(900, 700);
-    fill(view, rows_per_page * 4);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    show_filled(view, rows_per_page * 4);
     QSignalSpy scrolled(&view, &u_dw_preview::scrolled);
     QApplication::processEvents();
     scrolled.clear();
@@ -108,10 +113,7 @@ TEST(u_dw_preview, keys_and_scrolling_move_the_page_and_tell_the_window) {
 
 TEST(u_dw_preview, zoom_is_a_view_scale_from_10_to_400_percent_and_keeps_the_page) {
     u_dw_preview view;
-    view.resize(900, 700);
-    fill(view, rows_per_page * 5);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    show_filled(view, rows_per_page * 5);
     view.ue_scroll_to_page(4);
     QSignalSpy zoomed(&view, &u_dw_preview::zoom_changed);
 
@@ -146,10 +148,7 @@ TEST(u_dw_preview, zoom_is_a_view_scale_from_10_to_400_percent_and_keeps_the_pag
 
 TEST(u_dw_preview, only_the_pages_in_view_are_painted_and_rulers_follow_the_property) {
     u_dw_preview view;
-    view.resize(900, 700);
-    fill(view, rows_per_page * 40);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    show_filled(view, rows_per_page * 40);
     QSignalSpy painted(&view, &u_dw_preview::page_painted);
     view.viewport()->repaint();
     QApplication::processEvents();
@@ -180,10 +179,7 @@ TEST(u_dw_preview, only_the_pages_in_view_are_painted_and_rulers_follow_the_prop
 
 TEST(u_dw_preview, new_rows_paginate_again_and_keep_the_page_within_the_report) {
     u_dw_preview view;
-    view.resize(900, 700);
-    fill(view, rows_per_page * 3);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    show_filled(view, rows_per_page * 3);
     view.ue_scroll_to_page(3);
     view.store().Reset();
     EXPECT_EQ(view.page_count(), 1);
