@@ -20,6 +20,7 @@
 #include "app/w_lib_about.h"
 #include "app/w_lib_app_preferences.h"
 #include "menus/m_frame.h"
+#include "menus/toolbar_buttons.h"
 #include "menus/unv_mnu_srv.h"
 #include "runtime/tahoma_font.h"
 
@@ -253,18 +254,9 @@ TEST(m_frame, the_toolbar_shows_27_buttons_in_menu_order_each_with_a_picture_of_
     ASSERT_NE(toolbar, nullptr);
     EXPECT_EQ(toolbar->toolButtonStyle(), Qt::ToolButtonIconOnly);
 
-    QList<const QAction*> buttons;
-    std::vector<bool> gaps;
-    bool gap = false;
-    for (const QAction* action : toolbar->actions()) {
-        if (action->isSeparator()) {
-            gap = true;
-            continue;
-        }
-        buttons << action;
-        gaps.push_back(gap);
-        gap = false;
-    }
+    const test::toolbar_buttons shown(*toolbar);
+    const QList<QAction*>& buttons = shown.buttons;
+    const std::vector<bool>& gaps = shown.gaps;
     ASSERT_EQ(buttons.size(), qsizetype(std::size(cases)));
     std::vector<QImage> images;
     for (size_t i = 0; i < std::size(cases); ++i) {

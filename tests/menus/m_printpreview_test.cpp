@@ -20,6 +20,7 @@
 #include "menus/frame_printer.h"
 #include "menus/m_frame.h"
 #include "menus/m_printpreview.h"
+#include "menus/toolbar_buttons.h"
 #include "runtime/tahoma_font.h"
 #include "support/scripted_dialogs.h"
 #include "support/settle.h"
@@ -403,18 +404,9 @@ TEST_F(preview_menu, the_toolbar_shows_the_buttons_in_toolbar_order_with_gaps) {
         {"m_page_last", "vcrlast!", "Last", "Last page", false},
         {"m_page_goto", "viewpainter!", "Goto", "Goto page", true},
     };
-    QList<QAction*> buttons;
-    QList<bool> gaps;
-    bool gap = false;
-    for (QAction* action : toolbar()->actions()) {
-        if (action->isSeparator()) {
-            gap = true;
-            continue;
-        }
-        buttons << action;
-        gaps << gap;
-        gap = false;
-    }
+    const test::toolbar_buttons shown(*toolbar());
+    const QList<QAction*>& buttons = shown.buttons;
+    const std::vector<bool>& gaps = shown.gaps;
     ASSERT_EQ(buttons.size(), qsizetype(std::size(cases)));
     for (qsizetype i = 0; i < buttons.size(); ++i) {
         const Case& c = cases[i];
@@ -425,7 +417,7 @@ TEST_F(preview_menu, the_toolbar_shows_the_buttons_in_toolbar_order_with_gaps) {
         EXPECT_FALSE(buttons[i]->icon().isNull());
         EXPECT_EQ(buttons[i]->iconText(), QString::fromLatin1(c.label));
         EXPECT_EQ(buttons[i]->toolTip(), QString::fromLatin1(c.tip));
-        EXPECT_EQ(gaps[i], c.gap);
+        EXPECT_EQ(gaps[size_t(i)], c.gap);
         EXPECT_TRUE(toolbar()->widgetForAction(buttons[i])->isVisible());
     }
     // Exit names a picture, but its button is switched off.
