@@ -210,13 +210,7 @@ const menu_item* item_of(const QAction* action) {
 }  // namespace
 
 TEST(m_frame, the_toolbar_shows_27_buttons_in_menu_order_each_with_a_picture_of_its_own) {
-    struct Case {
-        const char* item;
-        const char* picture;
-        const char* label;
-        const char* tip;
-        bool gap;
-    };
+    using Case = test::toolbar_button_case;
     const Case cases[] = {
         {"m_new", "new!", "New", "New TextFile", false},
         {"m_open", "open!", "Open", "Open File", false},

@@ -382,13 +382,7 @@ TEST_F(preview_menu, printer_setup_opens_the_setup_of_the_shared_printer) {
 }
 
 TEST_F(preview_menu, the_toolbar_shows_the_buttons_in_toolbar_order_with_gaps) {
-    struct Case {
-        const char* item;
-        const char* picture;
-        const char* label;
-        const char* tip;
-        bool gap;
-    };
+    using Case = test::toolbar_button_case;
     const Case cases[] = {
         {"m_open", "custom050!", "Open", "Open Report", false},
         {"m_saveas", "saveas!", "Save", "Save Report", false},  // before Close

@@ -7,6 +7,16 @@
 
 namespace tarnvik::test {
 
+// One button a toolbar should show: its item, picture, label and tip, and
+// whether a gap stands before it.
+struct toolbar_button_case {
+    const char* item;
+    const char* picture;
+    const char* label;
+    const char* tip;
+    bool gap;
+};
+
 // A toolbar's buttons in order, and for each whether a gap (a separator)
 // stands before it.
 struct toolbar_buttons {
