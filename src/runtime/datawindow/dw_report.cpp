@@ -2,8 +2,10 @@
 
 #include "dw_color.h"
 #include "dw_number.h"
+#include "dw_page_record.h"
 #include "dw_painter.h"
-
+#include "dw_pdf_merge.h"
+#include "dw_pdf_writer.h"
 #include "dw_store.h"
 #include "runtime/units.h"
 
@@ -11,12 +13,13 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPalette>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace tarnvik {
@@ -386,15 +389,36 @@ std::vector<int> dw_report::pages_to_print() const {
     return pages;
 }
 
+namespace {
+
+// Calls `paint` for each page of a job in print order, `copies` times: the
+// whole set after the set when collated, else each page repeated in place.
+// Stops at the first answer other than 1 (0 cancelled, -1 failed) and
+// returns it.
+template <typename paint_fn>
+int32_t each_job_page(const std::vector<int>& pages, int copies, bool collate, paint_fn paint) {
+    for (int c = 0; c < (collate ? copies : 1); ++c)
+        for (const int page : pages)
+            for (int r = 0; r < (collate ? 1 : copies); ++r)
+                if (const int32_t result = paint(page); result != 1)
+                    return result;
+    return 1;
+}
+
+int job_page_count(const std::vector<int>& pages, int copies) {
+    return int(std::min<int64_t>(int64_t(pages.size()) * copies, INT_MAX));
+}
+
+}  // namespace
+
 int32_t dw_report::paint_pages(QPainter& painter, QPagedPaintDevice& device,
                                const std::vector<int>& pages, int copies, bool collate,
                                const page_progress& progress) {
     const double sx = device.logicalDpiX() / 96.0;
     const double sy = device.logicalDpiY() / 96.0;
-    const int count = int(std::min<int64_t>(int64_t(pages.size()) * copies, INT_MAX));
+    const int count = job_page_count(pages, copies);
     int done = 0;
-    // 1 to go on, 0 cancelled, -1 failed.
-    const auto paint = [&](int page) {
+    return each_job_page(pages, copies, collate, [&](int page) {
         if (done > 0 && !device.newPage())
             return -1;
         painter.save();
@@ -404,14 +428,7 @@ int32_t dw_report::paint_pages(QPainter& painter, QPagedPaintDevice& device,
         ++done;
         // After the last page there is nothing left to cancel.
         return !progress || progress(done, count) || done == count ? 1 : 0;
-    };
-    // Collated: the whole set once a copy; else each page `copies` times.
-    for (int c = 0; c < (collate ? copies : 1); ++c)
-        for (const int page : pages)
-            for (int r = 0; r < (collate ? 1 : copies); ++r)
-                if (const int32_t result = paint(page); result != 1)
-                    return result;
-    return 1;
+    });
 }
 
 int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages, int copies,
@@ -424,19 +441,73 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
     if (!out.open(QIODevice::WriteOnly))
         return -1;
     const QPageLayout page = page_layout();
-    QPdfWriter writer(&out);
-    writer.setPageLayout(
-        QPageLayout(page.pageSize(), page.orientation(), QMarginsF(), QPageLayout::Point));
+    const QPageLayout paper(page.pageSize(), page.orientation(), QMarginsF(), QPageLayout::Point);
     const QString title = print_property(QStringLiteral("documentname"));
-    if (!title.isEmpty())
-        writer.setTitle(title);
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return -1;
-    const int32_t result = paint_pages(painter, writer, pages, copies, collate, progress);
-    if (!painter.end() || result != 1 || out.error() != QFileDevice::NoError) {
+    const int count = job_page_count(pages, copies);
+
+    // This thread paints each page into a record, which a writer on a thread
+    // of its own plays into PDF while the next page is painted. Writing PDF
+    // (compressing above all) takes longer than painting, so a job of more
+    // than a few pages has two writers, taking turns a few pages at a time,
+    // each writing a document of its own into a temporary file; the two are
+    // joined at the end. A page repeated in place is painted once.
+    constexpr int pages_per_turn = 4;
+    const int writers = count > pages_per_turn ? 2 : 1;
+    std::vector<std::unique_ptr<QTemporaryFile>> parts;
+    std::vector<std::unique_ptr<dw_pdf_writer>> writer;
+    for (int w = 0; w < writers; ++w) {
+        QIODevice* device = &out;
+        if (writers > 1) {
+            parts.push_back(std::make_unique<QTemporaryFile>());
+            if (!parts.back()->open())
+                return -1;
+            device = parts.back().get();
+        }
+        writer.push_back(std::make_unique<dw_pdf_writer>(*device, paper, title));
+    }
+    const double scale = dw_pdf_writer::resolution / 96.0;
+    std::vector<int> order;  // the writer of each page
+    order.reserve(size_t(count));
+    std::shared_ptr<dw_page_record> record;
+    int recorded = 0;
+    const int32_t result = each_job_page(pages, copies, collate, [&](int page) {
+        if (!record || recorded != page) {
+            record = std::make_shared<dw_page_record>(
+                writer[0]->page_size(), dw_pdf_writer::resolution, dw_pdf_writer::resolution);
+            QPainter painter(record.get());
+            painter.scale(scale, scale);
+            paint_page(painter, page);
+            recorded = page;
+        }
+        const int w = int(order.size() / pages_per_turn % size_t(writers));
+        if (!writer[size_t(w)]->add(record))
+            return -1;
+        order.push_back(w);
+        const int done = int(order.size());
+        // After the last page there is nothing left to cancel.
+        return !progress || progress(done, count) || done == count ? 1 : 0;
+    });
+    if (result != 1) {
+        for (const auto& w : writer)
+            w->cancel();
         out.cancelWriting();
-        return result == 0 ? 0 : -1;
+        return result;
+    }
+    bool written = true;
+    for (const auto& w : writer)
+        written = w->finish() && written;
+    if (written && writers > 1) {
+        std::vector<QByteArrayView> documents;
+        for (const auto& part : parts) {
+            const uchar* bytes = part->flush() ? part->map(0, part->size()) : nullptr;
+            written = written && bytes;
+            documents.emplace_back(reinterpret_cast<const char*>(bytes), bytes ? part->size() : 0);
+        }
+        written = written && dw_pdf_merge(documents, order, out);
+    }
+    if (!written || out.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return -1;
     }
     return out.commit() ? 1 : -1;
 }

@@ -2,7 +2,9 @@
 #include "runtime/datawindow/dw_page_job.h"
 #include "runtime/datawindow/dw_report_provider.h"
 #include "runtime/datawindow/dw_store.h"
+#include "support/pdf_tools.h"
 #include "support/recording_paint_device.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -551,6 +553,65 @@ TEST(dw_report, a_failed_pdf_job_leaves_no_file_and_an_old_one_as_it_was) {
     EXPECT_EQ(told, 0);
     EXPECT_EQ(bytes_of(old), "old");
     EXPECT_EQ(files_in(dir), QStringList{"old.pdf"});
+}
+
+// A job of more than a few pages is written by two writers taking turns, a
+// few pages each, into documents that are joined at the end: the pages come
+// out in print order, with the copies and collation asked, and no temporary
+// file stays behind, whether the job ends, is cancelled or fails.
+TEST(dw_report, a_long_job_comes_out_in_print_order_and_leaves_no_temporary_file) {
+    if (!test::has_program(QStringLiteral("pdftotext")) ||
+        !test::has_program(QStringLiteral("qpdf")))
+        GTEST_SKIP() << "needs pdftotext and qpdf";
+    QTemporaryDir dir;
+    QTemporaryDir temp;
+    ASSERT_TRUE(dir.isValid() && temp.isValid());
+    const test::scoped_env tmpdir("TMPDIR", QFile::encodeName(temp.path()));
+    dw_store store;
+    ASSERT_EQ(store.Create(list_syntax()), 1);
+    fill(store, 62 * 6 + 1);
+    dw_report report(store);
+    ASSERT_EQ(report.page_count(), 7);
+    const QString file = dir.filePath(QStringLiteral("long.pdf"));
+
+    struct Case {
+        const char* command;
+        std::vector<int> pages;
+    };
+    const Case cases[] = {
+        {"datawindow.print.copies = 1 datawindow.print.page.range = ''", {1, 2, 3, 4, 5, 6, 7}},
+        {"datawindow.print.copies = 2 datawindow.print.collate = no "
+         "datawindow.print.page.range = '2-6'",
+         {2, 2, 3, 3, 4, 4, 5, 5, 6, 6}},
+        {"datawindow.print.copies = 2 datawindow.print.collate = yes "
+         "datawindow.print.page.range = '1,3,5-7'",
+         {1, 3, 5, 6, 7, 1, 3, 5, 6, 7}},
+    };
+    static const QRegularExpression number(QStringLiteral("Page (\\d+) of 7"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_EQ(s(store.Modify(QString::fromLatin1(c.command) +
+                                 QStringLiteral(" datawindow.print.filename = '%1'").arg(file))),
+                  "");
+        QPrinter printer;
+        ASSERT_EQ(report.print(printer), 1);
+        EXPECT_TRUE(test::qpdf_accepts(file));
+        const auto texts = test::pdf_page_texts(file);
+        ASSERT_TRUE(texts);
+        std::vector<int> pages;
+        for (const QString& text : *texts)
+            pages.push_back(number.match(text).captured(1).toInt());
+        EXPECT_EQ(pages, c.pages);
+        EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
+
+    // Cancelled after the sixth page, and failed on a folder for a file.
+    ASSERT_TRUE(QFile::remove(file));
+    const auto cancel_at_six = [](int done, int) { return done != 6; };
+    EXPECT_EQ(report.save_pdf(file, cancel_at_six), 0);
+    EXPECT_EQ(report.save_pdf(dir.path(), cancel_at_six), -1);
+    EXPECT_EQ(files_in(dir), QStringList{});
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
 // The event loop turns after the first page, then once `interval_ms` have

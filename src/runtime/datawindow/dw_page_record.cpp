@@ -1,0 +1,432 @@
+#include "dw_page_record.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QRegion>
+#include <QTransform>
+#include <variant>
+
+namespace tarnvik {
+
+namespace {
+
+// A value whose move Qt does not declare noexcept, though it only hands over
+// a pointer: held so, the command list moves its commands when it grows
+// instead of copying them.
+template <typename T>
+struct movable {
+    T value;
+    movable(T v) : value(std::move(v)) {}  // NOLINT(google-explicit-constructor)
+    movable(const movable&) = default;
+    movable(movable&& other) noexcept : value(std::move(other.value)) {}
+    movable& operator=(const movable&) = default;
+    movable& operator=(movable&& other) noexcept {
+        value = std::move(other.value);
+        return *this;
+    }
+};
+
+// The painter's state, one command for each part a painter changed before a
+// drawing call.
+struct set_transform {
+    QTransform transform;
+};
+struct set_clip_region {
+    QRegion region;
+    Qt::ClipOperation operation;
+};
+struct set_clip_path {
+    movable<QPainterPath> path;
+    Qt::ClipOperation operation;
+};
+struct set_clip_enabled {
+    bool enabled;
+};
+struct set_pen {
+    QPen pen;
+};
+struct set_brush {
+    movable<QBrush> brush;
+};
+struct set_brush_origin {
+    QPointF origin;
+};
+struct set_background {
+    movable<QBrush> brush;
+};
+struct set_background_mode {
+    Qt::BGMode mode;
+};
+struct set_hints {
+    QPainter::RenderHints hints;
+};
+struct set_composition {
+    QPainter::CompositionMode mode;
+};
+struct set_opacity {
+    qreal opacity;
+};
+
+struct draw_rects {
+    std::vector<QRectF> rects;
+};
+struct draw_lines {
+    std::vector<QLineF> lines;
+};
+struct draw_ellipse {
+    QRectF rect;
+};
+struct draw_path {
+    movable<QPainterPath> path;
+};
+struct draw_points {
+    std::vector<QPointF> points;
+};
+struct draw_polygon {
+    std::vector<QPointF> points;
+    QPaintEngine::PolygonDrawMode mode;
+};
+// A pixmap is kept as an image: pixmaps belong to the interface thread.
+struct draw_image {
+    QRectF target;
+    QImage image;
+    QRectF source;
+    Qt::ImageConversionFlags flags;
+};
+struct draw_tiled {
+    QRectF target;
+    QImage image;
+    QPointF offset;
+};
+// A run of text in one font at its baseline origin, as the painter's text
+// layout placed it.
+struct draw_text {
+    QPointF origin;
+    QString text;
+    int font;
+    bool right_to_left;
+};
+
+// One command of a page, in the order the painter made them.
+using command =
+    std::variant<set_transform, set_clip_region, set_clip_path, set_clip_enabled, set_pen,
+                 set_brush, set_brush_origin, set_background, set_background_mode, set_hints,
+                 set_composition, set_opacity, draw_rects, draw_lines, draw_ellipse, draw_path,
+                 draw_points, draw_polygon, draw_image, draw_tiled, draw_text>;
+
+static_assert(std::is_nothrow_move_constructible_v<command>);
+
+// A path of its own: a path's data keeps caches it fills when read, so a
+// record shares none with the thread that made it.
+QPainterPath own(const QPainterPath& path) {
+    QPainterPath copy;
+    copy.addPath(path);
+    copy.setFillRule(path.fillRule());
+    return copy;
+}
+
+// The features of a PDF engine, so that a painter hands the record what it
+// would hand the PDF writer and emulates nothing the writer would not.
+constexpr QPaintEngine::PaintEngineFeatures recorded_features =
+    QPaintEngine::AllFeatures &
+    ~(QPaintEngine::PorterDuff | QPaintEngine::PerspectiveTransform |
+      QPaintEngine::ObjectBoundingModeGradients | QPaintEngine::ConicalGradientFill);
+
+// A brush or pen that paints with a pixmap gets an image in its place.
+QBrush portable(const QBrush& brush) {
+    if (brush.style() != Qt::TexturePattern)
+        return brush;
+    QBrush copy = brush;
+    copy.setTextureImage(brush.textureImage());
+    return copy;
+}
+
+QPen portable(const QPen& pen) {
+    if (pen.brush().style() != Qt::TexturePattern)
+        return pen;
+    QPen copy = pen;
+    copy.setBrush(portable(pen.brush()));
+    return copy;
+}
+
+}  // namespace
+
+struct dw_page_record::commands {
+    std::vector<command> list;
+    // Fonts as QDataStream writes them, so that a player builds fonts of its
+    // own and shares nothing with the thread that recorded them.
+    std::vector<QByteArray> fonts;
+};
+
+namespace {
+
+class recording_engine : public QPaintEngine {
+public:
+    explicit recording_engine(dw_page_record::commands& out)
+        : QPaintEngine(recorded_features), out_(out) {}
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+
+    // In the order a player must set them: the transform first, since a
+    // clip is given in the coordinates it sets.
+    void updateState(const QPaintEngineState& state) override {
+        const DirtyFlags flags = state.state();
+        auto& list = out_.list;
+        if (flags & DirtyTransform)
+            list.emplace_back(set_transform{state.transform()});
+        if (flags & DirtyClipRegion)
+            list.emplace_back(set_clip_region{state.clipRegion(), state.clipOperation()});
+        if (flags & DirtyClipPath)
+            list.emplace_back(set_clip_path{own(state.clipPath()), state.clipOperation()});
+        if (flags & DirtyClipEnabled)
+            list.emplace_back(set_clip_enabled{state.isClipEnabled()});
+        if (flags & DirtyPen)
+            list.emplace_back(set_pen{portable(state.pen())});
+        if (flags & DirtyBrush)
+            list.emplace_back(set_brush{portable(state.brush())});
+        if (flags & DirtyBrushOrigin)
+            list.emplace_back(set_brush_origin{state.brushOrigin()});
+        if (flags & DirtyBackground)
+            list.emplace_back(set_background{portable(state.backgroundBrush())});
+        if (flags & DirtyBackgroundMode)
+            list.emplace_back(set_background_mode{state.backgroundMode()});
+        if (flags & DirtyHints)
+            list.emplace_back(set_hints{state.renderHints()});
+        if (flags & DirtyCompositionMode)
+            list.emplace_back(set_composition{state.compositionMode()});
+        if (flags & DirtyOpacity)
+            list.emplace_back(set_opacity{state.opacity()});
+        // Text carries its own font; a font change alone draws nothing.
+    }
+
+    void drawRects(const QRectF* rects, int count) override {
+        out_.list.emplace_back(draw_rects{{rects, rects + count}});
+    }
+    void drawLines(const QLineF* lines, int count) override {
+        out_.list.emplace_back(draw_lines{{lines, lines + count}});
+    }
+    void drawEllipse(const QRectF& rect) override { out_.list.emplace_back(draw_ellipse{rect}); }
+    void drawPath(const QPainterPath& path) override {
+        out_.list.emplace_back(draw_path{own(path)});
+    }
+    void drawPoints(const QPointF* points, int count) override {
+        out_.list.emplace_back(draw_points{{points, points + count}});
+    }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override {
+        out_.list.emplace_back(draw_polygon{{points, points + count}, mode});
+    }
+    void drawPixmap(const QRectF& target, const QPixmap& pixmap, const QRectF& source) override {
+        out_.list.emplace_back(draw_image{target, pixmap.toImage(), source, Qt::AutoColor});
+    }
+    void drawImage(const QRectF& target, const QImage& image, const QRectF& source,
+                   Qt::ImageConversionFlags flags) override {
+        out_.list.emplace_back(draw_image{target, image, source, flags});
+    }
+    void drawTiledPixmap(const QRectF& target, const QPixmap& pixmap,
+                         const QPointF& offset) override {
+        out_.list.emplace_back(draw_tiled{target, pixmap.toImage(), offset});
+    }
+    void drawTextItem(const QPointF& origin, const QTextItem& item) override {
+        out_.list.emplace_back(draw_text{origin, item.text(), font_index(item.font()),
+                                         item.renderFlags().testFlag(QTextItem::RightToLeft)});
+    }
+
+private:
+    int font_index(const QFont& font) {
+        if (last_font_ >= 0 && seen_fonts_[size_t(last_font_)] == font)
+            return last_font_;
+        for (size_t i = 0; i < seen_fonts_.size(); ++i)
+            if (seen_fonts_[i] == font)
+                return last_font_ = int(i);
+        seen_fonts_.push_back(font);
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << font;
+        out_.fonts.push_back(bytes);
+        return last_font_ = int(seen_fonts_.size() - 1);
+    }
+
+    dw_page_record::commands& out_;
+    // The recording thread's own fonts, to find a font's index quickly.
+    std::vector<QFont> seen_fonts_;
+    int last_font_ = -1;
+};
+
+void play_command(QPainter& painter, const set_transform& c) {
+    painter.setTransform(c.transform);
+}
+void play_command(QPainter& painter, const set_clip_region& c) {
+    painter.setClipRegion(c.region, c.operation);
+}
+void play_command(QPainter& painter, const set_clip_path& c) {
+    painter.setClipPath(c.path.value, c.operation);
+}
+void play_command(QPainter& painter, const set_clip_enabled& c) {
+    painter.setClipping(c.enabled);
+}
+void play_command(QPainter& painter, const set_pen& c) {
+    painter.setPen(c.pen);
+}
+void play_command(QPainter& painter, const set_brush& c) {
+    painter.setBrush(c.brush.value);
+}
+void play_command(QPainter& painter, const set_brush_origin& c) {
+    painter.setBrushOrigin(c.origin);
+}
+void play_command(QPainter& painter, const set_background& c) {
+    painter.setBackground(c.brush.value);
+}
+void play_command(QPainter& painter, const set_background_mode& c) {
+    painter.setBackgroundMode(c.mode);
+}
+void play_command(QPainter& painter, const set_hints& c) {
+    if (const QPainter::RenderHints off = painter.renderHints() & ~c.hints)
+        painter.setRenderHints(off, false);
+    painter.setRenderHints(c.hints, true);
+}
+void play_command(QPainter& painter, const set_composition& c) {
+    painter.setCompositionMode(c.mode);
+}
+void play_command(QPainter& painter, const set_opacity& c) {
+    painter.setOpacity(c.opacity);
+}
+void play_command(QPainter& painter, const draw_rects& c) {
+    painter.drawRects(c.rects.data(), int(c.rects.size()));
+}
+void play_command(QPainter& painter, const draw_lines& c) {
+    painter.drawLines(c.lines.data(), int(c.lines.size()));
+}
+void play_command(QPainter& painter, const draw_ellipse& c) {
+    painter.drawEllipse(c.rect);
+}
+void play_command(QPainter& painter, const draw_path& c) {
+    painter.drawPath(c.path.value);
+}
+void play_command(QPainter& painter, const draw_points& c) {
+    painter.drawPoints(c.points.data(), int(c.points.size()));
+}
+void play_command(QPainter& painter, const draw_image& c) {
+    painter.drawImage(c.target, c.image, c.source, c.flags);
+}
+// A tiled pixmap is a fill with the image as its texture, the tiles starting
+// `offset` into the image.
+void play_command(QPainter& painter, const draw_tiled& c) {
+    QBrush tiles(c.image);
+    tiles.setTransform(
+        QTransform::fromTranslate(c.target.x() - c.offset.x(), c.target.y() - c.offset.y()));
+    painter.fillRect(c.target, tiles);
+}
+
+void play_command(QPainter& painter, const draw_polygon& polygon) {
+    const QPointF* points = polygon.points.data();
+    const int count = int(polygon.points.size());
+    switch (polygon.mode) {
+        case QPaintEngine::OddEvenMode:
+            painter.drawPolygon(points, count, Qt::OddEvenFill);
+            break;
+        case QPaintEngine::WindingMode:
+            painter.drawPolygon(points, count, Qt::WindingFill);
+            break;
+        case QPaintEngine::ConvexMode:
+            painter.drawConvexPolygon(points, count);
+            break;
+        case QPaintEngine::PolylineMode:
+            painter.drawPolyline(points, count);
+            break;
+    }
+}
+
+}  // namespace
+
+dw_page_record::dw_page_record(QSize size, int dpi_x, int dpi_y)
+    : size_(size),
+      dpi_x_(std::max(1, dpi_x)),
+      dpi_y_(std::max(1, dpi_y)),
+      commands_(std::make_unique<commands>()),
+      engine_(std::make_unique<recording_engine>(*commands_)) {}
+
+dw_page_record::~dw_page_record() = default;
+
+QPaintEngine* dw_page_record::paintEngine() const {
+    return engine_.get();
+}
+
+int dw_page_record::metric(PaintDeviceMetric metric) const {
+    switch (metric) {
+        case PdmWidth:
+            return size_.width();
+        case PdmHeight:
+            return size_.height();
+        case PdmWidthMM:
+            return qRound(size_.width() * 25.4 / dpi_x_);
+        case PdmHeightMM:
+            return qRound(size_.height() * 25.4 / dpi_y_);
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmPhysicalDpiX:
+            return dpi_x_;
+        case PdmDpiY:
+        case PdmPhysicalDpiY:
+            return dpi_y_;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+    }
+}
+
+bool dw_page_record::empty() const {
+    return commands_->list.empty();
+}
+
+void dw_page_record::play(QPainter& painter) const {
+    std::vector<QFont> fonts;
+    fonts.reserve(commands_->fonts.size());
+    for (const QByteArray& bytes : commands_->fonts) {
+        QFont font;
+        QDataStream stream(bytes);
+        stream >> font;
+        // Underline, overline and strike-out were recorded as lines of their
+        // own; the text is played without them.
+        font.setUnderline(false);
+        font.setOverline(false);
+        font.setStrikeOut(false);
+        fonts.push_back(font);
+    }
+    int font = -1;
+    Qt::LayoutDirection direction = painter.layoutDirection();
+    for (const command& c : commands_->list) {
+        if (const auto* text = std::get_if<draw_text>(&c)) {
+            if (text->font != font) {
+                font = text->font;
+                painter.setFont(fonts[size_t(font)]);
+            }
+            const Qt::LayoutDirection wanted =
+                text->right_to_left ? Qt::RightToLeft : Qt::LeftToRight;
+            if (wanted != direction)
+                painter.setLayoutDirection(direction = wanted);
+            painter.drawText(text->origin, text->text);
+        } else {
+            std::visit(
+                [&painter](const auto& op) {
+                    if constexpr (!std::is_same_v<std::decay_t<decltype(op)>, draw_text>)
+                        play_command(painter, op);
+                },
+                c);
+        }
+    }
+}
+
+}  // namespace tarnvik

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QFont>
+#include <QPaintDevice>
+#include <QSize>
+#include <memory>
+#include <vector>
+
+class QPaintEngine;
+class QPainter;
+
+namespace tarnvik {
+
+// One page's drawing, recorded as the paint engine calls a painter makes, to
+// be played onto another painter later and on another thread: a PDF job
+// paints its pages on the interface thread, which alone reads the store,
+// while a worker writes them to the PDF file.
+//
+// The record is a paint device with the resolution and size of the device it
+// will be played onto, so that text is laid out for that device and plays
+// back to the same glyphs at the same places. What it holds is free of
+// anything that must stay on the interface thread or that the recording
+// thread may go on using (pixmaps become images, fonts are kept as their
+// descriptions, paths are copied), so that a finished record may be handed
+// to any one thread.
+class dw_page_record : public QPaintDevice {
+public:
+    // `size` in device pixels, `dpi_x` and `dpi_y` as the target answers
+    // logicalDpiX/Y; physical resolution is the same.
+    dw_page_record(QSize size, int dpi_x, int dpi_y);
+    ~dw_page_record() override;
+    dw_page_record(const dw_page_record&) = delete;
+    dw_page_record& operator=(const dw_page_record&) = delete;
+
+    QPaintEngine* paintEngine() const override;
+
+    // Replays the recording onto `painter`, whose device has the resolution
+    // the record was made for, from the painter's state as it is. The
+    // painter's state afterwards is undefined: save and restore around it.
+    void play(QPainter& painter) const;
+
+    // Whether anything was drawn.
+    bool empty() const;
+
+    // The command list, shared by the recording engine and play().
+    struct commands;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override;
+
+private:
+    QSize size_;
+    int dpi_x_;
+    int dpi_y_;
+    std::unique_ptr<commands> commands_;
+    std::unique_ptr<QPaintEngine> engine_;
+};
+
+}  // namespace tarnvik

@@ -1,0 +1,150 @@
+#include "runtime/datawindow/dw_page_record.h"
+
+#include <gtest/gtest.h>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPolygonF>
+#include <thread>
+
+using namespace tarnvik;
+
+namespace {
+
+// A page with what a list and its borders draw, and more: texts in several
+// fonts, aligned and clipped to their cells, an underline, fills, lines,
+// shapes, pictures and tiles, clips by rectangle, region and path, transforms and
+// opacity.
+void paint_scene(QPainter& p) {
+    p.fillRect(QRectF(0, 0, 400, 300), Qt::white);
+    QFont plain(QStringLiteral("DejaVu Sans"));
+    plain.setPixelSize(13);
+    QFont bold = plain;
+    bold.setBold(true);
+    QFont underlined = plain;
+    underlined.setUnderline(true);
+    underlined.setPixelSize(17);
+
+    p.setPen(Qt::black);
+    p.setFont(plain);
+    p.drawText(QRectF(10, 10, 180, 20), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Name"));
+    p.drawText(QRectF(200, 10, 80, 20), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("1,024"));
+    p.save();
+    p.setClipRect(QRectF(10, 40, 60, 20));
+    p.setFont(bold);
+    // Longer than its cell: clipped to it.
+    p.drawText(QRectF(10, 40, 60, 20), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               QStringLiteral("w_lib_search_objects"));
+    p.restore();
+    p.setFont(underlined);
+    p.setPen(QColor(0, 0, 160, 128));  // what is drawn twice shows
+    p.drawText(QPointF(100, 80), QStringLiteral("Underlined"));
+
+    p.setPen(QPen(Qt::darkGreen, 2, Qt::DashLine));
+    p.drawLine(QPointF(10, 100), QPointF(390, 100));
+    p.setBrush(QColor(255, 200, 0));
+    p.drawRect(QRectF(20, 110, 50, 30));
+    p.drawEllipse(QRectF(80, 110, 50, 30));
+    p.drawPolygon(QPolygonF({{150, 140}, {175, 110}, {200, 140}}));
+    QPainterPath path;
+    path.moveTo(220, 140);
+    path.cubicTo(240, 100, 260, 160, 280, 110);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(QColor(200, 0, 0, 128));
+    p.drawImage(QPointF(300, 110), image);
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::blue);
+    p.drawPixmap(QPointF(330, 110), pixmap);
+    QImage halves(8, 8, QImage::Format_RGB32);
+    halves.fill(Qt::magenta);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 4; x < 8; ++x)
+            halves.setPixelColor(x, y, Qt::green);
+    p.drawTiledPixmap(QRectF(10, 215, 100, 30), QPixmap::fromImage(halves), QPointF(3, 2));
+
+    p.save();
+    p.setClipRegion(QRegion(10, 160, 100, 40) - QRegion(40, 170, 20, 20));
+    p.fillRect(QRectF(0, 150, 200, 60), QColor(120, 120, 255));
+    p.restore();
+    p.save();
+    QPainterPath round;
+    round.addEllipse(QRectF(220, 160, 80, 50));
+    p.setClipPath(round);
+    p.fillRect(QRectF(200, 150, 120, 70), Qt::darkCyan);
+    p.restore();
+
+    p.save();
+    p.translate(320, 240);
+    p.rotate(30);
+    p.scale(1.5, 1.5);
+    p.setOpacity(0.5);
+    p.setFont(plain);
+    p.setPen(Qt::red);
+    p.drawText(QRectF(-40, -10, 80, 20), Qt::AlignCenter, QStringLiteral("Turned"));
+    p.restore();
+}
+
+QImage blank() {
+    QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+}  // namespace
+
+// A record played onto a device of the resolution it was made for draws
+// what painting that device directly draws, pixel for pixel, on the thread
+// that made it or on another.
+TEST(dw_page_record, plays_back_what_painting_directly_draws) {
+    QImage direct = blank();
+    {
+        QPainter p(&direct);
+        paint_scene(p);
+    }
+
+    dw_page_record record(direct.size(), direct.logicalDpiX(), direct.logicalDpiY());
+    EXPECT_TRUE(record.empty());
+    {
+        QPainter p(&record);
+        paint_scene(p);
+    }
+    EXPECT_FALSE(record.empty());
+    EXPECT_EQ(record.width(), 400);
+    EXPECT_EQ(record.logicalDpiY(), direct.logicalDpiY());
+
+    QImage here = blank();
+    {
+        QPainter p(&here);
+        record.play(p);
+    }
+    EXPECT_EQ(here, direct);
+
+    QImage there = blank();
+    std::thread([&] {
+        QPainter p(&there);
+        record.play(p);
+    }).join();
+    EXPECT_EQ(there, direct);
+
+    // Played twice, as a page printed twice.
+    QImage twice = blank();
+    {
+        QPainter p(&twice);
+        p.save();
+        record.play(p);
+        p.restore();
+        record.play(p);
+    }
+    QImage again = blank();
+    {
+        QPainter p(&again);
+        paint_scene(p);
+        paint_scene(p);
+    }
+    EXPECT_EQ(twice, again);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// Independent readers of PDF files for tests: poppler's pdftotext and qpdf's
+// structure check. A test that needs one skips when it is not installed.
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tarnvik::test {
+
+// Whether `program` is on the PATH.
+inline bool has_program(const QString& program) {
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+// Runs `program` with `arguments`; its output when it ran and exited 0.
+inline std::optional<QString> run_program(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The text of each page of a PDF file, as pdftotext reads it: one entry a
+// page, each trimmed. None when pdftotext cannot read the file.
+inline std::optional<QStringList> pdf_page_texts(const QString& path) {
+    const auto text = run_program(QStringLiteral("pdftotext"),
+                                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!text)
+        return std::nullopt;
+    QStringList pages = text->split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();  // after the last page's form feed
+    for (QString& page : pages)
+        page = page.trimmed();
+    return pages;
+}
+
+// Whether qpdf finds the file's structure and streams sound.
+inline bool qpdf_accepts(const QString& path) {
+    return run_program(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}).has_value();
+}
+
+}  // namespace tarnvik::test
