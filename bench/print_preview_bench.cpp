@@ -49,6 +49,7 @@ void BM_print_pdf(benchmark::State& state) {
             state.SkipWithError("the PDF file could not be written");
             return;
         }
+        job.ended();  // what the job does after its last page counts too
         longest_gap_ms = std::max(longest_gap_ms, job.longest_gap_ms());
     }
     state.counters["pages"] = pages;

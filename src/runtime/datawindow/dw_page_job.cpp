@@ -22,12 +22,17 @@ bool dw_page_job::page_done(int done, int count) {
     // next one: the loop waits for it as long.
     const qint64 waited = since_turn_.nsecsElapsed();
     longest_gap_ms_ = std::max(longest_gap_ms_, waited / 1e6);
-    if (!turned_ || waited >= qint64(interval_ms_) * 1'000'000) {
+    if (!turned_ || done == count || waited >= qint64(interval_ms_) * 1'000'000) {
         QCoreApplication::processEvents();
         since_turn_.start();
         turned_ = true;
     }
     return !cancelled_;
+}
+
+void dw_page_job::ended() {
+    if (since_turn_.isValid())
+        longest_gap_ms_ = std::max(longest_gap_ms_, since_turn_.nsecsElapsed() / 1e6);
 }
 
 }  // namespace tarnvik

@@ -11,7 +11,8 @@ namespace tarnvik {
 // shows how far the job is and, when `interval_ms` have passed since the
 // event loop last turned, turns it, so that the window stays drawn and a
 // Cancel click reaches cancel() within one page. The first page always turns
-// it, so that a progress window appears at once.
+// it, so that a progress window appears at once, and so does the last, so
+// that the window shows the whole count while the job ends.
 class dw_page_job {
 public:
     // `show` is told done/count after each page; the event loop turns
@@ -24,8 +25,12 @@ public:
     // The job stops before its next page.
     void cancel() { cancelled_ = true; }
     bool cancelled() const { return cancelled_; }
+    // The job has ended: the time since the loop last turned counts as a
+    // gap, as the loop waited that long too.
+    void ended();
     // The longest wall time between two turns of the event loop (the job's
-    // start, when progress() is taken, counts as a turn), in milliseconds.
+    // start, when progress() is taken, and its end count as turns), in
+    // milliseconds.
     double longest_gap_ms() const { return longest_gap_ms_; }
 
 private:

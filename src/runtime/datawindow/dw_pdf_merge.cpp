@@ -239,9 +239,10 @@ public:
         std::optional<token> t = in.next();
         while (t && t->kind == token::integer) {
             const std::optional<token> count = in.next();
-            // Every entry takes at least six bytes: no count beyond that.
-            if (!count || count->kind != token::integer ||
-                count->value > int64_t(bytes_.size() / 6) || t->value > int64_t(bytes_.size() / 6))
+            // An entry takes twenty bytes: no more objects than would fit.
+            const auto most = int64_t(bytes_.size() / 20 + 1);
+            if (!count || count->kind != token::integer || count->value > most ||
+                t->value > most - count->value)
                 return false;
             const int64_t first = t->value;
             if (offsets_.size() < size_t(first + count->value))
@@ -406,24 +407,46 @@ private:
     std::unordered_set<int64_t> nodes_;
 };
 
-// Writes to a device, counting what was written; stays failed after a
-// failed write.
+// Writes to a device in large pieces, counting what was written; stays
+// failed after a failed write.
 class sink {
 public:
-    explicit sink(QIODevice& out) : out_(out) {}
+    explicit sink(QIODevice& out) : out_(out) { buffer_.reserve(piece); }
+    ~sink() { flush(); }
+    sink(const sink&) = delete;
+    sink& operator=(const sink&) = delete;
+
     void write(std::string_view bytes) {
-        if (ok_ && !bytes.empty())
-            ok_ = out_.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
         written_ += int64_t(bytes.size());
+        if (buffer_.size() + qsizetype(bytes.size()) > piece)
+            flush();
+        if (qsizetype(bytes.size()) >= piece)
+            put(bytes.data(), qsizetype(bytes.size()));
+        else
+            buffer_.append(bytes.data(), qsizetype(bytes.size()));
     }
     void write(const QByteArray& bytes) {
         write(std::string_view(bytes.data(), size_t(bytes.size())));
     }
+    // Hands what is held to the device; whether everything written so far
+    // reached it.
+    bool flush() {
+        put(buffer_.constData(), buffer_.size());
+        buffer_.clear();
+        return ok_;
+    }
     int64_t written() const { return written_; }
-    bool ok() const { return ok_; }
 
 private:
+    static constexpr qsizetype piece = 1 << 20;
+
+    void put(const char* data, qsizetype size) {
+        if (ok_ && size > 0)
+            ok_ = out_.write(data, size) == size;
+    }
+
     QIODevice& out_;
+    QByteArray buffer_;
     int64_t written_ = 0;
     bool ok_ = true;
 };
@@ -488,7 +511,7 @@ bool dw_pdf_merge(const std::vector<QByteArrayView>& parts, const std::vector<in
     to.write("1 0 obj\n<<\n/Type /Pages\n/Kids [\n" + kids + "]\n/Count " +
              number(int64_t(order.size())) + "\n>>\nendobj\n");
 
-    for (size_t d = 0; d < docs.size() && to.ok(); ++d) {
+    for (size_t d = 0; d < docs.size(); ++d) {
         const part& doc = docs[d];
         for (int64_t n = 1; n < int64_t(doc.size()); ++n) {
             const int64_t to_number = renumbered[d][size_t(n)];
@@ -525,7 +548,7 @@ bool dw_pdf_merge(const std::vector<QByteArrayView>& parts, const std::vector<in
         trailer += "/Info " + number(renumbered[0][size_t(docs[0].info())]) + " 0 R\n";
     trailer += ">>\nstartxref\n" + number(xref) + "\n%%EOF\n";
     to.write(trailer);
-    return to.ok();
+    return to.flush();
 }
 
 }  // namespace tarnvik

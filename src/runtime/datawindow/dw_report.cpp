@@ -450,26 +450,29 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
     // (compressing above all) takes longer than painting, so a job of more
     // than a few pages has two writers, taking turns a few pages at a time,
     // each writing a document of its own into a temporary file; the two are
-    // joined at the end. A page repeated in place is painted once.
+    // joined at the end. Without room for temporary files, one writer
+    // writes the file. A page repeated in place is painted once.
     constexpr int pages_per_turn = 4;
-    const int writers = count > pages_per_turn ? 2 : 1;
     std::vector<std::unique_ptr<QTemporaryFile>> parts;
+    for (int w = 0; w < 2 && count > pages_per_turn; ++w) {
+        parts.push_back(std::make_unique<QTemporaryFile>());
+        if (!parts.back()->open()) {
+            parts.clear();
+            break;
+        }
+    }
+    const int writers = parts.empty() ? 1 : int(parts.size());
     std::vector<std::unique_ptr<dw_pdf_writer>> writer;
     for (int w = 0; w < writers; ++w) {
-        QIODevice* device = &out;
-        if (writers > 1) {
-            parts.push_back(std::make_unique<QTemporaryFile>());
-            if (!parts.back()->open())
-                return -1;
-            device = parts.back().get();
-        }
-        writer.push_back(std::make_unique<dw_pdf_writer>(*device, paper, title));
+        QIODevice& device = parts.empty() ? static_cast<QIODevice&>(out) : *parts[size_t(w)];
+        writer.push_back(std::make_unique<dw_pdf_writer>(device, paper, title));
     }
     const double scale = dw_pdf_writer::resolution / 96.0;
     std::vector<int> order;  // the writer of each page
     order.reserve(size_t(count));
     std::shared_ptr<dw_page_record> record;
     int recorded = 0;
+    bool written = true;
     const int32_t result = each_job_page(pages, copies, collate, [&](int page) {
         if (!record || recorded != page) {
             record = std::make_shared<dw_page_record>(
@@ -484,19 +487,24 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
             return -1;
         order.push_back(w);
         const int done = int(order.size());
+        // The last page is told once the writers are done, so that the wait
+        // for them comes before the interface turns for the last page.
+        if (done == count) {
+            for (const auto& each : writer)
+                written = each->finish() && written;
+            if (!written)
+                return -1;
+        }
         // After the last page there is nothing left to cancel.
         return !progress || progress(done, count) || done == count ? 1 : 0;
     });
     if (result != 1) {
-        for (const auto& w : writer)
-            w->cancel();
+        for (const auto& each : writer)
+            each->cancel();
         out.cancelWriting();
         return result;
     }
-    bool written = true;
-    for (const auto& w : writer)
-        written = w->finish() && written;
-    if (written && writers > 1) {
+    if (writers > 1) {
         std::vector<QByteArrayView> documents;
         for (const auto& part : parts) {
             const uchar* bytes = part->flush() ? part->map(0, part->size()) : nullptr;

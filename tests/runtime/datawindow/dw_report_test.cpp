@@ -14,6 +14,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <limits>
 #include <map>
 
@@ -558,7 +559,8 @@ TEST(dw_report, a_failed_pdf_job_leaves_no_file_and_an_old_one_as_it_was) {
 // A job of more than a few pages is written by two writers taking turns, a
 // few pages each, into documents that are joined at the end: the pages come
 // out in print order, with the copies and collation asked, and no temporary
-// file stays behind, whether the job ends, is cancelled or fails.
+// file stays behind, whether the job ends, is cancelled or fails. Without
+// room for temporary files one writer does it all.
 TEST(dw_report, a_long_job_comes_out_in_print_order_and_leaves_no_temporary_file) {
     if (!test::has_program(QStringLiteral("pdftotext")) ||
         !test::has_program(QStringLiteral("qpdf")))
@@ -605,6 +607,17 @@ TEST(dw_report, a_long_job_comes_out_in_print_order_and_leaves_no_temporary_file
         EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
     }
 
+    // Without a folder for temporary files, one writer writes them all.
+    {
+        const test::scoped_env no_tmpdir("TMPDIR", QFile::encodeName(dir.filePath("none")));
+        QPrinter printer;
+        ASSERT_EQ(report.print(printer), 1);
+        const auto texts = test::pdf_page_texts(file);
+        ASSERT_TRUE(texts);
+        EXPECT_EQ(texts->size(), 10);
+        EXPECT_TRUE(texts->last().contains(QStringLiteral("Page 7 of 7")));
+    }
+
     // Cancelled after the sixth page, and failed on a folder for a file.
     ASSERT_TRUE(QFile::remove(file));
     const auto cancel_at_six = [](int done, int) { return done != 6; };
@@ -614,9 +627,9 @@ TEST(dw_report, a_long_job_comes_out_in_print_order_and_leaves_no_temporary_file
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
-// The event loop turns after the first page, then once `interval_ms` have
-// passed since the last turn; what it delivers may cancel the job, which
-// stops before the next page.
+// The event loop turns after the first page and the last, and once
+// `interval_ms` have passed since the last turn; what it delivers may cancel
+// the job, which stops before the next page.
 TEST(dw_page_job, turns_the_event_loop_and_cancels_within_one_page) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -628,16 +641,20 @@ TEST(dw_page_job, turns_the_event_loop_and_cancels_within_one_page) {
 
     for (const int interval : {0, 3'600'000}) {
         SCOPED_TRACE(interval);
-        // Each page posts an event; the pages before which it was delivered
+        // Each page posts an event; the pages at which they were delivered
         // show where the loop turned.
-        std::vector<int> delivered_after;
+        std::vector<int> turned_at;
         int page = 0;
         dw_page_job job(
             [&](int done, int count) {
                 EXPECT_EQ(count, 5);
                 page = done;
                 QMetaObject::invokeMethod(
-                    &context, [&, posted = done] { delivered_after.push_back(posted); },
+                    &context,
+                    [&] {
+                        if (turned_at.empty() || turned_at.back() != page)
+                            turned_at.push_back(page);
+                    },
                     Qt::QueuedConnection);
             },
             interval);
@@ -645,11 +662,15 @@ TEST(dw_page_job, turns_the_event_loop_and_cancels_within_one_page) {
         EXPECT_EQ(page, 5);
         EXPECT_FALSE(job.cancelled());
         EXPECT_GE(job.longest_gap_ms(), 0.0);
-        // Every page turned it, or only the first.
+        // Every page turned it, or only the first and the last.
         const std::vector<int> turned =
-            interval == 0 ? std::vector<int>{1, 2, 3, 4, 5} : std::vector<int>{1};
-        EXPECT_EQ(delivered_after, turned);
+            interval == 0 ? std::vector<int>{1, 2, 3, 4, 5} : std::vector<int>{1, 5};
+        EXPECT_EQ(turned_at, turned);
         QCoreApplication::processEvents();  // what the job did not deliver
+        // The time from the last turn to the job's end is a gap as well.
+        QThread::msleep(40);
+        job.ended();
+        EXPECT_GE(job.longest_gap_ms(), 40.0);
     }
 
     // A click on Cancel, as the loop delivers it during the first turn.
