@@ -340,9 +340,9 @@ private:
         if (!exists(number))
             return std::nullopt;
         lexer in(bytes_, size_t(offsets_[size_t(number)]));
+        const std::optional<token> n = in.next();
         in.next();
-        in.next();
-        if (!is(in.next(), "obj"))
+        if (!n || n->kind != token::integer || n->value != number || !is(in.next(), "obj"))
             return std::nullopt;
         const std::optional<token> value = in.next();
         if (!value || value->kind != token::integer || !is(in.next(), "endobj"))
