@@ -19,10 +19,10 @@
 #include "../app/app_environment.h"
 #include "app/w_lib_about.h"
 #include "app/w_lib_app_preferences.h"
+#include "menus/common_look.h"
 #include "menus/m_frame.h"
 #include "menus/toolbar_buttons.h"
 #include "menus/unv_mnu_srv.h"
-#include "runtime/tahoma_font.h"
 
 namespace tarnvik {
 
@@ -317,18 +317,11 @@ TEST(m_frame, the_common_look_is_tahoma_8_on_bar_dropdowns_and_toolbar) {
     m_frame menu;
     QMainWindow frame;
     menu.populate_frame(frame);
-    const QFont look = tahoma_font();
     QList<const QWidget*> widgets{frame.menuBar(), frame.findChild<QToolBar*>("toolbar")};
     for (const menu_item* submenu : menu.items())
         widgets << submenu->menu();
     ASSERT_EQ(widgets.size(), 8);
-    for (const QWidget* widget : widgets) {
-        ASSERT_NE(widget, nullptr);
-        SCOPED_TRACE(widget->metaObject()->className());
-        EXPECT_EQ(widget->font().family(), look.family());
-        EXPECT_EQ(widget->font().pointSize(), 8);
-        EXPECT_EQ(widget->font().weight(), QFont::Normal);
-    }
+    test::expect_common_look(widgets);
 }
 
 TEST(m_frame, no_two_items_share_a_key) {

@@ -17,11 +17,11 @@
 
 #include "../app/app_environment.h"
 #include "app/w_lib_frame.h"
+#include "menus/common_look.h"
 #include "menus/frame_printer.h"
 #include "menus/m_frame.h"
 #include "menus/m_printpreview.h"
 #include "menus/toolbar_buttons.h"
-#include "runtime/tahoma_font.h"
 #include "support/scripted_dialogs.h"
 #include "support/settle.h"
 
@@ -716,18 +716,11 @@ TEST_F(preview_menu, a_window_without_the_events_ignores_every_command) {
 }
 
 TEST_F(preview_menu, the_look_is_tahoma_8_and_a_gradient_toolbar) {
-    const QFont look = tahoma_font();
     QList<const QWidget*> widgets{window.menuBar(), toolbar()};
     for (const menu_item* sub : window.menu->items())
         widgets << sub->menu();
     ASSERT_EQ(widgets.size(), 5);
-    for (const QWidget* widget : widgets) {
-        ASSERT_NE(widget, nullptr);
-        SCOPED_TRACE(widget->metaObject()->className());
-        EXPECT_EQ(widget->font().family(), look.family());
-        EXPECT_EQ(widget->font().pointSize(), 8);
-        EXPECT_EQ(widget->font().weight(), QFont::Normal);
-    }
+    test::expect_common_look(widgets);
     // The toolbar shows in the button face, lighter at the top: its empty
     // right end as painted.
     const QImage shown = toolbar()->grab().toImage();

@@ -4,9 +4,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "print/pdf_pages.h"
 #include "print/print_test_report.h"
 #include "runtime/datawindow/dw_report.h"
+#include "support/pdf_tools.h"
 #include "support/scripted_dialogs.h"
 
 namespace tarnvik {

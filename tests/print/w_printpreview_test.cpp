@@ -20,7 +20,6 @@
 #include "menus/frame_printer.h"
 #include "menus/m_frame.h"
 #include "menus/m_printpreview.h"
-#include "print/pdf_pages.h"
 #include "print/u_dw_preview.h"
 #include "print/unv_print_srv.h"
 #include "print/w_dw_print_options.h"
@@ -34,6 +33,7 @@
 #include "runtime/menu_item.h"
 #include "runtime/response_window.h"
 #include "runtime/units.h"
+#include "support/pdf_tools.h"
 #include "views/library_view_harness.h"
 
 namespace tarnvik {

@@ -1,8 +1,11 @@
 #pragma once
 
-// Independent readers of PDF files for tests: poppler's pdftotext and qpdf's
-// structure check. A test that needs one skips when it is not installed.
+// What tests read of PDF files: the page count a file states, and through
+// independent readers, poppler's pdftotext and qpdf's structure check (a
+// test that needs one skips when it is not installed).
 
+#include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -10,6 +13,24 @@
 #include <optional>
 
 namespace tarnvik::test {
+
+// The number after the first "/Count " of the file; -1 when the file cannot
+// be read or has none.
+inline int pdf_page_count(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.indexOf("/Count ");
+    if (at < 0)
+        return -1;
+    qsizetype end = at + 7;
+    while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9')
+        ++end;
+    bool ok = false;
+    const int count = bytes.mid(at + 7, end - at - 7).toInt(&ok);
+    return ok ? count : -1;
+}
 
 // Whether `program` is on the PATH.
 inline bool has_program(const QString& program) {

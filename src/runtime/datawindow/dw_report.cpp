@@ -405,6 +405,12 @@ int32_t each_job_page(const std::vector<int>& pages, int copies, bool collate, p
     return 1;
 }
 
+// Tells `progress` that `done` of `count` pages are done: 1 to go on, 0 when
+// it cancels. After the last page there is nothing left to cancel.
+int32_t page_told(const dw_report::page_progress& progress, int done, int count) {
+    return !progress || progress(done, count) || done == count ? 1 : 0;
+}
+
 int job_page_count(const std::vector<int>& pages, int copies) {
     return int(std::min<int64_t>(int64_t(pages.size()) * copies, INT_MAX));
 }
@@ -426,8 +432,7 @@ int32_t dw_report::paint_pages(QPainter& painter, QPagedPaintDevice& device,
         paint_page(painter, page);
         painter.restore();
         ++done;
-        // After the last page there is nothing left to cancel.
-        return !progress || progress(done, count) || done == count ? 1 : 0;
+        return page_told(progress, done, count);
     });
 }
 
@@ -495,8 +500,7 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
             if (!written)
                 return -1;
         }
-        // After the last page there is nothing left to cancel.
-        return !progress || progress(done, count) || done == count ? 1 : 0;
+        return page_told(progress, done, count);
     });
     if (result != 1) {
         for (const auto& each : writer)

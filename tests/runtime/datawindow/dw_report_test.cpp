@@ -93,16 +93,6 @@ int pdf_pages(const QString& path) {
     return int(QString::fromLatin1(pdf).count(page));
 }
 
-// The page count a PDF file's page tree states ("/Count n"); -1 for none.
-int pdf_count(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    static const QRegularExpression count(QStringLiteral("/Count\\s+(\\d+)"));
-    const auto match = count.match(QString::fromLatin1(f.readAll()));
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
 QByteArray bytes_of(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
@@ -496,7 +486,7 @@ TEST(dw_report, jobs_tell_each_page_and_a_cancel_stops_before_the_next) {
             EXPECT_EQ(calls, c.told);
             if (c.result == 1) {
                 EXPECT_TRUE(bytes_of(file).startsWith("%PDF"));
-                EXPECT_EQ(pdf_count(file), c.told.back().second);
+                EXPECT_EQ(test::pdf_page_count(file), c.told.back().second);
                 EXPECT_EQ(files_in(dir), QStringList{"out.pdf"});
             } else if (old_file) {
                 // Nothing written over the old file, and no part of a file left.
@@ -525,7 +515,7 @@ TEST(dw_report, a_print_file_is_pdf_whatever_its_name) {
         ASSERT_EQ(report.print(printer), 1);
         EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
         EXPECT_TRUE(bytes_of(file).startsWith("%PDF"));
-        EXPECT_EQ(pdf_count(file), 3);
+        EXPECT_EQ(test::pdf_page_count(file), 3);
     }
 }
 
