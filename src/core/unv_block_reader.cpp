@@ -12,6 +12,11 @@ QByteArray unv_block_reader::uf_read_block(int64_t al_offset) {
 }
 
 QByteArray unv_block_reader::uf_read_block_or_tail(int64_t al_offset) {
+    // The open file reads ahead: blocks near the last one read would come from
+    // that buffer, blocks farther away from the file, so a dump of a library
+    // saved meanwhile would mix old and new bytes. An open per block shown
+    // costs a few system calls, nothing a user scrolling would notice.
+    file_.close();
     return read_block_at(al_offset, true);
 }
 

@@ -14,7 +14,8 @@ namespace tarnvik {
 // opened at the first read (shared, read only) and stays open between reads
 // until the reader is pointed at another file or destroyed; a failed open is
 // tried again at the next read. The file's length is taken when it is opened
-// and bounds every read of that opening.
+// and bounds every read of that opening. The dump views' read opens the file
+// anew each time, so that what they show is what the file holds then.
 class unv_block_reader {
 public:
     unv_block_reader() = default;
@@ -33,6 +34,9 @@ public:
     // il_blocksize bytes at al_offset, or near the end the file's tail from
     // there (fewer bytes, never more than a block); empty for an offset below
     // 0 or at or past the length, and for a file that cannot be opened or read.
+    // The file is opened again first, under its name: a file saved since the
+    // last read (in place, replaced, grown or cut) is read as it is now, never
+    // from bytes an earlier read brought in, and its length is taken anew.
     QByteArray uf_read_block_or_tail(int64_t al_offset);
     // Fills the block's iblb_data with the block that starts at its number ×
     // 512; 1 when bytes came, -1 otherwise (and for a null block or a negative

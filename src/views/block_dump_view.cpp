@@ -128,6 +128,9 @@ int32_t block_dump_view::wf_read_block(int64_t al_offset) {
     if (!inv_block_reader)
         return -1;
     const QByteArray block = inv_block_reader->uf_read_block_or_tail(al_offset);
+    // The read took the file's length anew: a file that grew or shrank since
+    // moves the navigator's end with it.
+    uo_long_edit->uf_set_max_value(inv_block_reader->file_length());
     if (block.isEmpty())
         return -1;
     uo_long_edit->uf_set_value(al_offset);

@@ -35,8 +35,10 @@ public:
     // navigator's maximum becomes the file's length, so that Ctrl with the
     // right arrow reaches the last block. Nothing is read.
     void wf_set_block_reader(std::shared_ptr<unv_block_reader> anv_block_reader);
-    // Reads and shows the block at `al_offset` (not aligned): 1, or -1 with
-    // the screen unchanged when there is no reader or nothing at that offset.
+    // Reads and shows the block at `al_offset` (not aligned) as the file holds
+    // it now, and moves the navigator's maximum to the file's length now: 1,
+    // or -1 with the panes unchanged when there is no reader or nothing at
+    // that offset.
     int32_t wf_read_block(int64_t al_offset);
     // Renders `ablb_block` (at most 512 bytes) labelled from `al_offset`.
     virtual void wf_show_block(int64_t al_offset, const QByteArray& ablb_block);

@@ -356,6 +356,32 @@ TEST_F(w_blockdump_test, a_block_that_cannot_be_read) {
     set_system_beep_handler(previous);
 }
 
+TEST_F(w_blockdump_test, a_library_saved_meanwhile_is_dumped_as_it_is_now) {
+    udw_pbl_dump* list =
+        open_library(QStringLiteral("saved.pbl"), small_library(library_form::ansi));
+    ASSERT_NE(list, nullptr);
+    w_blockdump* window = dump_row(*list, QStringLiteral("w_main.win"));
+    ASSERT_NE(window, nullptr);
+    const int64_t first = layout.entries[0].blocks[0];
+    expect_block(*window, first, 512);
+
+    // The library is saved in place: every byte from the block shown on
+    // changes. The window's next block, beside the one it read, and the list's
+    // next dump through the reader it keeps show the bytes as they are now.
+    const int64_t length = QFileInfo(path).size();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(first));
+        ASSERT_EQ(file.write(QByteArray(length - first, '\x33')), length - first);
+    }
+    click_arrow(*window->uo_long_edit, true);
+    expect_block(*window, first + 512, 512);
+    choose(*list, row_of(*list, QStringLiteral("w_main.win")), QStringLiteral("&Dump Block..."));
+    expect_block(*window, first, 512);
+    EXPECT_EQ(lines_of(window->uo_data).front().left(4), "3333");
+}
+
 TEST_F(w_blockdump_test, each_list_keeps_one_window_and_reader) {
     udw_pbl_dump* first_list =
         open_library(QStringLiteral("one.pbl"), small_library(library_form::ansi));

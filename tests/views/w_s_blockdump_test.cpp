@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSaveFile>
 #include <QTextCursor>
+#include <functional>
 
 #include "dump_view_harness.h"
 #include "menus/m_frame.h"
@@ -215,6 +217,74 @@ TEST_F(w_s_blockdump_test, ctrl_right_reaches_the_last_block_of_an_8_gib_file) {
     EXPECT_EQ(beeps, 0);
     close(sheet);
     QFile::remove(path);
+}
+
+TEST_F(w_s_blockdump_test, each_block_shown_is_what_the_file_holds_when_it_is_shown) {
+    const QString path = write(QStringLiteral("saved.dat"), pattern(0, one_mib + 512));
+    w_s_blockdump* sheet = open_large(path);
+    ASSERT_NE(sheet, nullptr);
+    ucst_long_scroller& navigator = *sheet->uo_long_edit;
+    expect_block(*sheet, 0, pattern(0, 512));
+
+    // Bytes other than the pattern's capitals, so that no old block passes.
+    const auto lower = [](qsizetype size, char from) {
+        QByteArray bytes(size, '\0');
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(from + i % 13);
+        return bytes;
+    };
+    // Each step saves the file another way, then moves the navigator; the
+    // block shown is the file's bytes at the navigator's offset as they are
+    // now, as far as they go.
+    struct Step {
+        const char* what;
+        std::function<void()> save;
+        std::function<void()> move;
+        int64_t offset;
+    };
+    const auto rewrite = [&](qint64 at, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(at));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    const Step steps[] = {
+        // The next block lies beside the one shown.
+        {"in place, the next block", [&] { rewrite(0, lower(64 * 1024, 'a')); },
+         [&] { click_arrow(navigator, true); }, 512},
+        {"in place, the block shown again", [&] { rewrite(512, lower(512, 'n')); },
+         [&] { type_value(navigator, QStringLiteral("00000200")); }, 512},
+        {"grown: the old end is a block now",
+         [&] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             ASSERT_EQ(file.write(lower(700, 'a')), 700);
+         },
+         [&] { type_value(navigator, hex8(one_mib + 512)); }, one_mib + 512},
+        {"replaced by another file under the name",
+         [&] {
+             QSaveFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_EQ(file.write(lower(4096, 'b')), 4096);
+             ASSERT_TRUE(file.commit());
+         },
+         [&] { click_arrow(navigator, false, Qt::ControlModifier); }, 0},
+        {"cut: the navigator's end follows", [&] { ASSERT_TRUE(QFile::resize(path, 3000)); },
+         [&] {
+             click_arrow(navigator, true);
+             click_arrow(navigator, true, Qt::ControlModifier);
+         },
+         3000 - 512},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.save();
+        step.move();
+        const QByteArray now = test::read_all(path);
+        EXPECT_EQ(navigator.max_value(), now.size());
+        expect_block(*sheet, step.offset, now.mid(step.offset, 512));
+    }
+    EXPECT_EQ(beeps, 0);
 }
 
 TEST_F(w_s_blockdump_test, a_file_that_cannot_be_read_is_named_with_the_reason) {
