@@ -428,7 +428,8 @@ int32_t xref_next_block(const byte_view& block, xref_tag t) {
 }  // namespace
 
 template <class Start, class Visit>
-int16_t unv_library::scan_xref_blocks(Start&& start, Visit&& visit, int64_t& first_entry) {
+int16_t unv_library::scan_xref_blocks(Start&& start, Visit&& visit, int64_t& first_entry,
+                                      const walk_progress& progress) {
     istr_xref_libentry.clear();
     istr_xref_block.clear();
     damage_ = {};
@@ -451,9 +452,25 @@ int16_t unv_library::scan_xref_blocks(Start&& start, Visit&& visit, int64_t& fir
     int16_t l_i_seq = 0;
     int32_t ll_block_cnt = 0;
     const int64_t length = whole_blocks * format::block_size;
+    // Told every megabyte: often enough for a progress bar and a Cancel
+    // button, rarely enough to cost nothing.
+    constexpr int32_t blocks_per_report = (1 << 20) / format::block_size;
+    const auto stopped = [&] {
+        if (!progress || progress(int64_t{ll_block_cnt} * format::block_size, length))
+            return false;
+        // The records read so far go, with the room reserved for all.
+        std::vector<s_xref_libentry>().swap(istr_xref_libentry);
+        std::vector<s_xref_block>().swap(istr_xref_block);
+        damage_ = {};
+        return true;
+    };
+    if (stopped())
+        return 0;
     read_ahead pieces(file, length, std::min<int64_t>(length, int64_t{4} << 20));
     for (QByteArrayView piece = pieces.next(); !piece.isEmpty(); piece = pieces.next()) {
         for (qsizetype at = 0; at + format::block_size <= piece.size(); at += format::block_size) {
+            if (ll_block_cnt % blocks_per_report == 0 && ll_block_cnt > 0 && stopped())
+                return 0;
             const QByteArrayView bytes = piece.sliced(at, format::block_size);
             const byte_view block(bytes);
             ++ll_block_cnt;
@@ -494,7 +511,7 @@ int16_t unv_library::scan_xref_blocks(Start&& start, Visit&& visit, int64_t& fir
     return 1;
 }
 
-int16_t unv_library::uf_load_library_xref() {
+int16_t unv_library::uf_load_library_xref(const walk_progress& progress) {
     int64_t first_entry = 1;
     const int16_t rc = scan_xref_blocks(
         [&](int64_t count) { istr_xref_block.reserve(static_cast<std::size_t>(count)); },
@@ -512,7 +529,7 @@ int16_t unv_library::uf_load_library_xref() {
             }
             istr_xref_block.push_back(std::move(record));
         },
-        first_entry);
+        first_entry, progress);
     if (rc != 1)
         return rc;
     // Owner chains follow links only, so the single-byte reader serves both forms.

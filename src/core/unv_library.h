@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,11 @@ class unv_pbtypes;
 // by one thread at a time.
 class unv_library {
 public:
+    // Told now and then during a walk over the whole file how many of its
+    // bytes the walk has read and how many it reads in all; false stops the
+    // walk. Called on the walk's thread.
+    using walk_progress = std::function<bool(int64_t done, int64_t total)>;
+
     unv_library();
     virtual ~unv_library();
     unv_library(const unv_library&) = delete;
@@ -84,8 +90,10 @@ public:
     // owner; the owners are the tags "HDR*", "FRE*", "NOD*" and "TRL*" in the
     // order they occur, then the library's entries, each stamped along its
     // chain of data blocks. Both arrays are emptied first. 1 when the walk
-    // ran, -1 for an empty name, a file that does not open or no library.
-    int16_t uf_load_library_xref();
+    // ran, -1 for an empty name, a file that does not open or no library; 0
+    // when `progress`, told after every megabyte, stopped it: both arrays are
+    // then empty and no damage is noted.
+    int16_t uf_load_library_xref(const walk_progress& progress = {});
     // The owners uf_load_library_xref gives the blocks, without its block
     // records: the owners in xref_libentries(), and in `owners` per block
     // (block b at b-1) its owner's index, 0 for none. xref_blocks() is left
@@ -188,9 +196,11 @@ private:
     // cross-reference arrays, calls start(block count), then per block
     // visit(block, tag, number, place in its node, owner by tag or 0), and
     // parses the node entries into the owners, the first of which is
-    // `first_entry`. -1 as uf_load_library_xref.
+    // `first_entry`. -1 as uf_load_library_xref, 0 when `progress` stopped it
+    // (both arrays emptied again).
     template <class Start, class Visit>
-    int16_t scan_xref_blocks(Start&& start, Visit&& visit, int64_t& first_entry);
+    int16_t scan_xref_blocks(Start&& start, Visit&& visit, int64_t& first_entry,
+                             const walk_progress& progress = {});
 
     QString is_filename;
     QString is_libname;  // unused; kept with the object's data

@@ -903,3 +903,62 @@ TEST(unv_library, the_older_location_works_on_an_open_file) {
 }
 
 }  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST(unv_library, the_cross_reference_walk_reports_each_megabyte_and_stops_when_told) {
+    // A library padded to 3 MiB and 100 bytes: 6,144 whole blocks, the bytes
+    // past them outside the walk.
+    QTemporaryDir dir;
+    library_writer writer(library_form::ansi);
+    writer.add_entry({QStringLiteral("w_main.win"), QByteArray(1200, 'w'), QString(), 0});
+    QByteArray bytes = writer.build();
+    constexpr int64_t mib = 1 << 20;
+    const int64_t walked = 3 * mib;
+    ASSERT_LT(bytes.size(), walked);
+    bytes.append(QByteArray(walked + 100 - bytes.size(), '\0'));
+    const QString path = test::write_file(dir, "padded.pbl", bytes);
+
+    unv_library plain;
+    ASSERT_EQ(plain.uf_set_filename(path), 1);
+    ASSERT_EQ(plain.uf_load_library_xref(), 1);
+    ASSERT_EQ(plain.xref_blocks().size(), std::size_t(walked / 512));
+
+    struct Case {
+        int allowed;  // reports answered true before the first false; -1 all
+        int16_t rc;
+        std::vector<int64_t> done;  // the bytes read at each report
+    };
+    const Case cases[] = {
+        {-1, 1, {0, mib, 2 * mib}},  // before the first block, then after each megabyte
+        {0, 0, {0}},                 // stopped before reading
+        {2, 0, {0, mib, 2 * mib}},   // stopped after two megabytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.allowed);
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        std::vector<int64_t> done;
+        const int16_t rc = library.uf_load_library_xref([&](int64_t at, int64_t total) {
+            EXPECT_EQ(total, walked);
+            done.push_back(at);
+            return c.allowed < 0 || static_cast<int>(done.size()) <= c.allowed;
+        });
+        EXPECT_EQ(rc, c.rc);
+        EXPECT_EQ(done, c.done);
+        if (rc == 1) {
+            // Told or not, the walk lists the same blocks and owners.
+            ASSERT_EQ(library.xref_blocks().size(), plain.xref_blocks().size());
+            ASSERT_EQ(library.xref_libentries().size(), plain.xref_libentries().size());
+            for (std::size_t i = 0; i < plain.xref_libentries().size(); ++i)
+                EXPECT_EQ(library.xref_libentries()[i].s_objectname,
+                          plain.xref_libentries()[i].s_objectname);
+        } else {
+            EXPECT_TRUE(library.xref_blocks().empty());
+            EXPECT_TRUE(library.xref_libentries().empty());
+            EXPECT_TRUE(library.damage().sound());
+        }
+    }
+}
+
+}  // namespace tarnvik
