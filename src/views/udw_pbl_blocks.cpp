@@ -15,6 +15,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/events.h"
 #include "views/library_messages.h"
+#include "views/library_walk_progress.h"
 #include "views/list_popup.h"
 #include "views/object_info_action.h"
 
@@ -108,6 +109,11 @@ std::optional<udw_pbl_blocks::row_block> udw_pbl_blocks::current_block() const {
     if (row < 1 || row > RowCount())
         return std::nullopt;
     return block_of_row(row);
+}
+
+void udw_pbl_blocks::cancel_walk() {
+    if (walk_ != nullptr)
+        walk_->cancel();
 }
 
 // ---- row actions ----

@@ -10,6 +10,7 @@
 
 namespace tarnvik {
 
+class library_walk_progress;
 class m_popup;
 class unv_library;
 
@@ -59,6 +60,11 @@ public:
     // Ver. Control Info for the bound library's file; no row needed.
     Q_INVOKABLE void ue_object_info();
 
+    // Whether a reload's walk over the file is under way, and a request that
+    // it stop at its next report (the list then comes up empty).
+    bool walking() const { return walk_ != nullptr; }
+    void cancel_walk();
+
     unv_library* inv_library = nullptr;
 
 protected:
@@ -76,6 +82,9 @@ protected:
     virtual m_popup* popup_menu() const = 0;
 
     void keyPressEvent(QKeyEvent* event) override;
+
+    // The walk of the reload under way, set by the list while it lasts.
+    library_walk_progress* walk_ = nullptr;
 
 private:
     std::optional<row_block> current_block() const;

@@ -1,11 +1,14 @@
 #include "udw_pbl_xref.h"
 
+#include <QDir>
+
 #include "core/library_format.h"
 #include "core/unv_library.h"
 #include "lists/list_layout.h"
 #include "menus/m_popup.h"
 #include "runtime/busy_cursor.h"
 #include "views/library_messages.h"
+#include "views/library_walk_progress.h"
 
 namespace tarnvik {
 
@@ -26,13 +29,23 @@ udw_pbl_xref::~udw_pbl_xref() {
 }
 
 void udw_pbl_xref::ue_reload() {
+    // A reload under way reads the file as it is already.
+    if (walking())
+        return;
     udw_base::ue_reload();
     if (inv_library == nullptr)
         return;
     int16_t rc = 0;
     {
         const busy_cursor busy;
-        rc = inv_library->uf_load_library_xref();
+        // The walk reads every block: a large file takes seconds, which the
+        // user sees and may cancel.
+        library_walk_progress walk(*this, QStringLiteral("Library XRef"),
+                                   QStringLiteral("Reading the blocks of\r\n") +
+                                       QDir::toNativeSeparators(inv_library->uf_get_filename()));
+        walk_ = &walk;
+        rc = inv_library->uf_load_library_xref(walk.progress());
+        walk_ = nullptr;
         idw_lib_xref_objectid.ShareDataOff();
         idw_lib_xref_objectid.Reset();
         // Straight from the library object's arrays: no copy in between. A
@@ -44,8 +57,10 @@ void udw_pbl_xref::ue_reload() {
             idw_lib_xref_objectid.ShareData(*child);
         list_layout::sort_rows(*this);
     }
-    // The messages come after the busy cursor, once the list shows what it holds.
-    report_library_load(*inv_library, rc);
+    // The messages come after the busy cursor, once the list shows what it
+    // holds; a walk the user cancelled leaves the list empty and says nothing.
+    if (rc != 0)
+        report_library_load(*inv_library, rc);
 }
 
 udw_pbl_blocks::row_block udw_pbl_xref::block_of_row(int32_t row) const {

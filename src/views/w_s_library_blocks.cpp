@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QTimer>
 
 #include "app/unv_win_srv.h"
 #include "app/w_lib_frame.h"
@@ -9,6 +10,7 @@
 #include "lists/list_layout.h"
 #include "runtime/events.h"
 #include "runtime/units.h"
+#include "runtime/window_state.h"
 #include "views/sheet_activation.h"
 #include "views/sheet_layout.h"
 #include "views/udw_pbl_xnod.h"
@@ -92,6 +94,14 @@ void w_s_library_blocks::ue_control_editaction() {
 }
 
 void w_s_library_blocks::closeEvent(QCloseEvent* event) {
+    if (dw_lib->walking()) {
+        // The list's reload is walking the library this sheet holds: the walk
+        // stops first, and the sheet closes once the reload has returned.
+        event->ignore();
+        dw_lib->cancel_walk();
+        QTimer::singleShot(0, this, [this] { window_of(this)->close(); });
+        return;
+    }
     QWidget::closeEvent(event);
     if (!event->isAccepted() || closed_)
         return;

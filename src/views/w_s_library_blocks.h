@@ -22,7 +22,8 @@ class w_lib_frame;
 // INI section named after the sheet's class, shared by all sheets of that
 // class and never by the other one: read when a sheet opens, written when it
 // closes. The sheet subscribes the frame's Reload ("ue_reload"), which the
-// menu routing hands to the list, the focused control.
+// menu routing hands to the list, the focused control. A sheet asked to close
+// while its list's reload walks the file stops the walk and closes after it.
 class w_s_library_blocks : public QWidget {
     Q_OBJECT
 public:

@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -16,6 +20,7 @@
 #include "runtime/menu_item.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
+#include "support/sparse_files.h"
 #include "support/test_files.h"
 #include "views/block_view_openers.h"
 #include "views/udw_pbl_xnod.h"
@@ -772,6 +777,81 @@ TEST_F(w_s_library_blocks_test, a_file_without_a_library_or_gone_is_said_and_the
         frame->mdi_1()->closeAllSubWindows();
         settle();
     }
+}
+
+TEST_F(w_s_library_blocks_test, a_long_cross_reference_walk_shows_progress_and_stops) {
+    // A small library with a hole behind it up to 6 GiB: the cross-reference
+    // reads its 12,582,912 blocks, which takes far more than a second.
+    const QString path = env.path(QStringLiteral("large.pbl"));
+    if (!test::sparse_files_supported(QFileInfo(path).absolutePath()))
+        GTEST_SKIP() << "the test folder's file system keeps no holes";
+    test::write_all(path, small_library().build());
+    ASSERT_TRUE(QFile::resize(path, int64_t{6} << 30));
+
+    // How the walk is stopped: the progress window's Cancel, or the frame
+    // asked to close (the sheet's close waits for the walk to stop).
+    enum class stop { cancel, close_frame };
+    for (const stop how : {stop::cancel, stop::close_frame}) {
+        SCOPED_TRACE(how == stop::cancel ? "Cancel" : "frame closed");
+        env.dialogs.messages.clear();
+        // The test's timer runs while the walk does: it counts the turns of
+        // the event loop and stops the walk once the progress window shows.
+        int turns = 0;
+        int turns_before_window = 0;
+        QPointer<QProgressDialog> seen;
+        QString title;
+        QString label;
+        Qt::WindowModality modality = Qt::NonModal;
+        QWidget* over = nullptr;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            ++turns;
+            auto* window = frame->findChild<QProgressDialog*>(QStringLiteral("walk_progress"));
+            if (window == nullptr || !window->isVisible() || seen)
+                return;
+            seen = window;
+            turns_before_window = turns - 1;
+            title = window->windowTitle();
+            label = window->labelText();
+            modality = window->windowModality();
+            over = window->parentWidget();
+            if (how == stop::cancel) {
+                auto* button = window->findChild<QPushButton*>();
+                ASSERT_NE(button, nullptr);
+                QTest::mouseClick(button, Qt::LeftButton);
+            } else {
+                frame->close();
+            }
+        });
+        timer.start();
+        QPointer<w_s_library_blocks> sheet = w_s_library_xref::open_sheet(*frame, path);
+        timer.stop();
+        ASSERT_FALSE(seen.isNull()) << "no progress window during the walk";
+        EXPECT_GT(turns_before_window, 0) << "the event loop stood still until the window";
+        EXPECT_EQ(title, "Library XRef");
+        EXPECT_TRUE(label.contains(path)) << label.toStdString();
+        EXPECT_EQ(modality, Qt::WindowModal);
+        EXPECT_EQ(over, frame);
+        settle();
+        EXPECT_TRUE(seen.isNull() || !seen->isVisible());
+        // A stopped walk lists nothing and says nothing.
+        EXPECT_TRUE(env.dialogs.messages.empty());
+        if (how == stop::cancel) {
+            ASSERT_FALSE(sheet.isNull());
+            EXPECT_EQ(sheet->dw_lib->RowCount(), 0);
+            EXPECT_FALSE(sheet->dw_lib->walking());
+            frame->mdi_1()->closeAllSubWindows();
+            settle();
+        } else {
+            // The sheet closed once its walk had stopped; the frame refused
+            // that one close, as it does for any sheet that stays.
+            EXPECT_TRUE(sheet.isNull());
+            EXPECT_TRUE(frame->isVisible());
+        }
+        EXPECT_EQ(frame->wf_getsheetcount(), 0);
+    }
+    QFile::remove(path);
 }
 
 TEST_F(w_s_library_blocks_test, a_damaged_library_lists_its_whole_blocks_and_says_so) {
