@@ -1,6 +1,7 @@
 #include "w_lib_search_objects.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QPalette>
@@ -44,6 +45,19 @@ constexpr qint64 walk_budget_ms = 8;
 constexpr int32_t max_in_flight = 8;
 // The least time between two repaints of the list while rows arrive.
 constexpr int repaint_interval_ms = 250;
+
+// The sheet's reader thread. The sheet hands it to the application when it
+// goes, so that a read under way ends on its own; should the application end
+// first, the thread is waited for as it is destroyed, as a thread must not be
+// destroyed while it runs.
+class reader_thread : public QThread {
+public:
+    using QThread::QThread;
+    ~reader_thread() override {
+        quit();
+        wait();
+    }
+};
 
 // The walker of a search: its two events are the sheet's.
 class search_walker : public unv_directorywalker {
@@ -110,21 +124,25 @@ w_lib_search_objects::w_lib_search_objects(QWidget* parent)
     repaint_timer_.setInterval(repaint_interval_ms);
     connect(&repaint_timer_, &QTimer::timeout, this, &w_lib_search_objects::repaint_list);
 
-    thread_ = new QThread(this);
+    thread_ = new reader_thread(this);
     thread_->setObjectName(QStringLiteral("search library reader"));
     worker_ = new search_scan_worker;
     worker_->moveToThread(thread_);
     connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
+    connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
     connect(worker_, &search_scan_worker::scanned, this, &w_lib_search_objects::library_read);
     thread_->start();
 }
 
 w_lib_search_objects::~w_lib_search_objects() {
-    // No read that has not begun starts; the one under way ends before the
-    // thread does, and its result is dropped with the connection.
+    // No read that has not begun starts. The one under way, which may take
+    // seconds on a large library, is not waited for: the thread ends after it
+    // on its own and frees itself and the worker; its result is dropped with
+    // the connection. The application keeps the thread until then, and waits
+    // for it only if it ends first.
     worker_->cancel_through(run_);
     thread_->quit();
-    thread_->wait();
+    thread_->setParent(QCoreApplication::instance());
 }
 
 w_lib_search_objects* w_lib_search_objects::open_sheet(w_lib_frame& frame) {

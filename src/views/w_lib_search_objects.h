@@ -38,7 +38,9 @@ struct library_scan;
 // has been appended, the run ends: the busy bar goes, the panel shows its
 // Search button again and search_finished() is emitted; a sheet asked to close
 // during the run then closes. Each sheet runs its own search, side by side
-// with those of other sheets.
+// with those of other sheets. A sheet destroyed while a library is being read
+// (the frame goes) does not wait for the read: the reader thread ends after it
+// by itself.
 //
 // Stop (the panel's Cancel, or Yes or Cancel in the close question) takes
 // effect before the next directory or file: libraries whose read has begun

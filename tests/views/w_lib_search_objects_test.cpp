@@ -11,8 +11,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <semaphore>
+#include <thread>
 
 #include "app/app_environment.h"
 #include "app/sheet_openers.h"
@@ -67,11 +73,14 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
     }
     ~search_test() override {
-        // A sheet still searching asks before it closes: the answer Yes lets it go.
-        for (int i = 0; i < 4; ++i)
+        // A sheet still searching asks before it closes: the answer Yes lets it
+        // go. A test that ended the application has no frame left.
+        for (int i = 0; i < 4 && frame != nullptr; ++i)
             env.dialogs.answer_message(1);
-        frame->mdi_1()->closeAllSubWindows();
-        wait_until([&] { return frame->mdi_1()->subWindowList().isEmpty(); });
+        if (frame != nullptr) {
+            frame->mdi_1()->closeAllSubWindows();
+            wait_until([&] { return frame->mdi_1()->subWindowList().isEmpty(); });
+        }
         settle();
         sheet_openers::set(sheet_kind::search, nullptr);
         sheet_openers::set(sheet_kind::library, nullptr);
@@ -380,6 +389,59 @@ TEST_F(search_test, closing_during_a_search_asks_yes_no_or_cancel) {
         EXPECT_TRUE(sheet.isNull());
         EXPECT_EQ(env.dialogs.messages.size(), 1u);
     }
+}
+
+TEST_F(search_test, the_application_ending_during_a_library_read_does_not_wait_for_it) {
+    const QString root = small_tree();
+    QPointer<w_lib_search_objects> sheet = open_search();
+    ASSERT_NE(sheet, nullptr);
+    QPointer<QThread> reader = sheet->findChild<QThread*>();
+    ASSERT_FALSE(reader.isNull());
+    // The reader's thread is held busy, as by the read of a large library: a
+    // job of the test's own runs there first and waits until it is let go.
+    auto gate = std::make_shared<std::binary_semaphore>(0);
+    auto held = std::make_shared<std::binary_semaphore>(0);
+    auto* job = new QObject;
+    job->moveToThread(reader);
+    QMetaObject::invokeMethod(
+        job,
+        [gate, held, job] {
+            held->release();
+            gate->acquire();
+            job->deleteLater();
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(held->try_acquire_for(std::chrono::seconds(60)));
+    start(*sheet, root, QStringLiteral("*"));
+    ASSERT_TRUE(wait_until([&] { return sheet->ib_running; }));
+    settle();
+    ASSERT_TRUE(sheet->ib_running);  // its libraries wait behind the held thread
+
+    // Should the end wait for the thread, the thread is let go after a while
+    // by a watchdog, which says so.
+    std::atomic<bool> let_go_by_watchdog{false};
+    std::atomic<bool> ended{false};
+    std::thread watchdog([&] {
+        const QDeadlineTimer deadline(10'000);
+        while (!ended.load() && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!ended.load()) {
+            let_go_by_watchdog.store(true);
+            gate->release();
+        }
+    });
+    // The application ends: the frame goes, and the sheet with it.
+    env.app().close();
+    frame = nullptr;
+    ended.store(true);
+    watchdog.join();
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_FALSE(let_go_by_watchdog.load()) << "the end waited for the library read";
+
+    // Let go, the thread ends by itself and is freed.
+    if (!let_go_by_watchdog.load())
+        gate->release();
+    EXPECT_TRUE(wait_until([&] { return reader.isNull(); }));
 }
 
 TEST_F(search_test, two_sheets_search_side_by_side) {
