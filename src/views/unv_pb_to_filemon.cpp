@@ -233,16 +233,23 @@ QString unv_pb_to_filemon::resolve(const QString& path_text) {
                 found = folder.filePath(name);
             } else {
                 if (!folder_names_) {
+                    // Listed once, by the name in any letter case: a log of
+                    // thousands of paths looks each up, not the folder through.
                     QStringList names =
                         folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
                     std::sort(names.begin(), names.end());
-                    folder_names_ = std::move(names);
+                    QHash<QString, QStringList> by_name;
+                    for (const QString& candidate : names)
+                        by_name[candidate.toCaseFolded()].append(candidate);
+                    folder_names_ = std::move(by_name);
                 }
-                for (const QString& candidate : *folder_names_) {
-                    if (candidate.compare(name, Qt::CaseInsensitive) == 0 &&
-                        kind_of_file(folder.filePath(candidate)) == file_kind::regular) {
-                        found = folder.filePath(candidate);
-                        break;
+                const auto it = folder_names_->constFind(name.toCaseFolded());
+                if (it != folder_names_->constEnd()) {
+                    for (const QString& candidate : *it) {
+                        if (kind_of_file(folder.filePath(candidate)) == file_kind::regular) {
+                            found = folder.filePath(candidate);
+                            break;
+                        }
                     }
                 }
             }

@@ -28,8 +28,8 @@ class dw_store;
 // FileMon ran on Windows and logs Windows paths. A path is taken as it
 // stands when it is absolute here and names a regular file; otherwise its
 // file name is looked for in the folder that holds the log, first as
-// written, then in any letter case (the first match in name order). Each
-// path text is resolved once per lookup object.
+// written, then in any letter case (the first match in name order). The
+// folder is listed once per log, and each path text is resolved once.
 //
 // What each library file holds is kept for the whole run in one cache that
 // every FileMon view shares, as compact owner indexes per block (see
@@ -113,8 +113,9 @@ private:
     void finish();
 
     QString log_folder_;
-    QHash<QString, QString> resolved_;         // path text -> file path, empty when none
-    std::optional<QStringList> folder_names_;  // the log folder's files, in name order
+    QHash<QString, QString> resolved_;  // path text -> file path, empty when none
+    // The log folder's files by their case-folded name, each list in name order.
+    std::optional<QHash<QString, QStringList>> folder_names_;
 
     dw_store* data_ = nullptr;
     int32_t rows_ = 0;
