@@ -21,10 +21,11 @@ namespace tarnvik {
 
 namespace {
 
-// How long one slice of the row walk may keep the event loop waiting.
+// How long one slice of the row walk may keep the event loop waiting; the
+// clock is read after every row, since one row may cost far more than another.
 constexpr int64_t slice_ms = 10;
-// Rows between two looks at the clock.
-constexpr int32_t rows_per_look = 16;
+// The owners a row names before it counts the rest.
+constexpr int64_t names_per_row = 20;
 
 // What tells a library file that was read from the same file changed since.
 struct file_stamp {
@@ -272,7 +273,7 @@ QString unv_pb_to_filemon::uf_get_info(QString& as_path, int32_t al_block, int32
     const auto* entry = cache.fresh(path, *stamp);
     if (entry == nullptr)
         entry = &cache.read_now(path, *stamp);
-    return entry->index ? entry->index->owners(al_block, al_size) : QString();
+    return entry->index ? entry->index->owners(al_block, al_size, names_per_row) : QString();
 }
 
 int16_t unv_pb_to_filemon::uf_populate(dw_store& adw_data) {
@@ -285,6 +286,7 @@ int16_t unv_pb_to_filemon::uf_populate(dw_store& adw_data) {
     libraries_.clear();
     library_numbers_.clear();
     indexes_.clear();
+    range_texts_.clear();
     pending_.clear();
     next_pending_ = 0;
     waiting_ = 0;
@@ -309,7 +311,7 @@ void unv_pb_to_filemon::scan_slice() {
             data_->SetItem(row, object_column_, dw_value(QString()));
     };
     for (; next_row_ <= rows_; ++next_row_) {
-        if (next_row_ % rows_per_look == 0 && clock.elapsed() >= slice_ms)
+        if (clock.elapsed() >= slice_ms)
             break;
         const int32_t row = next_row_;
         const block_range range = range_of(data_->GetItemString(row, other_column_));
@@ -376,11 +378,15 @@ void unv_pb_to_filemon::write_slice() {
     QElapsedTimer clock;
     clock.start();
     for (; next_pending_ < pending_.size(); ++next_pending_) {
-        if (next_pending_ % rows_per_look == 0 && next_pending_ > 0 && clock.elapsed() >= slice_ms)
+        if (next_pending_ > 0 && clock.elapsed() >= slice_ms)
             break;
         const pending_row& p = pending_[next_pending_];
         const auto& index = indexes_[static_cast<std::size_t>(p.library)];
-        const QString owners = index ? index->owners(p.first, p.count) : QString();
+        // Rows that share a range share its text.
+        auto [text, added] = range_texts_.try_emplace({p.library, p.first, p.count});
+        if (added && index)
+            text->second = index->owners(p.first, p.count, names_per_row);
+        const QString& owners = text->second;
         if (!owners.isEmpty() || !data_->GetItemString(p.row, object_column_).isEmpty())
             data_->SetItem(p.row, object_column_, dw_value(owners));
     }
@@ -400,6 +406,7 @@ void unv_pb_to_filemon::finish() {
     data_ = nullptr;
     pending_ = {};
     indexes_.clear();
+    range_texts_.clear();
     emit populated();
 }
 

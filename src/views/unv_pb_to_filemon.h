@@ -5,8 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace tarnvik {
@@ -23,7 +25,10 @@ class dw_store;
 // from 1 at the start of the file (also in an executable whose library
 // starts further in). A text that does not begin with "Offset: " or has no
 // "Length: " leaves the row as it is; an offset or length that is not a
-// whole number from 0 up, or a length of 0, names no object.
+// whole number from 0 up, or a length of 0, names no object. A row names at
+// most its first 20 owners and counts the rest ("...; ... and 4,990 more"):
+// an access over a whole library of thousands of objects, or far past its
+// end, stays a line a user can read, and the list stays small.
 //
 // FileMon ran on Windows and logs Windows paths. A path is taken as it
 // stands when it is absolute here and names a regular file; otherwise its
@@ -39,7 +44,8 @@ class dw_store;
 //
 // uf_populate works in slices of the event loop and reads libraries on a
 // worker thread, so the program stays responsive on a large log or library;
-// it says how far it got through progress() and ends with populated().
+// it says how far it got through progress() and ends with populated(). The
+// owners of a range are worked out once per fill however many rows share it.
 class unv_pb_to_filemon : public QObject {
     Q_OBJECT
 public:
@@ -124,6 +130,8 @@ private:
     std::vector<QString> libraries_;
     QHash<QString, int32_t> library_numbers_;
     std::vector<std::shared_ptr<const block_owner_index>> indexes_;
+    // The owner text of each range written in this fill.
+    std::map<std::tuple<int32_t, int32_t, int32_t>, QString> range_texts_;
     std::vector<pending_row> pending_;
     std::size_t next_pending_ = 0;
     int waiting_ = 0;

@@ -12,6 +12,7 @@
 #include "app/sheet_openers.h"
 #include "app/tarnvik_app.h"
 #include "app/w_lib_frame.h"
+#include "core/unv_library.h"
 #include "lists/udw_base.h"
 #include "runtime/datawindow/dw_store.h"
 #include "runtime/window_state.h"
@@ -38,6 +39,15 @@ QByteArray log_line(int sequence, const QString& path, const QString& other,
     if (!object.isEmpty())
         line += u'\t' + object;
     return line.toLatin1() + "\r\n";
+}
+
+// The owners' names of the whole range, from the library's full
+// cross-reference, one list item per name.
+QStringList xref_names(const QString& library_path, int32_t first, int32_t count) {
+    unv_library library;
+    if (library.uf_set_filename(library_path) != 1 || library.uf_load_library_xref() != 1)
+        return {};
+    return library.uf_get_xref_info(first, count).split(QStringLiteral("; "));
 }
 
 class filemon_sheet : public ::testing::Test {
@@ -359,6 +369,58 @@ TEST_F(filemon_sheet, a_sheet_closed_while_it_reads_or_looks_up_leaves_nothing_r
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->dw_filemon->store().RowCount(), 20'000);
     EXPECT_EQ(column(*sheet, QStringLiteral("object"))[0], QStringLiteral("HDR*; FRE*"));
+}
+
+TEST_F(filemon_sheet, a_range_over_many_objects_names_the_first_and_counts_the_rest) {
+    // One block per object, so that a whole-library range names each.
+    library_writer writer;
+    for (int i = 0; i < 300; ++i)
+        writer.add_entry(
+            {QStringLiteral("w_%1.srw").arg(i, 3, 10, QLatin1Char('0')), QByteArray(100, 'w')});
+    library_layout layout;
+    const QString lib_path = env.path(QStringLiteral("wide.pbl"));
+    ASSERT_TRUE(writer.write_file(lib_path, &layout));
+    const int64_t blocks = layout.file_size / 512;
+    const QStringList all = xref_names(lib_path, 1, int32_t(blocks));
+    ASSERT_GT(all.size(), 300);
+
+    struct Case {
+        QString other;
+        QString expected;
+    };
+    const auto first_20 = QStringList(all.mid(0, 20)).join(QStringLiteral("; "));
+    // 10^12 bytes from 0: the blocks up to 1,953,125,000, all but the file's own
+    // past the end, each a "read over EOF?".
+    const int64_t past = 1'953'125'000 - blocks;
+    const Case cases[] = {
+        // The whole file: its first 20 owners, then how many more it names.
+        {QStringLiteral("Offset: 0 Length: %1").arg(layout.file_size),
+         first_20 + QStringLiteral("; ... and %1 more")
+                        .arg(QLocale(QLocale::English).toString(all.size() - 20))},
+        // The same range again shares the text.
+        {QStringLiteral("Offset: 0 Length: %1").arg(layout.file_size),
+         first_20 + QStringLiteral("; ... and %1 more")
+                        .arg(QLocale(QLocale::English).toString(all.size() - 20))},
+        // Far past the end: the names of the file, then the blocks past it.
+        {QStringLiteral("Offset: 0 Length: 1000000000000"),
+         first_20 + QStringLiteral("; ... and %1 more")
+                        .arg(QLocale(QLocale::English).toString(all.size() - 20 + past))},
+        // Under the bound: every name, as before.
+        {QStringLiteral("Offset: 0 Length: 1536"), QStringLiteral("HDR*; FRE*; NOD*")},
+        {QStringLiteral("Offset: %1 Length: 1024").arg((blocks - 1) * 512),
+         all.last() + QStringLiteral("; read over EOF?")},
+    };
+    QByteArray log;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        log += log_line(int(i), R"(C:\pb\WIDE.PBL)", cases[i].other);
+    w_s_filemon* sheet = open(write(QStringLiteral("wide.log"), log));
+    ASSERT_NE(sheet, nullptr);
+    const QStringList objects = column(*sheet, QStringLiteral("object"));
+    ASSERT_EQ(objects.size(), qsizetype(std::size(cases)));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].other.toStdString());
+        EXPECT_EQ(objects[int(i)], cases[i].expected);
+    }
 }
 
 TEST_F(filemon_sheet, the_program_opens_fil_and_log_files_in_the_filemon_sheet) {
