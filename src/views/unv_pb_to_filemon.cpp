@@ -94,7 +94,9 @@ public:
     // unless it is gone by then. A read of the path under way serves it too.
     void read_later(const QString& path, const file_stamp& stamp, unv_pb_to_filemon* waiter) {
         auto& job = reads_under_way_[path];
-        job.waiters.emplace_back(waiter);
+        // A waiter hears of a read once, however often it asked for it.
+        if (std::find(job.waiters.begin(), job.waiters.end(), waiter) == job.waiters.end())
+            job.waiters.emplace_back(waiter);
         if (job.library)
             return;
         ++reads_;
@@ -286,6 +288,7 @@ int16_t unv_pb_to_filemon::uf_populate(dw_store& adw_data) {
     libraries_.clear();
     library_numbers_.clear();
     indexes_.clear();
+    awaited_.clear();
     range_texts_.clear();
     pending_.clear();
     next_pending_ = 0;
@@ -296,6 +299,16 @@ int16_t unv_pb_to_filemon::uf_populate(dw_store& adw_data) {
             scan_slice();
     });
     return 1;
+}
+
+void unv_pb_to_filemon::stop() {
+    data_ = nullptr;
+    ++generation_;
+    pending_ = {};
+    indexes_.clear();
+    awaited_.clear();
+    range_texts_.clear();
+    waiting_ = 0;
 }
 
 void unv_pb_to_filemon::scan_slice() {
@@ -346,6 +359,7 @@ void unv_pb_to_filemon::scan_slice() {
 void unv_pb_to_filemon::request_libraries() {
     auto& cache = filemon_library_cache::instance();
     indexes_.assign(libraries_.size(), nullptr);
+    awaited_.assign(libraries_.size(), false);
     waiting_ = 0;
     for (std::size_t i = 0; i < libraries_.size(); ++i) {
         const auto stamp = stamp_of(libraries_[i]);
@@ -355,6 +369,7 @@ void unv_pb_to_filemon::request_libraries() {
             indexes_[i] = entry->index;
         } else {
             ++waiting_;
+            awaited_[i] = true;
             cache.read_later(libraries_[i], *stamp, this);
         }
     }
@@ -367,7 +382,13 @@ void unv_pb_to_filemon::library_ready(const QString& path,
     const auto it = library_numbers_.constFind(path);
     if (data_ == nullptr || it == library_numbers_.constEnd() || waiting_ == 0)
         return;
-    indexes_[static_cast<std::size_t>(*it)] = std::move(index);
+    // Only a library this fill waits for counts, and only once: the fill
+    // writes when every one of them is there.
+    const auto i = static_cast<std::size_t>(*it);
+    if (i >= awaited_.size() || !awaited_[i])
+        return;
+    awaited_[i] = false;
+    indexes_[i] = std::move(index);
     if (--waiting_ == 0)
         write_slice();
 }
@@ -406,6 +427,7 @@ void unv_pb_to_filemon::finish() {
     data_ = nullptr;
     pending_ = {};
     indexes_.clear();
+    awaited_.clear();
     range_texts_.clear();
     emit populated();
 }

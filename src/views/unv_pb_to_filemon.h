@@ -59,6 +59,8 @@ public:
     // must outlive this object or the fill (an earlier fill is abandoned).
     int16_t uf_populate(dw_store& adw_data);
     bool is_populating() const { return data_ != nullptr; }
+    // Abandons the fill under way: it writes nothing more and says nothing.
+    void stop();
 
     // The owners of `al_size` blocks from block `al_block` of the library
     // that `as_path` names (resolved as above), at once: a library that the
@@ -130,6 +132,7 @@ private:
     std::vector<QString> libraries_;
     QHash<QString, int32_t> library_numbers_;
     std::vector<std::shared_ptr<const block_owner_index>> indexes_;
+    std::vector<bool> awaited_;  // per library: asked of a read and not yet there
     // The owner text of each range written in this fill.
     std::map<std::tuple<int32_t, int32_t, int32_t>, QString> range_texts_;
     std::vector<pending_row> pending_;

@@ -127,6 +127,9 @@ void w_s_filemon::wf_set_filename(const QString& as_filename) {
 }
 
 void w_s_filemon::wf_load_file(const QString& as_filename) {
+    // A look-up of the last log still under way would write into this one.
+    if (inv_pb_to_filemon)
+        inv_pb_to_filemon->stop();
     log_.close();
     carry_.clear();
     lines_ = 0;

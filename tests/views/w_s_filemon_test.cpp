@@ -423,6 +423,48 @@ TEST_F(filemon_sheet, a_range_over_many_objects_names_the_first_and_counts_the_r
     }
 }
 
+TEST_F(filemon_sheet, a_second_log_loaded_while_a_library_is_read_fills_every_library) {
+    // The first library takes a while to read; the second is larger still,
+    // so that its read ends after the first one's.
+    const auto write_library = [&](const QString& name, int entries, library_layout& layout) {
+        library_writer writer;
+        for (int i = 0; i < entries; ++i)
+            writer.add_entry(
+                {QStringLiteral("%1_%2.srw").arg(name).arg(i), QByteArray(30'000, 'r')});
+        return writer.write_file(env.path(name + QStringLiteral(".pbl")), &layout);
+    };
+    library_layout first_layout, second_layout;
+    ASSERT_TRUE(write_library(QStringLiteral("first"), 300, first_layout));
+    ASSERT_TRUE(write_library(QStringLiteral("second"), 900, second_layout));
+    const auto access = [](const library_layout& layout) {
+        return QStringLiteral("Offset: %1 Length: 512").arg(layout.entries.at(5).blocks.at(0));
+    };
+    const QString first_log =
+        write(QStringLiteral("first.log"), log_line(1, R"(C:\x\first.pbl)", access(first_layout)));
+    const QString second_log = write(QStringLiteral("second.log"),
+                                     log_line(1, R"(C:\x\first.pbl)", access(first_layout)) +
+                                         log_line(2, R"(C:\x\second.pbl)", access(second_layout)));
+
+    const int64_t reads = unv_pb_to_filemon::library_reads();
+    frame->wf_openfile(first_log);
+    auto* sheet = qobject_cast<w_s_filemon*>(frame->get_active_sheet());
+    ASSERT_NE(sheet, nullptr);
+    const QDeadlineTimer started(10'000);
+    while (unv_pb_to_filemon::library_reads() == reads && !started.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_EQ(unv_pb_to_filemon::library_reads(), reads + 1);
+
+    // The first library's read is under way: the sheet loads the second log.
+    sheet->wf_load_file(second_log);
+    const QDeadlineTimer deadline(60'000);
+    while (sheet->is_loading() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(sheet->is_loading());
+    EXPECT_EQ(column(*sheet, QStringLiteral("object")),
+              (QStringList{"first_5.srw", "second_5.srw"}));
+    EXPECT_EQ(unv_pb_to_filemon::library_reads(), reads + 2);
+}
+
 TEST_F(filemon_sheet, the_program_opens_fil_and_log_files_in_the_filemon_sheet) {
     sheet_openers::set(sheet_kind::filemon, nullptr);
     tarnvik_app::register_view_openers(true);
