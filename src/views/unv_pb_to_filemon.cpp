@@ -1,12 +1,15 @@
 #include "views/unv_pb_to_filemon.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
+#include <QtGlobal>
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <thread>
@@ -69,8 +72,8 @@ public:
     };
 
     static filemon_library_cache& instance() {
-        // Never destroyed: a read still running when the program ends must
-        // find its cache, and the threads end with the process.
+        // Never destroyed: a read still running when the program ends is
+        // waited for then (end_reads) and must still find its cache.
         static auto* cache = new filemon_library_cache;
         return *cache;
     }
@@ -99,6 +102,13 @@ public:
             job.waiters.emplace_back(waiter);
         if (job.library)
             return;
+        if (!end_registered_) {
+            // Registered after the library object's class-wide tables exist,
+            // so that it runs before they go: the readers use them.
+            end_registered_ = true;
+            qAddPostRoutine(&filemon_library_cache::end_reads);
+            std::atexit(&filemon_library_cache::end_reads);
+        }
         ++reads_;
         job.stamp = stamp;
         job.library = std::make_unique<unv_library>();
@@ -111,6 +121,18 @@ public:
                     home, [this, path, index = std::move(index)] { finished(path, index); },
                     Qt::QueuedConnection);
         });
+    }
+
+    // Waits for every read under way and drops it: the program is ending,
+    // and no reader may outlive what it reads with.
+    static void end_reads() {
+        auto& cache = instance();
+        for (auto& [path, job] : cache.reads_under_way_) {
+            if (job.thread.joinable())
+                job.thread.join();
+            job.library.reset();
+        }
+        cache.reads_under_way_.clear();
     }
 
     std::size_t bytes() const {
@@ -148,6 +170,7 @@ private:
     std::map<QString, entry> entries_;
     std::map<QString, job> reads_under_way_;
     int64_t reads_ = 0;
+    bool end_registered_ = false;
 };
 
 unv_pb_to_filemon::unv_pb_to_filemon(QObject* parent) : QObject(parent) {}

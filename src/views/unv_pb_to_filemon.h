@@ -46,6 +46,8 @@ class dw_store;
 // worker thread, so the program stays responsive on a large log or library;
 // it says how far it got through progress() and ends with populated(). The
 // owners of a range are worked out once per fill however many rows share it.
+// A read that outlives its view ends in the cache; one still running when
+// the program ends is waited for before the program's statics go.
 class unv_pb_to_filemon : public QObject {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
+#include <cstdlib>
 
 #include "app/app_environment.h"
 #include "app/sheet_openers.h"
@@ -39,6 +40,17 @@ QByteArray log_line(int sequence, const QString& path, const QString& other,
     if (!object.isEmpty())
         line += u'\t' + object;
     return line.toLatin1() + "\r\n";
+}
+
+// The threads this process runs now, but for the workers of Qt's thread
+// pool, which it keeps for the next task.
+int thread_count() {
+    int threads = 0;
+    const QString tasks = QStringLiteral("/proc/self/task/");
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (!test::read_all(tasks + task + QStringLiteral("/comm")).startsWith("Thread (pooled)"))
+            ++threads;
+    return threads;
 }
 
 // The owners' names of the whole range, from the library's full
@@ -463,6 +475,37 @@ TEST_F(filemon_sheet, a_second_log_loaded_while_a_library_is_read_fills_every_li
     EXPECT_EQ(column(*sheet, QStringLiteral("object")),
               (QStringList{"first_5.srw", "second_5.srw"}));
     EXPECT_EQ(unv_pb_to_filemon::library_reads(), reads + 2);
+}
+
+TEST_F(filemon_sheet, the_program_ending_during_a_library_read_leaves_no_thread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    library_writer writer;
+    for (int i = 0; i < 600; ++i)
+        writer.add_entry({QStringLiteral("e_%1.srw").arg(i), QByteArray(30'000, 'e')});
+    ASSERT_TRUE(writer.write_file(env.path(QStringLiteral("ending.pbl"))));
+    const QString log_path = write(QStringLiteral("ending.log"),
+                                   log_line(1, R"(C:\x\ending.pbl)", "Offset: 0 Length: 512"));
+    // The program closes the sheet and ends while the library is read. What
+    // the program registered to run at its end runs before this check, which
+    // was registered first; the check ends the process.
+    EXPECT_EXIT(
+        {
+            static int threads_before = 0;
+            threads_before = thread_count();
+            std::atexit([] { std::_Exit(thread_count() == threads_before ? 0 : 3); });
+            const int64_t reads = unv_pb_to_filemon::library_reads();
+            frame->wf_openfile(log_path);
+            auto* sheet = qobject_cast<w_s_filemon*>(frame->get_active_sheet());
+            const QDeadlineTimer started(10'000);
+            while (sheet != nullptr && unv_pb_to_filemon::library_reads() == reads &&
+                   !started.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (sheet == nullptr || unv_pb_to_filemon::library_reads() == reads)
+                std::_Exit(2);
+            window_of(sheet)->close();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(filemon_sheet, the_program_opens_fil_and_log_files_in_the_filemon_sheet) {
