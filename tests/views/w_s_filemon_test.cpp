@@ -435,6 +435,53 @@ TEST_F(filemon_sheet, a_range_over_many_objects_names_the_first_and_counts_the_r
     }
 }
 
+TEST_F(filemon_sheet, cr_alone_ends_a_line_and_a_line_over_the_bound_is_cut) {
+    const QByteArray a = "1\t10:00:01\tp.exe\tREAD\tC:\\a.txt\tSUCCESS\tOptions: a";
+    const QByteArray b = "2\t10:00:02\tp.exe\tREAD\tC:\\b.txt\tSUCCESS\tOptions: b";
+    const QByteArray c = "3\t10:00:03\tp.exe\tREAD\tC:\\c.txt\tSUCCESS\tOptions: c";
+    // A line of 100,000 bytes: the first 32,768 are kept, the rest dropped.
+    const QByteArray long_line =
+        "9\t10:00:09\tp.exe\tREAD\tC:\\l.txt\tSUCCESS\t" + QByteArray(100'000 - 39, 'x');
+    ASSERT_EQ(long_line.size(), 100'000);
+    const QString cut_other(32'768 - 39, u'x');
+    struct Case {
+        const char* name;
+        QByteArray log;
+        QStringList sequences;
+        int bad;
+        QString long_other;  // the `other` of the row with sequence 9
+    };
+    const Case cases[] = {
+        {"LF", a + "\n" + b + "\n" + c + "\n", {"1", "2", "3"}, 0, {}},
+        {"CR", a + "\r" + b + "\r" + c + "\r", {"1", "2", "3"}, 0, {}},
+        {"CR LF, the last line without one", a + "\r\n" + b + "\r\n" + c, {"1", "2", "3"}, 0, {}},
+        {"mixed", a + "\r" + b + "\n" + c + "\r\n", {"1", "2", "3"}, 0, {}},
+        {"a long line between CR ends",
+         a + "\r" + long_line + "\r" + c + "\r",
+         {"1", "9", "3"},
+         1,
+         cut_other},
+        {"a long line last, without an end", a + "\n" + long_line, {"1", "9"}, 1, cut_other},
+        {"only a long line", long_line, {"9"}, 1, cut_other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.dialogs.messages.clear();
+        w_s_filemon* sheet = open(write(QStringLiteral("ends.log"), c.log));
+        ASSERT_NE(sheet, nullptr);
+        const QStringList sequences = column(*sheet, QStringLiteral("sequence"));
+        EXPECT_EQ(sequences, c.sequences);
+        EXPECT_EQ(sheet->unreadable_lines(), c.bad);
+        const qsizetype long_row = sequences.indexOf(QStringLiteral("9"));
+        if (long_row >= 0) {
+            EXPECT_EQ(column(*sheet, QStringLiteral("other"))[long_row], c.long_other);
+        }
+        EXPECT_EQ(env.dialogs.messages.size(), c.bad > 0 ? 1u : 0u);
+        window_of(sheet)->close();
+        settle();
+    }
+}
+
 TEST_F(filemon_sheet, a_second_log_loaded_while_a_library_is_read_fills_every_library) {
     // The first library takes a while to read; the second is larger still,
     // so that its read ends after the first one's.
