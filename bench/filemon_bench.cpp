@@ -5,6 +5,13 @@
 //    and its objects looked up, beside reading the log and splitting it into
 //    lines and fields (BM_read_split); the open's peak memory, measured in a
 //    fresh process, beside the file's size;
+//  - the same log with CR alone ending its lines (BM_filemon_open_cr), which
+//    must read in the same time and give the same rows;
+//  - a log of 100 lines of 7.9 KB, each over a whole library of 5,000
+//    objects or far past its end, opened through the frame
+//    (BM_filemon_wide_ranges), with the size of all the rows' object texts;
+//  - 20,000 library paths looked up in a log's folder of 20,000 files that
+//    holds none of them (BM_filemon_resolve_misses);
 //  - the first look-up of an access to the 1 GiB library, which reads the
 //    library into the look-up's cache, beside building the library's block
 //    cross-reference (BM_xref_1GiB); the cache's size beside the library's.
@@ -15,6 +22,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <cstdio>
 #include <cstring>
@@ -22,8 +30,10 @@
 #include "filemon_log_measures.h"
 #include "frame_program.h"
 #include "large_library_measures.h"
+#include "library_writer/library_writer.h"
 #include "lists/udw_base.h"
 #include "object_list_measures.h"
+#include "runtime/datawindow/dw_store.h"
 #include "views/unv_pb_to_filemon.h"
 #include "views/w_s_filemon.h"
 
@@ -69,6 +79,25 @@ int measure_open(const QString& path) {
     return 0;
 }
 
+// Opens the log at `path` once an iteration; `measure` is called with each
+// sheet outside the timing, before it closes. False when a sheet failed.
+template <class Measure>
+bool open_each_time(benchmark::State& state, const QString& path, Measure&& measure) {
+    frame_program& program = *the_program();
+    for (auto _ : state) {
+        w_s_filemon* sheet = open_and_paint(program, path);
+        if (sheet == nullptr) {
+            state.SkipWithError("the sheet did not open, load or paint");
+            return false;
+        }
+        state.PauseTiming();
+        measure(*sheet);
+        frame_program::close(sheet);
+        state.ResumeTiming();
+    }
+    return true;
+}
+
 void BM_filemon_open(benchmark::State& state) {
     const QString path = bench::log_file(int(state.range(0)));
     if (path.isEmpty()) {
@@ -80,22 +109,89 @@ void BM_filemon_open(benchmark::State& state) {
         state.SkipWithError("the measuring process failed");
         return;
     }
-    frame_program& program = *the_program();
     int32_t rows = 0;
-    for (auto _ : state) {
-        w_s_filemon* sheet = open_and_paint(program, path);
-        if (sheet == nullptr) {
-            state.SkipWithError("the sheet did not open, load or paint");
-            return;
-        }
-        state.PauseTiming();
-        rows = sheet->dw_filemon->store().RowCount();
-        frame_program::close(sheet);
-        state.ResumeTiming();
-    }
+    if (!open_each_time(state, path,
+                        [&](w_s_filemon& sheet) { rows = sheet.dw_filemon->store().RowCount(); }))
+        return;
     state.counters["rows"] = double(rows);
     state.counters["file_kib"] = double(QFile(path).size()) / 1024.0;
     state.counters["peak_kib"] = double(peak);
+}
+
+void BM_filemon_open_cr(benchmark::State& state) {
+    const QString path = bench::log_file(int(state.range(0)), "\r");
+    if (path.isEmpty()) {
+        state.SkipWithError("the log could not be written");
+        return;
+    }
+    int32_t rows = 0;
+    if (!open_each_time(state, path,
+                        [&](w_s_filemon& sheet) { rows = sheet.dw_filemon->store().RowCount(); }))
+        return;
+    state.counters["rows"] = double(rows);
+    state.counters["file_kib"] = double(QFile(path).size()) / 1024.0;
+}
+
+// A library of 5,000 objects of a block or two each, and beside it a log of
+// 100 lines whose paths (7.9 KB of folders, as a deep tree gives) name it by
+// its file name: every other line reads the whole library, the others from
+// its start to far past its end. Empty when they cannot be written.
+QString wide_ranges_log() {
+    static const QString written = [] {
+        QDir folder(bench::work_dir().filePath(QStringLiteral("wide")));
+        if (!folder.mkpath(QStringLiteral(".")))
+            return QString();
+        library_writer writer;
+        for (int i = 0; i < 5'000; ++i)
+            writer.add_entry({QStringLiteral("w_object_%1.srw").arg(i, 5, 10, QLatin1Char('0')),
+                              QByteArray(300 + (i % 4) * 200, 's')});
+        library_layout layout;
+        if (!writer.write_file(folder.filePath(QStringLiteral("wide.pbl")), &layout))
+            return QString();
+        QString folders = QStringLiteral("C:");
+        while (folders.size() < 7'800)
+            folders += QStringLiteral("\\folder_%1").arg(folders.size());
+        QByteArray log;
+        for (int line = 1; line <= 100; ++line) {
+            const int64_t length = line % 2 == 0 ? layout.file_size : int64_t{1} << 40;
+            log += QStringLiteral(
+                       "%1\t10:00:00.000\tpb125.exe:1234\tIRP_MJ_READ\t%2\\WIDE.PBL\t"
+                       "SUCCESS\tOffset: 0 Length: %3\r\n")
+                       .arg(line)
+                       .arg(folders)
+                       .arg(length)
+                       .toLatin1();
+        }
+        const QString path = folder.filePath(QStringLiteral("wide.log"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(log) != log.size() || !file.flush())
+            return QString();
+        return path;
+    }();
+    return written;
+}
+
+void BM_filemon_wide_ranges(benchmark::State& state) {
+    const QString path = wide_ranges_log();
+    if (path.isEmpty()) {
+        state.SkipWithError("the log or the library could not be written");
+        return;
+    }
+    int64_t text_bytes = 0;
+    int32_t rows = 0;
+    if (!open_each_time(state, path, [&](w_s_filemon& sheet) {
+            dw_store& store = sheet.dw_filemon->store();
+            rows = store.RowCount();
+            text_bytes = 0;
+            for (int32_t row = 1; row <= rows; ++row)
+                text_bytes += store.GetItemString(row, QStringLiteral("object")).size() *
+                              qsizetype(sizeof(QChar));
+            // The next open reads the library again: its read is part of the open.
+            unv_pb_to_filemon::clear_cache();
+        }))
+        return;
+    state.counters["rows"] = double(rows);
+    state.counters["text_kib"] = double(text_bytes) / 1024.0;
 }
 
 void BM_filemon_lookup_1GiB(benchmark::State& state) {
@@ -122,8 +218,44 @@ void BM_filemon_lookup_1GiB(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * lib->layout.file_size);
 }
 
+// 20,000 library paths of a log, none of them in the log's folder of 20,000
+// files, each looked up once, as a fill does for a log of that many paths:
+// the folder is listed once, not searched through once a path.
+void BM_filemon_resolve_misses(benchmark::State& state) {
+    constexpr int files = 20'000;
+    static const QString folder = [] {
+        QDir dir(bench::work_dir().filePath(QStringLiteral("resolve")));
+        if (!dir.mkpath(QStringLiteral(".")))
+            return QString();
+        for (int i = 0; i < files; ++i) {
+            QFile file(dir.filePath(QStringLiteral("file_%1.dat").arg(i, 5, 10, QLatin1Char('0'))));
+            if (!file.open(QIODevice::WriteOnly))
+                return QString();
+        }
+        return dir.path();
+    }();
+    if (folder.isEmpty()) {
+        state.SkipWithError("the folder could not be written");
+        return;
+    }
+    int64_t found = 0;
+    for (auto _ : state) {
+        unv_pb_to_filemon lookup;
+        lookup.set_log_folder(folder);
+        found = 0;
+        for (int i = 0; i < files; ++i)
+            found +=
+                lookup.resolve(QStringLiteral("C:\\libs\\LIB_%1.PBL").arg(i)).isEmpty() ? 0 : 1;
+    }
+    state.counters["paths"] = double(files);
+    state.counters["found"] = double(found);
+}
+
 BENCHMARK(BM_read_split)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_filemon_open)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_filemon_open_cr)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_filemon_wide_ranges)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_filemon_resolve_misses)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_xref_1GiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_filemon_lookup_1GiB)->Unit(benchmark::kMillisecond);
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <utility>
 
 #include "synthetic_library.h"
 
@@ -23,13 +24,13 @@ namespace tarnvik::bench {
 
 // The log of `lines` lines, written once with a fixed seed: sequence, time,
 // process, request, path, result and other details, tab-separated, lines
-// ending in CR LF as the monitor saves them. About 120 bytes a line. Empty
-// when it cannot be written.
-inline QString log_file(int lines) {
-    static std::map<int, QString> made;
-    if (const auto it = made.find(lines); it != made.end())
+// ending in CR LF as the monitor saves them, or in `line_end`. About 120
+// bytes a line. Empty when it cannot be written.
+inline QString log_file(int lines, const QByteArray& line_end = "\r\n") {
+    static std::map<std::pair<int, QByteArray>, QString> made;
+    if (const auto it = made.find({lines, line_end}); it != made.end())
         return it->second;
-    QString& written = made[lines];
+    QString& written = made[{lines, line_end}];
     static const char* const programs[] = {
         "Explorer.EXE", "svchost.exe", "winlogon.exe",      "System",      "lsass.exe",
         "pb125.exe",    "OUTLOOK.EXE", "WINWORD.EXE",       "csrss.exe",   "services.exe",
@@ -105,9 +106,10 @@ inline QString log_file(int lines) {
                          QLatin1String(results[pick(std::size(results))]))
                     .toUtf8();
         text += other.toUtf8();
-        text += "\r\n";
+        text += line_end;
     }
-    const QString path = work_dir().filePath(QStringLiteral("filemon_%1.log").arg(lines));
+    const QString path = work_dir().filePath(
+        QStringLiteral("filemon_%1_%2.log").arg(lines).arg(QString::fromLatin1(line_end.toHex())));
     QFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush())
         written = path;

@@ -33,11 +33,18 @@ uint32_t block_owner_index::owner_of(int64_t b) const {
     return owner;
 }
 
+const QString* block_owner_index::name_of(int64_t b) const {
+    const uint32_t j = owner_of(b);
+    return j == 0 ? nullptr : &names_[j - 1];
+}
+
 QString block_owner_index::owners(int64_t first, int64_t count) const {
-    return xref_owner_text(first, count, blocks_, [&](int64_t b) -> const QString* {
-        const uint32_t j = owner_of(b);
-        return j == 0 ? nullptr : &names_[j - 1];
-    });
+    return xref_owner_text(first, count, blocks_, [this](int64_t b) { return name_of(b); });
+}
+
+QString block_owner_index::owners(int64_t first, int64_t count, int64_t max_names) const {
+    return xref_owner_text(
+        first, count, blocks_, [this](int64_t b) { return name_of(b); }, max_names);
 }
 
 std::size_t block_owner_index::memory_bytes() const {

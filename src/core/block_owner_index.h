@@ -26,12 +26,16 @@ public:
     // The owners of `count` blocks from block `first` on, as the
     // cross-reference names them (see core/xref_owner_text.h).
     QString owners(int64_t first, int64_t count) const;
+    // The same with at most `max_names` names, the rest counted at the end.
+    QString owners(int64_t first, int64_t count, int64_t max_names) const;
 
     int64_t block_count() const { return blocks_; }
     // The bytes the index holds on the heap, names included.
     std::size_t memory_bytes() const;
 
 private:
+    // The owner's name of block b (1-based), null for none.
+    const QString* name_of(int64_t b) const;
     // The owner index of block b (1-based), 0 for none.
     uint32_t owner_of(int64_t b) const;
 

@@ -1,12 +1,15 @@
 #include "views/unv_pb_to_filemon.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
+#include <QtGlobal>
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <thread>
@@ -21,10 +24,11 @@ namespace tarnvik {
 
 namespace {
 
-// How long one slice of the row walk may keep the event loop waiting.
+// How long one slice of the row walk may keep the event loop waiting; the
+// clock is read after every row, since one row may cost far more than another.
 constexpr int64_t slice_ms = 10;
-// Rows between two looks at the clock.
-constexpr int32_t rows_per_look = 16;
+// The owners a row names before it counts the rest.
+constexpr int64_t names_per_row = 20;
 
 // What tells a library file that was read from the same file changed since.
 struct file_stamp {
@@ -68,8 +72,8 @@ public:
     };
 
     static filemon_library_cache& instance() {
-        // Never destroyed: a read still running when the program ends must
-        // find its cache, and the threads end with the process.
+        // Never destroyed: a read still running when the program ends is
+        // waited for then (end_reads) and must still find its cache.
         static auto* cache = new filemon_library_cache;
         return *cache;
     }
@@ -93,9 +97,18 @@ public:
     // unless it is gone by then. A read of the path under way serves it too.
     void read_later(const QString& path, const file_stamp& stamp, unv_pb_to_filemon* waiter) {
         auto& job = reads_under_way_[path];
-        job.waiters.emplace_back(waiter);
+        // A waiter hears of a read once, however often it asked for it.
+        if (std::find(job.waiters.begin(), job.waiters.end(), waiter) == job.waiters.end())
+            job.waiters.emplace_back(waiter);
         if (job.library)
             return;
+        if (!end_registered_) {
+            // Registered after the library object's class-wide tables exist,
+            // so that it runs before they go: the readers use them.
+            end_registered_ = true;
+            qAddPostRoutine(&filemon_library_cache::end_reads);
+            std::atexit(&filemon_library_cache::end_reads);
+        }
         ++reads_;
         job.stamp = stamp;
         job.library = std::make_unique<unv_library>();
@@ -108,6 +121,18 @@ public:
                     home, [this, path, index = std::move(index)] { finished(path, index); },
                     Qt::QueuedConnection);
         });
+    }
+
+    // Waits for every read under way and drops it: the program is ending,
+    // and no reader may outlive what it reads with.
+    static void end_reads() {
+        auto& cache = instance();
+        for (auto& [path, job] : cache.reads_under_way_) {
+            if (job.thread.joinable())
+                job.thread.join();
+            job.library.reset();
+        }
+        cache.reads_under_way_.clear();
     }
 
     std::size_t bytes() const {
@@ -145,6 +170,7 @@ private:
     std::map<QString, entry> entries_;
     std::map<QString, job> reads_under_way_;
     int64_t reads_ = 0;
+    bool end_registered_ = false;
 };
 
 unv_pb_to_filemon::unv_pb_to_filemon(QObject* parent) : QObject(parent) {}
@@ -233,16 +259,23 @@ QString unv_pb_to_filemon::resolve(const QString& path_text) {
                 found = folder.filePath(name);
             } else {
                 if (!folder_names_) {
+                    // Listed once, by the name in any letter case: a log of
+                    // thousands of paths looks each up, not the folder through.
                     QStringList names =
                         folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
                     std::sort(names.begin(), names.end());
-                    folder_names_ = std::move(names);
+                    QHash<QString, QStringList> by_name;
+                    for (const QString& candidate : names)
+                        by_name[candidate.toCaseFolded()].append(candidate);
+                    folder_names_ = std::move(by_name);
                 }
-                for (const QString& candidate : *folder_names_) {
-                    if (candidate.compare(name, Qt::CaseInsensitive) == 0 &&
-                        kind_of_file(folder.filePath(candidate)) == file_kind::regular) {
-                        found = folder.filePath(candidate);
-                        break;
+                const auto it = folder_names_->constFind(name.toCaseFolded());
+                if (it != folder_names_->constEnd()) {
+                    for (const QString& candidate : *it) {
+                        if (kind_of_file(folder.filePath(candidate)) == file_kind::regular) {
+                            found = folder.filePath(candidate);
+                            break;
+                        }
                     }
                 }
             }
@@ -265,7 +298,7 @@ QString unv_pb_to_filemon::uf_get_info(QString& as_path, int32_t al_block, int32
     const auto* entry = cache.fresh(path, *stamp);
     if (entry == nullptr)
         entry = &cache.read_now(path, *stamp);
-    return entry->index ? entry->index->owners(al_block, al_size) : QString();
+    return entry->index ? entry->index->owners(al_block, al_size, names_per_row) : QString();
 }
 
 int16_t unv_pb_to_filemon::uf_populate(dw_store& adw_data) {
@@ -278,6 +311,8 @@ int16_t unv_pb_to_filemon::uf_populate(dw_store& adw_data) {
     libraries_.clear();
     library_numbers_.clear();
     indexes_.clear();
+    awaited_.clear();
+    range_texts_.clear();
     pending_.clear();
     next_pending_ = 0;
     waiting_ = 0;
@@ -287,6 +322,16 @@ int16_t unv_pb_to_filemon::uf_populate(dw_store& adw_data) {
             scan_slice();
     });
     return 1;
+}
+
+void unv_pb_to_filemon::stop() {
+    data_ = nullptr;
+    ++generation_;
+    pending_ = {};
+    indexes_.clear();
+    awaited_.clear();
+    range_texts_.clear();
+    waiting_ = 0;
 }
 
 void unv_pb_to_filemon::scan_slice() {
@@ -302,7 +347,7 @@ void unv_pb_to_filemon::scan_slice() {
             data_->SetItem(row, object_column_, dw_value(QString()));
     };
     for (; next_row_ <= rows_; ++next_row_) {
-        if (next_row_ % rows_per_look == 0 && clock.elapsed() >= slice_ms)
+        if (clock.elapsed() >= slice_ms)
             break;
         const int32_t row = next_row_;
         const block_range range = range_of(data_->GetItemString(row, other_column_));
@@ -337,6 +382,7 @@ void unv_pb_to_filemon::scan_slice() {
 void unv_pb_to_filemon::request_libraries() {
     auto& cache = filemon_library_cache::instance();
     indexes_.assign(libraries_.size(), nullptr);
+    awaited_.assign(libraries_.size(), false);
     waiting_ = 0;
     for (std::size_t i = 0; i < libraries_.size(); ++i) {
         const auto stamp = stamp_of(libraries_[i]);
@@ -346,6 +392,7 @@ void unv_pb_to_filemon::request_libraries() {
             indexes_[i] = entry->index;
         } else {
             ++waiting_;
+            awaited_[i] = true;
             cache.read_later(libraries_[i], *stamp, this);
         }
     }
@@ -358,7 +405,13 @@ void unv_pb_to_filemon::library_ready(const QString& path,
     const auto it = library_numbers_.constFind(path);
     if (data_ == nullptr || it == library_numbers_.constEnd() || waiting_ == 0)
         return;
-    indexes_[static_cast<std::size_t>(*it)] = std::move(index);
+    // Only a library this fill waits for counts, and only once: the fill
+    // writes when every one of them is there.
+    const auto i = static_cast<std::size_t>(*it);
+    if (i >= awaited_.size() || !awaited_[i])
+        return;
+    awaited_[i] = false;
+    indexes_[i] = std::move(index);
     if (--waiting_ == 0)
         write_slice();
 }
@@ -369,11 +422,15 @@ void unv_pb_to_filemon::write_slice() {
     QElapsedTimer clock;
     clock.start();
     for (; next_pending_ < pending_.size(); ++next_pending_) {
-        if (next_pending_ % rows_per_look == 0 && next_pending_ > 0 && clock.elapsed() >= slice_ms)
+        if (next_pending_ > 0 && clock.elapsed() >= slice_ms)
             break;
         const pending_row& p = pending_[next_pending_];
         const auto& index = indexes_[static_cast<std::size_t>(p.library)];
-        const QString owners = index ? index->owners(p.first, p.count) : QString();
+        // Rows that share a range share its text.
+        auto [text, added] = range_texts_.try_emplace({p.library, p.first, p.count});
+        if (added && index)
+            text->second = index->owners(p.first, p.count, names_per_row);
+        const QString& owners = text->second;
         if (!owners.isEmpty() || !data_->GetItemString(p.row, object_column_).isEmpty())
             data_->SetItem(p.row, object_column_, dw_value(owners));
     }
@@ -393,6 +450,8 @@ void unv_pb_to_filemon::finish() {
     data_ = nullptr;
     pending_ = {};
     indexes_.clear();
+    awaited_.clear();
+    range_texts_.clear();
     emit populated();
 }
 

@@ -5,8 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace tarnvik {
@@ -23,13 +25,16 @@ class dw_store;
 // from 1 at the start of the file (also in an executable whose library
 // starts further in). A text that does not begin with "Offset: " or has no
 // "Length: " leaves the row as it is; an offset or length that is not a
-// whole number from 0 up, or a length of 0, names no object.
+// whole number from 0 up, or a length of 0, names no object. A row names at
+// most its first 20 owners and counts the rest ("...; ... and 4,990 more"):
+// an access over a whole library of thousands of objects, or far past its
+// end, stays a line a user can read, and the list stays small.
 //
 // FileMon ran on Windows and logs Windows paths. A path is taken as it
 // stands when it is absolute here and names a regular file; otherwise its
 // file name is looked for in the folder that holds the log, first as
-// written, then in any letter case (the first match in name order). Each
-// path text is resolved once per lookup object.
+// written, then in any letter case (the first match in name order). The
+// folder is listed once per log, and each path text is resolved once.
 //
 // What each library file holds is kept for the whole run in one cache that
 // every FileMon view shares, as compact owner indexes per block (see
@@ -39,7 +44,10 @@ class dw_store;
 //
 // uf_populate works in slices of the event loop and reads libraries on a
 // worker thread, so the program stays responsive on a large log or library;
-// it says how far it got through progress() and ends with populated().
+// it says how far it got through progress() and ends with populated(). The
+// owners of a range are worked out once per fill however many rows share it.
+// A read that outlives its view ends in the cache; one still running when
+// the program ends is waited for before the program's statics go.
 class unv_pb_to_filemon : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +61,8 @@ public:
     // must outlive this object or the fill (an earlier fill is abandoned).
     int16_t uf_populate(dw_store& adw_data);
     bool is_populating() const { return data_ != nullptr; }
+    // Abandons the fill under way: it writes nothing more and says nothing.
+    void stop();
 
     // The owners of `al_size` blocks from block `al_block` of the library
     // that `as_path` names (resolved as above), at once: a library that the
@@ -113,8 +123,9 @@ private:
     void finish();
 
     QString log_folder_;
-    QHash<QString, QString> resolved_;         // path text -> file path, empty when none
-    std::optional<QStringList> folder_names_;  // the log folder's files, in name order
+    QHash<QString, QString> resolved_;  // path text -> file path, empty when none
+    // The log folder's files by their case-folded name, each list in name order.
+    std::optional<QHash<QString, QStringList>> folder_names_;
 
     dw_store* data_ = nullptr;
     int32_t rows_ = 0;
@@ -123,6 +134,9 @@ private:
     std::vector<QString> libraries_;
     QHash<QString, int32_t> library_numbers_;
     std::vector<std::shared_ptr<const block_owner_index>> indexes_;
+    std::vector<bool> awaited_;  // per library: asked of a read and not yet there
+    // The owner text of each range written in this fill.
+    std::map<std::tuple<int32_t, int32_t, int32_t>, QString> range_texts_;
     std::vector<pending_row> pending_;
     std::size_t next_pending_ = 0;
     int waiting_ = 0;

@@ -29,6 +29,10 @@ namespace {
 // loop may read: a piece of this size imports well within the time.
 constexpr qint64 piece_bytes = qint64{32} << 10;
 constexpr qint64 slice_ms = 10;
+// The longest line taken whole; a longer one is cut there. A FileMon line is
+// a few hundred bytes: a longer one is no line of the monitor's, and a file
+// without line ends must not become one row held whole.
+constexpr qsizetype max_line_bytes = piece_bytes;
 // The log's lines have seven fields; the list has an eighth for the objects.
 constexpr int log_fields = 8;
 
@@ -50,6 +54,24 @@ public:
         return 0;
     }
 };
+
+bool is_line_end(char c) {
+    return c == '\n' || c == '\r';
+}
+
+// Where the first or the last line end (CR or LF) in `bytes` is; -1 for none.
+qsizetype first_line_end(QByteArrayView bytes) {
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (is_line_end(bytes[i]))
+            return i;
+    return -1;
+}
+qsizetype last_line_end(QByteArrayView bytes) {
+    for (qsizetype i = bytes.size(); i-- > 0;)
+        if (is_line_end(bytes[i]))
+            return i;
+    return -1;
+}
 
 QString lines_text(int64_t lines) {
     return lines == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(lines);
@@ -127,8 +149,12 @@ void w_s_filemon::wf_set_filename(const QString& as_filename) {
 }
 
 void w_s_filemon::wf_load_file(const QString& as_filename) {
+    // A look-up of the last log still under way would write into this one.
+    if (inv_pb_to_filemon)
+        inv_pb_to_filemon->stop();
     log_.close();
     carry_.clear();
+    skipping_ = false;
     lines_ = 0;
     bad_lines_ = 0;
     dw_filemon->store().Reset();
@@ -167,13 +193,13 @@ void w_s_filemon::read_slice() {
             return;
         }
         at_end = piece.isEmpty();
-        // Whole lines only; the rest waits for the next piece.
-        QByteArray bytes = carry_ + piece;
-        const qsizetype cut = at_end ? bytes.size() : bytes.lastIndexOf('\n') + 1;
-        carry_ = bytes.mid(cut);
-        bytes.truncate(cut);
-        if (!bytes.isEmpty())
-            import_lines(decode_whole_text(bytes, encoding::ansi));
+        if (at_end) {
+            if (!skipping_ && !carry_.isEmpty())
+                import_bytes(std::move(carry_));
+            carry_.clear();
+        } else {
+            take_piece(piece);
+        }
     }
     show_status(QStringLiteral("%1: %2 read").arg(is_filename, lines_text(lines_)));
     if (!at_end) {
@@ -183,6 +209,55 @@ void w_s_filemon::read_slice() {
     log_.close();
     inv_pb_to_filemon->set_log_folder(QFileInfo(is_filename).absolutePath());
     inv_pb_to_filemon->uf_populate(dw_filemon->store());
+}
+
+void w_s_filemon::take_piece(const QByteArray& piece) {
+    // Whole lines only; the start of the last one waits for the next piece.
+    // Only the new piece is searched, and the carry stays under a line's
+    // bound, so that a log without line ends reads in linear time.
+    const qsizetype last = last_line_end(piece);
+    if (last < 0) {
+        if (skipping_)
+            return;
+        carry_ += piece;
+        if (carry_.size() > max_line_bytes) {
+            import_cut_line(carry_.first(max_line_bytes));
+            carry_.clear();
+            skipping_ = true;
+        }
+        return;
+    }
+    QByteArrayView head = QByteArrayView(piece).first(last + 1);
+    const qsizetype first = first_line_end(head);
+    if (skipping_) {
+        // The end of a line that was cut: dropped.
+        head = head.sliced(first);
+        skipping_ = false;
+    } else if (carry_.size() + first > max_line_bytes) {
+        carry_ += head.first(first);
+        import_cut_line(carry_.first(max_line_bytes));
+        carry_.clear();
+        head = head.sliced(first);
+    }
+    QByteArray bytes = std::move(carry_);
+    bytes += head;
+    carry_ = piece.sliced(last + 1);
+    import_bytes(std::move(bytes));
+}
+
+void w_s_filemon::import_cut_line(const QByteArray& line) {
+    const int32_t bad = bad_lines_;
+    import_bytes(line);
+    if (bad_lines_ == bad)
+        ++bad_lines_;
+}
+
+void w_s_filemon::import_bytes(QByteArray bytes) {
+    // CR alone ends a line too: the import splits at LF and drops the empty
+    // line that a CR LF pair now makes.
+    bytes.replace('\r', '\n');
+    if (!bytes.isEmpty())
+        import_lines(decode_whole_text(bytes, encoding::ansi));
 }
 
 void w_s_filemon::import_lines(const QString& text) {

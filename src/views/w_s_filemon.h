@@ -22,7 +22,9 @@ class w_lib_frame;
 // it touched (see unv_pb_to_filemon).
 //
 // FileMon writes Windows-1252 text with CR LF line ends and tab-separated
-// fields: sequence, time, process, request, path, result, other. The log is
+// fields: sequence, time, process, request, path, result, other. CR or LF
+// alone ends a line too; a line longer than 32 KiB is cut there, the rest of
+// it dropped, and counted among the lines not read whole. The log is
 // read in place, a piece at a time, so that a log of a million lines is held
 // once, as rows. A value that does not fit its column (a time in another
 // form) leaves that field of its row empty, and the sheet says how many lines
@@ -79,6 +81,12 @@ private:
 
     // One turn's share of the log; the look-up once the log is read.
     void read_slice();
+    // Takes the whole lines that `piece` ends, keeps the start of the next.
+    void take_piece(const QByteArray& piece);
+    // Appends the rows of whole lines in `bytes`, whichever line ends they have.
+    void import_bytes(QByteArray bytes);
+    // Appends a line cut at the bound, counted as not read whole.
+    void import_cut_line(const QByteArray& line);
     // Appends the rows of whole lines in `text`.
     void import_lines(const QString& text);
     void lookup_done();
@@ -89,7 +97,8 @@ private:
 
     QPointer<w_lib_frame> frame_;
     QFile log_;
-    QByteArray carry_;  // the start of a line whose end is in the next piece
+    QByteArray carry_;       // the start of a line whose end is in the next piece
+    bool skipping_ = false;  // dropping the rest of a line cut at the bound
     int64_t lines_ = 0;
     int32_t bad_lines_ = 0;
     bool loading_ = false;

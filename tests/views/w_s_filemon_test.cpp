@@ -7,11 +7,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
+#include <cstdlib>
 
 #include "app/app_environment.h"
 #include "app/sheet_openers.h"
 #include "app/tarnvik_app.h"
 #include "app/w_lib_frame.h"
+#include "core/unv_library.h"
 #include "lists/udw_base.h"
 #include "runtime/datawindow/dw_store.h"
 #include "runtime/window_state.h"
@@ -38,6 +40,26 @@ QByteArray log_line(int sequence, const QString& path, const QString& other,
     if (!object.isEmpty())
         line += u'\t' + object;
     return line.toLatin1() + "\r\n";
+}
+
+// The threads this process runs now, but for the workers of Qt's thread
+// pool, which it keeps for the next task.
+int thread_count() {
+    int threads = 0;
+    const QString tasks = QStringLiteral("/proc/self/task/");
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (!test::read_all(tasks + task + QStringLiteral("/comm")).startsWith("Thread (pooled)"))
+            ++threads;
+    return threads;
+}
+
+// The owners' names of the whole range, from the library's full
+// cross-reference, one list item per name.
+QStringList xref_names(const QString& library_path, int32_t first, int32_t count) {
+    unv_library library;
+    if (library.uf_set_filename(library_path) != 1 || library.uf_load_library_xref() != 1)
+        return {};
+    return library.uf_get_xref_info(first, count).split(QStringLiteral("; "));
 }
 
 class filemon_sheet : public ::testing::Test {
@@ -359,6 +381,178 @@ TEST_F(filemon_sheet, a_sheet_closed_while_it_reads_or_looks_up_leaves_nothing_r
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->dw_filemon->store().RowCount(), 20'000);
     EXPECT_EQ(column(*sheet, QStringLiteral("object"))[0], QStringLiteral("HDR*; FRE*"));
+}
+
+TEST_F(filemon_sheet, a_range_over_many_objects_names_the_first_and_counts_the_rest) {
+    // One block per object, so that a whole-library range names each.
+    library_writer writer;
+    for (int i = 0; i < 300; ++i)
+        writer.add_entry(
+            {QStringLiteral("w_%1.srw").arg(i, 3, 10, QLatin1Char('0')), QByteArray(100, 'w')});
+    library_layout layout;
+    const QString lib_path = env.path(QStringLiteral("wide.pbl"));
+    ASSERT_TRUE(writer.write_file(lib_path, &layout));
+    const int64_t blocks = layout.file_size / 512;
+    const QStringList all = xref_names(lib_path, 1, int32_t(blocks));
+    ASSERT_GT(all.size(), 300);
+
+    struct Case {
+        QString other;
+        QString expected;
+    };
+    const auto first_20 = QStringList(all.mid(0, 20)).join(QStringLiteral("; "));
+    // 10^12 bytes from 0: the blocks up to 1,953,125,000, all but the file's own
+    // past the end, each a "read over EOF?".
+    const int64_t past = 1'953'125'000 - blocks;
+    const Case cases[] = {
+        // The whole file: its first 20 owners, then how many more it names.
+        {QStringLiteral("Offset: 0 Length: %1").arg(layout.file_size),
+         first_20 + QStringLiteral("; ... and %1 more")
+                        .arg(QLocale(QLocale::English).toString(all.size() - 20))},
+        // The same range again shares the text.
+        {QStringLiteral("Offset: 0 Length: %1").arg(layout.file_size),
+         first_20 + QStringLiteral("; ... and %1 more")
+                        .arg(QLocale(QLocale::English).toString(all.size() - 20))},
+        // Far past the end: the names of the file, then the blocks past it.
+        {QStringLiteral("Offset: 0 Length: 1000000000000"),
+         first_20 + QStringLiteral("; ... and %1 more")
+                        .arg(QLocale(QLocale::English).toString(all.size() - 20 + past))},
+        // Under the bound: every name, as before.
+        {QStringLiteral("Offset: 0 Length: 1536"), QStringLiteral("HDR*; FRE*; NOD*")},
+        {QStringLiteral("Offset: %1 Length: 1024").arg((blocks - 1) * 512),
+         all.last() + QStringLiteral("; read over EOF?")},
+    };
+    QByteArray log;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        log += log_line(int(i), R"(C:\pb\WIDE.PBL)", cases[i].other);
+    w_s_filemon* sheet = open(write(QStringLiteral("wide.log"), log));
+    ASSERT_NE(sheet, nullptr);
+    const QStringList objects = column(*sheet, QStringLiteral("object"));
+    ASSERT_EQ(objects.size(), qsizetype(std::size(cases)));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].other.toStdString());
+        EXPECT_EQ(objects[int(i)], cases[i].expected);
+    }
+}
+
+TEST_F(filemon_sheet, cr_alone_ends_a_line_and_a_line_over_the_bound_is_cut) {
+    const QByteArray a = "1\t10:00:01\tp.exe\tREAD\tC:\\a.txt\tSUCCESS\tOptions: a";
+    const QByteArray b = "2\t10:00:02\tp.exe\tREAD\tC:\\b.txt\tSUCCESS\tOptions: b";
+    const QByteArray c = "3\t10:00:03\tp.exe\tREAD\tC:\\c.txt\tSUCCESS\tOptions: c";
+    // A line of 100,000 bytes: the first 32,768 are kept, the rest dropped.
+    const QByteArray long_line =
+        "9\t10:00:09\tp.exe\tREAD\tC:\\l.txt\tSUCCESS\t" + QByteArray(100'000 - 39, 'x');
+    ASSERT_EQ(long_line.size(), 100'000);
+    const QString cut_other(32'768 - 39, u'x');
+    struct Case {
+        const char* name;
+        QByteArray log;
+        QStringList sequences;
+        int bad;
+        QString long_other;  // the `other` of the row with sequence 9
+    };
+    const Case cases[] = {
+        {"LF", a + "\n" + b + "\n" + c + "\n", {"1", "2", "3"}, 0, {}},
+        {"CR", a + "\r" + b + "\r" + c + "\r", {"1", "2", "3"}, 0, {}},
+        {"CR LF, the last line without one", a + "\r\n" + b + "\r\n" + c, {"1", "2", "3"}, 0, {}},
+        {"mixed", a + "\r" + b + "\n" + c + "\r\n", {"1", "2", "3"}, 0, {}},
+        {"a long line between CR ends",
+         a + "\r" + long_line + "\r" + c + "\r",
+         {"1", "9", "3"},
+         1,
+         cut_other},
+        {"a long line last, without an end", a + "\n" + long_line, {"1", "9"}, 1, cut_other},
+        {"only a long line", long_line, {"9"}, 1, cut_other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.dialogs.messages.clear();
+        w_s_filemon* sheet = open(write(QStringLiteral("ends.log"), c.log));
+        ASSERT_NE(sheet, nullptr);
+        const QStringList sequences = column(*sheet, QStringLiteral("sequence"));
+        EXPECT_EQ(sequences, c.sequences);
+        EXPECT_EQ(sheet->unreadable_lines(), c.bad);
+        const qsizetype long_row = sequences.indexOf(QStringLiteral("9"));
+        if (long_row >= 0) {
+            EXPECT_EQ(column(*sheet, QStringLiteral("other"))[long_row], c.long_other);
+        }
+        EXPECT_EQ(env.dialogs.messages.size(), c.bad > 0 ? 1u : 0u);
+        window_of(sheet)->close();
+        settle();
+    }
+}
+
+TEST_F(filemon_sheet, a_second_log_loaded_while_a_library_is_read_fills_every_library) {
+    // The first library takes a while to read; the second is larger still,
+    // so that its read ends after the first one's.
+    const auto write_library = [&](const QString& name, int entries, library_layout& layout) {
+        library_writer writer;
+        for (int i = 0; i < entries; ++i)
+            writer.add_entry(
+                {QStringLiteral("%1_%2.srw").arg(name).arg(i), QByteArray(30'000, 'r')});
+        return writer.write_file(env.path(name + QStringLiteral(".pbl")), &layout);
+    };
+    library_layout first_layout, second_layout;
+    ASSERT_TRUE(write_library(QStringLiteral("first"), 300, first_layout));
+    ASSERT_TRUE(write_library(QStringLiteral("second"), 900, second_layout));
+    const auto access = [](const library_layout& layout) {
+        return QStringLiteral("Offset: %1 Length: 512").arg(layout.entries.at(5).blocks.at(0));
+    };
+    const QString first_log =
+        write(QStringLiteral("first.log"), log_line(1, R"(C:\x\first.pbl)", access(first_layout)));
+    const QString second_log = write(QStringLiteral("second.log"),
+                                     log_line(1, R"(C:\x\first.pbl)", access(first_layout)) +
+                                         log_line(2, R"(C:\x\second.pbl)", access(second_layout)));
+
+    const int64_t reads = unv_pb_to_filemon::library_reads();
+    frame->wf_openfile(first_log);
+    auto* sheet = qobject_cast<w_s_filemon*>(frame->get_active_sheet());
+    ASSERT_NE(sheet, nullptr);
+    const QDeadlineTimer started(10'000);
+    while (unv_pb_to_filemon::library_reads() == reads && !started.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_EQ(unv_pb_to_filemon::library_reads(), reads + 1);
+
+    // The first library's read is under way: the sheet loads the second log.
+    sheet->wf_load_file(second_log);
+    const QDeadlineTimer deadline(60'000);
+    while (sheet->is_loading() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(sheet->is_loading());
+    EXPECT_EQ(column(*sheet, QStringLiteral("object")),
+              (QStringList{"first_5.srw", "second_5.srw"}));
+    EXPECT_EQ(unv_pb_to_filemon::library_reads(), reads + 2);
+}
+
+TEST_F(filemon_sheet, the_program_ending_during_a_library_read_leaves_no_thread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    library_writer writer;
+    for (int i = 0; i < 600; ++i)
+        writer.add_entry({QStringLiteral("e_%1.srw").arg(i), QByteArray(30'000, 'e')});
+    ASSERT_TRUE(writer.write_file(env.path(QStringLiteral("ending.pbl"))));
+    const QString log_path = write(QStringLiteral("ending.log"),
+                                   log_line(1, R"(C:\x\ending.pbl)", "Offset: 0 Length: 512"));
+    // The program closes the sheet and ends while the library is read. What
+    // the program registered to run at its end runs before this check, which
+    // was registered first; the check ends the process.
+    EXPECT_EXIT(
+        {
+            static int threads_before = 0;
+            threads_before = thread_count();
+            std::atexit([] { std::_Exit(thread_count() == threads_before ? 0 : 3); });
+            const int64_t reads = unv_pb_to_filemon::library_reads();
+            frame->wf_openfile(log_path);
+            auto* sheet = qobject_cast<w_s_filemon*>(frame->get_active_sheet());
+            const QDeadlineTimer started(10'000);
+            while (sheet != nullptr && unv_pb_to_filemon::library_reads() == reads &&
+                   !started.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (sheet == nullptr || unv_pb_to_filemon::library_reads() == reads)
+                std::_Exit(2);
+            window_of(sheet)->close();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(filemon_sheet, the_program_opens_fil_and_log_files_in_the_filemon_sheet) {
