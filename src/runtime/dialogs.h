@@ -81,6 +81,12 @@ int print_setup(QPrinter& printer);
 int get_file_save_name_typed(const QString& title, QString& path, QString& file, int& type,
                              const QString& filter, const QString& initdir = {});
 
+// Asks, under `title`, before a file is replaced: true when `path` names no
+// file, or when the user answers Yes to "<path> already exists. Do you want
+// to replace it?". Every command that writes a file the user named asks
+// through it, so that the question reads the same everywhere.
+bool confirm_replace(const QString& title, const QString& path);
+
 // The run time's filter text as a Qt name filter list. Every pattern is given
 // in lower and upper case, since file dialogs on Linux match case-sensitively.
 QStringList qt_name_filters(const QString& filter);
