@@ -5,6 +5,7 @@
 
 #include "lists/unv_dw_base_srv.h"
 #include "print/w_printpreview.h"
+#include "runtime/dialogs.h"
 #include "runtime/units.h"
 #include "runtime/window_state.h"
 
@@ -54,7 +55,10 @@ void udw_base::keep_service(std::unique_ptr<unv_dw_base_srv> service) {
 // ---- list commands ----
 
 void udw_base::ue_saveas() {
-    SaveAs();
+    // A file that cannot be written is named with the system's reason; a
+    // cancelled dialog says nothing.
+    if (SaveAs() == -1 && !store().save_failure().isEmpty())
+        message_box(QStringLiteral("Save As"), store().save_failure(), msg_icon::stop_sign);
 }
 
 void udw_base::ue_sortdlg() {

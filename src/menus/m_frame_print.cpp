@@ -47,7 +47,7 @@ void print_active_sheet(w_lib_frame* frame) {
         QString file;
         if (get_file_save_name(QStringLiteral("Print to PDF"), path, file, QStringLiteral("pdf"),
                                QStringLiteral("PDF Files (*.pdf),*.pdf")) != 1 ||
-            sheet == nullptr) {
+            !confirm_replace(QStringLiteral("Print to PDF"), path) || sheet == nullptr) {
             finish();
             return;
         }

@@ -56,19 +56,28 @@ bool unv_print_srv::uf_exists_defaultprinter() {
 }
 
 unv_print_srv::print_result unv_print_srv::uf_print(dw_report& report,
-                                                    const dw_report::page_progress& progress) {
+                                                    const dw_report::page_progress& progress,
+                                                    const QString& replace_agreed) {
+    if (report.pages_to_print().empty())
+        return {-1, QString(), report.no_pages_reason()};
+    // A print file comes with the report, perhaps from a document loaded
+    // from elsewhere: it replaces no file the user has not agreed to.
+    const QString print_file = print_value(report, QStringLiteral("print.filename"));
+    if (!print_file.isEmpty() && print_file != replace_agreed &&
+        !confirm_replace(QStringLiteral("Print"), print_file))
+        return {0, QString(), QString()};
     // Each job has a printer of its own, so that its copies, range and file
     // stay its own and nothing of it reaches another report.
     QPrinter printer(QPrinter::HighResolution);
     if (!uf_exists_defaultprinter()) {
         const QString file = pdf_target(report);
         if (file.isEmpty())
-            return {0, QString()};
+            return {0, QString(), QString()};
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
     }
     const int32_t rc = report.print(printer, progress);
-    return {rc, print_target(printer)};
+    return {rc, print_target(printer), rc == -1 ? report.failure() : QString()};
 }
 
 QString unv_print_srv::pdf_target(dw_report& report) {
@@ -87,11 +96,7 @@ QString unv_print_srv::pdf_target(dw_report& report) {
                            QStringLiteral("PDF (*.pdf),*.pdf")) != 1 ||
         path.isEmpty())
         return {};
-    if (QFileInfo::exists(path) &&
-        message_box(title,
-                    QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                        .arg(QDir::toNativeSeparators(path)),
-                    msg_icon::question, msg_buttons::yes_no, 2) != 1)
+    if (!confirm_replace(title, path))
         return {};
     return path;
 }

@@ -24,6 +24,7 @@ public:
     struct print_result {
         int32_t rc = -1;
         QString target;  // the printer or file the job was meant for
+        QString reason;  // why it failed, when known
     };
 
     explicit unv_print_srv(QObject* parent = nullptr);
@@ -38,8 +39,12 @@ public:
     // Prints the chosen pages of `report` as its print properties say, on a
     // printer of its own for this job (the one "datawindow.printer" names,
     // else the default printer), or into a PDF file when there is no
-    // printer. `progress` is told after each page and may cancel.
-    print_result uf_print(dw_report& report, const dw_report::page_progress& progress = {});
+    // printer. `progress` is told after each page and may cancel. Pages
+    // chosen that name no page of the report are refused before any file is
+    // asked for. An existing print file is replaced only after the user
+    // agreed, here or, for `replace_agreed`, before the job.
+    print_result uf_print(dw_report& report, const dw_report::page_progress& progress = {},
+                          const QString& replace_agreed = {});
 
     // Tests: the default printer is `name` (empty: there is none) instead of
     // the system's, until called with nullopt. No test prints on a printer.

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -214,6 +215,10 @@ bool w_dw_print_options::choose_print_file(const QString& title) {
     if (get_file_save_name(title, path, name, QStringLiteral("pdf"),
                            QStringLiteral("PDF (*.pdf),*.pdf")) != 1)
         return false;
+    const bool exists = QFileInfo::exists(path);
+    if (!confirm_replace(title, path))
+        return false;
+    replace_agreed_ = exists ? path : QString();
     st_print_file->setText(path);
     return true;
 }
@@ -269,9 +274,16 @@ void w_dw_print_options::ok_clicked() {
     close_with_return(QStringLiteral("1"));
 }
 
-int32_t w_dw_print_options::open_options(dw_store& report, QWidget* parent) {
+int32_t w_dw_print_options::open_options(dw_store& report, QWidget* parent,
+                                         QString* replace_agreed) {
     w_dw_print_options dialog(report, parent);
-    return open_response(dialog) == u"1" ? 1 : -1;
+    const int32_t result = open_response(dialog) == u"1" ? 1 : -1;
+    if (replace_agreed != nullptr)
+        *replace_agreed = result == 1 && dialog.cbx_print_to_file->isChecked() &&
+                                  dialog.st_print_file->text() == dialog.replace_agreed_
+                              ? dialog.replace_agreed_
+                              : QString();
+    return result;
 }
 
 }  // namespace tarnvik

@@ -31,8 +31,11 @@ public:
     w_dw_print_options(dw_store& report, QWidget* parent);
 
     // Runs the dialog on `report`: 1 once OK applied the options, -1 when it
-    // was cancelled (Cancel, Esc or the close box).
-    static int32_t open_options(dw_store& report, QWidget* parent);
+    // was cancelled (Cancel, Esc or the close box). `replace_agreed`, when
+    // given, receives the print file the user agreed to replace in the
+    // dialog (empty for none), so that the print does not ask again.
+    static int32_t open_options(dw_store& report, QWidget* parent,
+                                QString* replace_agreed = nullptr);
 
     // What the printer field shows while the report names no printer.
     static QString no_printer_text();
@@ -74,7 +77,8 @@ private:
     void create_controls();
     void open_event();
     void show_printer();
-    // Asks for the print file; false when the user chose none.
+    // Asks for the print file, and before an existing one is replaced;
+    // false when the user chose none.
     bool choose_print_file(const QString& title);
     void ok_clicked();
     void printer_clicked();
@@ -83,6 +87,8 @@ private:
 
     dw_store& idw_dw;
     QString is_page_range;
+    // The existing print file the user agreed to replace.
+    QString replace_agreed_;
 };
 
 }  // namespace tarnvik

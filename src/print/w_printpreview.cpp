@@ -467,7 +467,11 @@ void w_printpreview::ue_file_close() {
 void w_printpreview::ue_file_saveas() {
     if (ib_lock || !report_loaded())
         return;
-    dw_report->store().SaveAs();
+    dw_store& store = dw_report->store();
+    // A file that cannot be written is named with the system's reason; a
+    // cancelled dialog says nothing.
+    if (store.SaveAs() == -1 && !store.save_failure().isEmpty())
+        message_box(QStringLiteral("Save As"), store.save_failure(), msg_icon::stop_sign);
 }
 
 // ---- printing ----
@@ -475,9 +479,10 @@ void w_printpreview::ue_file_saveas() {
 void w_printpreview::ue_dlg_printoptions() {
     if (ib_lock || !report_loaded())
         return;
-    if (w_dw_print_options::open_options(dw_report->store(), this) != 1)
+    QString replace_agreed;
+    if (w_dw_print_options::open_options(dw_report->store(), this, &replace_agreed) != 1)
         return;
-    run_print_job();
+    run_print_job(replace_agreed);
 }
 
 void w_printpreview::ue_print() {
@@ -495,7 +500,7 @@ void w_printpreview::ue_cancel_job() {
         job_->cancel();
 }
 
-void w_printpreview::run_print_job() {
+void w_printpreview::run_print_job(const QString& replace_agreed) {
     if (job_ != nullptr)
         return;
     dw_page_job job([this](int done, int count) {
@@ -514,7 +519,7 @@ void w_printpreview::run_print_job() {
 
     unv_print_srv service;
     const unv_print_srv::print_result result =
-        service.uf_print(dw_report->report(), job.progress());
+        service.uf_print(dw_report->report(), job.progress(), replace_agreed);
 
     job_ = nullptr;
     esc_cancel_->setEnabled(false);
@@ -529,9 +534,14 @@ void w_printpreview::run_print_job() {
         setmicrohelp(QStringLiteral("Print cancelled"));
     } else {
         setmicrohelp(QStringLiteral("Print failed"));
-        message_box(QStringLiteral("Print"),
-                    QStringLiteral("The report could not be printed to %1.").arg(result.target),
-                    msg_icon::stop_sign);
+        // The file or printer, and why where the job knows it; pages that
+        // are not in the report name no target.
+        QString text = result.reason;
+        if (!result.target.isEmpty())
+            text = QStringLiteral("The report could not be printed to %1.")
+                       .arg(QDir::toNativeSeparators(result.target)) +
+                   (text.isEmpty() ? QString() : QStringLiteral("\n") + text);
+        message_box(QStringLiteral("Print"), text, msg_icon::stop_sign);
     }
 }
 

@@ -123,7 +123,7 @@ private:
     // Definition and rows from the data source; 1 when rows were copied.
     int32_t take_source(QObject* source, bool with_definition);
     // Prints the report with the job's progress in the status strip.
-    void run_print_job();
+    void run_print_job(const QString& replace_agreed = {});
     // The menu's items by whether a report is loaded and a job runs.
     void refresh_menu_state();
 

@@ -9,6 +9,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <algorithm>
 
 namespace tarnvik {
 
@@ -83,6 +84,26 @@ QString entry_extension(const QStringList& patterns) {
         return {};
     const QString ext = patterns.front().mid(2);
     return ext.contains(QLatin1Char('*')) ? QString() : ext;
+}
+
+// The file type that `name` chooses among the entries of `filter`: `chosen`
+// when its patterns match the name, else the first entry whose patterns do,
+// so that a name typed with a known extension ("x.psr" while "Text" is
+// chosen) is saved as that extension says; `chosen` for a name no entry
+// matches.
+int type_of_name(const QString& filter, const QString& name, int chosen) {
+    const QList<QStringList> entries = filter_patterns(filter);
+    const QString lower = name.toLower();
+    const auto matches = [&](qsizetype entry) {
+        return std::any_of(entries[entry].begin(), entries[entry].end(),
+                           [&](const QString& pattern) { return QDir::match(pattern, lower); });
+    };
+    if (chosen >= 0 && chosen < entries.size() && matches(chosen))
+        return chosen;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (matches(i))
+            return static_cast<int>(i);
+    return chosen;
 }
 
 // The arrow over the application while a box or dialog waits for the user,
@@ -210,13 +231,9 @@ int dialog_service::get_file_save_name_typed(const file_dialog_request& request,
     const int rc = get_file_save_name(request, path, file);
     if (rc != 1)
         return rc;
-    const QList<QStringList> entries = filter_patterns(request.filter);
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        for (const auto& pattern : entries[i])
-            if (QDir::match(pattern, QFileInfo(path).fileName().toLower())) {
-                type = static_cast<int>(i);
-                return rc;
-            }
+    const int by_name = type_of_name(request.filter, QFileInfo(path).fileName(), -1);
+    if (by_name >= 0)
+        type = by_name;
     return rc;
 }
 
@@ -287,8 +304,21 @@ int get_file_save_name_typed(const QString& title, QString& path, QString& file,
     if (rc == 1) {
         path = chosen_path;
         file = chosen_file;
+        // A dialog tells the entry chosen in its list, whatever the name
+        // typed says; a known extension typed with the name wins.
+        type = type_of_name(filter, QFileInfo(path).fileName(), type);
     }
     return rc;
+}
+
+bool confirm_replace(const QString& title, const QString& path) {
+    if (!QFileInfo::exists(path))
+        return true;
+    return message_box(title,
+                       QCoreApplication::translate("dialogs",
+                                                   "%1 already exists.\nDo you want to replace it?")
+                           .arg(QDir::toNativeSeparators(path)),
+                       msg_icon::question, msg_buttons::yes_no, 2) == 1;
 }
 
 QStringList qt_name_filters(const QString& filter) {

@@ -77,9 +77,17 @@ int get_file_save_name(const QString& title, QString& path, QString& file,
 int get_folder(const QString& title, QString& directory);
 // PrintSetup: the printer setup dialog over `printer`; 1 or 0 as print_setup.
 int print_setup(QPrinter& printer);
-// Save dialog with file types: `type` in and out as get_file_save_name_typed.
+// Save dialog with file types: `type` in and out as get_file_save_name_typed,
+// except that a name typed with an extension of another entry than the one
+// chosen ("x.psr" while "Text" is chosen) gives that entry.
 int get_file_save_name_typed(const QString& title, QString& path, QString& file, int& type,
                              const QString& filter, const QString& initdir = {});
+
+// Asks, under `title`, before a file is replaced: true when `path` names no
+// file, or when the user answers Yes to "<path> already exists. Do you want
+// to replace it?". Every command that writes a file the user named asks
+// through it, so that the question reads the same everywhere.
+bool confirm_replace(const QString& title, const QString& path);
 
 // The run time's filter text as a Qt name filter list. Every pattern is given
 // in lower and upper case, since file dialogs on Linux match case-sensitively.

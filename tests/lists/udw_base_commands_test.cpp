@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "lists/list_fixtures.h"
@@ -11,8 +15,10 @@
 #include "print/u_dw_preview.h"
 #include "print/unv_print_srv.h"
 #include "print/w_printpreview.h"
+#include "runtime/datawindow/dw_dialogs.h"
 #include "runtime/datawindow/dw_providers.h"
 #include "runtime/events.h"
+#include "support/file_size_limit.h"
 #include "support/list_dialog_script.h"
 #include "support/scripted_dialogs.h"
 
@@ -140,6 +146,126 @@ TEST(udw_base_commands, save_as_asks_for_the_file_and_writes_it) {
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("1\tt1\ts1\r\n2\tt2\ts2\r\n"));
+}
+
+TEST(udw_base_commands, save_as_writes_the_type_a_typed_extension_names) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    udw_base list;
+    fill_grid(list, 2);
+    list.show();
+    dw_standard_dialogs standard;
+    list.store().set_dialog_provider(&standard);
+    test::scripted_dialogs files;
+    // The type chosen in the dialog's list, then the name typed: an
+    // extension of another type writes that type; one the chosen type also
+    // has (Text and Text with headers share .txt) keeps the chosen type.
+    const QByteArray rows = "1\tt1\ts1\r\n2\tt2\ts2\r\n";
+    struct Case {
+        const char* name;
+        int chosen;        // 0 Text with headers, 1 Text, 2 CSV
+        QByteArray start;  // what the file begins with
+        bool report;       // a report file that loads back
+    };
+    const Case cases[] = {
+        {"typed.psr", 0, "", true},
+        {"typed.PDF", 0, "%PDF", false},
+        {"typed.csv", 0, "blockid,blocktype,secret\r\n1,t1,s1\r\n2,t2,s2\r\n", false},
+        {"typed.html", 0, "<html>", false},
+        {"typed.txt", 2, "blockid\tblocktype\tsecret\r\n" + rows, false},
+        {"chosen.txt", 1, rows, false},
+        {"chosen.txt", 0, "blockid\tblocktype\tsecret\r\n" + rows, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QFile::remove(path);
+        files.answer_save(path, c.chosen);
+        trigger_event(&list, "ue_saveas");
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        EXPECT_TRUE(bytes.startsWith(c.start)) << bytes.left(80).toStdString();
+        if (!c.start.isEmpty() && !c.start.startsWith('%') && !c.start.startsWith('<')) {
+            EXPECT_EQ(bytes, c.start);
+        }
+        dw_store back;
+        EXPECT_EQ(back.SetDataObject(path) == 1, c.report);
+        if (c.report) {
+            EXPECT_EQ(back.RowCount(), 2);
+        }
+    }
+    EXPECT_TRUE(files.messages.empty());
+}
+
+TEST(udw_base_commands, save_as_names_the_file_and_the_reason_when_it_cannot_be_written) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    udw_base list;
+    fill_grid(list, 40);
+    test::list_dialog_script dialogs;
+    list.store().set_dialog_provider(&dialogs);
+    test::scripted_dialogs boxes;
+
+    // A folder that cannot hold the file: below a regular file (which stops
+    // root too), a folder without write permission (only when that stops
+    // this user), and a disk that is full (a limit on the size of files).
+    const QString plain = dir.filePath(QStringLiteral("plain"));
+    {
+        QFile f(plain);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkdir(locked));
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+    const bool lock_holds = !QFileInfo(locked).isWritable();
+    enum class cause { folder_is_a_file, read_only_folder, full_disk };
+    struct Case {
+        QString file;
+        dw_save_type type;
+        cause why;
+    };
+    const Case cases[] = {
+        {plain + QStringLiteral("/list.txt"), dw_save_type::text, cause::folder_is_a_file},
+        {plain + QStringLiteral("/list.csv"), dw_save_type::csv, cause::folder_is_a_file},
+        {plain + QStringLiteral("/list.html"), dw_save_type::html, cause::folder_is_a_file},
+        {plain + QStringLiteral("/list.psr"), dw_save_type::report, cause::folder_is_a_file},
+        {locked + QStringLiteral("/list.txt"), dw_save_type::text, cause::read_only_folder},
+        {dir.filePath(QStringLiteral("full.html")), dw_save_type::html, cause::full_disk},
+        {dir.filePath(QStringLiteral("full.psr")), dw_save_type::report, cause::full_disk},
+    };
+    for (const auto& c : cases) {
+        if (c.why == cause::read_only_folder && !lock_holds)
+            continue;
+        SCOPED_TRACE(c.file.toStdString());
+        boxes.messages.clear();
+        dialogs.save = dw_save_request{c.file, c.type, true};
+        {
+            std::optional<test::file_size_limit> full;
+            if (c.why == cause::full_disk) {
+                full.emplace(64);
+                if (!full->holds())
+                    continue;
+            }
+            trigger_event(&list, "ue_saveas");
+        }
+        EXPECT_FALSE(QFileInfo::exists(c.file));
+        ASSERT_EQ(boxes.messages.size(), 1u);
+        EXPECT_EQ(boxes.messages[0].title, QStringLiteral("Save As"));
+        EXPECT_EQ(boxes.messages[0].icon, msg_icon::stop_sign);
+        const int reason = c.why == cause::folder_is_a_file   ? ENOTDIR
+                           : c.why == cause::read_only_folder ? EACCES
+                                                              : EFBIG;
+        EXPECT_EQ(boxes.messages[0].text, c.file + QStringLiteral(" could not be written.\n") +
+                                              QString::fromLocal8Bit(std::strerror(reason)));
+    }
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // A cancelled dialog says nothing.
+    boxes.messages.clear();
+    dialogs.save.reset();
+    trigger_event(&list, "ue_saveas");
+    EXPECT_TRUE(boxes.messages.empty());
 }
 
 TEST(udw_base_commands, print_preview_opens_a_window_with_a_copy_of_the_list) {

@@ -177,6 +177,40 @@ TEST_F(print_test, a_job_that_cannot_start_is_reported_with_its_file) {
     EXPECT_EQ(status(), "");
 }
 
+TEST_F(print_test, an_existing_pdf_is_replaced_only_after_the_question) {
+    open_sheet();
+    const QString pdf = out.filePath("old.pdf");
+    {
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    struct Case {
+        int answer;  // 1 Yes, 2 No
+        bool replaced;
+    };
+    for (const Case c : {Case{2, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.answer);
+        env.dialogs.messages.clear();
+        env.dialogs.answer_save(pdf);
+        env.dialogs.answer_message(c.answer);
+        click("m_print");
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_EQ(env.dialogs.messages[0].title, "Print to PDF");
+        EXPECT_EQ(env.dialogs.messages[0].text,
+                  QDir::toNativeSeparators(pdf) +
+                      QStringLiteral(" already exists.\nDo you want to replace it?"));
+        EXPECT_EQ(env.dialogs.messages[0].buttons, msg_buttons::yes_no);
+        const QByteArray written = read_all(pdf);
+        if (c.replaced) {
+            EXPECT_TRUE(written.startsWith("%PDF")) << written.left(16).toStdString();
+        } else {
+            EXPECT_EQ(written, QByteArray("keep me"));
+        }
+        EXPECT_EQ(status(), "");
+    }
+}
+
 TEST_F(print_test, print_setup_configures_the_printer_that_print_uses) {
     // Without a sheet as with one.
     click("m_printersetup");

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -14,7 +15,11 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
 
 #include "lists/udw_base.h"
 #include "menus/frame_printer.h"
@@ -33,6 +38,7 @@
 #include "runtime/menu_item.h"
 #include "runtime/response_window.h"
 #include "runtime/units.h"
+#include "support/file_size_limit.h"
 #include "support/pdf_tools.h"
 #include "views/library_view_harness.h"
 
@@ -389,6 +395,217 @@ TEST_F(w_printpreview_test, print_writes_a_pdf_of_every_page_and_a_failure_says_
     EXPECT_TRUE(env.dialogs.messages.back().text.contains(nowhere));
     EXPECT_EQ(microhelp(*preview), QStringLiteral(" Print failed"));
     EXPECT_FALSE(preview->ib_lock);
+}
+
+TEST_F(w_printpreview_test, a_print_file_replaces_an_existing_file_only_after_the_question) {
+    // A report file whose definition names a print file that exists.
+    const QString target = write(QStringLiteral("kept.pdf"), QByteArray("keep me"));
+    const QString psr = env.path(QStringLiteral("named.psr"));
+    {
+        dw_store named;
+        named.Create(long_list_syntax());
+        ASSERT_EQ(named.Modify(QStringLiteral("datawindow.print.filename='") + target + u'\''),
+                  QString());
+        named.assign_rows({{dw_value(QStringLiteral("a"))}, {dw_value(QStringLiteral("b"))}});
+        ASSERT_EQ(named.SaveAs(psr, dw_save_type::report), 1);
+    }
+    auto* preview = new w_printpreview(frame);
+    s_w_printpreview parm;
+    parm.s_psrfile = psr;
+    preview->open(parm);
+    settle();
+    ASSERT_EQ(preview->dw_report->store().Describe(QStringLiteral("datawindow.print.filename")),
+              target);
+    const QString question = QDir::toNativeSeparators(target) +
+                             QStringLiteral(" already exists.\nDo you want to replace it?");
+    const auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    // Print: No keeps the file, Yes replaces it; no file is asked for.
+    struct Case {
+        int answer;  // 1 Yes, 2 No
+        bool replaced;
+    };
+    for (const Case c : {Case{2, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.answer);
+        env.dialogs.messages.clear();
+        env.dialogs.answer_message(c.answer);
+        click(button(*preview, "m_print"));
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_EQ(env.dialogs.messages[0].text, question);
+        EXPECT_EQ(env.dialogs.messages[0].buttons, msg_buttons::yes_no);
+        EXPECT_EQ(read(target).startsWith("%PDF"), c.replaced);
+        if (!c.replaced) {
+            EXPECT_EQ(read(target), QByteArray("keep me"));
+        }
+        EXPECT_TRUE(env.dialogs.file_requests.empty());
+    }
+
+    // The print options' File...: the same question when the file is chosen;
+    // No keeps the file and the choice, Yes prints into it without asking
+    // again.
+    const QString other = write(QStringLiteral("other.pdf"), QByteArray("other"));
+    int answer = 2;
+    response_window::set_runner([&](response_window& dialog) {
+        auto* options = qobject_cast<w_dw_print_options*>(&dialog);
+        ASSERT_NE(options, nullptr);
+        env.dialogs.answer_save(other);
+        env.dialogs.answer_message(answer);
+        QTest::mouseClick(options->cb_file, Qt::LeftButton);
+        if (answer == 2) {
+            EXPECT_EQ(options->st_print_file->text(), target);
+            QTest::mouseClick(options->cb_cancel, Qt::LeftButton);
+        } else {
+            EXPECT_EQ(options->st_print_file->text(), other);
+            QTest::mouseClick(options->cb_ok, Qt::LeftButton);
+        }
+    });
+    for (const int a : {2, 1}) {
+        SCOPED_TRACE(a);
+        answer = a;
+        env.dialogs.messages.clear();
+        QTest::keyClick(preview, Qt::Key_P, Qt::ControlModifier);
+        settle();
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_EQ(env.dialogs.messages[0].text,
+                  QDir::toNativeSeparators(other) +
+                      QStringLiteral(" already exists.\nDo you want to replace it?"));
+        EXPECT_EQ(read(other).startsWith("%PDF"), a == 1);
+    }
+    EXPECT_EQ(pdf_page_count(other), 1);
+    preview->close();
+}
+
+TEST_F(w_printpreview_test, a_full_temporary_folder_or_a_failed_join_still_prints_every_page) {
+    if (!QFileInfo(QStringLiteral("/dev/full")).exists())
+        GTEST_SKIP() << "no /dev/full";
+    dw_store source;
+    w_printpreview* preview = preview_of_long_list(source, 300);  // 62 rows a page
+    ASSERT_NE(preview, nullptr);
+    ASSERT_EQ(preview->dw_report->page_count(), 5);  // more than one writer's turn
+    struct restore_parts {
+        ~restore_parts() { dw_report::set_part_opener_for_test({}); }
+    } restore;
+    int unreadable = 0;
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<QFileDevice>()> opener;
+    };
+    const Case cases[] = {
+        {"a full temporary folder: every write fails",
+         [] {
+             auto full = std::make_unique<QFile>(QStringLiteral("/dev/full"));
+             return full->open(QIODevice::ReadWrite) ? std::move(full) : nullptr;
+         }},
+        {"parts that cannot be read back for the join",
+         [&] {
+             auto part =
+                 std::make_unique<QFile>(env.path(QStringLiteral("part%1").arg(++unreadable)));
+             return part->open(QIODevice::WriteOnly) ? std::move(part) : nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dw_report::set_part_opener_for_test(c.opener);
+        const QString pdf = env.path(QStringLiteral("five.pdf"));
+        QFile::remove(pdf);
+        env.dialogs.answer_save(pdf);
+        click(button(*preview, "m_print"));
+        EXPECT_EQ(pdf_page_count(pdf), 5);
+        if (test::has_program(QStringLiteral("qpdf"))) {
+            EXPECT_TRUE(test::qpdf_accepts(pdf));
+        }
+        // The pages in order: 62 rows each, the last from row 249 to 300.
+        if (const auto texts = test::pdf_page_texts(pdf); texts && texts->size() == 5) {
+            EXPECT_TRUE((*texts)[0].contains(QStringLiteral("line 62")));
+            EXPECT_TRUE((*texts)[4].contains(QStringLiteral("line 249")));
+            EXPECT_TRUE((*texts)[4].contains(QStringLiteral("line 300")));
+        }
+        EXPECT_EQ(microhelp(*preview), QStringLiteral(" Finished"));
+        EXPECT_TRUE(env.dialogs.messages.empty());
+    }
+    preview->close();
+}
+
+TEST_F(w_printpreview_test, a_failed_print_says_why_and_pages_not_in_the_report_ask_for_no_file) {
+    dw_store source;
+    w_printpreview* preview = preview_of_long_list(source, 20);
+    ASSERT_NE(preview, nullptr);
+    ASSERT_EQ(preview->dw_report->page_count(), 1);
+    dw_store& report = preview->dw_report->store();
+
+    // Pages the report does not have: refused before a file is asked for.
+    for (const char* range : {"2", "3-9"}) {
+        SCOPED_TRACE(range);
+        ASSERT_EQ(report.Modify(
+                      QStringLiteral("datawindow.print.page.range='%1'").arg(QLatin1String(range))),
+                  QString());
+        env.dialogs.messages.clear();
+        click(button(*preview, "m_print"));
+        EXPECT_TRUE(env.dialogs.file_requests.empty());
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_EQ(env.dialogs.messages[0].text,
+                  QStringLiteral("The pages chosen name no page of the report, which has 1 "
+                                 "page."));
+    }
+    ASSERT_EQ(report.Modify(QStringLiteral("datawindow.print.page.range=''")), QString());
+
+    // A file that cannot be written: named, and the system's reason below.
+    // A folder that is a regular file stops root too; a limit on the size
+    // of files makes the writes fail as a full disk does.
+    const QString plain = write(QStringLiteral("plain"), QByteArray("a file, not a folder"));
+    struct Case {
+        const char* what;
+        QString file;
+        bool limited;
+        int reason;  // errno
+    };
+    const Case cases[] = {
+        {"a folder that is a file", plain + QStringLiteral("/report.pdf"), false, ENOTDIR},
+        {"no room for the pages", env.path(QStringLiteral("full.pdf")), true, EFBIG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        env.dialogs.messages.clear();
+        env.dialogs.answer_save(c.file);
+        {
+            std::optional<test::file_size_limit> full;
+            if (c.limited) {
+                full.emplace(1024);
+                if (!full->holds())
+                    continue;
+            }
+            click(button(*preview, "m_print"));
+        }
+        EXPECT_FALSE(QFileInfo::exists(c.file));
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_EQ(env.dialogs.messages[0].text,
+                  QStringLiteral("The report could not be printed to %1.\n%2")
+                      .arg(c.file, QString::fromLocal8Bit(std::strerror(c.reason))));
+    }
+
+    // Save As that cannot write: the file and the reason.
+    dw_standard_dialogs standard;
+    dw_store::set_default_dialog_provider(&standard);
+    const auto& formats = dw_standard_dialogs::save_formats();
+    for (int type = 0; type < int(formats.size()); ++type) {
+        if (formats[size_t(type)].type == dw_save_type::pdf)
+            continue;  // the list's PDF job says why itself
+        SCOPED_TRACE(formats[size_t(type)].description.toStdString());
+        const QString file = plain + QStringLiteral("/saved") +
+                             formats[size_t(type)].patterns.section(u';', 0, 0).mid(1);
+        env.dialogs.messages.clear();
+        env.dialogs.answer_save(file, type);
+        QTest::keyClick(preview, Qt::Key_S, Qt::ControlModifier);
+        settle();
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_EQ(env.dialogs.messages[0].title, QStringLiteral("Save As"));
+        EXPECT_EQ(env.dialogs.messages[0].text, file + QStringLiteral(" could not be written.\n") +
+                                                    QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    }
+    preview->close();
 }
 
 TEST_F(w_printpreview_test, a_report_file_saved_closes_and_opens_again_and_a_bad_one_is_refused) {

@@ -1,4 +1,11 @@
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include "runtime/dialogs.h"
 #include "runtime/units.h"
@@ -44,6 +51,60 @@ TEST(dialogs, scripted_service_records_and_answers) {
     QString folder = "/start";
     EXPECT_EQ(get_folder("Pick", folder), 0);
     EXPECT_EQ(folder, "/start");
+}
+
+TEST(dialogs, a_typed_extension_chooses_its_type_in_qt_s_save_dialog) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString filter = QStringLiteral(
+        "Text with headers (*.txt),*.txt,Text (*.txt),*.txt,CSV (*.csv),*.csv,"
+        "HTML table (*.html;*.htm),*.html;*.htm,PDF (*.pdf),*.pdf,Report file (*.psr),*.psr");
+    struct Case {
+        const char* typed;
+        int selected;  // the type chosen in the dialog's list
+        int type;      // the type saved
+        const char* file;
+    };
+    const Case cases[] = {
+        {"x.psr", 0, 5, "x.psr"},      // another type's extension chooses that type
+        {"x.PDF", 0, 4, "x.PDF"},      // in any letter case
+        {"x.htm", 2, 3, "x.htm"},      // any of a type's patterns
+        {"x.txt", 1, 1, "x.txt"},      // the type chosen has the extension too
+        {"x", 2, 2, "x.csv"},          // none typed: the chosen type's
+        {"x.notes", 0, 0, "x.notes"},  // one no type has: the chosen type
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        // Qt's own dialog is typed into and confirmed with Return once it
+        // shows; a deadline closes it should it never take the name.
+        QTimer typist;
+        QElapsedTimer since;
+        since.start();
+        QObject::connect(&typist, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                return;
+            }
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (name == nullptr || since.elapsed() > 10000) {
+                dialog->reject();
+                return;
+            }
+            name->setText(QString::fromLatin1(c.typed));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        typist.start(10);
+        QString path;
+        QString file;
+        int type = c.selected;
+        ASSERT_EQ(get_file_save_name_typed(QStringLiteral("Save As"), path, file, type, filter,
+                                           dir.path()),
+                  1);
+        typist.stop();
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(file, QString::fromLatin1(c.file));
+        EXPECT_EQ(path, dir.filePath(QString::fromLatin1(c.file)));
+    }
 }
 
 TEST(units, convert_at_96_dpi_and_scale_with_dpi) {

@@ -6,7 +6,6 @@
 #include "runtime/dialogs.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 namespace tarnvik {
 
@@ -65,12 +64,7 @@ std::optional<dw_save_request> dw_standard_dialogs::ask_save_as(dw_store& store)
     const auto& formats = save_formats();
     if (type < 0 || size_t(type) >= formats.size())
         type = 0;
-    if (QFileInfo::exists(path) &&
-        message_box(title,
-                    QCoreApplication::translate("dw_standard_dialogs",
-                                                "%1 already exists.\nDo you want to replace it?")
-                        .arg(QFileInfo(path).fileName()),
-                    msg_icon::question, msg_buttons::yes_no, 2) != 1)
+    if (!confirm_replace(title, path))
         return std::nullopt;
     return dw_save_request{path, formats[size_t(type)].type, formats[size_t(type)].headers};
 }

@@ -1,5 +1,6 @@
 #include "dw_report.h"
 
+#include "base/whole_write.h"
 #include "dw_color.h"
 #include "dw_number.h"
 #include "dw_page_record.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -389,6 +391,17 @@ std::vector<int> dw_report::pages_to_print() const {
     return pages;
 }
 
+QString dw_report::no_pages_reason() const {
+    const int count = page_count();
+    return count == 1 ? QStringLiteral(
+                            "The pages chosen name no page of the report, which has "
+                            "1 page.")
+                      : QStringLiteral(
+                            "The pages chosen name no page of the report, which has "
+                            "%1 pages.")
+                            .arg(count);
+}
+
 namespace {
 
 // Calls `paint` for each page of a job in print order, `copies` times: the
@@ -436,15 +449,42 @@ int32_t dw_report::paint_pages(QPainter& painter, QPagedPaintDevice& device,
     });
 }
 
+namespace {
+
+std::function<std::unique_ptr<QFileDevice>()>& part_opener() {
+    static std::function<std::unique_ptr<QFileDevice>()> opener;
+    return opener;
+}
+
+// A temporary file for one writer's part of a job, open for reading and
+// writing; null when none can be made.
+std::unique_ptr<QFileDevice> open_part() {
+    if (part_opener())
+        return part_opener()();
+    auto part = std::make_unique<QTemporaryFile>();
+    if (!part->open())
+        return nullptr;
+    return part;
+}
+
+}  // namespace
+
+void dw_report::set_part_opener_for_test(std::function<std::unique_ptr<QFileDevice>()> opener) {
+    part_opener() = std::move(opener);
+}
+
 int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages, int copies,
-                             bool collate, const page_progress& progress) {
+                             bool collate, const page_progress& progress, bool split) {
+    failure_.clear();
     if (file.isEmpty() || pages.empty())
         return -1;
     // The pages go to a temporary file that replaces `file` only once all
     // are written: a cancelled or failed job leaves the old file as it was.
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly)) {
+        failure_ = out.errorString();
         return -1;
+    }
     const QPageLayout page = page_layout();
     const QPageLayout paper(page.pageSize(), page.orientation(), QMarginsF(), QPageLayout::Point);
     const QString title = print_property(QStringLiteral("documentname"));
@@ -455,13 +495,15 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
     // (compressing above all) takes longer than painting, so a job of more
     // than a few pages has two writers, taking turns a few pages at a time,
     // each writing a document of its own into a temporary file; the two are
-    // joined at the end. Without room for temporary files, one writer
-    // writes the file. A page repeated in place is painted once.
+    // joined at the end. Without room for temporary files, or when they
+    // cannot be joined, one writer writes the whole file: a full temporary
+    // folder costs time, not the file. A page repeated in place is painted
+    // once.
     constexpr int pages_per_turn = 4;
-    std::vector<std::unique_ptr<QTemporaryFile>> parts;
-    for (int w = 0; w < 2 && count > pages_per_turn; ++w) {
-        parts.push_back(std::make_unique<QTemporaryFile>());
-        if (!parts.back()->open()) {
+    std::vector<std::unique_ptr<QFileDevice>> parts;
+    for (int w = 0; w < 2 && split && count > pages_per_turn; ++w) {
+        parts.push_back(open_part());
+        if (!parts.back()) {
             parts.clear();
             break;
         }
@@ -502,32 +544,50 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
         }
         return page_told(progress, done, count);
     });
+    // A failure of two writers is one of their temporary files: `out` is
+    // not written until they are joined.
+    const auto with_one_writer = [&] {
+        out.cancelWriting();
+        return write_pdf(file, pages, copies, collate, progress, false);
+    };
     if (result != 1) {
         for (const auto& each : writer)
             each->cancel();
+        if (result == -1 && writers > 1)
+            return with_one_writer();
         out.cancelWriting();
         return result;
     }
     if (writers > 1) {
         std::vector<QByteArrayView> documents;
         for (const auto& part : parts) {
-            const uchar* bytes = part->flush() ? part->map(0, part->size()) : nullptr;
+            const uchar* bytes = flush_whole(*part) ? part->map(0, part->size()) : nullptr;
             written = written && bytes;
             documents.emplace_back(reinterpret_cast<const char*>(bytes), bytes ? part->size() : 0);
         }
         written = written && dw_pdf_merge(documents, order, out);
+        if (!written && out.error() == QFileDevice::NoError)
+            return with_one_writer();
     }
-    if (!written || out.error() != QFileDevice::NoError) {
+    if (!written || !flush_whole(out)) {
+        failure_ = out.error() != QFileDevice::NoError ? out.errorString() : QString();
         out.cancelWriting();
         return -1;
     }
-    return out.commit() ? 1 : -1;
+    if (!out.commit()) {
+        failure_ = out.errorString();
+        return -1;
+    }
+    return 1;
 }
 
 int32_t dw_report::print(QPrinter& printer, const page_progress& progress) {
+    failure_.clear();
     const std::vector<int> pages = pages_to_print();
-    if (pages.empty())
+    if (pages.empty()) {
+        failure_ = no_pages_reason();
         return -1;
+    }
     const QPageLayout page = page_layout();
     printer.setFullPage(true);
     printer.setPageSize(page.pageSize());

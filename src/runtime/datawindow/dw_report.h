@@ -6,8 +6,10 @@
 #include <Qt>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class QFileDevice;
 class QPainter;
 class QRectF;
 class QPagedPaintDevice;
@@ -77,6 +79,17 @@ public:
     // -1 failed. A cancelled or failed job leaves no part of a file behind
     // and a file of that name as it was.
     int32_t save_pdf(const QString& file, const page_progress& progress = {});
+    // Why the last print or save_pdf failed, in the system's words where the
+    // file said why ("Permission denied", "No space left on device"); empty
+    // after a job that did not fail or gave no reason.
+    const QString& failure() const { return failure_; }
+    // Why nothing is printed when pages_to_print() is empty.
+    QString no_pages_reason() const;
+
+    // Tests: the temporary files of a job's parts come from `opener` (a file
+    // open for reading and writing, or null when none can be made) instead
+    // of the temporary folder, until called with an empty function.
+    static void set_part_opener_for_test(std::function<std::unique_ptr<QFileDevice>()> opener);
 
     // The print preview's zoom in percent (print.preview.zoom) and whether it
     // shows rulers (print.preview.rulers).
@@ -104,11 +117,14 @@ private:
     int32_t paint_pages(QPainter& painter, QPagedPaintDevice& device, const std::vector<int>& pages,
                         int copies, bool collate, const page_progress& progress);
     // Writes `pages` as a PDF file, as paint_pages paints them; same codes.
+    // A job of more than a few pages is split between two writers unless
+    // `split` is false.
     int32_t write_pdf(const QString& file, const std::vector<int>& pages, int copies, bool collate,
-                      const page_progress& progress);
+                      const page_progress& progress, bool split = true);
 
     dw_store& store_;
     int painting_page_ = 0;
+    QString failure_;
 };
 
 }  // namespace tarnvik

@@ -266,6 +266,10 @@ public:
     // (cancelled, unwritable, PDF without a view provider).
     int32_t SaveAs(const std::optional<QString>& file = std::nullopt,
                    dw_save_type type = dw_save_type::text, bool headers = false);
+    // Why the last SaveAs failed, naming the file and the system's reason
+    // ("<file> could not be written.\n<reason>"); empty after one that
+    // succeeded or was cancelled, and after a PDF, whose view says why itself.
+    const QString& save_failure() const { return save_failure_; }
     // The bytes SaveAs writes for a type other than PDF.
     QByteArray export_bytes(dw_save_type type, bool headers);
 
@@ -358,6 +362,7 @@ private:
 
     dw_definition def_;
     QString data_object_;
+    QString save_failure_;
     std::shared_ptr<dw_rows> rows_;
     struct sort_key {
         int column = -1;  // 0-based table column, or -1 for an expression

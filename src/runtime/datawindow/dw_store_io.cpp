@@ -1,6 +1,7 @@
 // Import, the data text, the save formats and this program's report file.
 #include "base/regular_file.h"
 #include "base/text_codec.h"
+#include "base/whole_write.h"
 #include "dw_import.h"
 #include "dw_rows.h"
 #include "dw_store.h"
@@ -315,6 +316,7 @@ QByteArray dw_store::export_bytes(dw_save_type type, bool headers) {
 }
 
 int32_t dw_store::SaveAs(const std::optional<QString>& file, dw_save_type type, bool headers) {
+    save_failure_.clear();
     dw_save_request request{file.value_or(QString()), type, headers};
     if (!file) {
         dw_dialog_provider* d = dialogs();
@@ -330,10 +332,14 @@ int32_t dw_store::SaveAs(const std::optional<QString>& file, dw_save_type type, 
     if (request.type == dw_save_type::pdf)
         return view_ && view_->save_pdf(*this, request.file) == 1 ? 1 : -1;
     QSaveFile out(request.file);
-    if (!out.open(QIODevice::WriteOnly))
-        return -1;
-    out.write(export_bytes(request.type, request.headers));
-    return out.commit() ? 1 : -1;
+    const bool written = out.open(QIODevice::WriteOnly) &&
+                         write_whole(out, export_bytes(request.type, request.headers)) &&
+                         flush_whole(out) && out.commit();
+    if (written)
+        return 1;
+    save_failure_ = QCoreApplication::translate("dw_store", "%1 could not be written.\n%2")
+                        .arg(QDir::toNativeSeparators(request.file), out.errorString());
+    return -1;
 }
 
 int32_t dw_store::load_report(const QString& path, QString* reason) {
