@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 
@@ -309,7 +310,9 @@ TEST(w_dw_print_options, the_print_file_is_asked_for_once_and_survives_tildes_an
 
     // The file button asks under its own title; unticking forgets the file,
     // ticking again asks anew at OK.
-    const QString other = QStringLiteral("/tmp/other.pdf");
+    // A file that does not exist, so that choosing it asks nothing more.
+    const QTemporaryDir folder;
+    const QString other = folder.filePath(QStringLiteral("other.pdf"));
     dialogs.answer_save(other);
     dialogs.answer_save(path);
     run_options(report, [&](w_dw_print_options& d) {
