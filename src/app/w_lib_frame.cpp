@@ -24,6 +24,7 @@
 #include "menus/frame_key_filter.h"
 #include "menus/m_frame.h"
 #include "menus/unv_mnu_srv.h"
+#include "print/w_printpreview.h"
 #include "runtime/clipboard_text.h"
 #include "runtime/dialogs.h"
 #include "runtime/events.h"
@@ -334,6 +335,13 @@ void w_lib_frame::closeEvent(QCloseEvent* event) {
         event->ignore();  // a sheet refused to close
         return;
     }
+    // The previews go with the frame, so that no window of the program is
+    // left behind it; one that prints refuses, and so does the frame.
+    for (w_printpreview* preview : findChildren<w_printpreview*>(Qt::FindDirectChildrenOnly))
+        if (preview->isVisible() && !preview->close()) {
+            event->ignore();
+            return;
+        }
     server_->stop_server();
     event->accept();
 }

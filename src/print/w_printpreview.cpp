@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "app/gf_w_center.h"
@@ -24,6 +25,7 @@
 #include "print/w_printpreview_status.h"
 #include "print/w_printpreview_zoom.h"
 #include "runtime/busy_cursor.h"
+#include "runtime/close_hold.h"
 #include "runtime/datawindow/dw_control.h"
 #include "runtime/datawindow/dw_dialogs.h"
 #include "runtime/datawindow/dw_page_job.h"
@@ -503,6 +505,12 @@ void w_printpreview::ue_cancel_job() {
 void w_printpreview::run_print_job(const QString& replace_agreed) {
     if (job_ != nullptr)
         return;
+    // The job paints this window's report between turns of the event loop:
+    // the lock keeps this window open, and the frame that holds it stays
+    // until the job ends (an exit asked meanwhile follows the job).
+    std::optional<close_hold> hold;
+    if (parentWidget() != nullptr)
+        hold.emplace(*parentWidget());
     dw_page_job job([this](int done, int count) {
         setmicrohelp(QStringLiteral("Page %1 of %2").arg(done).arg(count));
         wf_set_progress(done, count);

@@ -123,6 +123,11 @@ w_lib_search_objects::w_lib_search_objects(QWidget* parent)
     connect(&turn_timer_, &QTimer::timeout, this, &w_lib_search_objects::run_turn);
     repaint_timer_.setInterval(repaint_interval_ms);
     connect(&repaint_timer_, &QTimer::timeout, this, &w_lib_search_objects::repaint_list);
+    // The turns held back while a job of the list ran go on.
+    connect(dw_objects, &dw_control::job_ended, this, [this] {
+        if (ib_running && !turn_timer_.isActive())
+            turn_timer_.start();
+    });
 
     thread_ = new reader_thread(this);
     thread_->setObjectName(QStringLiteral("search library reader"));
@@ -256,6 +261,13 @@ void w_lib_search_objects::request_stop() {
 
 void w_lib_search_objects::run_turn() {
     if (!ib_running) {
+        turn_timer_.stop();
+        return;
+    }
+    // While a job of the list (a PDF) paints its rows, the search holds
+    // still: no rows are added and the run does not end, so that every page
+    // is of the same rows and the sheet stays for the job.
+    if (dw_objects->job_running()) {
         turn_timer_.stop();
         return;
     }

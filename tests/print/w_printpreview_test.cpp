@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -794,6 +796,56 @@ TEST_F(w_printpreview_test, a_job_cancels_within_a_page_and_the_window_stays_ope
     preview->close();
     settle();
     EXPECT_EQ(frame->findChild<w_printpreview*>(), nullptr);
+}
+
+// File/Exit in the frame while the preview prints: the program stays whole
+// (the frame shown, the hand-over server serving) until the job has ended,
+// then the preview and the frame close and the server stops, so that nothing
+// of the program is left to hold a later start.
+TEST_F(w_printpreview_test, exit_during_a_print_ends_the_program_after_the_job) {
+    dw_store source;
+    QPointer<w_printpreview> preview = preview_of_long_list(source, 600);
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(frame->is_serving());
+    const int pages = preview->dw_report->page_count();
+    ASSERT_GT(pages, 2);
+    menu_item* exit = frame->menu_id()->item(QStringLiteral("m_exit"));
+    ASSERT_NE(exit, nullptr);
+
+    bool exited = false;
+    bool whole_during_job = true;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (preview.isNull() || !preview->job_running())
+            return;
+        if (!exited) {
+            exited = true;
+            exit->action()->trigger();
+        }
+        whole_during_job =
+            whole_during_job && frame->isVisible() && frame->is_serving() && preview->isVisible();
+    });
+    poll.start(0);
+    env.dialogs.answer_save(env.path(QStringLiteral("exit.pdf")));
+    QTest::mouseClick(button(*preview, "m_print"), Qt::LeftButton);
+    poll.stop();
+    ASSERT_TRUE(exited);
+    EXPECT_TRUE(whole_during_job);
+    EXPECT_EQ(test::pdf_page_count(env.path(QStringLiteral("exit.pdf"))), pages);
+
+    // After the job: the exit asked for.
+    const QDeadlineTimer deadline(10'000);
+    while ((!preview.isNull() || frame->isVisible()) && !deadline.hasExpired()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(preview.isNull());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_FALSE(frame->is_serving());
+    // No window of the program is left: the application's last window has
+    // closed, and its run ends.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
 }
 
 TEST_F(w_printpreview_test,

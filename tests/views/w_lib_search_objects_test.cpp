@@ -7,17 +7,20 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <semaphore>
+#include <set>
 #include <thread>
 
 #include "app/app_environment.h"
@@ -28,6 +31,7 @@
 #include "core/unv_library.h"
 #include "menus/m_frame.h"
 #include "runtime/datawindow/dw_control.h"
+#include "runtime/datawindow/dw_providers.h"
 #include "runtime/datawindow/dw_store.h"
 #include "runtime/menu_item.h"
 #include "runtime/units.h"
@@ -35,6 +39,7 @@
 #include "support/event_loop_gaps.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
+#include "support/pdf_tools.h"
 #include "support/settle.h"
 #include "support/test_files.h"
 #include "views/library_view_openers.h"
@@ -442,6 +447,88 @@ TEST_F(search_test, the_application_ending_during_a_library_read_does_not_wait_f
     if (!let_go_by_watchdog.load())
         gate->release();
     EXPECT_TRUE(wait_until([&] { return reader.isNull(); }));
+}
+
+// The results saved as PDF while the search runs are the rows the list had
+// when the job began, on as many pages as they fill: the search holds still
+// while the pages are painted, and then goes on to its end.
+TEST_F(search_test, a_pdf_saved_during_a_search_is_of_the_rows_it_began_with) {
+    const QString root = many_libraries(200, 50);
+    w_lib_search_objects* sheet = open_search();
+    ASSERT_NE(sheet, nullptr);
+    QSignalSpy finished(sheet, &w_lib_search_objects::search_finished);
+    start(*sheet, root, QStringLiteral("*"));
+    udw_pbl_dump& list = *sheet->dw_objects;
+    ASSERT_TRUE(wait_until([&] { return list.RowCount() >= 100; }));
+    ASSERT_TRUE(sheet->ib_running);
+    const int32_t rows = list.RowCount();
+    const int pages = list.Describe(QStringLiteral("evaluate('pagecount()',0)")).toInt();
+    ASSERT_GT(pages, 1);
+
+    // The rows and pages the list has at each turn of the event loop while
+    // the job's progress shows.
+    std::set<int32_t> rows_seen;
+    std::set<int> pages_seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* progress = frame->findChild<QProgressDialog*>(QStringLiteral("pdf_progress"));
+        if (progress == nullptr || !progress->isVisible())
+            return;
+        rows_seen.insert(list.RowCount());
+        pages_seen.insert(list.Describe(QStringLiteral("evaluate('pagecount()',0)")).toInt());
+    });
+    poll.start(0);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("found.pdf"));
+    EXPECT_EQ(list.SaveAs(file, dw_save_type::pdf), 1);
+    poll.stop();
+    ASSERT_FALSE(rows_seen.empty());
+    EXPECT_EQ(rows_seen, std::set<int32_t>{rows});
+    EXPECT_EQ(pages_seen, std::set<int>{pages});
+    EXPECT_EQ(test::pdf_page_count(file), pages);
+
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(60'000));
+    EXPECT_EQ(list.RowCount(), 200 * 50);
+}
+
+// Closed with Yes while it searches, the sheet waits for the walk to stop; a
+// PDF of its results saved in that time keeps the sheet open until the file
+// is written whole, and the sheet closes after it.
+TEST_F(search_test, a_sheet_closed_during_a_search_stays_until_a_pdf_of_it_is_written) {
+    const QString root = many_libraries(200, 50);
+    QPointer<w_lib_search_objects> sheet = open_search();
+    ASSERT_NE(sheet, nullptr);
+    start(*sheet, root, QStringLiteral("*"));
+    udw_pbl_dump* list = sheet->dw_objects;
+    // Pages enough that the walk stops while they are written.
+    ASSERT_TRUE(wait_until([&] { return list->RowCount() >= 2000; }));
+    env.dialogs.answer_message(1);
+    window_of(sheet)->close();
+    ASSERT_FALSE(sheet.isNull());
+    const int pages = list->Describe(QStringLiteral("evaluate('pagecount()',0)")).toInt();
+
+    bool shown_throughout = true;
+    int turns = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* progress = frame->findChild<QProgressDialog*>(QStringLiteral("pdf_progress"));
+        if (progress == nullptr || !progress->isVisible())
+            return;
+        ++turns;
+        shown_throughout = shown_throughout && !sheet.isNull() && window_of(sheet)->isVisible();
+    });
+    poll.start(0);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("found.pdf"));
+    EXPECT_EQ(list->SaveAs(file, dw_save_type::pdf), 1);
+    poll.stop();
+    EXPECT_GT(turns, 0);
+    EXPECT_TRUE(shown_throughout);
+    EXPECT_EQ(test::pdf_page_count(file), pages);
+    // The close the user asked for follows.
+    EXPECT_TRUE(wait_until([&] { return sheet.isNull(); }));
 }
 
 TEST_F(search_test, two_sheets_search_side_by_side) {

@@ -9,6 +9,7 @@
 #include "dw_control_layout.h"
 #include "dw_number.h"
 #include "dw_page_job.h"
+#include "runtime/close_hold.h"
 #include "runtime/dialogs.h"
 #include "runtime/units.h"
 
@@ -181,8 +182,13 @@ std::optional<dw_value> dw_control::call(const QString& name, const std::vector<
 
 // The list's own PDF: a window-modal progress with Cancel while the pages
 // are written (Cancel stops within one page and leaves no file), and a
-// message naming the file when it cannot be written.
+// message naming the file when it cannot be written. The job reads the list
+// between turns of the event loop: until it ends, the list's sheet and
+// windows stay open (a close asked meanwhile follows the job) and the list
+// holds still (job_running).
 int32_t dw_control::save_pdf(dw_store& store, const QString& file) {
+    const close_hold hold(*this);
+    job_running_ = true;
     const QString title = QCoreApplication::translate("dw_control", "Save As");
     QProgressDialog window(QString(), QCoreApplication::translate("dw_control", "Cancel"), 0, 1,
                            this->window());
@@ -202,6 +208,8 @@ int32_t dw_control::save_pdf(dw_store& store, const QString& file) {
     window.show();
     const int32_t result = pages_.save_pdf(store, file, job.progress());
     window.hide();
+    job_running_ = false;
+    emit job_ended();
     if (result == -1)
         message_box(title,
                     QCoreApplication::translate("dw_control", "%1 could not be written.")

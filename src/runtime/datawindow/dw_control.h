@@ -224,6 +224,15 @@ public:
     virtual int32_t editaction();
     virtual int32_t timer();
 
+    // Whether a job of this list (its PDF) runs. The job paints the rows
+    // between turns of the event loop: whoever adds rows while it runs (a
+    // search) holds them back until job_ended, so that every page is of the
+    // same rows.
+    bool job_running() const { return job_running_; }
+
+signals:
+    void job_ended();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -306,6 +315,7 @@ private:
     double resize_start_x_ = 0;
     int resize_start_width_ = 0;
     bool linking_ = false;
+    bool job_running_ = false;
     // The edit field.
     QPointer<QLineEdit> line_edit_;
     QPointer<QComboBox> combo_;

@@ -122,11 +122,25 @@ using command =
 static_assert(std::is_nothrow_move_constructible_v<command>);
 
 // A path of its own: a path's data keeps caches it fills when read, so a
-// record shares none with the thread that made it.
+// record shares none with the thread that made it, and a play shares none
+// with another play of the same record on another thread.
 QPainterPath own(const QPainterPath& path) {
     QPainterPath copy;
     copy.addPath(path);
     copy.setFillRule(path.fillRule());
+    return copy;
+}
+
+// A pen of its own: a pen works out its dash pattern the first time it is
+// asked, into data its copies share, so two threads that play one record at
+// once each draw with a pen built from the recorded one's values.
+QPen own(const QPen& pen) {
+    QPen copy(pen.brush(), pen.widthF(), pen.style(), pen.capStyle(), pen.joinStyle());
+    if (pen.style() == Qt::CustomDashLine)
+        copy.setDashPattern(pen.dashPattern());
+    copy.setDashOffset(pen.dashOffset());
+    copy.setMiterLimit(pen.miterLimit());
+    copy.setCosmetic(pen.isCosmetic());
     return copy;
 }
 
@@ -266,13 +280,13 @@ void play_command(QPainter& painter, const set_clip_region& c) {
     painter.setClipRegion(c.region, c.operation);
 }
 void play_command(QPainter& painter, const set_clip_path& c) {
-    painter.setClipPath(c.path.value, c.operation);
+    painter.setClipPath(own(c.path.value), c.operation);
 }
 void play_command(QPainter& painter, const set_clip_enabled& c) {
     painter.setClipping(c.enabled);
 }
 void play_command(QPainter& painter, const set_pen& c) {
-    painter.setPen(c.pen);
+    painter.setPen(own(c.pen));
 }
 void play_command(QPainter& painter, const set_brush& c) {
     painter.setBrush(c.brush.value);
@@ -307,7 +321,7 @@ void play_command(QPainter& painter, const draw_ellipse& c) {
     painter.drawEllipse(c.rect);
 }
 void play_command(QPainter& painter, const draw_path& c) {
-    painter.drawPath(c.path.value);
+    painter.drawPath(own(c.path.value));
 }
 void play_command(QPainter& painter, const draw_points& c) {
     painter.drawPoints(c.points.data(), int(c.points.size()));

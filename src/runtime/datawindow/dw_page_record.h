@@ -22,7 +22,7 @@ namespace tarnvik {
 // anything that must stay on the interface thread or that the recording
 // thread may go on using (pixmaps become images, fonts are kept as their
 // descriptions, paths are copied), so that a finished record may be handed
-// to any one thread.
+// to any thread, and to several at once.
 class dw_page_record : public QPaintDevice {
 public:
     // `size` in device pixels, `dpi_x` and `dpi_y` as the target answers
@@ -37,6 +37,9 @@ public:
     // Replays the recording onto `painter`, whose device has the resolution
     // the record was made for, from the painter's state as it is. The
     // painter's state afterwards is undefined: save and restore around it.
+    // Several threads may play one record at once (a page printed twice goes
+    // to both PDF writers): a play gives the painter pens, paths and fonts
+    // of its own.
     void play(QPainter& painter) const;
 
     // Whether anything was drawn.

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPolygonF>
+#include <atomic>
 #include <thread>
 
 using namespace tarnvik;
@@ -147,4 +148,54 @@ TEST(dw_page_record, plays_back_what_painting_directly_draws) {
         paint_scene(p);
     }
     EXPECT_EQ(twice, again);
+}
+
+// A page printed twice may go to both PDF writers, which play it at the same
+// time on threads of their own: each play draws the whole page, and neither
+// disturbs the other. The pens and paths are new ones, their dash patterns
+// and bounds not yet worked out, as a list's borders leave them.
+TEST(dw_page_record, two_threads_play_one_record_at_once) {
+    const auto paint = [](QPainter& p) {
+        p.fillRect(QRectF(0, 0, 400, 300), Qt::white);
+        const Qt::PenStyle styles[] = {Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                       Qt::DashDotDotLine};
+        for (int i = 0; i < 200; ++i) {
+            p.setPen(QPen(QColor(i, 0, 255 - i), 1 + i % 3, styles[i % 4]));
+            const double y = 5 + i * 1.4;
+            p.drawLine(QPointF(5, y), QPointF(395, y));
+            QPainterPath path;
+            path.moveTo(10 + i, y);
+            path.cubicTo(60 + i, y - 20, 120 + i, y + 20, 200 + i, y);
+            p.drawPath(path);
+        }
+    };
+    QImage direct = blank();
+    {
+        QPainter p(&direct);
+        paint(p);
+    }
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        dw_page_record record(direct.size(), direct.logicalDpiX(), direct.logicalDpiY());
+        {
+            QPainter p(&record);
+            paint(p);
+        }
+        QImage first = blank();
+        QImage second = blank();
+        std::atomic<int> ready{0};
+        const auto play = [&](QImage& image) {
+            QPainter p(&image);
+            ++ready;
+            while (ready < 2) {
+            }
+            record.play(p);
+        };
+        std::thread one(play, std::ref(first));
+        std::thread two(play, std::ref(second));
+        one.join();
+        two.join();
+        EXPECT_TRUE(first == direct);
+        EXPECT_TRUE(second == direct);
+    }
 }
