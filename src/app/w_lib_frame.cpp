@@ -24,7 +24,6 @@
 #include "menus/frame_key_filter.h"
 #include "menus/m_frame.h"
 #include "menus/unv_mnu_srv.h"
-#include "print/w_printpreview.h"
 #include "runtime/clipboard_text.h"
 #include "runtime/dialogs.h"
 #include "runtime/events.h"
@@ -335,10 +334,11 @@ void w_lib_frame::closeEvent(QCloseEvent* event) {
         event->ignore();  // a sheet refused to close
         return;
     }
-    // The previews go with the frame, so that no window of the program is
-    // left behind it; one that prints refuses, and so does the frame.
-    for (w_printpreview* preview : findChildren<w_printpreview*>(Qt::FindDirectChildrenOnly))
-        if (preview->isVisible() && !preview->close()) {
+    // The windows it holds (previews, block dumps) go with the frame, so
+    // that no window of the program is left behind it; one that refuses (a
+    // preview that prints) keeps the frame too.
+    for (QWidget* window : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (window->isWindow() && window->isVisible() && !window->close()) {
             event->ignore();
             return;
         }
