@@ -606,6 +606,46 @@ TEST(dw_store, column_copies_between_stores_write_what_the_value_blocks_write) {
     EXPECT_EQ(target.GetItemNumber(2, "size"), 20);
 }
 
+TEST(dw_store, column_copies_between_stores_sharing_rows_read_every_cell_before_writing) {
+    // Two stores that share rows hold one set of cells: a copy from one into
+    // the other gives the values the source range held before the copy, as a
+    // copy within one store does, whichever way the ranges overlap.
+    struct Case {
+        const char* what;
+        bool into_owner;  // the copy goes into the store whose rows the other shares
+        int32_t first, from_first, from_last;
+        QStringList names;
+        QList<int> sizes;
+    };
+    const Case cases[] = {
+        {"down by one, one appended", false, 2, 1, 3, {"a", "a", "b", "c"}, {1, 1, 2, 3}},
+        {"down by two, into the owner", true, 3, 1, 2, {"a", "b", "a", "b"}, {1, 2, 1, 2}},
+        {"up by one", false, 1, 2, 3, {"b", "c", "c"}, {2, 3, 3}},
+        {"onto itself", true, 1, 1, 3, {"a", "b", "c"}, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dw_store owner, sharer;
+        small_list(owner);
+        small_list(sharer);
+        fill(owner, {{"a", 1}, {"b", 2}, {"c", 3}});
+        ASSERT_EQ(owner.ShareData(sharer), 1);
+        dw_store& target = c.into_owner ? owner : sharer;
+        const dw_store& from = c.into_owner ? sharer : owner;
+        for (const QString& column : QStringList{"name", "size"})
+            ASSERT_EQ(
+                target.copy_column_values(column, c.first, from, column, c.from_first, c.from_last),
+                1);
+        for (const dw_store* store : {&owner, &sharer}) {
+            EXPECT_EQ(column_texts(*store, "name"), c.names);
+            QList<int> sizes;
+            for (int32_t r = 1; r <= store->RowCount(); ++r)
+                sizes << int(store->GetItemNumber(r, "size"));
+            EXPECT_EQ(sizes, c.sizes);
+        }
+    }
+}
+
 TEST(dw_store, rows_inserted_one_at_a_time_start_null_after_any_earlier_rows) {
     // Rows inserted one by one, after rows that were there and after a
     // refill of the list, hold nothing until a value is set.
