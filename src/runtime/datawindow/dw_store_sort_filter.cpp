@@ -8,7 +8,6 @@
 #include <bit>
 #include <numeric>
 #include <optional>
-#include <string_view>
 
 namespace tarnvik {
 
@@ -186,8 +185,11 @@ struct sort_column {
             return bits2[a] < bits2[b] ? -1 : 1;
         // Texts of up to eight codes are equal when their prefixes are.
         if (folded_at[a].second > 8 || folded_at[b].second > 8) {
+            // Codes compare one by one as numbers, as QStringView's
+            // case-sensitive compare does.
             const auto fold = [this](uint32_t i) {
-                return std::u16string_view(folded.data() + folded_at[i].first, folded_at[i].second);
+                return QStringView(folded.data() + folded_at[i].first,
+                                   qsizetype(folded_at[i].second));
             };
             if (const int c = fold(a).compare(fold(b)); c != 0)
                 return c;
@@ -199,21 +201,21 @@ struct sort_column {
 // A text's folded codes (see sort_column) written at `out`, at most two a
 // unit; the end of them. `cased` is set when a character folds to another.
 char16_t* fold_text(QStringView s, char16_t* out, char& cased) {
-    char16_t last = 0;
-    for (const QChar ch : s) {
-        const char16_t u = ch.unicode();
-        char32_t folded;
-        if (u < 0x80) {
-            folded = u >= u'A' && u <= u'Z' ? char32_t(u + 32) : u;
-            cased |= folded != u;
-        } else {
-            const char32_t c = QChar::isLowSurrogate(u) && QChar::isHighSurrogate(last)
-                                   ? QChar::surrogateToUcs4(last, u)
-                                   : char32_t(u);
-            folded = QChar::toCaseFolded(c);
-            cased |= folded != c;
+    const char16_t* const units = s.utf16();
+    bool any_cased = false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t u = units[i];
+        if (u < 0x80) {  // ASCII without a call
+            const char16_t folded = u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+            any_cased |= folded != u;
+            *out++ = char16_t(folded + 1);
+            continue;
         }
-        last = u;
+        const char32_t c = QChar::isLowSurrogate(u) && i > 0 && QChar::isHighSurrogate(units[i - 1])
+                               ? QChar::surrogateToUcs4(units[i - 1], u)
+                               : char32_t(u);
+        const char32_t folded = QChar::toCaseFolded(c);
+        any_cased |= folded != c;
         if (folded < 0xF000) {
             *out++ = char16_t(folded + 1);
         } else {
@@ -221,6 +223,7 @@ char16_t* fold_text(QStringView s, char16_t* out, char& cased) {
             *out++ = char16_t((folded - 0xF000) & 0xFFFF);
         }
     }
+    cased = any_cased;
     return out;
 }
 
