@@ -1,9 +1,5 @@
 #include "tarnvik_app.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +9,7 @@
 #include "app/nvo_mutex.h"
 #include "app/w_dde_client.h"
 #include "app/w_lib_frame.h"
+#include "base/heap_memory.h"
 #include "core/unv_stringf.h"
 #include "editor/editor_openers.h"
 #include "menus/unv_mnu_srv.h"
@@ -72,14 +69,12 @@ bool tarnvik_app::open(const QString& commandline) {
 }
 
 void tarnvik_app::open_services() {
-#ifdef __GLIBC__
     // The lists of a large library (millions of blocks, a long log) hold
-    // arrays of megabytes. Mapped anew for each list, every page of them
-    // faults in again when a list is filled or sorted; kept in the heap once
-    // freed (up to a quarter of a gigabyte), the next list reuses them.
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-#endif
+    // arrays of megabytes. Mapped anew each time, every page of them faults
+    // in again when a list is filled or sorted; kept in the heap once freed,
+    // a list filled or sorted again reuses them. A large list that goes
+    // hands them back to the system (heap_memory.h).
+    heap_keep_freed_arrays();
     gnv_app = std::make_unique<nvo_app>();
     gnv_stringf = std::make_unique<unv_stringf>();
     gnv_mnu_srv = std::make_unique<unv_mnu_srv>();

@@ -387,8 +387,10 @@ int32_t dw_store::load_report(const QString& path, QString* reason) {
     bool ok = false;
     const qsizetype syntax_len =
         syntax_line.startsWith(u"syntax ") ? syntax_line.mid(7).toLongLong(&ok) : -1;
+    // The length is compared with what follows its line, never added to a
+    // place: a stated length near the largest count would overflow.
     if (syntax_line_end < 0 || !ok || syntax_len < 0 ||
-        syntax_line_end + 1 + syntax_len >= text.size())
+        syntax_len >= text.size() - (syntax_line_end + 1))
         return damaged(2);
     pos = syntax_line_end + 1;
     auto def = dw_definition::parse(QStringView(text).mid(pos, syntax_len));

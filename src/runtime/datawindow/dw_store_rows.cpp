@@ -396,9 +396,10 @@ int32_t dw_store::copy_column_values(const QString& column, int32_t first, const
     const int c = column_number(column);
     const int from_c = from.column_number(from_column);
     // Columns of other types convert through values; so does a copy within
-    // one store, whose cells copied one by one could overwrite cells that
-    // are still to be read.
-    if (c < 1 || from_c < 1 || &from == this ||
+    // one set of rows (one store, or stores that share their rows), whose
+    // cells copied one by one could overwrite cells that are still to be
+    // read.
+    if (c < 1 || from_c < 1 || from.rows_ == rows_ ||
         def_.columns[c - 1].type.type != from.def_.columns[from_c - 1].type.type)
         return set_column_values(column, first,
                                  from.column_values(from_column, from_first, from_last));

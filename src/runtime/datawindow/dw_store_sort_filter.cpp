@@ -145,23 +145,33 @@ uint64_t ordered_bits(double d) {
 // One criterion of a sort, read once for every row (by its place in the
 // order before the sort): a key that compares as an integer (numbers, dates,
 // times), a text, or any value (an expression).
+//
+// A text is ordered as dw_compare orders it: first by its characters folded
+// to lower case, compared unit by unit as the case-insensitive compare of
+// QString does (a pair of surrogates folds as one character, which counts
+// at its second unit), a text before a longer one it begins; then, where the
+// folded texts are equal, by its units as they are. The folded text is kept
+// as codes of 16 bits in the same order: a folded unit below 0xF000 is one
+// code (itself plus one, so that NUL is a code and no code is zero), a
+// higher one two codes (0xF001 and up, then its low bits). Codes compare as
+// the folded units do, a text's codes end where its folded units end, and a
+// zero past the end orders a text before the longer ones it begins.
 struct sort_column {
     enum { ordered, text, value } kind = ordered;
     bool descending = false;
-    std::vector<uint64_t> bits;   // ordered: the key; text: its first four folded units
-    std::vector<uint64_t> bits2;  // text: its next four folded units
+    std::vector<uint64_t> bits;   // ordered: the key; text: its first four codes
+    std::vector<uint64_t> bits2;  // text: its next four codes
     std::vector<char> nulls;
     bool any_null = false;
-    // Texts: folded to lower case once, all in one buffer, and as they are.
+    // Texts: folded once, all in one buffer of codes, and as they are.
     std::vector<char16_t> folded;
-    std::vector<std::pair<uint32_t, uint32_t>> folded_at;  // offset, length
+    std::vector<std::pair<uint32_t, uint32_t>> folded_at;  // offset, length in codes
     std::vector<QStringView> texts;
     std::vector<char> cased;  // the text differs from its folded form
     std::vector<dw_value> values;
 
-    // Two rows in ascending order: null first; texts without regard to
-    // letter case, then with it, so that the order is total (as dw_compare
-    // orders them).
+    // Two rows in ascending order: null first; texts as dw_compare orders
+    // them.
     int compare(uint32_t a, uint32_t b) const {
         if (kind == value)
             return dw_compare(values[a], values[b]);
@@ -173,8 +183,10 @@ struct sort_column {
             return 0;
         if (bits2[a] != bits2[b])
             return bits2[a] < bits2[b] ? -1 : 1;
-        // Texts of up to eight units are equal when their prefixes are.
+        // Texts of up to eight codes are equal when their prefixes are.
         if (folded_at[a].second > 8 || folded_at[b].second > 8) {
+            // Codes compare one by one as numbers, as QStringView's
+            // case-sensitive compare does.
             const auto fold = [this](uint32_t i) {
                 return QStringView(folded.data() + folded_at[i].first,
                                    qsizetype(folded_at[i].second));
@@ -186,12 +198,33 @@ struct sort_column {
     }
 };
 
-// A text's unit folded to lower case; letters of ASCII without a call.
-char16_t folded_unit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u < 0x80)
-        return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
-    return c.toCaseFolded().unicode();
+// A text's folded codes (see sort_column) written at `out`, at most two a
+// unit; the end of them. `cased` is set when a character folds to another.
+char16_t* fold_text(QStringView s, char16_t* out, char& cased) {
+    const char16_t* const units = s.utf16();
+    bool any_cased = false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t u = units[i];
+        if (u < 0x80) {  // ASCII without a call
+            const char16_t folded = u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+            any_cased |= folded != u;
+            *out++ = char16_t(folded + 1);
+            continue;
+        }
+        const char32_t c = QChar::isLowSurrogate(u) && i > 0 && QChar::isHighSurrogate(units[i - 1])
+                               ? QChar::surrogateToUcs4(units[i - 1], u)
+                               : char32_t(u);
+        const char32_t folded = QChar::toCaseFolded(c);
+        any_cased |= folded != c;
+        if (folded < 0xF000) {
+            *out++ = char16_t(folded + 1);
+        } else {
+            *out++ = char16_t(0xF001 + ((folded - 0xF000) >> 16));
+            *out++ = char16_t((folded - 0xF000) & 0xFFFF);
+        }
+    }
+    cased = any_cased;
+    return out;
 }
 
 void read_texts(sort_column& k, const dw_table& cells, const dw_row_list& rows, int c) {
@@ -202,25 +235,30 @@ void read_texts(sort_column& k, const dw_table& cells, const dw_row_list& rows, 
     k.bits2.resize(n);
     k.folded_at.resize(n);
     k.cased.resize(n);
-    size_t total = 0;
+    size_t total = 0, longest = 0;
     for (size_t i = 0; i < n; ++i)
         if (!k.nulls[i]) {
             k.texts[i] = cells.text(rows[i], c);
             total += size_t(k.texts[i].size());
+            longest = std::max(longest, size_t(k.texts[i].size()));
         }
-    k.folded.resize(total);
-    char16_t* out = k.folded.data();
+    // A code a unit, as most texts need, and room for one text of two codes
+    // a unit; the buffer grows only when texts before it needed more.
+    k.folded.resize(total + longest);
+    size_t used = 0;
     for (size_t i = 0; i < n; ++i) {
         const QStringView s = k.texts[i];
-        k.folded_at[i] = {uint32_t(out - k.folded.data()), uint32_t(s.size())};
-        for (const QChar ch : s) {
-            *out = folded_unit(ch);
-            k.cased[i] |= *out++ != ch.unicode();
-        }
-        // The first eight folded units as two integers, padded with zeros.
+        if (used + 2 * size_t(s.size()) > k.folded.size())
+            k.folded.resize(std::max(2 * k.folded.size(), used + 2 * size_t(s.size())));
+        char16_t* const begin = k.folded.data() + used;
+        char16_t* const end = fold_text(s, begin, k.cased[i]);
+        const auto length = size_t(end - begin);
+        k.folded_at[i] = {uint32_t(used), uint32_t(length)};
+        used += length;
+        // The first eight codes as two integers, padded with zeros.
         uint64_t prefix[2] = {0, 0};
-        for (qsizetype j = 0; j < 8 && j < s.size(); ++j)
-            prefix[j / 4] |= uint64_t(out[j - s.size()]) << (48 - 16 * (j % 4));
+        for (size_t j = 0; j < 8 && j < length; ++j)
+            prefix[j / 4] |= uint64_t(begin[j]) << (48 - 16 * (j % 4));
         k.bits[i] = prefix[0];
         k.bits2[i] = prefix[1];
     }
@@ -228,7 +266,7 @@ void read_texts(sort_column& k, const dw_table& cells, const dw_row_list& rows, 
 
 // A sort's entry: a row's place in the order before the sort and its first
 // two keys where they compare as integers (or a text key's first eight
-// units), so that most comparisons read only the entries.
+// codes), so that most comparisons read only the entries.
 struct sort_entry {
     uint64_t first;
     uint64_t second;
@@ -357,7 +395,7 @@ void sort_narrow(dw_row_list& primary, const std::vector<sort_column>& keys) {
 }
 
 // Rows by entries that carry the first key and what decides between equal
-// first keys (the second integer key, or a text's next units), places
+// first keys (the second integer key, or a text's next codes), places
 // breaking ties so that an unstable sort gives the stable order.
 void sort_wide(dw_row_list& primary, const std::vector<sort_column>& keys, bool second_inline) {
     const size_t n = primary.size();
@@ -386,7 +424,7 @@ void sort_wide(dw_row_list& primary, const std::vector<sort_column>& keys, bool 
                     k = 2;
             }
         } else if (first_text) {
-            // The first eight units decide most comparisons of texts.
+            // The first eight codes decide most comparisons of texts.
             if (a.first != b.first)
                 return first.descending ? a.first > b.first : a.first < b.first;
             if (a.second != b.second)

@@ -1,6 +1,8 @@
 // The cells of the list component's rows, column by column (dw_rows.h).
 #include "dw_rows.h"
 
+#include "base/heap_memory.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -13,11 +15,20 @@ namespace {
 // characters.
 constexpr uint32_t first_chunk = 256;
 
+// Rows whose arrays hold megabytes: when they go, the heap hands back what
+// they leave, which the program's heap settings would otherwise keep for the
+// rest of the run (base/heap_memory.h).
+constexpr size_t large_rows = 100'000;
+
 }  // namespace
 
-dw_table::~dw_table() = default;
+dw_table::~dw_table() {
+    reset({});
+}
 
 void dw_table::reset(std::vector<dw_type> types) {
+    // Rows the arrays have room for; a refill keeps that room.
+    const size_t held = columns_.empty() ? 0 : columns_.front().nulls.capacity() * 64;
     columns_.clear();
     columns_.resize(types.size());
     for (size_t c = 0; c < types.size(); ++c)
@@ -27,6 +38,10 @@ void dw_table::reset(std::vector<dw_type> types) {
     chunks_.clear();
     fill_ = 0;
     live_chars_ = dead_chars_ = 0;
+    if (held >= large_rows) {
+        free_.shrink_to_fit();
+        heap_give_back_later();
+    }
 }
 
 void dw_table::clear_keeping_memory() {

@@ -452,6 +452,10 @@ TEST(dw_store_io, a_report_file_that_cannot_be_loaded_says_why_and_changes_nothi
         {"newer.psr", "TARNVIK-REPORT 2\n" + report(syntax, length, good_rows).mid(17), 0},
         {"no_length.psr", report(syntax, "many", good_rows), 2},
         {"past_the_end.psr", report(syntax, "100000", good_rows), 2},
+        // Lengths near the largest a 64-bit count holds: past the end, with
+        // nothing added to them that could overflow.
+        {"largest_length.psr", report(syntax, "9223372036854775807", good_rows), 2},
+        {"near_largest_length.psr", report(syntax, "9223372036854775800", good_rows), 2},
         {"no_definition.psr", report("release 9; nothing(", "19", good_rows), 3},
         {"longer_syntax.psr", report(syntax + " x", length, good_rows), 7},
         {"no_row_count.psr", report(syntax, length, "rows two\na\t1\n"), 8},

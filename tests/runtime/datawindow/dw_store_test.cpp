@@ -606,6 +606,46 @@ TEST(dw_store, column_copies_between_stores_write_what_the_value_blocks_write) {
     EXPECT_EQ(target.GetItemNumber(2, "size"), 20);
 }
 
+TEST(dw_store, column_copies_between_stores_sharing_rows_read_every_cell_before_writing) {
+    // Two stores that share rows hold one set of cells: a copy from one into
+    // the other gives the values the source range held before the copy, as a
+    // copy within one store does, whichever way the ranges overlap.
+    struct Case {
+        const char* what;
+        bool into_owner;  // the copy goes into the store whose rows the other shares
+        int32_t first, from_first, from_last;
+        QStringList names;
+        QList<int> sizes;
+    };
+    const Case cases[] = {
+        {"down by one, one appended", false, 2, 1, 3, {"a", "a", "b", "c"}, {1, 1, 2, 3}},
+        {"down by two, into the owner", true, 3, 1, 2, {"a", "b", "a", "b"}, {1, 2, 1, 2}},
+        {"up by one", false, 1, 2, 3, {"b", "c", "c"}, {2, 3, 3}},
+        {"onto itself", true, 1, 1, 3, {"a", "b", "c"}, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dw_store owner, sharer;
+        small_list(owner);
+        small_list(sharer);
+        fill(owner, {{"a", 1}, {"b", 2}, {"c", 3}});
+        ASSERT_EQ(owner.ShareData(sharer), 1);
+        dw_store& target = c.into_owner ? owner : sharer;
+        const dw_store& from = c.into_owner ? sharer : owner;
+        for (const QString& column : QStringList{"name", "size"})
+            ASSERT_EQ(
+                target.copy_column_values(column, c.first, from, column, c.from_first, c.from_last),
+                1);
+        for (const dw_store* store : {&owner, &sharer}) {
+            EXPECT_EQ(column_texts(*store, "name"), c.names);
+            QList<int> sizes;
+            for (int32_t r = 1; r <= store->RowCount(); ++r)
+                sizes << int(store->GetItemNumber(r, "size"));
+            EXPECT_EQ(sizes, c.sizes);
+        }
+    }
+}
+
 TEST(dw_store, rows_inserted_one_at_a_time_start_null_after_any_earlier_rows) {
     // Rows inserted one by one, after rows that were there and after a
     // refill of the list, hold nothing until a value is set.
@@ -639,6 +679,120 @@ TEST(dw_store, rows_inserted_one_at_a_time_start_null_after_any_earlier_rows) {
     ASSERT_EQ(store.InsertRow(0), 1);
     EXPECT_TRUE(all_null(1));
     EXPECT_EQ(column_texts(store, "name"), QStringList{""});
+}
+
+TEST(dw_store, text_sort_orders_letters_past_the_basic_plane_and_nul_as_the_value_order) {
+    // Texts in the order the value order gives them: letter case folded per
+    // character (a letter past the basic plane folds as one), and then, with
+    // the folded texts equal, a text before the longer text it starts.
+    const QString deseret_big = QString::fromUcs4(U"\U00010400");    // folds to the next
+    const QString deseret_small = QString::fromUcs4(U"\U00010428");  // one
+    const QChar nul(u'\0');
+    struct Case {
+        const char* what;
+        QStringList ascending;
+    };
+    const Case cases[] = {
+        {"a text before itself with a NUL added", {QString("a"), QString("a") + nul}},
+        {"folded equal and shorter before a capital with a NUL",
+         {QString("a"), QString("A") + nul, QString("a") + nul + nul}},
+        {"NUL before every other unit", {QString(nul), QString(nul) + "a", "A", "b"}},
+        {"a NUL past the eighth unit",
+         {"abcdefgh", QString("ABCDEFGH") + nul, QString("abcdefgh") + nul + "a"}},
+        {"letters past the plane fold as one character",
+         {deseret_small + "a", deseret_big + "b", deseret_small + "c"}},
+        {"the capital first among equal folded texts",
+         {deseret_big, deseret_small, deseret_big + nul}},
+        {"a character past the plane after the plane's last units",
+         // A lone leading surrogate, then U+FF41 and U+FFFD: both order below
+         // the folded letter U+10428 that follows the same leading unit.
+         {QString(QChar(0xD801)) + QChar(0xFF21), QString(QChar(0xD801)) + QChar(0xFFFD),
+          deseret_big + "x"}},
+        {"folded in the basic plane: Kelvin sign and long s",
+         {QString(QChar(0x212A)) + "a", "kB", QString(QChar(0x017F)) + "a", "Sb"}},
+    };
+    for (const Case& c : cases) {
+        for (const bool descending : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (descending ? ", descending" : ""));
+            dw_store store;
+            small_list(store);
+            std::vector<std::vector<dw_value>> rows;
+            // Entered in the opposite order.
+            for (qsizetype i = c.ascending.size() - 1; i >= 0; --i)
+                rows.push_back({dw_value(c.ascending[i]), int64_t(i)});
+            ASSERT_EQ(store.assign_rows(rows), int32_t(rows.size()));
+            ASSERT_EQ(store.SetSort(descending ? "name D" : "name A"), 1);
+            ASSERT_EQ(store.Sort(), 1);
+            QStringList expected = c.ascending;
+            if (descending)
+                std::reverse(expected.begin(), expected.end());
+            EXPECT_EQ(column_texts(store, "name"), expected);
+        }
+    }
+}
+
+TEST(dw_store, text_sort_orders_random_lists_as_the_value_order) {
+    // Many small lists over letters past the basic plane, NUL, letters that
+    // fold in the basic plane and a lone surrogate, each sorted by the text
+    // alone and after a number, against a stable sort by dw_compare.
+    const QString alphabet = QStringLiteral("aAbB") + QChar(u'\0') + QChar(0x212A) + u'k' +
+                             QChar(0x017F) + u'S' + QChar(0xFF21) + QChar(0xD801) +
+                             QString::fromUcs4(U"\U00010400\U00010428\U0001D400\U00010401");
+    std::vector<QString> letters;
+    for (qsizetype i = 0; i < alphabet.size(); ++i) {
+        const qsizetype n = alphabet[i].isHighSurrogate() && i + 1 < alphabet.size() &&
+                                    alphabet[i + 1].isLowSurrogate()
+                                ? 2
+                                : 1;
+        letters.push_back(alphabet.mid(i, n));
+        i += n - 1;
+    }
+    std::mt19937 rng(15);
+    const QStringList orders = {"name A", "name D", "size A, name D", "name A, size D"};
+    for (int list = 0; list < 300; ++list) {
+        std::vector<std::vector<dw_value>> rows;
+        const int n = 2 + int(rng() % 40);
+        for (int i = 0; i < n; ++i) {
+            QString text;
+            for (int k = int(rng() % 11); k > 0; --k)
+                text += letters[rng() % letters.size()];
+            // name, size, changed, kind, hidden: the row's place before the sort
+            rows.push_back({rng() % 16 == 0 ? dw_value() : dw_value(text), int64_t(rng() % 3),
+                            dw_value(), dw_value(), int64_t(i)});
+        }
+        for (const QString& criteria : orders) {
+            SCOPED_TRACE(s(criteria) + ", list " + std::to_string(list));
+            dw_store store;
+            small_list(store);
+            ASSERT_EQ(store.assign_rows(rows), n);
+            ASSERT_EQ(store.SetSort(criteria), 1);
+            ASSERT_EQ(store.Sort(), 1);
+            std::vector<std::vector<dw_value>> expected = rows;
+            const auto by = [](int column, bool descending) {
+                return [=](const std::vector<dw_value>& a, const std::vector<dw_value>& b) {
+                    const int c = dw_compare(a[size_t(column)], b[size_t(column)]);
+                    return descending ? c > 0 : c < 0;
+                };
+            };
+            // Stable sorts from the last key to the first give the order of
+            // all keys with ties in the rows' order.
+            if (criteria == u"name A" || criteria == u"name D") {
+                std::stable_sort(expected.begin(), expected.end(), by(0, criteria == u"name D"));
+            } else if (criteria == u"size A, name D") {
+                std::stable_sort(expected.begin(), expected.end(), by(0, true));
+                std::stable_sort(expected.begin(), expected.end(), by(1, false));
+            } else {
+                std::stable_sort(expected.begin(), expected.end(), by(1, true));
+                std::stable_sort(expected.begin(), expected.end(), by(0, false));
+            }
+            std::vector<int64_t> places, expected_places;
+            for (int32_t r = 1; r <= store.RowCount(); ++r)
+                places.push_back(int64_t(store.GetItemNumber(r, "hidden")));
+            for (const auto& row : expected)
+                expected_places.push_back(std::get<int64_t>(row[4]));
+            ASSERT_EQ(places, expected_places);
+        }
+    }
 }
 
 TEST(dw_store, text_sort_agrees_with_the_value_order_for_any_mix_of_case_and_length) {

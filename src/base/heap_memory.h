@@ -1,0 +1,24 @@
+#pragma once
+
+namespace tarnvik {
+
+// The C library's heap as the program uses it with lists of millions of rows.
+//
+// The arrays of a large list (megabytes each) stay in the heap once freed, so
+// that a list filled or sorted again reuses their pages instead of mapping
+// them anew and faulting every page in again: heap_keep_freed_arrays(), once
+// at the program's start. What they leave behind when a large list goes is
+// handed back to the system at the event loop's next turn:
+// heap_give_back_later(), called by the list as it lets its rows go.
+void heap_keep_freed_arrays();
+
+// Hands the heap's free pages back to the system at the next turn of the
+// application's event loop, so that a list closed and another opened in one
+// handler still reuse the pages; many calls before that turn hand back once.
+// Without an application, at once. Callable from any thread.
+void heap_give_back_later();
+
+// Hands the heap's free pages back to the system now.
+void heap_give_back();
+
+}  // namespace tarnvik
