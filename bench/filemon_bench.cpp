@@ -98,6 +98,18 @@ bool open_each_time(benchmark::State& state, const QString& path, Measure&& meas
     return true;
 }
 
+// Opens the log at `path` in a sheet per iteration and counts its rows and
+// size; false when a sheet could not be opened.
+bool open_log_each_time(benchmark::State& state, const QString& path) {
+    int32_t rows = 0;
+    if (!open_each_time(state, path,
+                        [&](w_s_filemon& sheet) { rows = sheet.dw_filemon->store().RowCount(); }))
+        return false;
+    state.counters["rows"] = double(rows);
+    state.counters["file_kib"] = double(QFile(path).size()) / 1024.0;
+    return true;
+}
+
 void BM_filemon_open(benchmark::State& state) {
     const QString path = bench::log_file(int(state.range(0)));
     if (path.isEmpty()) {
@@ -109,13 +121,8 @@ void BM_filemon_open(benchmark::State& state) {
         state.SkipWithError("the measuring process failed");
         return;
     }
-    int32_t rows = 0;
-    if (!open_each_time(state, path,
-                        [&](w_s_filemon& sheet) { rows = sheet.dw_filemon->store().RowCount(); }))
-        return;
-    state.counters["rows"] = double(rows);
-    state.counters["file_kib"] = double(QFile(path).size()) / 1024.0;
-    state.counters["peak_kib"] = double(peak);
+    if (open_log_each_time(state, path))
+        state.counters["peak_kib"] = double(peak);
 }
 
 void BM_filemon_open_cr(benchmark::State& state) {
@@ -124,12 +131,7 @@ void BM_filemon_open_cr(benchmark::State& state) {
         state.SkipWithError("the log could not be written");
         return;
     }
-    int32_t rows = 0;
-    if (!open_each_time(state, path,
-                        [&](w_s_filemon& sheet) { rows = sheet.dw_filemon->store().RowCount(); }))
-        return;
-    state.counters["rows"] = double(rows);
-    state.counters["file_kib"] = double(QFile(path).size()) / 1024.0;
+    open_log_each_time(state, path);
 }
 
 // A library of 5,000 objects of a block or two each, and beside it a log of
