@@ -210,11 +210,14 @@ int32_t dw_control::save_pdf(dw_store& store, const QString& file) {
     window.hide();
     job_running_ = false;
     emit job_ended();
-    if (result == -1)
-        message_box(title,
-                    QCoreApplication::translate("dw_control", "%1 could not be written.")
-                        .arg(QDir::toNativeSeparators(file)),
-                    msg_icon::stop_sign);
+    if (result == -1) {
+        // The file, and the system's reason where the job knows it.
+        QString text = QCoreApplication::translate("dw_control", "%1 could not be written.")
+                           .arg(QDir::toNativeSeparators(file));
+        if (const QString& why = pages_.report().failure(); !why.isEmpty())
+            text += QStringLiteral("\n") + why;
+        message_box(title, text, msg_icon::stop_sign);
+    }
     return result;
 }
 

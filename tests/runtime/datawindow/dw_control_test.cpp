@@ -22,7 +22,9 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 using namespace tarnvik;
 
@@ -965,7 +967,10 @@ TEST(dw_control, save_as_pdf_shows_its_pages_and_a_cancel_click_stops_it) {
     EXPECT_EQ(l.list.SaveAs(), -1);
     ASSERT_EQ(boxes.messages.size(), 2u);
     EXPECT_EQ(boxes.messages[1].title, "Save As");
-    EXPECT_EQ(boxes.messages[1].text, QDir::toNativeSeparators(lost) + " could not be written.");
+    // The file, and why: the folder it would go into is not there.
+    EXPECT_EQ(boxes.messages[1].text, QDir::toNativeSeparators(lost) +
+                                          " could not be written.\n" +
+                                          QString::fromLocal8Bit(std::strerror(ENOENT)));
     EXPECT_EQ(boxes.messages[1].icon, msg_icon::stop_sign);
     l.list.store().set_dialog_provider(nullptr);
 }
