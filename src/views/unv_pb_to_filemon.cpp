@@ -302,6 +302,7 @@ QString unv_pb_to_filemon::uf_get_info(QString& as_path, int32_t al_block, int32
 }
 
 int16_t unv_pb_to_filemon::uf_populate(dw_store& adw_data) {
+    drop_fill();  // an earlier fill is abandoned
     data_ = &adw_data;
     rows_ = adw_data.RowCount();
     next_row_ = 1;
@@ -310,12 +311,7 @@ int16_t unv_pb_to_filemon::uf_populate(dw_store& adw_data) {
     object_column_ = adw_data.column_number(QStringLiteral("object"));
     libraries_.clear();
     library_numbers_.clear();
-    indexes_.clear();
-    awaited_.clear();
-    range_texts_.clear();
-    pending_.clear();
     next_pending_ = 0;
-    waiting_ = 0;
     ++generation_;
     QTimer::singleShot(0, this, [this, g = generation_] {
         if (g == generation_)
@@ -325,8 +321,12 @@ int16_t unv_pb_to_filemon::uf_populate(dw_store& adw_data) {
 }
 
 void unv_pb_to_filemon::stop() {
-    data_ = nullptr;
     ++generation_;
+    drop_fill();
+}
+
+void unv_pb_to_filemon::drop_fill() {
+    data_ = nullptr;
     pending_ = {};
     indexes_.clear();
     awaited_.clear();
@@ -447,11 +447,7 @@ void unv_pb_to_filemon::write_slice() {
 }
 
 void unv_pb_to_filemon::finish() {
-    data_ = nullptr;
-    pending_ = {};
-    indexes_.clear();
-    awaited_.clear();
-    range_texts_.clear();
+    drop_fill();
     emit populated();
 }
 

@@ -121,6 +121,9 @@ private:
     void request_libraries();
     void library_ready(const QString& path, std::shared_ptr<const block_owner_index> index);
     void finish();
+    // Lets go of what a fill holds: its store, rows to write, indexes and
+    // texts; it writes nothing more.
+    void drop_fill();
 
     QString log_folder_;
     QHash<QString, QString> resolved_;  // path text -> file path, empty when none
