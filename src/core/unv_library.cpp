@@ -403,27 +403,38 @@ xref_tag xref_tag_of(const byte_view& block) {
     }
 }
 
-// A link is an unsigned file offset: one above 0 becomes the number of the
-// block that holds it (up to 8,388,608 for the last offset 32 bits name), 0
-// stays 0.
-int32_t xref_block_of(const byte_view& block, qsizetype at) {
-    const uint32_t value = block.u32(at).value_or(0);
-    return value > 0 ? static_cast<int32_t>(value / format::block_size + 1) : 0;
-}
+// The links of the blocks of a file of `file_size` bytes as block numbers.
+struct xref_links {
+    int64_t file_size = 0;
 
-// The block a chain goes on to from `block`: the next data or free-map
-// block, the left child of a node.
-int32_t xref_next_block(const byte_view& block, xref_tag t) {
-    switch (t) {
-        case xref_tag::dat:
-        case xref_tag::fre:
-            return xref_block_of(block, format::data_next_at);
-        case xref_tag::nod:
-            return xref_block_of(block, format::node_left_at);
-        default:
-            return 0;
+    // A link is a file offset, read unsigned so that a file past 2 GiB keeps
+    // its links: one above 0 becomes the number of the block that holds it
+    // (up to 8,388,608 for the last offset 32 bits name), 0 stays 0. A value
+    // that is negative as signed and names no byte of the file (FF FF FF FF,
+    // -512) is no offset: it stays as the file holds it, as the node list
+    // shows it.
+    int32_t block_of(const byte_view& block, qsizetype at) const {
+        const int32_t stored = block.i32(at).value_or(0);
+        const auto offset = static_cast<uint32_t>(stored);
+        if (stored < 0 && int64_t{offset} >= file_size)
+            return stored;
+        return offset > 0 ? static_cast<int32_t>(offset / format::block_size + 1) : 0;
     }
-}
+
+    // The block a chain goes on to from `block`: the next data or free-map
+    // block, the left child of a node.
+    int32_t next_block(const byte_view& block, xref_tag t) const {
+        switch (t) {
+            case xref_tag::dat:
+            case xref_tag::fre:
+                return block_of(block, format::data_next_at);
+            case xref_tag::nod:
+                return block_of(block, format::node_left_at);
+            default:
+                return 0;
+        }
+    }
+};
 
 }  // namespace
 
@@ -446,6 +457,7 @@ int16_t unv_library::scan_xref_blocks(Start&& start, Visit&& visit, int64_t& fir
     const int64_t whole_blocks =
         std::min<int64_t>(file.size() / format::block_size, std::numeric_limits<int32_t>::max());
     start(whole_blocks);
+    const xref_links links{file.size()};
 
     xref_tag last_tag = xref_tag::none;
     int64_t buffered = 0;  // blocks in the current node's buffer
@@ -500,7 +512,7 @@ int16_t unv_library::scan_xref_blocks(Start&& start, Visit&& visit, int64_t& fir
                 t != xref_tag::none && t != xref_tag::dat
                     ? uf_add_xref_object(xref_template(t).c_blocktype, ll_block_cnt)
                     : 0;
-            visit(block, t, ll_block_cnt, seq, owner);
+            visit(block, t, ll_block_cnt, seq, owner, links);
         }
     }
 
@@ -515,17 +527,18 @@ int16_t unv_library::uf_load_library_xref(const walk_progress& progress) {
     int64_t first_entry = 1;
     const int16_t rc = scan_xref_blocks(
         [&](int64_t count) { istr_xref_block.reserve(static_cast<std::size_t>(count)); },
-        [&](const byte_view& block, xref_tag t, int32_t number, int16_t seq, int32_t owner) {
+        [&](const byte_view& block, xref_tag t, int32_t number, int16_t seq, int32_t owner,
+            const xref_links& links) {
             s_xref_block record = xref_template(t);
             record.l_blockid = number;
             record.i_seq = seq;
             record.i_object_idx = owner;
-            record.l_next_block = xref_next_block(block, t);
+            record.l_next_block = links.next_block(block, t);
             if (t == xref_tag::nod) {
-                record.l_parent_block = xref_block_of(block, format::node_parent_at);
-                record.l_next_block2 = xref_block_of(block, format::node_right_at);
+                record.l_parent_block = links.block_of(block, format::node_parent_at);
+                record.l_next_block2 = links.block_of(block, format::node_right_at);
             } else if (t == xref_tag::trl) {
-                record.l_next_block2 = xref_block_of(block, format::trailer_start_at);
+                record.l_next_block2 = links.block_of(block, format::trailer_start_at);
             }
             istr_xref_block.push_back(std::move(record));
         },
@@ -548,9 +561,10 @@ int16_t unv_library::uf_load_block_owners(std::vector<uint32_t>& owners) {
             owners.reserve(static_cast<std::size_t>(count));
             next.reserve(static_cast<std::size_t>(count));
         },
-        [&](const byte_view& block, xref_tag t, int32_t, int16_t, int32_t owner) {
+        [&](const byte_view& block, xref_tag t, int32_t, int16_t, int32_t owner,
+            const xref_links& links) {
             owners.push_back(static_cast<uint32_t>(owner));
-            next.push_back(xref_next_block(block, t));
+            next.push_back(links.next_block(block, t));
         },
         first_entry);
     if (rc != 1)

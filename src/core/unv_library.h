@@ -194,7 +194,8 @@ private:
     int16_t separate_object_list(std::vector<s_libentry>& astr_rows) const;
     // The cross-reference's walk over the file's whole blocks: empties both
     // cross-reference arrays, calls start(block count), then per block
-    // visit(block, tag, number, place in its node, owner by tag or 0), and
+    // visit(block, tag, number, place in its node, owner by tag or 0, the
+    // reader of its links as block numbers), and
     // parses the node entries into the owners, the first of which is
     // `first_entry`. -1 as uf_load_library_xref, 0 when `progress` stopped it
     // (both arrays emptied again).

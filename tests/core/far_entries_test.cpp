@@ -85,4 +85,40 @@ TEST(far_entries, a_chain_past_2_gib_reads_whole_and_lists_with_its_offset) {
     }
 }
 
+TEST(far_entries, cross_reference_links_past_2_gib_name_their_blocks) {
+    QTemporaryDir dir;
+    if (!test::sparse_files_supported(dir.path()))
+        GTEST_SKIP() << "the temporary folder's file system keeps no holes";
+    // The chain's links and the root's right link have the top bit set: in a
+    // file that large they are offsets in it and name the blocks there.
+    library_writer writer;
+    writer.add_entry({QStringLiteral("w_far.srw"), pattern(1300)});
+    writer.set_chains_at(two_gib);
+    writer.set_node_link(0, node_link::right, static_cast<int32_t>(0x80000200u));
+    const QString path = dir.filePath(QStringLiteral("far.pbl"));
+    library_layout layout;
+    ASSERT_TRUE(writer.write_file(path, &layout));
+    const auto& chain = layout.entries.at(0).blocks;
+    ASSERT_EQ(chain.size(), 3U);
+    ASSERT_EQ(chain.front(), two_gib);
+
+    unv_library library;
+    ASSERT_EQ(library.uf_set_filename(path), 1);
+    ASSERT_EQ(library.uf_load_library_xref(), 1);
+    const auto& blocks = library.xref_blocks();
+    const auto root = static_cast<std::size_t>(layout.root_node / 512);
+    ASSERT_LT(root, blocks.size());
+    EXPECT_EQ(blocks[root].l_next_block2, 4'194'306);  // 0x80000200 / 512 + 1
+    // 2 GiB is block 4,194,305; each block of the chain links to the next.
+    const std::vector<int32_t> numbers = {4'194'305, 4'194'306, 4'194'307};
+    for (std::size_t k = 0; k < numbers.size(); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(int64_t(chain[k]) / 512 + 1, numbers[k]);
+        const auto& block = blocks.at(static_cast<std::size_t>(numbers[k] - 1));
+        EXPECT_EQ(block.c_blocktype, QStringLiteral("DAT*"));
+        EXPECT_EQ(block.l_next_block, k + 1 < numbers.size() ? numbers[k + 1] : 0);
+    }
+    QFile::remove(path);
+}
+
 }  // namespace tarnvik

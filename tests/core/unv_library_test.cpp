@@ -664,8 +664,8 @@ TEST(unv_library, cross_references_an_executable_from_its_first_byte) {
 
 TEST(unv_library, cross_reference_links_and_owner_lookup) {
     QTemporaryDir dir;
-    // A left link of FF FF FF FF is an offset like any other; a right link
-    // becomes a block.
+    // A left link of FF FF FF FF names no byte of the file and stays -1; a
+    // right link becomes a block.
     library_writer writer = tree_library(library_form::ansi);
     writer.set_node_link(0, node_link::left, -1);
     library_layout layout;
@@ -674,7 +674,7 @@ TEST(unv_library, cross_reference_links_and_owner_lookup) {
     ASSERT_EQ(library.uf_set_filename(path), 1);
     ASSERT_EQ(library.uf_load_library_xref(), 1);
     const auto& root = library.xref_blocks()[block_number(layout.root_node) - 1];
-    EXPECT_EQ(root.l_next_block, 0xFFFFFFFF / 512 + 1);
+    EXPECT_EQ(root.l_next_block, -1);
     EXPECT_EQ(root.l_next_block2, block_number(layout.nodes[0].right));
 
     // A tag met again keeps its owner and that owner's first block.
@@ -685,18 +685,23 @@ TEST(unv_library, cross_reference_links_and_owner_lookup) {
     EXPECT_EQ(library.xref_libentries().back().l_first_block, 7);
 }
 
-TEST(unv_library, cross_reference_links_are_unsigned_offsets) {
+TEST(unv_library, cross_reference_links_name_blocks_or_keep_a_negative_value) {
     QTemporaryDir dir;
-    // A link is an unsigned file offset: one at 2 GiB or beyond names the
-    // block that holds it, 0x80000200 / 512 + 1 and 0xFFFFFFFF / 512 + 1.
+    // A link above 0 names the block that holds the offset, also past the
+    // file's end; one that is negative as signed and lies past the end of
+    // this small file is no offset and keeps the value the node holds.
     struct Case {
         node_link which;
         uint32_t link;
         int32_t block;
     };
     const Case cases[] = {
-        {node_link::left, 0x80000200u, 4'194'306},
-        {node_link::right, 0xFFFFFFFFu, 8'388'608},
+        {node_link::left, 0x80000200u, -2'147'483'136},
+        {node_link::right, 0xFFFFFFFFu, -1},
+        {node_link::left, 0xFFFFFE00u, -512},
+        {node_link::parent, 0xFFFFFE00u, -512},
+        {node_link::right, 0x7FFFFE00u, 4'194'304},  // past the end, above 0
+        {node_link::left, 1024u, 3},
         {node_link::left, 0u, 0},  // no link
     };
     for (const auto& c : cases) {
@@ -709,7 +714,10 @@ TEST(unv_library, cross_reference_links_are_unsigned_offsets) {
         ASSERT_EQ(library.uf_set_filename(path), 1);
         ASSERT_EQ(library.uf_load_library_xref(), 1);
         const auto& root = library.xref_blocks()[block_number(layout.root_node) - 1];
-        EXPECT_EQ(c.which == node_link::left ? root.l_next_block : root.l_next_block2, c.block);
+        EXPECT_EQ(c.which == node_link::left    ? root.l_next_block
+                  : c.which == node_link::right ? root.l_next_block2
+                                                : root.l_parent_block,
+                  c.block);
     }
 }
 

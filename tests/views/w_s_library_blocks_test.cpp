@@ -61,9 +61,12 @@ bool known_tag(const QString& tag) {
 }
 
 // A link at `at` of the block at `block_at` as a block number: the block
-// that holds the offset, 0 for none.
+// that holds the offset, 0 for none; a value negative as signed that lies
+// past the file's end is no offset and stays as it is.
 int64_t link_block(const QByteArray& file, int64_t block_at, int at) {
     const uint32_t link = u32_at(file, block_at + at);
+    if (link >= 0x80000000u && int64_t{link} >= file.size())
+        return static_cast<int32_t>(link);
     return link == 0 ? 0 : int64_t{link} / 512 + 1;
 }
 
@@ -338,6 +341,38 @@ TEST_F(w_s_library_blocks_test, the_node_list_follows_the_tree_in_the_file) {
         frame->mdi_1()->closeAllSubWindows();
         settle();
     }
+}
+
+TEST_F(w_s_library_blocks_test, a_negative_node_link_shows_as_the_node_holds_it_in_both_lists) {
+    // The root node's links hold -512 and -1, which name no byte of the file:
+    // the cross-reference shows them as the node list does, not as blocks.
+    library_writer writer = small_library();
+    writer.set_node_link(0, node_link::left, -512);
+    writer.set_node_link(0, node_link::right, -1);
+    library_layout layout;
+    const QString path = write(QStringLiteral("negative.pbl"), writer.build(&layout));
+    const int32_t root_block = int32_t(layout.root_node / 512) + 1;
+
+    auto* xref = w_s_library_xref::open_sheet(*frame, path);
+    ASSERT_NE(xref, nullptr);
+    settle();
+    udw_pbl_blocks& blocks = *xref->dw_lib;
+    const int32_t root_row =
+        row_with(blocks, QStringLiteral("blockid"), QString::number(root_block));
+    ASSERT_GT(root_row, 0);
+    ASSERT_EQ(blocks.GetItemString(root_row, QStringLiteral("blocktype")), "NOD*");
+    EXPECT_EQ(blocks.painted_text(QStringLiteral("nextblock"), root_row), "-512");
+    EXPECT_EQ(blocks.painted_text(QStringLiteral("nextblock2"), root_row), "-1");
+
+    auto* xnod = w_s_library_xnod::open_sheet(*frame, path);
+    ASSERT_NE(xnod, nullptr);
+    settle();
+    udw_pbl_blocks& nodes = *xnod->dw_lib;
+    const int32_t node_row =
+        row_with(nodes, QStringLiteral("nodeoffset"), QString::number(layout.root_node));
+    ASSERT_GT(node_row, 0);
+    EXPECT_EQ(nodes.painted_text(QStringLiteral("offset_left"), node_row), "-512");
+    EXPECT_EQ(nodes.painted_text(QStringLiteral("offset_right"), node_row), "-1");
 }
 
 TEST_F(w_s_library_blocks_test, a_reload_reads_the_file_again_with_each_owner_once) {
