@@ -7,6 +7,7 @@
 //   tarnvik::test::recording_paint_device page;
 //   EXPECT_TRUE(page.texts_of(picture).contains("Page 1 of 3"));
 
+#include <QFont>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -18,11 +19,12 @@ namespace tarnvik::test {
 
 class recording_paint_engine final : public QPaintEngine {
 public:
-    // A text with where it starts and the weight of its font.
+    // A text with where it starts, the weight of its font and the font.
     struct placed_text {
         QString text;
         double x;
         int weight;
+        QFont font;
     };
     QStringList texts;
     std::vector<placed_text> placed;
@@ -35,7 +37,7 @@ public:
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
     void drawTextItem(const QPointF& p, const QTextItem& item) override {
         texts << item.text();
-        placed.push_back({item.text(), p.x(), item.font().weight()});
+        placed.push_back({item.text(), p.x(), item.font().weight(), item.font()});
     }
     void drawRects(const QRectF*, int count) override { rects += count; }
     void drawRects(const QRect*, int count) override { rects += count; }

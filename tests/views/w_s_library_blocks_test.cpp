@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QProgressDialog>
@@ -20,6 +21,7 @@
 #include "runtime/menu_item.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
+#include "support/recording_paint_device.h"
 #include "support/sparse_files.h"
 #include "support/test_files.h"
 #include "views/block_view_openers.h"
@@ -373,6 +375,53 @@ TEST_F(w_s_library_blocks_test, a_negative_node_link_shows_as_the_node_holds_it_
     ASSERT_GT(node_row, 0);
     EXPECT_EQ(nodes.painted_text(QStringLiteral("offset_left"), node_row), "-512");
     EXPECT_EQ(nodes.painted_text(QStringLiteral("offset_right"), node_row), "-1");
+}
+
+TEST_F(w_s_library_blocks_test, block_ids_of_eight_digits_and_the_widest_show_whole) {
+    const QString path = write(QStringLiteral("two.pbl"), small_library().build());
+    // The definition's width first; then, after the column was dragged
+    // narrow, the width that sheet stored.
+    for (const bool stored_narrow : {false, true}) {
+        SCOPED_TRACE(stored_narrow ? "stored narrow" : "definition");
+        auto* sheet = w_s_library_xref::open_sheet(*frame, path);
+        ASSERT_NE(sheet, nullptr);
+        settle();
+        udw_pbl_blocks& list = *sheet->dw_lib;
+        // A block id lies at (id - 1) * 512: 8 digits from 5 GB, and the
+        // largest 32-bit number.
+        for (const int64_t id :
+             {int64_t{10'000'000}, int64_t{99'999'999}, int64_t{2'147'483'647}}) {
+            const QString text = QString::number(id);
+            SCOPED_TRACE(text.toStdString());
+            ASSERT_EQ(list.store().SetItem(1, QStringLiteral("blockid"), dw_value(id)), 1);
+            ASSERT_EQ(list.painted_text(QStringLiteral("blockid"), 1), text);
+            // The text as painted, in the font it is painted in, ends inside
+            // its cell.
+            test::recording_paint_device device;
+            list.viewport()->render(&device);
+            const auto placed = std::find_if(device.placed().begin(), device.placed().end(),
+                                             [&](const auto& p) { return p.text == text; });
+            ASSERT_NE(placed, device.placed().end());
+            const QRect cell = list.painted_rect(QStringLiteral("blockid"), 1);
+            EXPECT_GE(placed->x, cell.left());
+            EXPECT_LE(placed->x + QFontMetricsF(placed->font).horizontalAdvance(text),
+                      cell.left() + cell.width())
+                << "cell " << cell.left() << " + " << cell.width();
+        }
+        if (!stored_narrow) {
+            // Narrow as the header "BlockID": the drag the user may have made.
+            const QRect header = list.painted_rect(QStringLiteral("blockid_t"), 0);
+            const QPoint edge(header.right(), header.center().y());
+            const QPoint narrow(header.left() + header.width() / 3, edge.y());
+            QTest::mousePress(list.viewport(), Qt::LeftButton, {}, edge);
+            QTest::mouseMove(list.viewport(), narrow + QPoint(10, 0));
+            QTest::mouseMove(list.viewport(), narrow);
+            QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, narrow);
+            ASSERT_LT(list.painted_rect(QStringLiteral("blockid"), 1).width(), header.width());
+        }
+        close(sheet);
+    }
+    EXPECT_TRUE(env.dialogs.messages.empty());
 }
 
 TEST_F(w_s_library_blocks_test, a_reload_reads_the_file_again_with_each_owner_once) {
