@@ -241,6 +241,13 @@ private:
             font.setWeight(QFont::Weight(prop_int(it.name, QStringLiteral("font.weight"))));
             font.setUnderline(prop_int(it.name, QStringLiteral("font.underline")) == 1);
             it.widget->setFont(font);
+            if (it.what == kind::text) {
+                // The form's widths fit the Windows face; the face that stands
+                // in for it may need more, and a label shows its text whole.
+                const int whole = it.widget->sizeHint().width();
+                if (it.widget->width() < whole)
+                    it.widget->resize(whole, it.widget->height());
+            }
             if (it.column == 0)
                 continue;
             it.widget->setEnabled(prop_int(it.name, QStringLiteral("protect")) != 1);

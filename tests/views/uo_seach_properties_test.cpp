@@ -89,6 +89,28 @@ TEST_F(panel_test, first_start_shows_the_stored_row_with_every_box_set_and_bold)
     EXPECT_EQ(panel->cb_stop->text(), "&Cancel");
 }
 
+TEST_F(panel_test, the_labels_show_their_texts_whole) {
+    struct Case {
+        const char* label;
+        QString shown;  // the text without its accelerator mark
+    };
+    const Case cases[] = {{"rootdirectory_t", "Search in:"},
+                          {"objectname_t", "Search for Objectname:"},
+                          {"searchstring_t", "Search for String in Object:"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto* label = qobject_cast<QLabel*>(panel->form_widget(QString::fromLatin1(c.label)));
+        ASSERT_NE(label, nullptr);
+        ASSERT_TRUE(label->isVisible());
+        EXPECT_EQ(QString(label->text()).remove(u'&'), c.shown);
+        const int needed = QFontMetrics(label->font()).horizontalAdvance(c.shown);
+        EXPECT_GE(label->contentsRect().width(), needed);
+        // Inside the form, which shows it.
+        const QRect in_form = label->geometry();
+        EXPECT_LE(in_form.right(), label->parentWidget()->rect().right());
+    }
+}
+
 TEST_F(panel_test, protected_boxes_do_not_change_when_clicked) {
     for (const char* name : {"includesrx", "casesensitive", "ignorebinaries"}) {
         SCOPED_TRACE(name);
