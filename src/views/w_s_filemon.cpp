@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "app/unv_win_srv.h"
 #include "app/w_lib_frame.h"
 #include "base/regular_file.h"
 #include "base/text_codec.h"
@@ -16,6 +17,7 @@
 #include "runtime/datawindow/dw_store.h"
 #include "runtime/dialogs.h"
 #include "runtime/events.h"
+#include "runtime/units.h"
 #include "runtime/window_state.h"
 #include "views/sheet_activation.h"
 #include "views/sheet_layout.h"
@@ -35,6 +37,10 @@ constexpr qint64 slice_ms = 10;
 constexpr qsizetype max_line_bytes = piece_bytes;
 // The log's lines have seven fields; the list has an eighth for the objects.
 constexpr int log_fields = 8;
+// The sheet's size as it opens, in window units; no size is kept between
+// sheets.
+constexpr int32_t sheet_width = 3392;
+constexpr int32_t sheet_height = 1828;
 
 // The FileMon list: the program's list control, which tells its sheet when
 // its edit field is about to be painted.
@@ -104,6 +110,9 @@ w_s_filemon* w_s_filemon::open_sheet(w_lib_frame& frame, const QString& as_filen
 void w_s_filemon::open(w_lib_frame& frame) {
     frame_ = &frame;
     frame.wf_set_windowstate(this);
+    // Whatever state the sheet took: one opened maximized has it as its
+    // normal size.
+    unv_win_srv::set_normal_size(this, units_to_pixels(QSize(sheet_width, sheet_height)));
     // The sheet serves none of the frame's sheet-bound commands.
     inv_mnu_ifc.uf_subscribe_event({QString()});
     post_event(&frame, "ue_sheet_opened");

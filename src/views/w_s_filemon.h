@@ -34,7 +34,8 @@ class w_lib_frame;
 // The reading and the look-up of objects take turns with the event loop,
 // under the wait cursor, with the count of lines read in the frame's status
 // bar; loaded() says when both are done. The list's column widths are kept in
-// the INI section "w_s_filemon" for the next FileMon sheet.
+// the INI section "w_s_filemon" for the next FileMon sheet. A sheet opens
+// 3392 x 1828 window units large, within the frame's area, and keeps no size.
 class w_s_filemon : public QWidget {
     Q_OBJECT
 public:

@@ -16,6 +16,7 @@
 #include "core/unv_library.h"
 #include "lists/udw_base.h"
 #include "runtime/datawindow/dw_store.h"
+#include "runtime/units.h"
 #include "runtime/window_state.h"
 #include "support/event_loop_gaps.h"
 #include "support/library_writer/library_writer.h"
@@ -307,6 +308,46 @@ TEST_F(filemon_sheet, the_next_sheet_opens_with_the_column_widths_the_last_one_l
     w_s_filemon* second = open(log_path);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->dw_filemon->Describe(QStringLiteral("path.width")), QStringLiteral("1234"));
+}
+
+TEST_F(filemon_sheet, opens_at_its_size_within_the_frames_area) {
+    const QString log_path = write(QStringLiteral("size.log"), log_line(1, "C:\\a.txt", "x"));
+    // The sheet's size is 3392 x 1828 window units; in a smaller area it is
+    // held to the area.
+    const QSize given = units_to_pixels(QSize(3392, 1828));
+    struct Case {
+        const char* name;
+        QSize frame;
+    };
+    const Case cases[] = {{"a large frame", {1400, 900}}, {"a small frame", {500, 360}}};
+    frame->showNormal();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->resize(c.frame);
+        settle();
+        const QSize area = frame->mdi_1()->viewport()->size();
+        w_s_filemon* sheet = open(log_path);
+        ASSERT_NE(sheet, nullptr);
+        QWidget* window = window_of(sheet);
+        ASSERT_FALSE(window->isMaximized());
+        EXPECT_EQ(window->size(), given.boundedTo(area));
+        EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(window->geometry()));
+        // At its full size the list shows the columns whose places the
+        // definition puts within its width (sequence to result, up to 3154
+        // units) whole, the rest to the right of them.
+        if (given.width() <= area.width() && given.height() <= area.height()) {
+            udw_base& list = *sheet->dw_filemon;
+            const QRect view = list.viewport()->rect();
+            for (const char* column :
+                 {"sequence", "time", "process", "request", "path", "result"}) {
+                SCOPED_TRACE(column);
+                const QRect header = list.painted_rect(QString::fromLatin1(column) + "_t", 0);
+                EXPECT_TRUE(view.contains(header)) << header.right() << " > " << view.right();
+            }
+        }
+        window->close();
+        settle();
+    }
 }
 
 TEST_F(filemon_sheet, the_event_loop_keeps_turning_while_a_large_log_loads) {
