@@ -5,7 +5,10 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStatusBar>
+#include <QStringDecoder>
 #include <QTimer>
+
+#include <utility>
 
 #include "app/unv_win_srv.h"
 #include "app/w_lib_frame.h"
@@ -77,6 +80,39 @@ qsizetype last_line_end(QByteArrayView bytes) {
         if (is_line_end(bytes[i]))
             return i;
     return -1;
+}
+
+// Ends every line of `bytes` with LF alone, in place: CR LF and CR alone
+// become LF. `after_cr` says whether the bytes before these ended with a CR,
+// whose LF may begin these, and afterwards says it of these. The number of
+// line ends.
+int64_t lf_line_ends(QByteArray& bytes, bool& after_cr) {
+    char* const data = bytes.data();
+    qsizetype out = 0;
+    int64_t ends = 0;
+    for (qsizetype in = 0; in < bytes.size(); ++in) {
+        const char c = data[in];
+        if (c == '\n' && after_cr) {
+            after_cr = false;  // the second half of CR LF
+            continue;
+        }
+        after_cr = c == '\r';
+        const bool end = after_cr || c == '\n';
+        ends += end ? 1 : 0;
+        data[out++] = end ? '\n' : c;
+    }
+    bytes.truncate(out);
+    return ends;
+}
+
+// Where to cut `bytes` at `at` or before so that no UTF-8 character is cut
+// in two: before the lead byte of the character that `at` lies in.
+qsizetype utf8_cut(QByteArrayView bytes, qsizetype at) {
+    const qsizetype limit = std::max<qsizetype>(0, at - 3);
+    for (qsizetype cut = at; cut > limit; --cut)
+        if (cut >= bytes.size() || (static_cast<unsigned char>(bytes[cut]) & 0xC0) != 0x80)
+            return cut;
+    return at;
 }
 
 QString lines_text(int64_t lines) {
@@ -164,6 +200,13 @@ void w_s_filemon::wf_load_file(const QString& as_filename) {
     log_.close();
     carry_.clear();
     skipping_ = false;
+    form_known_ = false;
+    utf8_ = false;
+    utf16_.reset();
+    held_unit_.clear();
+    after_cr_ = false;
+    line_ends_ = 0;
+    first_bad_line_ = 0;
     lines_ = 0;
     bad_lines_ = 0;
     dw_filemon->store().Reset();
@@ -202,6 +245,18 @@ void w_s_filemon::read_slice() {
             return;
         }
         at_end = piece.isEmpty();
+        if (!form_known_ && !at_end && !take_byte_order_mark(piece))
+            return;
+        if (utf16_ && !at_end) {
+            // The decoder keeps the odd byte of a unit the read cut; the
+            // first unit of a pair the read cut waits here for its second.
+            QString text = std::exchange(held_unit_, QString()) + (*utf16_)(piece);
+            if (!text.isEmpty() && text.back().isHighSurrogate()) {
+                held_unit_ = text.back();
+                text.chop(1);
+            }
+            piece = text.toUtf8();
+        }
         if (at_end) {
             if (!skipping_ && !carry_.isEmpty())
                 import_bytes(std::move(carry_));
@@ -220,6 +275,28 @@ void w_s_filemon::read_slice() {
     inv_pb_to_filemon->uf_populate(dw_filemon->store());
 }
 
+bool w_s_filemon::take_byte_order_mark(QByteArray& piece) {
+    form_known_ = true;
+    // UTF-32 begins as UTF-16LE does: its longer mark first.
+    if (piece.startsWith(QByteArrayView("\xFF\xFE\0\0", 4)) ||
+        piece.startsWith(QByteArrayView("\0\0\xFE\xFF", 4))) {
+        fail(QStringLiteral("its text is UTF-32, which is not read."));
+        return false;
+    }
+    if (piece.startsWith("\xEF\xBB\xBF")) {
+        piece.remove(0, 3);
+        utf8_ = true;
+    } else if (piece.startsWith("\xFF\xFE") || piece.startsWith("\xFE\xFF")) {
+        // Read on as UTF-8, which has the same line ends in single bytes.
+        const bool little = piece.startsWith("\xFF\xFE");
+        piece.remove(0, 2);
+        utf16_ = std::make_unique<QStringDecoder>(little ? QStringDecoder::Utf16LE
+                                                         : QStringDecoder::Utf16BE);
+        utf8_ = true;
+    }
+    return true;
+}
+
 void w_s_filemon::take_piece(const QByteArray& piece) {
     // Whole lines only; the start of the last one waits for the next piece.
     // Only the new piece is searched, and the carry stays under a line's
@@ -230,7 +307,7 @@ void w_s_filemon::take_piece(const QByteArray& piece) {
             return;
         carry_ += piece;
         if (carry_.size() > max_line_bytes) {
-            import_cut_line(carry_.first(max_line_bytes));
+            import_cut_line(carry_.first(line_cut(carry_)));
             carry_.clear();
             skipping_ = true;
         }
@@ -244,7 +321,7 @@ void w_s_filemon::take_piece(const QByteArray& piece) {
         skipping_ = false;
     } else if (carry_.size() + first > max_line_bytes) {
         carry_ += head.first(first);
-        import_cut_line(carry_.first(max_line_bytes));
+        import_cut_line(carry_.first(line_cut(carry_)));
         carry_.clear();
         head = head.sliced(first);
     }
@@ -254,35 +331,55 @@ void w_s_filemon::take_piece(const QByteArray& piece) {
     import_bytes(std::move(bytes));
 }
 
+qsizetype w_s_filemon::line_cut(QByteArrayView line) const {
+    return utf8_ ? utf8_cut(line, max_line_bytes) : max_line_bytes;
+}
+
 void w_s_filemon::import_cut_line(const QByteArray& line) {
+    // The line's end comes with the bytes after its dropped rest.
+    const int64_t number = line_ends_ + 1;
     const int32_t bad = bad_lines_;
     import_bytes(line);
     if (bad_lines_ == bad)
-        ++bad_lines_;
+        note_bad_line(number);
 }
 
 void w_s_filemon::import_bytes(QByteArray bytes) {
-    // CR alone ends a line too: the import splits at LF and drops the empty
-    // line that a CR LF pair now makes.
-    bytes.replace('\r', '\n');
-    if (!bytes.isEmpty())
-        import_lines(decode_whole_text(bytes, encoding::ansi));
+    // CR alone ends a line too; the lines are counted as they end, so that
+    // a line not read whole is named by its number in the log.
+    const int64_t first_line = line_ends_ + 1;
+    line_ends_ += lf_line_ends(bytes, after_cr_);
+    if (bytes.isEmpty())
+        return;
+    import_lines(utf8_ ? QString::fromUtf8(bytes) : decode_whole_text(bytes, encoding::ansi),
+                 first_line);
 }
 
-void w_s_filemon::import_lines(const QString& text) {
+void w_s_filemon::note_bad_line(int64_t number) {
+    ++bad_lines_;
+    if (first_bad_line_ == 0)
+        first_bad_line_ = number;
+}
+
+void w_s_filemon::import_lines(const QString& text, int64_t first_line) {
     dw_store& store = dw_filemon->store();
+    const int32_t before = store.RowCount();
     int32_t bad = 0;
     const int32_t rows = store.ImportString(text, 1, -1, 1, -1, 1, &bad);
-    if (rows != -4) {
+    if (rows != -4 && (bad == 0 || first_bad_line_ > 0)) {
         lines_ += std::max(rows, 0);
         bad_lines_ += bad;
         return;
     }
     // A line with more fields than the list has columns refuses the whole
-    // piece: the lines one by one, such a line with its first fields only.
-    for (QStringView line : QStringView(text).tokenize(u'\n')) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+    // piece, and the count of lines not read whole does not say which came
+    // first: the lines one by one, such a line with its first fields only.
+    // A log meets the second case once.
+    if (rows > 0)
+        store.RowsDiscard(before + 1, store.RowCount(), dw_buffer::primary);
+    int64_t number = first_line;
+    for (const QStringView line : QStringView(text).tokenize(u'\n')) {
+        const int64_t this_line = number++;
         if (line.isEmpty())
             continue;
         const QString one = line.toString();
@@ -292,7 +389,8 @@ void w_s_filemon::import_lines(const QString& text) {
             bad = 1;
         }
         lines_ += std::max(added, 0);
-        bad_lines_ += bad;
+        if (bad > 0)
+            note_bad_line(this_line);
     }
 }
 
@@ -304,9 +402,10 @@ void w_s_filemon::lookup_done() {
     end_loading();
     if (bad_lines_ > 0)
         message_box(QStringLiteral("FileMon"),
-                    QStringLiteral("%1 of %2 could not be read whole; the fields that could "
-                                   "not be read are left empty.")
-                        .arg(lines_text(bad_lines_), is_filename),
+                    QStringLiteral("%1 of %2 could not be read whole (the first is line %3); "
+                                   "the fields that could not be read are left empty.")
+                        .arg(lines_text(bad_lines_), is_filename)
+                        .arg(first_bad_line_),
                     msg_icon::exclamation);
     emit loaded();
 }

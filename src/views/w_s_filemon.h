@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QPointer>
 #include <QString>
@@ -9,6 +10,8 @@
 #include <memory>
 
 #include "menus/unv_mnu_ifc.h"
+
+class QStringDecoder;
 
 namespace tarnvik {
 
@@ -22,14 +25,16 @@ class w_lib_frame;
 // it touched (see unv_pb_to_filemon).
 //
 // FileMon writes Windows-1252 text with CR LF line ends and tab-separated
-// fields: sequence, time, process, request, path, result, other. CR or LF
-// alone ends a line too; a line longer than 32 KiB is cut there, the rest of
-// it dropped, and counted among the lines not read whole. The log is
-// read in place, a piece at a time, so that a log of a million lines is held
-// once, as rows. A value that does not fit its column (a time in another
-// form) leaves that field of its row empty, and the sheet says how many lines
-// it could not read whole. A log that cannot be read is said, with its name
-// and why, and the sheet closes.
+// fields: sequence, time, process, request, path, result, other. A log that
+// begins with a byte-order mark is read in the form the mark names, UTF-8 or
+// UTF-16 (little- or big-endian); one in UTF-32 is refused. CR or LF alone
+// ends a line too; a line longer than 32 KiB is cut there, the rest of it
+// dropped, and counted among the lines not read whole. The log is read in
+// place, a piece at a time, so that a log of a million lines is held once, as
+// rows. A value that does not fit its column (a time in another form) leaves
+// that field of its row empty, and the sheet says how many lines it could not
+// read whole and the number of the first. A log that cannot be read is said,
+// with its name and why, and the sheet closes.
 //
 // The reading and the look-up of objects take turns with the event loop,
 // under the wait cursor, with the count of lines read in the frame's status
@@ -82,14 +87,24 @@ private:
 
     // One turn's share of the log; the look-up once the log is read.
     void read_slice();
+    // Reads the byte-order mark at the start of the log's first piece, and
+    // takes it off: false when the log's text is in a form not read (then
+    // said, as fail does).
+    bool take_byte_order_mark(QByteArray& piece);
     // Takes the whole lines that `piece` ends, keeps the start of the next.
     void take_piece(const QByteArray& piece);
+    // Where a line longer than the bound is cut: at the bound, or before a
+    // UTF-8 character that the bound would cut in two.
+    qsizetype line_cut(QByteArrayView line) const;
     // Appends the rows of whole lines in `bytes`, whichever line ends they have.
     void import_bytes(QByteArray bytes);
     // Appends a line cut at the bound, counted as not read whole.
     void import_cut_line(const QByteArray& line);
-    // Appends the rows of whole lines in `text`.
-    void import_lines(const QString& text);
+    // Appends the rows of the lines in `text`, whose lines end in LF, the
+    // first of them line `first_line` of the log.
+    void import_lines(const QString& text, int64_t first_line);
+    // Counts line `number` of the log among the lines not read whole.
+    void note_bad_line(int64_t number);
     void lookup_done();
     // Says that the log cannot be read and why, and closes the sheet.
     void fail(const QString& why);
@@ -98,8 +113,15 @@ private:
 
     QPointer<w_lib_frame> frame_;
     QFile log_;
-    QByteArray carry_;       // the start of a line whose end is in the next piece
-    bool skipping_ = false;  // dropping the rest of a line cut at the bound
+    QByteArray carry_;                       // the start of a line whose end is in the next piece
+    bool skipping_ = false;                  // dropping the rest of a line cut at the bound
+    bool form_known_ = false;                // the first piece was looked at for a byte-order mark
+    bool utf8_ = false;                      // the lines are UTF-8, else Windows-1252
+    std::unique_ptr<QStringDecoder> utf16_;  // a UTF-16 log's pieces, made UTF-8
+    QString held_unit_;           // a UTF-16 pair's first unit, whose second is in the next read
+    bool after_cr_ = false;       // the bytes taken last ended with CR
+    int64_t line_ends_ = 0;       // the lines of the log ended so far
+    int64_t first_bad_line_ = 0;  // the number of the first line not read whole, 0 for none
     int64_t lines_ = 0;
     int32_t bad_lines_ = 0;
     bool loading_ = false;

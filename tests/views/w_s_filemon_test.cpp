@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QStatusBar>
 #include <cstdlib>
 
@@ -87,7 +88,8 @@ protected:
     // log and looked up its objects: the sheet, or null when none stayed open.
     w_s_filemon* open(const QString& path) {
         frame->wf_openfile(path);
-        auto* sheet = qobject_cast<w_s_filemon*>(frame->get_active_sheet());
+        // A log found unreadable while it is read closes its sheet.
+        const QPointer<w_s_filemon> sheet = qobject_cast<w_s_filemon*>(frame->get_active_sheet());
         const QDeadlineTimer deadline(60'000);
         while (sheet != nullptr && sheet->is_loading() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -504,6 +506,12 @@ TEST_F(filemon_sheet, cr_alone_ends_a_line_and_a_line_over_the_bound_is_cut) {
          cut_other},
         {"a long line last, without an end", a + "\n" + long_line, {"1", "9"}, 1, cut_other},
         {"only a long line", long_line, {"9"}, 1, cut_other},
+        // UTF-8: the bound would halve the first "é", which goes with the rest.
+        {"a long UTF-8 line",
+         "\xEF\xBB\xBF" + long_line.first(32'767) + QString(3000, u'\u00e9').toUtf8(),
+         {"9"},
+         1,
+         QString(32'767 - 39, u'x')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -521,6 +529,136 @@ TEST_F(filemon_sheet, cr_alone_ends_a_line_and_a_line_over_the_bound_is_cut) {
         window_of(sheet)->close();
         settle();
     }
+}
+
+TEST_F(filemon_sheet, the_message_names_the_first_line_not_read_whole) {
+    const QByteArray good = "1\t10:00:01\tp.exe\tREAD\tC:\\a.txt\tSUCCESS\tOptions: a";
+    const QByteArray late = "2\tlate\tp.exe\tREAD\tC:\\b.txt\tSUCCESS\tOptions: b";   // no time
+    const QByteArray wide = "3\t10:00:03\tp.exe\tREAD\tC:\\c.txt\tSUCCESS\tx\ty\tz";  // 10 fields
+    const QByteArray long_line =
+        "9\t10:00:09\tp.exe\tREAD\tC:\\l.txt\tSUCCESS\t" + QByteArray(40'000, 'x');
+    const auto goods = [&](int n, const QByteArray& end) {
+        QByteArray lines;
+        for (int i = 0; i < n; ++i)
+            lines += good + end;
+        return lines;
+    };
+    // The log is read 32 KiB at a time: a good line that ends with the CR of
+    // a CR LF at byte 32,767, so that its LF begins the second piece.
+    const int before_split = int(32'767 / (good.size() + 2));
+    const QByteArray split_line =
+        good + QByteArray(32'767 - before_split * (good.size() + 2) - good.size(), 'o');
+    struct Case {
+        const char* name;
+        QByteArray log;
+        int64_t first;  // the number of the first line not read whole
+        int bad;
+    };
+    const Case cases[] = {
+        {"CR LF, after an empty line", goods(3, "\r\n") + "\r\n" + late + "\r\n" + wide + "\r\n", 5,
+         2},
+        {"CR alone, too many fields first", goods(2, "\r") + wide + "\r" + late + "\r", 3, 2},
+        {"LF, far into the log", goods(2000, "\n") + late + "\n" + goods(5, "\n"), 2001, 1},
+        {"CR LF split between two reads",
+         goods(before_split, "\r\n") + split_line + "\r\n" + goods(2, "\r\n") + late + "\r\n",
+         before_split + 4, 1},
+        {"a long line first", good + "\r\n" + long_line + "\r\n" + late + "\r\n", 2, 2},
+        {"the last line, without an end", goods(4, "\n") + late, 5, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.dialogs.messages.clear();
+        const QString log_path = write(QStringLiteral("first.log"), c.log);
+        w_s_filemon* sheet = open(log_path);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->unreadable_lines(), c.bad);
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        const QString text = env.dialogs.messages[0].text;
+        const QString lines =
+            c.bad == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(c.bad);
+        EXPECT_TRUE(text.startsWith(
+            QStringLiteral("%1 of %2 could not be read whole (the first is line %3);")
+                .arg(lines, log_path)
+                .arg(c.first)))
+            << text.toStdString();
+        window_of(sheet)->close();
+        settle();
+    }
+}
+
+TEST_F(filemon_sheet, a_byte_order_mark_names_the_form_of_the_text) {
+    // Two lines with letters outside ASCII, one outside the 16-bit range, a
+    // few thousand times over; a first line as long as it takes for a
+    // character of two UTF-16 units to lie across the first 32 KiB read.
+    const QString first =
+        QStringLiteral("1\t10:00:01\tCaf\u00e9\u20ac.exe\tREAD\tC:\\\u00fcber.txt\tSUCCESS\tx");
+    const QString second =
+        QStringLiteral("2\t10:00:02\tp\U0001F600.exe\tOPEN\tC:\\b.txt\tSUCCESS\ty");
+    const QString pair = first + QStringLiteral("\r\n") + second + QStringLiteral("\r\n");
+    const qsizetype across =
+        (32'768 - 2) / 2 - 1;  // the unit before the read's end, after the mark
+    const qsizetype in_pair = pair.indexOf(QChar(0xD83D));
+    qsizetype pad = ((across - in_pair) % pair.size() + pair.size()) % pair.size();
+    while (pad < first.size() + 2)
+        pad += pair.size();
+    const QString lead = first + QString(pad - first.size() - 2, u'x') + QStringLiteral("\r\n");
+    QString text = lead;
+    const int pairs = 1500;
+    for (int i = 0; i < pairs; ++i)
+        text += pair;
+    ASSERT_TRUE(text.at(across).isHighSurrogate());
+    const auto utf16 = [](const QString& t, bool big) {
+        QByteArray bytes;
+        for (const QChar c : t) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+            bytes.append(big ? hi : lo).append(big ? lo : hi);
+        }
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        QByteArray log;
+    };
+    const Case cases[] = {
+        {"UTF-8", "\xEF\xBB\xBF" + text.toUtf8()},
+        {"UTF-16LE", "\xFF\xFE" + utf16(text, false)},
+        {"UTF-16BE", "\xFE\xFF" + utf16(text, true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.dialogs.messages.clear();
+        w_s_filemon* sheet = open(write(QStringLiteral("marked.log"), c.log));
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_TRUE(env.dialogs.messages.empty());
+        EXPECT_EQ(sheet->unreadable_lines(), 0);
+        const QStringList sequences = column(*sheet, QStringLiteral("sequence"));
+        const QStringList processes = column(*sheet, QStringLiteral("process"));
+        ASSERT_EQ(sequences.size(), 2 * pairs + 1);
+        EXPECT_EQ(processes.first(), QStringLiteral("Caf\u00e9\u20ac.exe"));
+        int wrong = 0;
+        for (int row = 1; row < sequences.size(); ++row) {
+            const bool second_line = row % 2 == 0;  // after the lead line
+            wrong += sequences[row] != (second_line ? "2" : "1") ||
+                     processes[row] != (second_line ? QStringLiteral("p\U0001F600.exe")
+                                                    : QStringLiteral("Caf\u00e9\u20ac.exe"));
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(column(*sheet, QStringLiteral("path")).first(),
+                  QStringLiteral("C:\\\u00fcber.txt"));
+        window_of(sheet)->close();
+        settle();
+    }
+
+    // UTF-32 is said, with the log's name, and leaves no sheet.
+    env.dialogs.messages.clear();
+    const QString wide = write(QStringLiteral("wide.log"), QByteArray("\xFF\xFE\0\0"
+                                                                      "1\0\0\0",
+                                                                      8));
+    open(wide);
+    EXPECT_EQ(frame->mdi_1()->subWindowList().size(), 0);
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(env.dialogs.messages[0].text.contains(wide));
+    EXPECT_TRUE(env.dialogs.messages[0].text.contains(QStringLiteral("UTF-32")));
 }
 
 TEST_F(filemon_sheet, a_second_log_loaded_while_a_library_is_read_fills_every_library) {
