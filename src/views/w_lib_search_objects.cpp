@@ -266,8 +266,10 @@ void w_lib_search_objects::run_turn() {
     }
     // While a job of the list (a PDF) paints its rows, the search holds
     // still: no rows are added and the run does not end, so that every page
-    // is of the same rows and the sheet stays for the job.
-    if (dw_objects->job_running()) {
+    // is of the same rows and the sheet stays for the job. So it does while
+    // the close question is asked, so that the answer finds the run it was
+    // asked about.
+    if (asking_ || dw_objects->job_running()) {
         turn_timer_.stop();
         return;
     }
@@ -363,15 +365,18 @@ void w_lib_search_objects::end_run() {
     if (panel_)
         panel_->show_search_button();
     emit search_finished();
-    if (ib_closenow) {
-        // Closed on the next turn, so that whoever heard search_finished is
-        // done with the sheet first.
-        QPointer<w_lib_search_objects> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self)
-                window_of(self)->close();
-        });
-    }
+    if (ib_closenow)
+        close_later();
+}
+
+void w_lib_search_objects::close_later() {
+    // Closed on the next turn, so that whoever heard search_finished, or
+    // asked for the close, is done with the sheet first.
+    QPointer<w_lib_search_objects> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            window_of(self)->close();
+    });
 }
 
 // ---- the walk's events
@@ -415,18 +420,37 @@ void w_lib_search_objects::ue_control_editaction() {
 }
 
 void w_lib_search_objects::closeEvent(QCloseEvent* event) {
+    if (asking_) {
+        // The question is up already: its answer decides.
+        event->ignore();
+        return;
+    }
     if (ib_running) {
         event->ignore();
+        // The run holds still while the question is up (see run_turn).
+        asking_ = true;
+        const QPointer<w_lib_search_objects> self(this);
         const int li_return =
             message_box(QStringLiteral("Tarnvik"),
                         QStringLiteral("Find in progress, do you really want to quit or cancel?"),
                         msg_icon::question, msg_buttons::yes_no_cancel, 2);
+        if (self.isNull())
+            return;
+        asking_ = false;
         if (li_return == 1) {
+            // Yes closes the sheet: once the run has stopped, or at once
+            // should it have ended meanwhile.
             ib_closenow = true;
-            request_stop();
+            if (ib_running)
+                request_stop();
+            else
+                close_later();
         } else if (li_return == 3) {
             request_stop();
         }
+        // No, or the run stopping: the turns held back go on.
+        if (ib_running && !turn_timer_.isActive())
+            turn_timer_.start();
         return;
     }
     QWidget::closeEvent(event);

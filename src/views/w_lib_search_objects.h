@@ -44,7 +44,9 @@ struct library_scan;
 //
 // Stop (the panel's Cancel, or Yes or Cancel in the close question) takes
 // effect before the next directory or file: libraries whose read has begun
-// are still listed, no further one is read.
+// are still listed, no further one is read. While the close question is up
+// the run holds still, adding no rows and not ending; Yes then closes the
+// sheet once the run has stopped, No lets it go on.
 class w_lib_search_objects : public QWidget {
     Q_OBJECT
 public:
@@ -117,6 +119,8 @@ private:
     bool append_slice();
     // The run's last steps: busy bar off, buttons back, close when asked.
     void end_run();
+    // Closes the sheet on the next turn of the event loop.
+    void close_later();
     // Repaints the list now and then while rows arrive.
     void repaint_list();
     // Sets the stop flag and has the run take it at once.
@@ -126,6 +130,7 @@ private:
 
     uint64_t run_ = 0;
     bool walking_ = false;
+    bool asking_ = false;    // the close question is up
     int32_t in_flight_ = 0;  // libraries queued to the worker and not come back
     std::deque<std::shared_ptr<library_scan>> arrived_;
     std::size_t next_slice_ = 0;   // of arrived_.front()

@@ -15,6 +15,7 @@
 // default button), so a test never blocks.
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include <QFileInfo>
@@ -37,6 +38,10 @@ public:
     };
 
     std::vector<message> messages;
+    // Runs while a message box is up, before it is answered: what goes on
+    // while the user reads it, such as turns of the event loop, which a box
+    // on the screen lets run.
+    std::function<void(const message&)> while_asked;
     std::vector<file_request> file_requests;
     std::vector<QString> folder_titles;
     // The printers the printer setup dialog was shown over, in order.
@@ -61,6 +66,8 @@ public:
     int message_box(const QString& title, const QString& text, msg_icon icon, msg_buttons buttons,
                     int default_button) override {
         messages.push_back({title, text, icon, buttons});
+        if (while_asked)
+            while_asked(messages.back());
         if (message_answers_.empty())
             return default_button;
         const int answer = message_answers_.front();

@@ -396,6 +396,57 @@ TEST_F(search_test, closing_during_a_search_asks_yes_no_or_cancel) {
     }
 }
 
+TEST_F(search_test, the_run_holds_while_the_close_question_is_asked) {
+    const QString root = many_libraries(40, 20);
+    struct Case {
+        int answer;  // Yes 1, No 2
+        bool closes;
+    };
+    for (const Case& k : {Case{1, true}, Case{2, false}}) {
+        SCOPED_TRACE(k.answer);
+        QPointer<w_lib_search_objects> sheet = open_search();
+        ASSERT_NE(sheet, nullptr);
+        QSignalSpy finished(sheet.data(), &w_lib_search_objects::search_finished);
+        start(*sheet, root, QStringLiteral("*"));
+        ASSERT_TRUE(wait_until([&] { return sheet->dw_objects->RowCount() > 0; }));
+        ASSERT_EQ(finished.count(), 0);
+
+        // The user takes two seconds to answer, time enough for the rest of
+        // the search; the event loop turns meanwhile, as under a real box.
+        int32_t rows_asked = -1;
+        int32_t rows_answered = -1;
+        int ended_while_asked = -1;
+        env.dialogs.while_asked = [&](const test::scripted_dialogs::message&) {
+            rows_asked = sheet->dw_objects->RowCount();
+            const QDeadlineTimer answer(2'000);
+            while (finished.count() == 0 && !answer.hasExpired())
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            rows_answered = sheet->dw_objects->RowCount();
+            ended_while_asked = int(finished.count());
+        };
+        env.dialogs.messages.clear();
+        env.dialogs.answer_message(k.answer);
+        window_of(sheet)->close();  // as the title bar's close button
+        env.dialogs.while_asked = nullptr;
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_EQ(ended_while_asked, 0);
+        EXPECT_EQ(rows_answered, rows_asked);
+        if (k.closes) {
+            // Yes: the sheet goes once the run has stopped.
+            EXPECT_TRUE(wait_until([&] { return sheet.isNull(); }));
+            continue;
+        }
+        // No: the run goes on to its end, and the sheet stays.
+        ASSERT_TRUE(finished.count() > 0 || finished.wait(60'000));
+        settle();
+        ASSERT_FALSE(sheet.isNull());
+        EXPECT_EQ(sheet->dw_objects->RowCount(), 40 * 20);
+        window_of(sheet)->close();
+        settle();
+        EXPECT_TRUE(sheet.isNull());
+    }
+}
+
 TEST_F(search_test, the_application_ending_during_a_library_read_does_not_wait_for_it) {
     const QString root = small_tree();
     QPointer<w_lib_search_objects> sheet = open_search();
