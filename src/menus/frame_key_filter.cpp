@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 #include <utility>
 
+#include "menus/control_kind.h"
 #include "runtime/menu_item.h"
 
 namespace tarnvik {
@@ -22,6 +24,16 @@ bool holds_key(const menu_item& item, const QKeySequence& key, bool enabled_only
             return true;
     }
     return false;
+}
+
+// A focused line edit that the Edit items take for the control it lies in (a
+// list's edit field, a combo box's text, a field of a form a list draws)
+// keeps the Select All key: where the item reaches the line edit it selects
+// the same text, and a form's field it cannot reach at all.
+bool line_edit_keeps(const QKeyEvent& event) {
+    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    return line != nullptr && event.matches(QKeySequence::SelectAll) &&
+           logical_control(line) != line;
 }
 
 }  // namespace
@@ -60,6 +72,8 @@ bool frame_key_filter::inside_frame(QObject* watched) const {
 bool frame_key_filter::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
+        return false;
+    if (line_edit_keeps(*static_cast<QKeyEvent*>(event)))
         return false;
     if (!inside_frame(watched) || !is_menu_key(key_of(*static_cast<QKeyEvent*>(event))))
         return false;

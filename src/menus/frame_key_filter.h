@@ -26,6 +26,9 @@ class menu_item;
 //   key does nothing at all rather than reach the control.
 // It acts only while the focus is inside the frame window: keys in a window
 // of its own (the Find dialog, a response window, a popup) are left alone.
+// Select All stays with a focused line edit that lies inside another control
+// (a list's edit field, a field of a form a list draws), which selects its
+// own text.
 class frame_key_filter : public QObject {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -444,6 +445,27 @@ TEST_F(search_test, the_run_holds_while_the_close_question_is_asked) {
         window_of(sheet)->close();
         settle();
         EXPECT_TRUE(sheet.isNull());
+    }
+}
+
+TEST_F(search_test, ctrl_a_in_a_criteria_field_selects_its_text) {
+    w_lib_search_objects* sheet = open_search();
+    ASSERT_NE(sheet, nullptr);
+    for (const char* field : {"rootdirectory", "objectname"}) {
+        SCOPED_TRACE(field);
+        auto* edit = qobject_cast<QLineEdit*>(
+            sheet->uo_searchobjects->form_widget(QString::fromLatin1(field)));
+        ASSERT_NE(edit, nullptr);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        QTest::keyClicks(edit, QStringLiteral("w_main*"));
+        QTest::keyClick(edit, Qt::Key_Home);
+        ASSERT_FALSE(edit->hasSelectedText());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(edit->selectedText(), edit->text());
+        EXPECT_TRUE(edit->text().endsWith(QStringLiteral("w_main*")));
+        EXPECT_EQ(QApplication::focusWidget(), edit);
     }
 }
 
