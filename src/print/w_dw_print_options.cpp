@@ -126,7 +126,8 @@ void w_dw_print_options::create_controls() {
     connect(cb_printer, &QPushButton::clicked, this, &w_dw_print_options::printer_clicked);
     connect(cb_file, &QPushButton::clicked, this,
             [this] { choose_print_file(QStringLiteral("Print to File")); });
-    connect(cbx_print_to_file, &QCheckBox::clicked, this, [this](bool ticked) {
+    // Toggled, not clicked: assistive tools toggle the box without a click.
+    connect(cbx_print_to_file, &QCheckBox::toggled, this, [this](bool ticked) {
         if (ticked)
             wf_enable_printfile();
         else

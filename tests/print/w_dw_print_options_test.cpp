@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -121,6 +122,45 @@ TEST(w_dw_print_options, shows_its_texts_and_keeps_the_print_file_row_inside_the
         }
         QTest::keyClick(&d, Qt::Key_Escape);
     });
+}
+
+TEST(w_dw_print_options, print_to_file_shows_its_row_alike_by_mouse_key_and_accessible_toggle) {
+    using act = std::function<void(QCheckBox&)>;
+    struct Case {
+        const char* how;
+        act toggle;
+    };
+    const Case cases[] = {
+        {"mouse", [](QCheckBox& box) { QTest::mouseClick(&box, Qt::LeftButton); }},
+        {"space key",
+         [](QCheckBox& box) {
+             box.setFocus();
+             QTest::keyClick(&box, Qt::Key_Space);
+         }},
+        // What assistive tools offer for a check box: its toggle action.
+        {"accessible toggle",
+         [](QCheckBox& box) {
+             QAccessibleInterface* access = QAccessible::queryAccessibleInterface(&box);
+             ASSERT_NE(access, nullptr);
+             ASSERT_NE(access->actionInterface(), nullptr);
+             access->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        test::print_test_report report;
+        run_options(report, [&](w_dw_print_options& d) {
+            for (bool ticked : {true, false}) {
+                SCOPED_TRACE(ticked);
+                c.toggle(*d.cbx_print_to_file);
+                EXPECT_EQ(d.cbx_print_to_file->isChecked(), ticked);
+                EXPECT_EQ(d.cb_file->isVisible(), ticked);
+                EXPECT_EQ(d.st_print_file->isVisible(), ticked);
+                EXPECT_EQ(height_units(d), ticked ? 1156 : 1144);
+            }
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+    }
 }
 
 TEST(w_dw_print_options, opens_on_the_report_print_properties) {

@@ -1,11 +1,13 @@
 #include "print/w_printpreview.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -352,6 +354,61 @@ TEST_F(w_printpreview_test, zoom_by_the_dialog_and_the_fit_buttons_and_the_ruler
         click(button(*preview, "m_full_height"));
         EXPECT_EQ(preview->dw_report->zoom(),
                   expected(preview->dw_report->height(), 53, int(paper.height() * px)));
+    }
+}
+
+// The Ruler's button and entry, as a mouse and as assistive tools work them:
+// a checkable button offers a toggle action alone, an entry a press action.
+TEST_F(w_printpreview_test, the_ruler_switches_alike_by_mouse_and_by_accessible_actions) {
+    dw_store source;
+    w_printpreview* preview = preview_of_long_list(source, 20);
+    ASSERT_NE(preview, nullptr);
+    const auto do_action = [](QAccessibleInterface* access, const QString& action) {
+        ASSERT_NE(access, nullptr);
+        ASSERT_NE(access->actionInterface(), nullptr);
+        ASSERT_TRUE(access->actionInterface()->actionNames().contains(action));
+        access->actionInterface()->doAction(action);
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"the button clicked", [&] { click(button(*preview, "m_ruler")); }},
+        {"the button's toggle action",
+         [&] {
+             do_action(QAccessible::queryAccessibleInterface(button(*preview, "m_ruler")),
+                       QAccessibleActionInterface::toggleAction());
+         }},
+        {"the View entry's press action",
+         [&] {
+             menu_item* ruler = item(*preview, "m_ruler");
+             QAccessibleInterface* menu =
+                 QAccessible::queryAccessibleInterface(ruler->parent_item()->menu());
+             ASSERT_NE(menu, nullptr);
+             QAccessibleInterface* entry = nullptr;
+             for (int i = 0; i < menu->childCount(); ++i)
+                 if (menu->child(i)->object() == ruler->action())
+                     entry = menu->child(i);
+             do_action(entry, QAccessibleActionInterface::pressAction());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool before = preview->dw_report->rulers_shown();
+            c.act();
+            QTest::qWait(20);
+            settle();
+            EXPECT_EQ(preview->dw_report->rulers_shown(), !before);
+            EXPECT_EQ(preview->dw_report->store().Describe(
+                          QStringLiteral("datawindow.print.preview.rulers")),
+                      before ? QStringLiteral("no") : QStringLiteral("yes"));
+            EXPECT_EQ(item(*preview, "m_ruler")->checked(), !before);
+            auto* ruler_button = qobject_cast<QAbstractButton*>(button(*preview, "m_ruler"));
+            ASSERT_NE(ruler_button, nullptr);
+            EXPECT_EQ(ruler_button->isChecked(), !before);
+        }
     }
 }
 
