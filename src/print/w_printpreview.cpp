@@ -306,7 +306,7 @@ void w_printpreview::ue_dwn_scrolled() {
     if (wf_get_page_cnt(page, count) != 1)
         return;
     if (iw_status != nullptr) {
-        iw_status->st_seiten->setText(QStringLiteral("%1/%2").arg(page).arg(count));
+        iw_status->show_pages(page, count);
         setmicrohelp(QStringLiteral("Page %1 of %2").arg(page).arg(count));
     }
     const bool known = count > 0 && page > 0;

@@ -241,6 +241,33 @@ TEST_F(w_printpreview_test, the_default_printer_becomes_the_report_s_printer_as_
     EXPECT_EQ(source.Describe(QStringLiteral("datawindow.printer")), QString());
 }
 
+TEST_F(w_printpreview_test, the_page_field_shows_the_largest_page_numbers_whole) {
+    // Rows taller than a page: a page for every row.
+    QString syntax = long_list_syntax();
+    syntax.replace(QStringLiteral("detail(height=68"), QStringLiteral("detail(height=5000"));
+    for (const int count : {2858, 12345}) {
+        SCOPED_TRACE(count);
+        dw_store source;
+        source.Create(syntax);
+        std::vector<std::vector<dw_value>> values(size_t(count), {dw_value(QStringLiteral("x"))});
+        source.assign_rows(std::move(values));
+        w_printpreview* preview = w_printpreview::open_preview(source);
+        settle();
+        ASSERT_NE(preview, nullptr);
+        ASSERT_EQ(preview->dw_report->page_count(), count);
+        QTest::keyClick(preview->dw_report, Qt::Key_End);
+        settle();
+        QLabel* field = preview->iw_status->st_seiten;
+        const QString text = page_text(count, count);
+        ASSERT_EQ(field->text(), text);
+        // The room the label asks for its text, and the text inside its frame.
+        EXPECT_GE(field->width(), field->sizeHint().width());
+        EXPECT_GE(field->contentsRect().width(), field->fontMetrics().horizontalAdvance(text));
+        preview->close();
+        settle();
+    }
+}
+
 TEST_F(w_printpreview_test, pages_follow_keys_toolbar_menu_and_the_go_to_dialog) {
     dw_store source;
     w_printpreview* preview = preview_of_long_list(source, 400);
