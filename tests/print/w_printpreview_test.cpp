@@ -43,6 +43,8 @@
 #include "runtime/response_window.h"
 #include "runtime/units.h"
 #include "support/file_size_limit.h"
+#include "support/library_writer/library_payloads.h"
+#include "support/library_writer/library_writer.h"
 #include "support/pdf_tools.h"
 #include "views/library_view_harness.h"
 
@@ -481,6 +483,34 @@ TEST_F(w_printpreview_test, print_writes_a_pdf_of_every_page_and_a_failure_says_
     EXPECT_TRUE(env.dialogs.messages.back().text.contains(nowhere));
     EXPECT_EQ(microhelp(*preview), QStringLiteral(" Print failed"));
     EXPECT_FALSE(preview->ib_lock);
+}
+
+// Paper carries a cell's own letters: a reader of the PDF finds "srvfind"
+// and "Offset" as they stand, with no ligature ("ﬁ", "ﬀ") in their place.
+TEST_F(w_printpreview_test, printed_cells_and_headers_read_back_as_their_own_letters) {
+    if (!test::has_program(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "pdftotext absent";
+    const QStringList names{QStringLiteral("u_tabpg_dwproperty_srvfind.sru"),
+                            QStringLiteral("n_cst_offline_filter.sru"),
+                            QStringLiteral("w_staff_office.srw")};
+    library_writer writer(library_form::ansi);
+    for (const QString& name : names)
+        writer.add_entry(
+            {name, source_data(library_form::ansi, QStringLiteral("x")), QString(), 1330716950});
+    w_s_library_dump* sheet = open(write(QStringLiteral("letters.pbl"), writer.build()));
+    ASSERT_NE(sheet, nullptr);
+    w_printpreview* preview = request_preview(*sheet->dw_lib_blocks);
+    ASSERT_NE(preview, nullptr);
+    const QString pdf = env.path(QStringLiteral("letters.pdf"));
+    env.dialogs.answer_save(pdf);
+    click(button(*preview, "m_print"));
+    const auto pages = test::pdf_page_texts(pdf);
+    ASSERT_TRUE(pages.has_value());
+    const QString text = pages->join(u'\n');
+    for (const QString& word : names + QStringList{QStringLiteral("Offset")})
+        EXPECT_TRUE(text.contains(word)) << word.toStdString() << " in\n" << text.toStdString();
+    for (char16_t ligature = 0xFB00; ligature <= 0xFB06; ++ligature)
+        EXPECT_FALSE(text.contains(QChar(ligature))) << int(ligature);
 }
 
 TEST_F(w_printpreview_test, a_print_file_replaces_an_existing_file_only_after_the_question) {
