@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -38,6 +41,7 @@
 #include "print/w_printpreview_zoom.h"
 #include "runtime/datawindow/dw_dialogs.h"
 #include "runtime/datawindow/dw_report.h"
+#include "runtime/dialogs.h"
 #include "runtime/events.h"
 #include "runtime/menu_item.h"
 #include "runtime/response_window.h"
@@ -67,6 +71,96 @@ QString long_list_syntax() {
         "height=\"56\" width=\"400\" name=line_t visible=\"1\" )\r\n"
         "column(band=detail id=1 x=\"9\" y=\"4\" height=\"60\" width=\"400\" name=line "
         "visible=\"1\" border=\"0\" format=\"[general]\" )\r\n");
+}
+
+// The test's scripted dialogs, but Qt's own printer setup dialog, which
+// `drive` works as a user would once it shows. A dialog still open after a
+// few seconds is closed with Esc, so that no test waits for ever.
+class real_print_setup final : public dialog_service {
+public:
+    explicit real_print_setup(dialog_service& inner) : inner_(inner) { set_dialog_service(this); }
+    ~real_print_setup() override { set_dialog_service(&inner_); }
+    real_print_setup(const real_print_setup&) = delete;
+    real_print_setup& operator=(const real_print_setup&) = delete;
+
+    std::function<void(QDialog&)> drive;
+    int opened = 0;
+
+    int message_box(const QString& title, const QString& text, msg_icon icon, msg_buttons buttons,
+                    int default_button) override {
+        return inner_.message_box(title, text, icon, buttons, default_button);
+    }
+    int get_file_open_name(const file_dialog_request& request, QString& path, QStringList& files,
+                           bool allow_multiple) override {
+        return inner_.get_file_open_name(request, path, files, allow_multiple);
+    }
+    int get_file_save_name(const file_dialog_request& request, QString& path,
+                           QString& file) override {
+        return inner_.get_file_save_name(request, path, file);
+    }
+    int get_file_save_name_typed(const file_dialog_request& request, QString& path, QString& file,
+                                 int& type) override {
+        return inner_.get_file_save_name_typed(request, path, file, type);
+    }
+    int get_folder(const QString& title, QString& directory) override {
+        return inner_.get_folder(title, directory);
+    }
+    int print_setup(QPrinter& printer) override {
+        ++opened;
+        QTimer wait;
+        QElapsedTimer since;
+        since.start();
+        QObject::connect(&wait, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible())
+                return;
+            if (since.elapsed() > 5000) {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                return;
+            }
+            if (!QTest::qWaitForWindowExposed(dialog))
+                return;
+            wait.stop();
+            if (drive)
+                drive(*dialog);
+            if (dialog->isVisible())
+                QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        wait.start(10);
+        return dialog_service::print_setup(printer);
+    }
+
+private:
+    dialog_service& inner_;
+};
+
+// The texts a dialog shows: its visible labels, buttons and list entries,
+// without their access marks.
+QStringList shown_texts(const QDialog& dialog) {
+    QStringList texts;
+    for (const QWidget* widget : dialog.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&dialog))
+            continue;
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            texts << label->text();
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            texts << button->text();
+        else if (const auto* list = qobject_cast<const QComboBox*>(widget))
+            for (int i = 0; i < list->count(); ++i)
+                texts << list->itemText(i);
+    }
+    for (QString& text : texts)
+        text.remove(u'&');
+    return texts;
+}
+
+// The dialog's button that accepts it, else null.
+QAbstractButton* accept_button(const QDialog& dialog) {
+    for (const QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole && button->isVisible())
+                return button;
+    return nullptr;
 }
 
 class w_printpreview_test : public test::library_view_harness {
@@ -439,6 +533,75 @@ TEST_F(w_printpreview_test, the_ruler_switches_alike_by_mouse_and_by_accessible_
             EXPECT_EQ(ruler_button->isChecked(), !before);
         }
     }
+}
+
+// Printer Setup sets a printer up for later jobs and prints nothing: it
+// accepts with OK, and offers no output file, which no later job would use.
+// Opened from the preview's menu by mouse and by keys, and from the frame's.
+TEST_F(w_printpreview_test, printer_setup_is_a_setup_that_accepts_with_ok_and_names_no_file) {
+    dw_store source;
+    w_printpreview* preview = preview_of_long_list(source, 20);
+    ASSERT_NE(preview, nullptr);
+    real_print_setup setup(env.dialogs);
+    QStringList texts;
+    QString accept_text;
+    setup.drive = [&](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Print Setup"));
+        texts = shown_texts(dialog);
+        QAbstractButton* accept = accept_button(dialog);
+        accept_text = accept != nullptr ? accept->text().remove(u'&') : QString();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"the preview's File menu by mouse", [&] { choose_by_mouse(*preview, "m_printer_setup"); }},
+        {"the preview's File menu by keys",
+         [&] {
+             preview->activateWindow();
+             QApplication::setActiveWindow(preview);
+             ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+             choose_by_keys(*preview, Qt::Key_F, Qt::Key_S);
+         }},
+        {"the frame's File menu by mouse",
+         [&] {
+             frame->activateWindow();
+             QApplication::setActiveWindow(frame);
+             ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+             menu_item* entry = frame->menu_id()->item(QStringLiteral("m_printersetup"));
+             QMenuBar* bar = frame->menuBar();
+             QTest::mouseClick(bar, Qt::LeftButton, {},
+                               bar->actionGeometry(entry->parent_item()->action()).center());
+             settle();
+             QMenu* drop = entry->parent_item()->menu();
+             ASSERT_TRUE(drop->isVisible());
+             QTest::mouseClick(drop, Qt::LeftButton, {},
+                               drop->actionGeometry(entry->action()).center());
+             settle();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const int before = setup.opened;
+        texts.clear();
+        accept_text.clear();
+        c.open();
+        ASSERT_EQ(setup.opened, before + 1);
+        EXPECT_EQ(accept_text, QStringLiteral("OK"));
+        // The paper's orientation is still chosen here, or behind the
+        // printer's properties where there is a printer.
+        EXPECT_TRUE(texts.contains(QStringLiteral("Landscape")) ||
+                    texts.contains(QStringLiteral("Properties")))
+            << texts.join(u'|').toStdString();
+        EXPECT_FALSE(texts.contains(QStringLiteral("Print"))) << texts.join(u'|').toStdString();
+        for (const QString& text : texts)
+            EXPECT_FALSE(text.contains(QStringLiteral("file"), Qt::CaseInsensitive))
+                << text.toStdString();
+    }
+    EXPECT_TRUE(env.dialogs.file_requests.empty());
+    EXPECT_TRUE(env.dialogs.messages.empty());
 }
 
 TEST_F(w_printpreview_test, print_writes_a_pdf_of_every_page_and_a_failure_says_so) {
