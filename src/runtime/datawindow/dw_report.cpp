@@ -243,7 +243,6 @@ void dw_report::paint_page(QPainter& painter, int page) {
     target.base_font = QFont(QStringLiteral("Arial"));
     target.base_font.setStyleHint(QFont::SansSerif);
     target.base_font.setPointSizeF(10);
-    target.base_font.setStyleStrategy(dw_paper_text_strategy);
     target.px_per_x_unit = x_px(1) * l.zoom;
     target.px_per_y_unit = y_px(1) * l.zoom;
     target.px_per_point = 96.0 / 72.0 * l.zoom;
@@ -269,7 +268,7 @@ void dw_report::paint_page(QPainter& painter, int page) {
         QFont font(QStringLiteral("Arial"));
         font.setStyleHint(QFont::SansSerif);
         font.setPixelSize(13);
-        font.setStyleStrategy(dw_paper_text_strategy);
+        font.setStyleStrategy(dw_text_strategy);
         painter.setFont(font);
         painter.setPen(Qt::black);
         const double h = std::max(l.bottom, 16.0);
