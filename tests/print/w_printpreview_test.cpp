@@ -16,9 +16,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPageSize>
 #include <QPointer>
+#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
@@ -602,6 +608,121 @@ TEST_F(w_printpreview_test, printer_setup_is_a_setup_that_accepts_with_ok_and_na
     }
     EXPECT_TRUE(env.dialogs.file_requests.empty());
     EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
+// A report that leaves the orientation to the printer (print.orientation 0,
+// as the lists do) takes the one chosen in Printer Setup: landscape turns
+// the preview's pages and the PDF's, and a column past a portrait page's
+// width reaches the paper.
+TEST_F(w_printpreview_test, landscape_chosen_in_printer_setup_turns_the_preview_and_the_pdf) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer here: its paper is set behind its properties";
+    if (!test::has_program(QStringLiteral("pdfinfo")) ||
+        !test::has_program(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "pdfinfo or pdftotext absent";
+    struct portrait_again {
+        ~portrait_again() { frame_printer().setPageOrientation(QPageLayout::Portrait); }
+    } restore;
+    frame_printer().setPageOrientation(QPageLayout::Portrait);
+
+    // On A4, with a second column 787 px from the margin: past a portrait
+    // page (794 px, 24 px margins), within a landscape one (1123 px).
+    QString syntax = long_list_syntax();
+    syntax.replace(QStringLiteral("datawindow(units=0"),
+                   QStringLiteral("datawindow(units=0 print.orientation=0 print.paper.size=9"));
+    syntax.replace(QStringLiteral("name=line dbname=\"line\" ) )"),
+                   QStringLiteral("name=line dbname=\"line\" )\r\n column=(type=char(20) "
+                                  "name=far dbname=\"far\" ) )"));
+    syntax += QStringLiteral(
+        "column(band=detail id=2 x=\"3600\" y=\"4\" height=\"60\" width=\"400\" name=far "
+        "visible=\"1\" border=\"0\" format=\"[general]\" )\r\n");
+    dw_store source;
+    ASSERT_EQ(source.Create(syntax), 1);
+    constexpr int rows = 200;
+    std::vector<std::vector<dw_value>> values;
+    for (int r = 1; r <= rows; ++r)
+        values.push_back({dw_value(QStringLiteral("line %1").arg(r)),
+                          dw_value(QStringLiteral("far %1").arg(r))});
+    source.assign_rows(std::move(values));
+    w_printpreview* preview = w_printpreview::open_preview(source);
+    settle();
+    ASSERT_NE(preview, nullptr);
+
+    // Rows of 17 px below a header of 18 px, 24 px margins above and below.
+    const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Point) * (96.0 / 72.0);
+    const auto pages_for = [](double page_height) {
+        const int per_page = int(std::floor((page_height - 48 - 18) / 17));
+        return (rows + per_page - 1) / per_page;
+    };
+    const auto print_pdf = [&](const char* name) {
+        const QString pdf = env.path(QString::fromLatin1(name));
+        env.dialogs.answer_save(pdf);
+        click(button(*preview, "m_print"));
+        return pdf;
+    };
+    // The first page's size in points, as pdfinfo reads it.
+    const auto pdf_page = [](const QString& pdf) {
+        const auto info = test::run_program(QStringLiteral("pdfinfo"), {pdf});
+        const QRegularExpressionMatch size =
+            QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"))
+                .match(info.value_or(QString()));
+        return size.hasMatch() ? QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble())
+                               : QSizeF();
+    };
+    const auto pdf_text = [](const QString& pdf) {
+        return test::pdf_page_texts(pdf).value_or(QStringList()).join(u'\n');
+    };
+
+    const QSizeF portrait = preview->dw_report->report().page_size_px();
+    EXPECT_LT(portrait.width(), portrait.height());
+    EXPECT_EQ(pages(*preview), page_text(1, pages_for(a4.height())));
+    const QString upright = print_pdf("portrait.pdf");
+    EXPECT_LT(pdf_page(upright).width(), pdf_page(upright).height());
+    EXPECT_TRUE(pdf_text(upright).contains(QStringLiteral("line 1")));
+    EXPECT_FALSE(pdf_text(upright).contains(QStringLiteral("far 1")));
+
+    // Printer Setup from the preview's menu: Landscape, OK.
+    real_print_setup setup(env.dialogs);
+    setup.drive = [](QDialog& dialog) {
+        for (QRadioButton* choice : dialog.findChildren<QRadioButton*>())
+            if (choice->isVisible() && choice->text().remove(u'&') == u"Landscape") {
+                // On its round mark: the button may be wider than what it shows.
+                QStyleOptionButton option;
+                option.initFrom(choice);
+                const QRect mark = choice->style()->subElementRect(QStyle::SE_RadioButtonIndicator,
+                                                                   &option, choice);
+                QTest::mouseClick(choice, Qt::LeftButton, {}, mark.center());
+            }
+        QAbstractButton* ok = accept_button(dialog);
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    };
+    choose_by_mouse(*preview, "m_printer_setup");
+    settle();
+    ASSERT_EQ(setup.opened, 1);
+    ASSERT_EQ(frame_printer().pageLayout().orientation(), QPageLayout::Landscape);
+
+    const QSizeF turned = preview->dw_report->report().page_size_px();
+    EXPECT_GT(turned.width(), turned.height());
+    EXPECT_EQ(pages(*preview), page_text(1, pages_for(a4.width())));
+    const QString across = print_pdf("landscape.pdf");
+    EXPECT_GT(pdf_page(across).width(), pdf_page(across).height());
+    EXPECT_TRUE(pdf_text(across).contains(QStringLiteral("line 1")));
+    EXPECT_TRUE(pdf_text(across).contains(QStringLiteral("far 1")));
+
+    // Full Height fits the turned page: A4's short side, less 17 pixels.
+    click(button(*preview, "m_full_height"));
+    const int control = preview->dw_report->height();
+    const double a4_short = 595.276 * 96.0 / 72.0 * screen_dpi_scale();
+    EXPECT_EQ(preview->dw_report->zoom(),
+              std::clamp((control - 17) * 100 / int(a4_short), 10, 400));
+
+    // A report of its own orientation keeps it.
+    ASSERT_EQ(preview->dw_report->store().Modify(QStringLiteral("datawindow.print.orientation=2")),
+              QString());
+    settle();
+    EXPECT_EQ(preview->dw_report->report().page_size_px(), portrait);
+    EXPECT_EQ(pages(*preview), page_text(1, pages_for(a4.height())));
 }
 
 TEST_F(w_printpreview_test, print_writes_a_pdf_of_every_page_and_a_failure_says_so) {
