@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "runtime/datawindow/dw_report.h"
+
 namespace tarnvik {
 
 namespace {
@@ -19,6 +21,7 @@ std::unique_ptr<QPrinter>& printer_slot() {
 // The printer goes with the application object: a print device must not
 // outlive the platform plugins it was made with.
 void drop_printer() {
+    dw_report::set_printer_orientation({});
     printer_slot().reset();
 }
 
@@ -33,6 +36,9 @@ QPrinter& frame_printer() {
     std::unique_ptr<QPrinter>& printer = printer_slot();
     if (!printer) {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // Reports that leave their orientation to the printer take this one's.
+        dw_report::set_printer_orientation(
+            [] { return printer_slot()->pageLayout().orientation(); });
         qAddPostRoutine(drop_printer);
     }
     return *printer;

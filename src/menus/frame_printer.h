@@ -11,8 +11,10 @@ class QWidget;
 namespace tarnvik {
 
 // The program's one printer: File/Print prints on it and File/Print Setup
-// configures it, so what the user set up holds for every later job. It lives
-// from its first use until the application object goes.
+// configures it, so what the user set up holds for every later job; reports
+// that leave their orientation to the printer (the lists') take its
+// orientation in preview, print and PDF. It lives from its first use until
+// the application object goes.
 QPrinter& frame_printer();
 
 // Whether there is a printer to print on: a default printer or any at all.

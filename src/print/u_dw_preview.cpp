@@ -115,6 +115,11 @@ void u_dw_preview::ensure_laid_out() {
         lay_out();
 }
 
+void u_dw_preview::follow_paper() {
+    if (!layout_dirty_ && provider_.report().page_size_px() != laid_paper_)
+        report_changed();
+}
+
 void u_dw_preview::lay_out() {
     layout_dirty_ = false;
     const int32_t zoom = provider_.report().preview_zoom();
@@ -125,6 +130,7 @@ void u_dw_preview::lay_out() {
         place_rulers();
     }
     pages_ = page_count();
+    laid_paper_ = provider_.report().page_size_px();
     page_px_ = page_size_on_screen();
     const QSize view = viewport()->size();
     columns_ = std::clamp((view.width() - gap) / (page_px_.width() + gap), 1, std::max(1, pages_));
@@ -323,6 +329,7 @@ void u_dw_preview::refine_next() {
 }
 
 void u_dw_preview::paintEvent(QPaintEvent* event) {
+    follow_paper();
     ensure_laid_out();
     QPainter painter(viewport());
     const QRect exposed = event->rect();

@@ -61,6 +61,12 @@ public:
     static constexpr int32_t min_zoom = 10;
     static constexpr int32_t max_zoom = 400;
 
+    // The paper may turn while the report stays as it is: a report that
+    // leaves its orientation to the printer follows the printer's setup.
+    // Lays the pages out anew when their paper is no longer the one laid out
+    // (each paint asks too).
+    void follow_paper();
+
     // Pages kept as images (benchmarks and tests): how many are kept now, and
     // how many pages in view still show from an image of another zoom.
     int cached_pages() const { return int(cache_.size()); }
@@ -125,7 +131,8 @@ private:
     int32_t current_page_ = 1;
     int32_t pages_ = 1;
     int columns_ = 1;
-    QSize page_px_;  // one page on screen
+    QSize page_px_;      // one page on screen
+    QSizeF laid_paper_;  // the report's page as laid out, at 96 dpi
     bool scrolling_to_page_ = false;
     bool layout_dirty_ = true;
     bool zooming_ = false;  // a change of zoom keeps the page images

@@ -13,6 +13,7 @@
 #include <QSpinBox>
 
 #include "menus/frame_printer.h"
+#include "print/elided_label.h"
 #include "runtime/datawindow/dw_store.h"
 #include "runtime/datawindow/dw_syntax.h"
 #include "runtime/dialogs.h"
@@ -58,7 +59,9 @@ QString w_dw_print_options::no_printer_text() {
 }
 
 void w_dw_print_options::create_controls() {
-    st_print_file = placed(new QLabel(this), "st_print_file", {430, 1016, 965, 92});
+    // Beside the check box's text, not over it; a long name leaves out its
+    // middle and shows whole in the tool tip.
+    st_print_file = placed(new elided_label(this), "st_print_file", {580, 1016, 840, 92});
     st_print_file->setTextFormat(Qt::PlainText);
     cb_file =
         placed(new QPushButton(QStringLiteral("File..."), this), "cb_file", {1440, 1016, 393, 92});
@@ -94,12 +97,18 @@ void w_dw_print_options::create_controls() {
     st_2 = placed(new QLabel(QStringLiteral("&Copies:"), this), "st_2", {73, 152, 215, 72});
     st_2->setBuddy(em_copies);
     sle_printer = placed(new QLineEdit(this), "sle_printer", {311, 52, 869, 84});
-    // It only displays the printer's name: no border, no input, light grey.
+    // It only displays the printer's name: no border, no input, on the
+    // button face. Its text keeps the button text's colour, disabled as the
+    // field is, so that the name reads as clearly as any label.
     sle_printer->setEnabled(false);
     sle_printer->setFrame(false);
-    QPalette grey = sle_printer->palette();
-    grey.setColor(QPalette::Base, QColor(192, 192, 192));
-    sle_printer->setPalette(grey);
+    QPalette face = sle_printer->palette();
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        face.setColor(group, QPalette::Base, face.color(QPalette::Active, QPalette::Button));
+        face.setColor(group, QPalette::Text, face.color(QPalette::Active, QPalette::ButtonText));
+    }
+    sle_printer->setPalette(face);
     st_1 = placed(new QLabel(QStringLiteral("Printer:"), this), "st_1", {69, 56, 215, 72});
     cb_ok = placed(new QPushButton(QStringLiteral("OK"), this), "cb_ok", {1440, 88, 393, 92});
     cb_ok->setDefault(true);
@@ -126,7 +135,8 @@ void w_dw_print_options::create_controls() {
     connect(cb_printer, &QPushButton::clicked, this, &w_dw_print_options::printer_clicked);
     connect(cb_file, &QPushButton::clicked, this,
             [this] { choose_print_file(QStringLiteral("Print to File")); });
-    connect(cbx_print_to_file, &QCheckBox::clicked, this, [this](bool ticked) {
+    // Toggled, not clicked: assistive tools toggle the box without a click.
+    connect(cbx_print_to_file, &QCheckBox::toggled, this, [this](bool ticked) {
         if (ticked)
             wf_enable_printfile();
         else
@@ -165,7 +175,7 @@ void w_dw_print_options::open_event() {
     if (!file.isEmpty() && file != u"!") {
         cbx_print_to_file->setChecked(true);
         wf_enable_printfile();
-        st_print_file->setText(file);
+        show_print_file(file);
     } else {
         cbx_print_to_file->setChecked(false);
         wf_disable_printfile();
@@ -199,8 +209,13 @@ void w_dw_print_options::wf_disable_printfile() {
     st_pf->setVisible(false);
     st_print_file->setVisible(false);
     cb_file->setVisible(false);
-    st_print_file->clear();
+    show_print_file(QString());
     fit_height();
+}
+
+void w_dw_print_options::show_print_file(const QString& path) {
+    st_print_file->setText(path);
+    st_print_file->setToolTip(path);
 }
 
 void w_dw_print_options::fit_height() {
@@ -219,7 +234,7 @@ bool w_dw_print_options::choose_print_file(const QString& title) {
     if (!confirm_replace(title, path))
         return false;
     replace_agreed_ = exists ? path : QString();
-    st_print_file->setText(path);
+    show_print_file(path);
     return true;
 }
 

@@ -77,6 +77,8 @@ private:
     void create_controls();
     void open_event();
     void show_printer();
+    // The print file's name, and the same in the tool tip; empty for none.
+    void show_print_file(const QString& path);
     // Asks for the print file, and before an existing one is replaced;
     // false when the user chose none.
     bool choose_print_file(const QString& title);

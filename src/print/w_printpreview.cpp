@@ -238,6 +238,12 @@ bool w_printpreview::event(QEvent* event) {
     // Hover texts reach the status strip through setmicrohelp only.
     if (event->type() == QEvent::StatusTip)
         return true;
+    // A dialog that held this window (Printer Setup, above all) may have
+    // turned the printer's paper, which the report may follow. The dialog
+    // is gone before its settings are taken: the pages are looked at once
+    // the event loop has returned from it.
+    if (event->type() == QEvent::WindowUnblocked)
+        QMetaObject::invokeMethod(dw_report, &u_dw_preview::follow_paper, Qt::QueuedConnection);
     return QMainWindow::event(event);
 }
 
@@ -306,7 +312,7 @@ void w_printpreview::ue_dwn_scrolled() {
     if (wf_get_page_cnt(page, count) != 1)
         return;
     if (iw_status != nullptr) {
-        iw_status->st_seiten->setText(QStringLiteral("%1/%2").arg(page).arg(count));
+        iw_status->show_pages(page, count);
         setmicrohelp(QStringLiteral("Page %1 of %2").arg(page).arg(count));
     }
     const bool known = count > 0 && page > 0;
@@ -377,8 +383,12 @@ int16_t w_printpreview::ue_dwn_zoom_full(const QString& as_modus) {
     const bool rulers =
         store.Describe(QStringLiteral("datawindow.print.preview.rulers")).toLower() == u"yes";
     const QSizeF portrait(width, height);
-    std::optional<QSizeF> page =
-        oriented_page(portrait, store.Describe(QStringLiteral("datawindow.print.orientation")));
+    QString orientation = store.Describe(QStringLiteral("datawindow.print.orientation"));
+    // The printer's own orientation is the one its setup chose.
+    if (orientation == u"0" &&
+        dw_report->report().page_layout().orientation() == QPageLayout::Landscape)
+        orientation = QStringLiteral("1");
+    std::optional<QSizeF> page = oriented_page(portrait, orientation);
     if (!page) {
         message_box(QStringLiteral("Datawindow"), QStringLiteral("Unknown Print Orientation!"));
         page = portrait;

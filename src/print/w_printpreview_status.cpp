@@ -1,5 +1,6 @@
 #include "w_printpreview_status.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -11,6 +12,9 @@
 namespace tarnvik {
 
 namespace {
+
+// The page field's least width in window units.
+constexpr int32_t page_field_width = 302;
 
 // A sunken text field of the strip, `width` window units wide (0: it takes
 // the room left).
@@ -30,7 +34,10 @@ w_printpreview_status::w_printpreview_status(QWidget* parent) : QWidget(parent) 
     setObjectName(QStringLiteral("w_printpreview_status"));
     st_microhelp = new_field(this, "st_microhelp", 0, Qt::AlignLeft);
     st_microhelp->setMinimumWidth(units_to_pixels(1125, unit_conversion::x_units_to_pixels));
-    st_seiten = new_field(this, "st_seiten", 302, Qt::AlignRight);
+    // At least its own width, and wider where the page numbers need it.
+    st_seiten = new_field(this, "st_seiten", 0, Qt::AlignRight);
+    st_seiten->setMinimumWidth(
+        units_to_pixels(page_field_width, unit_conversion::x_units_to_pixels));
     st_zoom = new_field(this, "st_zoom", 293, Qt::AlignRight);
     dw_progress = new QProgressBar(this);
     dw_progress->setObjectName(QStringLiteral("dw_progress"));
@@ -66,6 +73,17 @@ void w_printpreview_status::wf_set_progress(int32_t ai_value, int32_t ai_maximum
 
 void w_printpreview_status::set_cancel_visible(bool visible) {
     cb_cancel->setVisible(visible);
+}
+
+void w_printpreview_status::show_pages(int32_t page, int32_t count) {
+    st_seiten->setText(QStringLiteral("%1/%2").arg(page).arg(count));
+    // The text, the frame on both sides and the label's indent beside the
+    // frame (half an "x") with as much again to spare.
+    const QFontMetrics metrics = st_seiten->fontMetrics();
+    const int needed = metrics.horizontalAdvance(QStringLiteral("%1/%1").arg(count)) +
+                       metrics.horizontalAdvance(u'x') + 2 * st_seiten->frameWidth();
+    st_seiten->setMinimumWidth(
+        std::max(units_to_pixels(page_field_width, unit_conversion::x_units_to_pixels), needed));
 }
 
 }  // namespace tarnvik

@@ -24,6 +24,10 @@ public:
     void wf_set_progress(int32_t ai_value, int32_t ai_maximum);
     // Shows or hides the Cancel button of a running job.
     void set_cancel_visible(bool visible);
+    // The page text, "page/count". The field is at least as wide as the
+    // count's largest page text needs, so that it keeps its width while the
+    // pages turn.
+    void show_pages(int32_t page, int32_t count);
 
     QLabel* st_microhelp;
     QLabel* st_seiten;

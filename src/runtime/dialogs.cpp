@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <algorithm>
 
@@ -238,13 +241,26 @@ int dialog_service::get_file_save_name_typed(const file_dialog_request& request,
 }
 
 int dialog_service::print_setup(QPrinter& printer) {
-    // The printer, its paper and orientation are chosen here; what is printed
-    // and which pages is the printing command's own, so the dialog offers no
-    // page range, selection or copies.
+    // The printer, its paper and orientation are chosen here for later jobs;
+    // the dialog prints nothing, so it accepts with OK. What is printed and
+    // which pages is the printing command's own, so the dialog offers no
+    // page range or selection, and no output file either: a job without a
+    // printer asks for its own PDF file. Without any printer only the paper
+    // is left to choose, which Qt's page setup does (its print dialog would
+    // offer nothing but a file then).
     const arrow_cursor arrow;
+    const QString title = QStringLiteral("Print Setup");
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        QPageSetupDialog dialog(&printer, dialog_parent());
+        dialog.setWindowTitle(title);
+        return dialog.exec() == QDialog::Accepted ? 1 : 0;
+    }
     QPrintDialog dialog(&printer, dialog_parent());
-    dialog.setWindowTitle(QStringLiteral("Print Setup"));
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setWindowTitle(title);
+    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    for (const QDialogButtonBox* buttons : dialog.findChildren<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("OK"));
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
 }
 

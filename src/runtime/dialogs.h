@@ -56,7 +56,8 @@ public:
 
     // The printer setup dialog over `printer`, which takes the settings chosen:
     // 1 when they were taken, 0 when the user cancelled. Unless a service says
-    // otherwise, Qt's print dialog is shown.
+    // otherwise, Qt's print dialog is shown as a setup (it accepts with OK and
+    // offers no output file), or Qt's page setup when there is no printer.
     virtual int print_setup(QPrinter& printer);
 };
 

@@ -5,8 +5,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <utility>
 
 #include "runtime/stock_icons.h"
 
@@ -83,7 +85,7 @@ QAction* menu_item::new_action() {
         action->setCheckable(true);
         action->setChecked(checked_);
     }
-    connect(action, &QAction::triggered, this, &menu_item::clicked);
+    connect(action, &QAction::triggered, this, &menu_item::on_triggered);
     connect(action, &QAction::toggled, this, &menu_item::on_toggled);
     return action;
 }
@@ -152,7 +154,23 @@ void menu_item::set_checked(bool checked) {
     }
 }
 
+void menu_item::on_triggered() {
+    toggle_pending_ = false;
+    emit clicked();
+}
+
 void menu_item::on_toggled(bool checked) {
+    // A toggle away from the item's check is the user's. A click toggles and
+    // then triggers; a checkable button's accessible toggle action toggles
+    // alone, and acts as the click once the toggle is done and no trigger
+    // came. The program's own set_checked toggles to the item's check.
+    if (checked != checked_ && !toggle_pending_) {
+        toggle_pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            if (std::exchange(toggle_pending_, false))
+                emit clicked();
+        });
+    }
     // A click on a checkable entry or button toggles it: the item and its
     // other actions follow, or, where the check is the program's, the action
     // goes back to the item's check (before clicked fires, so the click reads

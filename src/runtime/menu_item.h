@@ -33,7 +33,9 @@ namespace tarnvik {
 // - the key action (key_action()): carries the item's key while the item is
 //   hidden, so that an enabled item's key acts whatever its visibility once
 //   add_keys put the key actions on the window.
-// All three are enabled exactly when the item is, and each fires clicked.
+// All three are enabled exactly when the item is, and each fires clicked,
+// also when a checkable button is toggled without a click (the toggle action
+// assistive tools offer).
 class menu_item : public QObject {
     Q_OBJECT
 public:
@@ -138,6 +140,7 @@ private:
     QAction* new_action();
     void apply_key();
     void apply_menu_image();
+    void on_triggered();
     void on_toggled(bool checked);
 
     QString name_;
@@ -155,6 +158,8 @@ private:
     bool checked_ = false;
     bool checkable_ = false;
     bool check_by_program_ = false;
+    // A toggle waits for its trigger (see on_toggled).
+    bool toggle_pending_ = false;
     int32_t shortcut_ = 0;
     QString microhelp_;
     QString toolbar_item_name_;

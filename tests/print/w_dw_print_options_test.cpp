@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -11,6 +14,8 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "menus/frame_printer.h"
@@ -119,6 +124,125 @@ TEST(w_dw_print_options, shows_its_texts_and_keeps_the_print_file_row_inside_the
                 EXPECT_TRUE(inside.contains(d.cb_file->geometry()));
             }
         }
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+}
+
+TEST(w_dw_print_options, print_to_file_shows_its_row_alike_by_mouse_key_and_accessible_toggle) {
+    using act = std::function<void(QCheckBox&)>;
+    struct Case {
+        const char* how;
+        act toggle;
+    };
+    const Case cases[] = {
+        {"mouse", [](QCheckBox& box) { QTest::mouseClick(&box, Qt::LeftButton); }},
+        {"space key",
+         [](QCheckBox& box) {
+             box.setFocus();
+             QTest::keyClick(&box, Qt::Key_Space);
+         }},
+        // What assistive tools offer for a check box: its toggle action.
+        {"accessible toggle",
+         [](QCheckBox& box) {
+             QAccessibleInterface* access = QAccessible::queryAccessibleInterface(&box);
+             ASSERT_NE(access, nullptr);
+             ASSERT_NE(access->actionInterface(), nullptr);
+             access->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        test::print_test_report report;
+        run_options(report, [&](w_dw_print_options& d) {
+            for (bool ticked : {true, false}) {
+                SCOPED_TRACE(ticked);
+                c.toggle(*d.cbx_print_to_file);
+                EXPECT_EQ(d.cbx_print_to_file->isChecked(), ticked);
+                EXPECT_EQ(d.cb_file->isVisible(), ticked);
+                EXPECT_EQ(d.st_print_file->isVisible(), ticked);
+                EXPECT_EQ(height_units(d), ticked ? 1156 : 1144);
+            }
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+    }
+}
+
+// The printer field shows a name and takes no input; its text reads as
+// clearly as text on the window does: a contrast of at least 4.5 to 1
+// between ink and ground (the usual threshold for text), in relative
+// luminance of sRGB.
+TEST(w_dw_print_options, the_printer_name_reads_clearly_on_its_ground) {
+    const auto luminance = [](QRgb rgb) {
+        const auto linear = [](int channel) {
+            const double c = channel / 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(qRed(rgb)) + 0.7152 * linear(qGreen(rgb)) +
+               0.0722 * linear(qBlue(rgb));
+    };
+    test::print_test_report report;
+    ASSERT_EQ(report.store.Modify(QStringLiteral("datawindow.printer='Office Laser'")), "");
+    run_options(report, [&](w_dw_print_options& d) {
+        ASSERT_EQ(d.sle_printer->text(), "Office Laser");
+        EXPECT_FALSE(d.sle_printer->isEnabled());
+        const QImage shot = d.sle_printer->grab().toImage();
+        // The ground is the colour most pixels have; the ink the pixel
+        // farthest from it.
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                ++counts[shot.pixel(x, y)];
+        QRgb ground = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(ground))
+                ground = it.key();
+        double lightest = luminance(ground);
+        double darkest = lightest;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            lightest = std::max(lightest, luminance(it.key()));
+            darkest = std::min(darkest, luminance(it.key()));
+        }
+        const double ink =
+            darkest < luminance(ground) - (lightest - luminance(ground)) ? darkest : lightest;
+        const double contrast =
+            (std::max(ink, luminance(ground)) + 0.05) / (std::min(ink, luminance(ground)) + 0.05);
+        EXPECT_GE(contrast, 4.5);
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+}
+
+// A print file's name lies beside the check box, never over its text; a
+// name too long for its row leaves out its middle, so that its start and
+// its end show, and the tool tip gives it whole.
+TEST(w_dw_print_options, a_long_print_file_keeps_clear_of_its_check_box_and_shows_both_ends) {
+    test::scripted_dialogs dialogs;
+    test::print_test_report report;
+    const QTemporaryDir folder;
+    const QString wide(40, u'M');
+    const QString names[] = {
+        wide + QStringLiteral("abc") + wide + QStringLiteral(".pdf"),
+        wide + QStringLiteral("xyz") + wide + QStringLiteral(".pdf"),    // another middle
+        wide + QStringLiteral("abc") + wide + QStringLiteral("-2.pdf"),  // another end
+    };
+    run_options(report, [&](w_dw_print_options& d) {
+        QTest::mouseClick(d.cbx_print_to_file, Qt::LeftButton);
+        ASSERT_TRUE(d.st_print_file->isVisible());
+        QList<QImage> shown;
+        for (const QString& name : names) {
+            const QString path = folder.filePath(name);
+            dialogs.answer_save(path);
+            QTest::mouseClick(d.cb_file, Qt::LeftButton);
+            ASSERT_EQ(d.st_print_file->text(), path);
+            EXPECT_EQ(d.st_print_file->toolTip(), path);
+            shown << d.st_print_file->grab().toImage();
+        }
+        EXPECT_EQ(shown[0], shown[1]) << "the middle is left out";
+        EXPECT_NE(shown[0], shown[2]) << "the end shows";
+
+        const QRect name = d.st_print_file->geometry();
+        EXPECT_FALSE(name.intersects(d.cbx_print_to_file->geometry()));
+        EXPECT_FALSE(name.intersects(d.cb_file->geometry()));
+        EXPECT_TRUE(d.rect().contains(name));
         QTest::keyClick(&d, Qt::Key_Escape);
     });
 }

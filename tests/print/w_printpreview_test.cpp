@@ -1,19 +1,30 @@
 #include "print/w_printpreview.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QDeadlineTimer>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPageSize>
 #include <QPointer>
+#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
@@ -36,11 +47,14 @@
 #include "print/w_printpreview_zoom.h"
 #include "runtime/datawindow/dw_dialogs.h"
 #include "runtime/datawindow/dw_report.h"
+#include "runtime/dialogs.h"
 #include "runtime/events.h"
 #include "runtime/menu_item.h"
 #include "runtime/response_window.h"
 #include "runtime/units.h"
 #include "support/file_size_limit.h"
+#include "support/library_writer/library_payloads.h"
+#include "support/library_writer/library_writer.h"
 #include "support/pdf_tools.h"
 #include "views/library_view_harness.h"
 
@@ -63,6 +77,96 @@ QString long_list_syntax() {
         "height=\"56\" width=\"400\" name=line_t visible=\"1\" )\r\n"
         "column(band=detail id=1 x=\"9\" y=\"4\" height=\"60\" width=\"400\" name=line "
         "visible=\"1\" border=\"0\" format=\"[general]\" )\r\n");
+}
+
+// The test's scripted dialogs, but Qt's own printer setup dialog, which
+// `drive` works as a user would once it shows. A dialog still open after a
+// few seconds is closed with Esc, so that no test waits for ever.
+class real_print_setup final : public dialog_service {
+public:
+    explicit real_print_setup(dialog_service& inner) : inner_(inner) { set_dialog_service(this); }
+    ~real_print_setup() override { set_dialog_service(&inner_); }
+    real_print_setup(const real_print_setup&) = delete;
+    real_print_setup& operator=(const real_print_setup&) = delete;
+
+    std::function<void(QDialog&)> drive;
+    int opened = 0;
+
+    int message_box(const QString& title, const QString& text, msg_icon icon, msg_buttons buttons,
+                    int default_button) override {
+        return inner_.message_box(title, text, icon, buttons, default_button);
+    }
+    int get_file_open_name(const file_dialog_request& request, QString& path, QStringList& files,
+                           bool allow_multiple) override {
+        return inner_.get_file_open_name(request, path, files, allow_multiple);
+    }
+    int get_file_save_name(const file_dialog_request& request, QString& path,
+                           QString& file) override {
+        return inner_.get_file_save_name(request, path, file);
+    }
+    int get_file_save_name_typed(const file_dialog_request& request, QString& path, QString& file,
+                                 int& type) override {
+        return inner_.get_file_save_name_typed(request, path, file, type);
+    }
+    int get_folder(const QString& title, QString& directory) override {
+        return inner_.get_folder(title, directory);
+    }
+    int print_setup(QPrinter& printer) override {
+        ++opened;
+        QTimer wait;
+        QElapsedTimer since;
+        since.start();
+        QObject::connect(&wait, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible())
+                return;
+            if (since.elapsed() > 5000) {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                return;
+            }
+            if (!QTest::qWaitForWindowExposed(dialog))
+                return;
+            wait.stop();
+            if (drive)
+                drive(*dialog);
+            if (dialog->isVisible())
+                QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        wait.start(10);
+        return dialog_service::print_setup(printer);
+    }
+
+private:
+    dialog_service& inner_;
+};
+
+// The texts a dialog shows: its visible labels, buttons and list entries,
+// without their access marks.
+QStringList shown_texts(const QDialog& dialog) {
+    QStringList texts;
+    for (const QWidget* widget : dialog.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&dialog))
+            continue;
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            texts << label->text();
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            texts << button->text();
+        else if (const auto* list = qobject_cast<const QComboBox*>(widget))
+            for (int i = 0; i < list->count(); ++i)
+                texts << list->itemText(i);
+    }
+    for (QString& text : texts)
+        text.remove(u'&');
+    return texts;
+}
+
+// The dialog's button that accepts it, else null.
+QAbstractButton* accept_button(const QDialog& dialog) {
+    for (const QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole && button->isVisible())
+                return button;
+    return nullptr;
 }
 
 class w_printpreview_test : public test::library_view_harness {
@@ -239,6 +343,33 @@ TEST_F(w_printpreview_test, the_default_printer_becomes_the_report_s_printer_as_
     EXPECT_EQ(source.Describe(QStringLiteral("datawindow.printer")), QString());
 }
 
+TEST_F(w_printpreview_test, the_page_field_shows_the_largest_page_numbers_whole) {
+    // Rows taller than a page: a page for every row.
+    QString syntax = long_list_syntax();
+    syntax.replace(QStringLiteral("detail(height=68"), QStringLiteral("detail(height=5000"));
+    for (const int count : {2858, 12345}) {
+        SCOPED_TRACE(count);
+        dw_store source;
+        source.Create(syntax);
+        std::vector<std::vector<dw_value>> values(size_t(count), {dw_value(QStringLiteral("x"))});
+        source.assign_rows(std::move(values));
+        w_printpreview* preview = w_printpreview::open_preview(source);
+        settle();
+        ASSERT_NE(preview, nullptr);
+        ASSERT_EQ(preview->dw_report->page_count(), count);
+        QTest::keyClick(preview->dw_report, Qt::Key_End);
+        settle();
+        QLabel* field = preview->iw_status->st_seiten;
+        const QString text = page_text(count, count);
+        ASSERT_EQ(field->text(), text);
+        // The room the label asks for its text, and the text inside its frame.
+        EXPECT_GE(field->width(), field->sizeHint().width());
+        EXPECT_GE(field->contentsRect().width(), field->fontMetrics().horizontalAdvance(text));
+        preview->close();
+        settle();
+    }
+}
+
 TEST_F(w_printpreview_test, pages_follow_keys_toolbar_menu_and_the_go_to_dialog) {
     dw_store source;
     w_printpreview* preview = preview_of_long_list(source, 400);
@@ -355,6 +486,245 @@ TEST_F(w_printpreview_test, zoom_by_the_dialog_and_the_fit_buttons_and_the_ruler
     }
 }
 
+// The Ruler's button and entry, as a mouse and as assistive tools work them:
+// a checkable button offers a toggle action alone, an entry a press action.
+TEST_F(w_printpreview_test, the_ruler_switches_alike_by_mouse_and_by_accessible_actions) {
+    dw_store source;
+    w_printpreview* preview = preview_of_long_list(source, 20);
+    ASSERT_NE(preview, nullptr);
+    const auto do_action = [](QAccessibleInterface* access, const QString& action) {
+        ASSERT_NE(access, nullptr);
+        ASSERT_NE(access->actionInterface(), nullptr);
+        ASSERT_TRUE(access->actionInterface()->actionNames().contains(action));
+        access->actionInterface()->doAction(action);
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"the button clicked", [&] { click(button(*preview, "m_ruler")); }},
+        {"the button's toggle action",
+         [&] {
+             do_action(QAccessible::queryAccessibleInterface(button(*preview, "m_ruler")),
+                       QAccessibleActionInterface::toggleAction());
+         }},
+        {"the View entry's press action",
+         [&] {
+             menu_item* ruler = item(*preview, "m_ruler");
+             QAccessibleInterface* menu =
+                 QAccessible::queryAccessibleInterface(ruler->parent_item()->menu());
+             ASSERT_NE(menu, nullptr);
+             QAccessibleInterface* entry = nullptr;
+             for (int i = 0; i < menu->childCount(); ++i)
+                 if (menu->child(i)->object() == ruler->action())
+                     entry = menu->child(i);
+             do_action(entry, QAccessibleActionInterface::pressAction());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool before = preview->dw_report->rulers_shown();
+            c.act();
+            QTest::qWait(20);
+            settle();
+            EXPECT_EQ(preview->dw_report->rulers_shown(), !before);
+            EXPECT_EQ(preview->dw_report->store().Describe(
+                          QStringLiteral("datawindow.print.preview.rulers")),
+                      before ? QStringLiteral("no") : QStringLiteral("yes"));
+            EXPECT_EQ(item(*preview, "m_ruler")->checked(), !before);
+            auto* ruler_button = qobject_cast<QAbstractButton*>(button(*preview, "m_ruler"));
+            ASSERT_NE(ruler_button, nullptr);
+            EXPECT_EQ(ruler_button->isChecked(), !before);
+        }
+    }
+}
+
+// Printer Setup sets a printer up for later jobs and prints nothing: it
+// accepts with OK, and offers no output file, which no later job would use.
+// Opened from the preview's menu by mouse and by keys, and from the frame's.
+TEST_F(w_printpreview_test, printer_setup_is_a_setup_that_accepts_with_ok_and_names_no_file) {
+    dw_store source;
+    w_printpreview* preview = preview_of_long_list(source, 20);
+    ASSERT_NE(preview, nullptr);
+    real_print_setup setup(env.dialogs);
+    QStringList texts;
+    QString accept_text;
+    setup.drive = [&](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Print Setup"));
+        texts = shown_texts(dialog);
+        QAbstractButton* accept = accept_button(dialog);
+        accept_text = accept != nullptr ? accept->text().remove(u'&') : QString();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"the preview's File menu by mouse", [&] { choose_by_mouse(*preview, "m_printer_setup"); }},
+        {"the preview's File menu by keys",
+         [&] {
+             preview->activateWindow();
+             QApplication::setActiveWindow(preview);
+             ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+             choose_by_keys(*preview, Qt::Key_F, Qt::Key_S);
+         }},
+        {"the frame's File menu by mouse",
+         [&] {
+             frame->activateWindow();
+             QApplication::setActiveWindow(frame);
+             ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+             menu_item* entry = frame->menu_id()->item(QStringLiteral("m_printersetup"));
+             QMenuBar* bar = frame->menuBar();
+             QTest::mouseClick(bar, Qt::LeftButton, {},
+                               bar->actionGeometry(entry->parent_item()->action()).center());
+             settle();
+             QMenu* drop = entry->parent_item()->menu();
+             ASSERT_TRUE(drop->isVisible());
+             QTest::mouseClick(drop, Qt::LeftButton, {},
+                               drop->actionGeometry(entry->action()).center());
+             settle();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const int before = setup.opened;
+        texts.clear();
+        accept_text.clear();
+        c.open();
+        ASSERT_EQ(setup.opened, before + 1);
+        EXPECT_EQ(accept_text, QStringLiteral("OK"));
+        // The paper's orientation is still chosen here, or behind the
+        // printer's properties where there is a printer.
+        EXPECT_TRUE(texts.contains(QStringLiteral("Landscape")) ||
+                    texts.contains(QStringLiteral("Properties")))
+            << texts.join(u'|').toStdString();
+        EXPECT_FALSE(texts.contains(QStringLiteral("Print"))) << texts.join(u'|').toStdString();
+        for (const QString& text : texts)
+            EXPECT_FALSE(text.contains(QStringLiteral("file"), Qt::CaseInsensitive))
+                << text.toStdString();
+    }
+    EXPECT_TRUE(env.dialogs.file_requests.empty());
+    EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
+// A report that leaves the orientation to the printer (print.orientation 0,
+// as the lists do) takes the one chosen in Printer Setup: landscape turns
+// the preview's pages and the PDF's, and a column past a portrait page's
+// width reaches the paper.
+TEST_F(w_printpreview_test, landscape_chosen_in_printer_setup_turns_the_preview_and_the_pdf) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer here: its paper is set behind its properties";
+    if (!test::has_program(QStringLiteral("pdfinfo")) ||
+        !test::has_program(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "pdfinfo or pdftotext absent";
+    struct portrait_again {
+        ~portrait_again() { frame_printer().setPageOrientation(QPageLayout::Portrait); }
+    } restore;
+    frame_printer().setPageOrientation(QPageLayout::Portrait);
+
+    // On A4, with a second column 787 px from the margin: past a portrait
+    // page (794 px, 24 px margins), within a landscape one (1123 px).
+    QString syntax = long_list_syntax();
+    syntax.replace(QStringLiteral("datawindow(units=0"),
+                   QStringLiteral("datawindow(units=0 print.orientation=0 print.paper.size=9"));
+    syntax.replace(QStringLiteral("name=line dbname=\"line\" ) )"),
+                   QStringLiteral("name=line dbname=\"line\" )\r\n column=(type=char(20) "
+                                  "name=far dbname=\"far\" ) )"));
+    syntax += QStringLiteral(
+        "column(band=detail id=2 x=\"3600\" y=\"4\" height=\"60\" width=\"400\" name=far "
+        "visible=\"1\" border=\"0\" format=\"[general]\" )\r\n");
+    dw_store source;
+    ASSERT_EQ(source.Create(syntax), 1);
+    constexpr int rows = 200;
+    std::vector<std::vector<dw_value>> values;
+    for (int r = 1; r <= rows; ++r)
+        values.push_back({dw_value(QStringLiteral("line %1").arg(r)),
+                          dw_value(QStringLiteral("far %1").arg(r))});
+    source.assign_rows(std::move(values));
+    w_printpreview* preview = w_printpreview::open_preview(source);
+    settle();
+    ASSERT_NE(preview, nullptr);
+
+    // Rows of 17 px below a header of 18 px, 24 px margins above and below.
+    const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Point) * (96.0 / 72.0);
+    const auto pages_for = [](double page_height) {
+        const int per_page = int(std::floor((page_height - 48 - 18) / 17));
+        return (rows + per_page - 1) / per_page;
+    };
+    const auto print_pdf = [&](const char* name) {
+        const QString pdf = env.path(QString::fromLatin1(name));
+        env.dialogs.answer_save(pdf);
+        click(button(*preview, "m_print"));
+        return pdf;
+    };
+    // The first page's size in points, as pdfinfo reads it.
+    const auto pdf_page = [](const QString& pdf) {
+        const auto info = test::run_program(QStringLiteral("pdfinfo"), {pdf});
+        const QRegularExpressionMatch size =
+            QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"))
+                .match(info.value_or(QString()));
+        return size.hasMatch() ? QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble())
+                               : QSizeF();
+    };
+    const auto pdf_text = [](const QString& pdf) {
+        return test::pdf_page_texts(pdf).value_or(QStringList()).join(u'\n');
+    };
+
+    const QSizeF portrait = preview->dw_report->report().page_size_px();
+    EXPECT_LT(portrait.width(), portrait.height());
+    EXPECT_EQ(pages(*preview), page_text(1, pages_for(a4.height())));
+    const QString upright = print_pdf("portrait.pdf");
+    EXPECT_LT(pdf_page(upright).width(), pdf_page(upright).height());
+    EXPECT_TRUE(pdf_text(upright).contains(QStringLiteral("line 1")));
+    EXPECT_FALSE(pdf_text(upright).contains(QStringLiteral("far 1")));
+
+    // Printer Setup from the preview's menu: Landscape, OK.
+    real_print_setup setup(env.dialogs);
+    setup.drive = [](QDialog& dialog) {
+        for (QRadioButton* choice : dialog.findChildren<QRadioButton*>())
+            if (choice->isVisible() && choice->text().remove(u'&') == u"Landscape") {
+                // On its round mark: the button may be wider than what it shows.
+                QStyleOptionButton option;
+                option.initFrom(choice);
+                const QRect mark = choice->style()->subElementRect(QStyle::SE_RadioButtonIndicator,
+                                                                   &option, choice);
+                QTest::mouseClick(choice, Qt::LeftButton, {}, mark.center());
+            }
+        QAbstractButton* ok = accept_button(dialog);
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    };
+    choose_by_mouse(*preview, "m_printer_setup");
+    settle();
+    ASSERT_EQ(setup.opened, 1);
+    ASSERT_EQ(frame_printer().pageLayout().orientation(), QPageLayout::Landscape);
+
+    const QSizeF turned = preview->dw_report->report().page_size_px();
+    EXPECT_GT(turned.width(), turned.height());
+    EXPECT_EQ(pages(*preview), page_text(1, pages_for(a4.width())));
+    const QString across = print_pdf("landscape.pdf");
+    EXPECT_GT(pdf_page(across).width(), pdf_page(across).height());
+    EXPECT_TRUE(pdf_text(across).contains(QStringLiteral("line 1")));
+    EXPECT_TRUE(pdf_text(across).contains(QStringLiteral("far 1")));
+
+    // Full Height fits the turned page: A4's short side, less 17 pixels.
+    click(button(*preview, "m_full_height"));
+    const int control = preview->dw_report->height();
+    const double a4_short = 595.276 * 96.0 / 72.0 * screen_dpi_scale();
+    EXPECT_EQ(preview->dw_report->zoom(),
+              std::clamp((control - 17) * 100 / int(a4_short), 10, 400));
+
+    // A report of its own orientation keeps it.
+    ASSERT_EQ(preview->dw_report->store().Modify(QStringLiteral("datawindow.print.orientation=2")),
+              QString());
+    settle();
+    EXPECT_EQ(preview->dw_report->report().page_size_px(), portrait);
+    EXPECT_EQ(pages(*preview), page_text(1, pages_for(a4.height())));
+}
+
 TEST_F(w_printpreview_test, print_writes_a_pdf_of_every_page_and_a_failure_says_so) {
     udw_pbl_dump* list = open_fixture_list();
     if (list == nullptr)
@@ -397,6 +767,34 @@ TEST_F(w_printpreview_test, print_writes_a_pdf_of_every_page_and_a_failure_says_
     EXPECT_TRUE(env.dialogs.messages.back().text.contains(nowhere));
     EXPECT_EQ(microhelp(*preview), QStringLiteral(" Print failed"));
     EXPECT_FALSE(preview->ib_lock);
+}
+
+// Paper carries a cell's own letters: a reader of the PDF finds "srvfind"
+// and "Offset" as they stand, with no ligature ("ﬁ", "ﬀ") in their place.
+TEST_F(w_printpreview_test, printed_cells_and_headers_read_back_as_their_own_letters) {
+    if (!test::has_program(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "pdftotext absent";
+    const QStringList names{QStringLiteral("u_tabpg_dwproperty_srvfind.sru"),
+                            QStringLiteral("n_cst_offline_filter.sru"),
+                            QStringLiteral("w_staff_office.srw")};
+    library_writer writer(library_form::ansi);
+    for (const QString& name : names)
+        writer.add_entry(
+            {name, source_data(library_form::ansi, QStringLiteral("x")), QString(), 1330716950});
+    w_s_library_dump* sheet = open(write(QStringLiteral("letters.pbl"), writer.build()));
+    ASSERT_NE(sheet, nullptr);
+    w_printpreview* preview = request_preview(*sheet->dw_lib_blocks);
+    ASSERT_NE(preview, nullptr);
+    const QString pdf = env.path(QStringLiteral("letters.pdf"));
+    env.dialogs.answer_save(pdf);
+    click(button(*preview, "m_print"));
+    const auto pages = test::pdf_page_texts(pdf);
+    ASSERT_TRUE(pages.has_value());
+    const QString text = pages->join(u'\n');
+    for (const QString& word : names + QStringList{QStringLiteral("Offset")})
+        EXPECT_TRUE(text.contains(word)) << word.toStdString() << " in\n" << text.toStdString();
+    for (char16_t ligature = 0xFB00; ligature <= 0xFB06; ++ligature)
+        EXPECT_FALSE(text.contains(QChar(ligature))) << int(ligature);
 }
 
 TEST_F(w_printpreview_test, a_print_file_replaces_an_existing_file_only_after_the_question) {

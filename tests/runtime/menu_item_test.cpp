@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QImage>
 #include <QMainWindow>
@@ -308,6 +309,46 @@ TEST(menu_item, a_check_by_the_program_stays_as_set_when_entry_or_button_is_clic
     item->set_checked(true);
     EXPECT_TRUE(item->action()->isChecked());
     EXPECT_TRUE(button->isChecked());
+}
+
+// A checkable button offers assistive tools a toggle action alone; it
+// toggles the button without a click. The item acts on it once, as on a
+// click, whoever sets its check.
+TEST(menu_item, a_button_toggled_through_its_accessible_action_acts_as_a_click) {
+    for (bool by_program : {true, false}) {
+        SCOPED_TRACE(by_program ? "check set by the program" : "check follows the click");
+        small_menu m;
+        menu_item* item = m.add("m_ruler", 0, "parameter!");
+        item->set_check_by_program(by_program);
+        item->set_checked(true);
+        QMainWindow window;
+        QToolBar* toolbar = window.addToolBar("toolbar");
+        m.bar.populate(*toolbar);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QWidget* button = toolbar->widgetForAction(item->toolbar_action());
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(access, nullptr);
+        ASSERT_NE(access->actionInterface(), nullptr);
+        ASSERT_TRUE(access->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::toggleAction()));
+
+        QList<bool> seen;  // the check each click read
+        QObject::connect(item, &menu_item::clicked, item, [&] { seen << item->checked(); });
+        access->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QTest::qWait(20);
+        // As a click: the program's check stays for the program to set; a
+        // check of the click's own has turned.
+        EXPECT_EQ(seen, QList<bool>{by_program});
+        EXPECT_EQ(item->checked(), by_program);
+        EXPECT_EQ(item->toolbar_action()->isChecked(), item->checked());
+
+        // A click after it fires once, as before.
+        seen.clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::qWait(20);
+        EXPECT_EQ(seen.size(), 1);
+    }
 }
 
 TEST(menu_item, an_enabled_items_key_acts_on_the_window_whatever_its_visibility) {

@@ -161,6 +161,7 @@ const QFont& dw_painter::font_of(const dw_object& obj, const QString& name, int3
     f.setUnderline(underline);
     f.setStyleHint(family == 1 ? QFont::Serif : family == 3 ? QFont::TypeWriter : QFont::SansSerif);
     f.setFixedPitch(pitch == 1 || family == 3);
+    f.setStyleStrategy(dw_text_strategy);
     const QFont& font = *fonts.insert(key, f);
     return same_every_row ? *constant_fonts_.insert(&obj, font) : font;
 }

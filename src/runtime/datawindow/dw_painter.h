@@ -20,6 +20,12 @@ namespace tarnvik {
 class dw_store;
 struct dw_object;
 
+// How a list's text is set, on paper as on screen so that both show the
+// same glyphs: letter by letter, without the font's ligatures ("ﬁ" for
+// "fi"), so that the text a reader of a PDF finds and searches is the text
+// of the cell. Latin text needs no shaping to read right.
+constexpr QFont::StyleStrategy dw_text_strategy = QFont::PreferNoShaping;
+
 // Where and how the definition's objects are drawn: the list control's
 // viewport or a printed page.
 struct dw_paint_target {

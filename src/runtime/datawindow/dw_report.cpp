@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace tarnvik {
 
@@ -130,12 +131,49 @@ QString dw_report::print_property(const QString& name) const {
     return v == u"?" || v == u"!" ? QString() : v;
 }
 
+namespace {
+
+std::function<QPageLayout::Orientation()>& printer_orientation() {
+    static std::function<QPageLayout::Orientation()> source;
+    return source;
+}
+
+bool printer_landscape() {
+    return printer_orientation() && printer_orientation()() == QPageLayout::Landscape;
+}
+
+// Holds the printer's orientation for the report's job while it runs.
+class job_orientation {
+public:
+    explicit job_orientation(std::optional<bool>& slot)
+        : slot_(slot), old_(std::exchange(slot, slot.value_or(printer_landscape()))) {}
+    ~job_orientation() { slot_ = old_; }
+    job_orientation(const job_orientation&) = delete;
+    job_orientation& operator=(const job_orientation&) = delete;
+
+private:
+    std::optional<bool>& slot_;
+    std::optional<bool> old_;
+};
+
+}  // namespace
+
+void dw_report::set_printer_orientation(std::function<QPageLayout::Orientation()> source) {
+    printer_orientation() = std::move(source);
+}
+
+bool dw_report::landscape() const {
+    const double orientation = number_of(print_property(QStringLiteral("orientation")));
+    if (orientation == 0)
+        return job_printer_landscape_.value_or(printer_landscape());
+    return orientation == 1;
+}
+
 QPageLayout dw_report::page_layout() const {
     const layout l = compute();
-    const bool landscape = number_of(print_property(QStringLiteral("orientation"))) == 1;
     const auto pt = [](double px) { return px * 72.0 / 96.0; };
     return QPageLayout(QPageSize(paper_of(int_of(print_property(QStringLiteral("paper.size"))))),
-                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       landscape() ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(pt(l.left), pt(l.top), pt(l.right), pt(l.bottom)),
                        QPageLayout::Point);
 }
@@ -149,7 +187,7 @@ dw_report::layout dw_report::compute() const {
     const QSizeF points =
         QPageSize(paper_of(int_of(print_property(QStringLiteral("paper.size"))))).sizePoints();
     l.page = QSizeF(points.width() * 96.0 / 72.0, points.height() * 96.0 / 72.0);
-    if (number_of(print_property(QStringLiteral("orientation"))) == 1)
+    if (landscape())
         l.page.transpose();
 
     // Margins never take more than the page; the body keeps what is left.
@@ -268,6 +306,7 @@ void dw_report::paint_page(QPainter& painter, int page) {
         QFont font(QStringLiteral("Arial"));
         font.setStyleHint(QFont::SansSerif);
         font.setPixelSize(13);
+        font.setStyleStrategy(dw_text_strategy);
         painter.setFont(font);
         painter.setPen(Qt::black);
         const double h = std::max(l.bottom, 16.0);
@@ -478,6 +517,7 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
     failure_.clear();
     if (file.isEmpty() || pages.empty())
         return -1;
+    const job_orientation held(job_printer_landscape_);
     // The pages go to a temporary file that replaces `file` only once all
     // are written: a cancelled or failed job leaves the old file as it was.
     QSaveFile out(file);
@@ -588,6 +628,7 @@ int32_t dw_report::print(QPrinter& printer, const page_progress& progress) {
         failure_ = no_pages_reason();
         return -1;
     }
+    const job_orientation held(job_printer_landscape_);
     const QPageLayout page = page_layout();
     printer.setFullPage(true);
     printer.setPageSize(page.pageSize());

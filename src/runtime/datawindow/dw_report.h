@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QFileDevice;
@@ -22,10 +23,11 @@ class dw_store;
 
 // A list as printed: the store's definition and primary rows laid out on the
 // pages its print properties describe (datawindow.print.paper.size,
-// .orientation, .margin.*), at its zoom. The header band heads every page,
-// detail rows fill the body, the footer closes every page and the summary
-// follows the last row. Every page carries "Page n of m" in its bottom margin
-// unless the definition prints a page number of its own.
+// .orientation, .margin.*), at its zoom. Orientation 1 is landscape, 0 (the
+// lists' default) the printer's orientation, any other value portrait. The header band heads every
+// page, detail rows fill the body, the footer closes every page and the summary follows the last
+// row. Every page carries "Page n of m" in its bottom margin unless the definition prints a page
+// number of its own.
 //
 // Nothing here needs a widget: printing, the print preview and PDF draw the
 // same pages. Geometry stays in definition units until a page is painted;
@@ -86,6 +88,13 @@ public:
     // Why nothing is printed when pages_to_print() is empty.
     QString no_pages_reason() const;
 
+    // The orientation of the printer that jobs print on, which a report of
+    // orientation 0 takes. `source` is asked at every layout, so that a new
+    // setup of the printer reaches the next page drawn; a job keeps the
+    // orientation it started with. Without a source (as at first) the
+    // printer's orientation is portrait.
+    static void set_printer_orientation(std::function<QPageLayout::Orientation()> source);
+
     // Tests: the temporary files of a job's parts come from `opener` (a file
     // open for reading and writing, or null when none can be made) instead
     // of the temporary folder, until called with an empty function.
@@ -108,6 +117,9 @@ private:
     struct layout;
     layout compute() const;
     QString print_property(const QString& name) const;
+    // Whether the pages are landscape, by the report's orientation and, for
+    // orientation 0, the printer's.
+    bool landscape() const;
     void paint_band(QPainter& painter, dw_painter& objects, const layout& l, const QString& band,
                     double top, int32_t row);
     bool prints_own_page_number() const;
@@ -124,6 +136,8 @@ private:
 
     dw_store& store_;
     int painting_page_ = 0;
+    // While a job runs: whether the printer was landscape when it started.
+    std::optional<bool> job_printer_landscape_;
     QString failure_;
 };
 

@@ -192,6 +192,70 @@ TEST(dw_report, print_properties_and_zoom_change_the_layout) {
     EXPECT_EQ(report.page_layout().orientation(), QPageLayout::Landscape);
 }
 
+// Orientation 0 leaves the paper's orientation to the printer that jobs
+// print on; 1 and 2 are the report's own. A job keeps the orientation it
+// started with, whatever the printer's setup does meanwhile.
+TEST(dw_report, orientation_0_follows_the_printer_and_a_job_keeps_its_own) {
+    QPageLayout::Orientation printer = QPageLayout::Portrait;
+    dw_report::set_printer_orientation([&] { return printer; });
+    struct no_printer {
+        ~no_printer() { dw_report::set_printer_orientation({}); }
+    } restore;
+    // A4 with 150 rows: portrait 62 rows a page, landscape 42 (see above).
+    struct Case {
+        QPageLayout::Orientation printer;
+        const char* orientation;
+        bool landscape;
+        int pages;
+    };
+    const Case cases[] = {
+        {QPageLayout::Portrait, "0", false, 3},  {QPageLayout::Landscape, "0", true, 4},
+        {QPageLayout::Portrait, "1", true, 4},   {QPageLayout::Landscape, "1", true, 4},
+        {QPageLayout::Landscape, "2", false, 3}, {QPageLayout::Portrait, "2", false, 3},
+        {QPageLayout::Landscape, "7", false, 3},  // no orientation the run time knows
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "printer " << int(c.printer) << ", report " << c.orientation);
+        printer = c.printer;
+        dw_store store;
+        ASSERT_EQ(store.Create(list_syntax()), 1);
+        fill(store, 150);
+        ASSERT_EQ(s(store.Modify(QStringLiteral("datawindow.print.orientation = ") +
+                                 QLatin1String(c.orientation))),
+                  "");
+        dw_report report(store);
+        const QSizeF page = report.page_size_px();
+        EXPECT_EQ(page.width() > page.height(), c.landscape);
+        EXPECT_EQ(report.page_layout().orientation(),
+                  c.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        EXPECT_EQ(report.page_count(), c.pages);
+    }
+
+    // The printer turns upright after the first page of a landscape job.
+    if (!test::has_program(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "pdftotext absent";
+    QTemporaryDir dir;
+    printer = QPageLayout::Landscape;
+    dw_store store;
+    ASSERT_EQ(store.Create(list_syntax()), 1);
+    fill(store, 150);
+    dw_report report(store);
+    const QString pdf = dir.filePath(QStringLiteral("turned.pdf"));
+    ASSERT_EQ(report.save_pdf(pdf,
+                              [&](int, int) {
+                                  printer = QPageLayout::Portrait;
+                                  return true;
+                              }),
+              1);
+    const auto pages = test::pdf_page_texts(pdf);
+    ASSERT_TRUE(pages.has_value());
+    ASSERT_EQ(pages->size(), 4);
+    EXPECT_TRUE(pages->at(3).contains(QStringLiteral("row 127")));
+    EXPECT_TRUE(pages->at(3).contains(QStringLiteral("row 150")));
+    EXPECT_EQ(report.page_count(), 3);  // the job over, the printer's turn counts
+}
+
 TEST(dw_report, rows_taller_than_the_page_still_print_one_a_page) {
     dw_store store;
     ASSERT_EQ(store.Create(list_syntax()), 1);
