@@ -133,7 +133,12 @@ w_lib_search_objects::w_lib_search_objects(QWidget* parent)
     thread_->setObjectName(QStringLiteral("search library reader"));
     worker_ = new search_scan_worker;
     worker_->moveToThread(thread_);
-    connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
+    // The worker goes with its thread's end, in that thread: a deferred
+    // delete posted there as it ends could be left undone when the
+    // application ends at the same time.
+    connect(
+        thread_, &QThread::finished, worker_, [worker = worker_] { delete worker; },
+        Qt::DirectConnection);
     connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
     connect(worker_, &search_scan_worker::scanned, this, &w_lib_search_objects::library_read);
     thread_->start();
