@@ -3,10 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -25,6 +27,7 @@
 #include "views/block_view_openers.h"
 #include "views/udw_pbl_xnod.h"
 #include "views/udw_pbl_xref.h"
+#include "views/w_blockdump.h"
 #include "views/w_s_library_blocks.h"
 #include "views/w_s_library_object_info.h"
 
@@ -907,6 +910,108 @@ TEST_F(w_s_library_blocks_test, a_damaged_library_lists_its_whole_blocks_and_say
             Qt::CaseInsensitive));
         close(sheet);
     }
+}
+
+TEST_F(w_s_library_blocks_test, reload_serves_the_list_again_when_its_block_dump_was_active) {
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    menu_item* reload = frame->menu_id()->item(QStringLiteral("m_refresh"));
+    menu_item* data = frame->menu_id()->item(QStringLiteral("m_data"));
+    ASSERT_TRUE(reload && data);
+    auto* toolbar = frame->findChild<QToolBar*>(QStringLiteral("toolbar"));
+    ASSERT_NE(toolbar, nullptr);
+    QWidget* button = toolbar->widgetForAction(reload->toolbar_action());
+    ASSERT_NE(button, nullptr);
+
+    // How the user asks for a reload once back in the list.
+    enum class by { f5, menu_by_mouse, menu_by_keys, toolbar };
+    const auto ask = [&](by how) {
+        switch (how) {
+            case by::f5:
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+                break;
+            case by::menu_by_mouse:
+            case by::menu_by_keys: {
+                if (how == by::menu_by_mouse) {
+                    QMenuBar* bar = frame->menuBar();
+                    QTest::mouseClick(bar, Qt::LeftButton, {},
+                                      bar->actionGeometry(data->action()).center());
+                } else {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+                }
+                settle();
+                auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                ASSERT_EQ(popup, data->menu());
+                const QRect place = popup->actionGeometry(reload->action());
+                ASSERT_TRUE(place.isValid());
+                QTest::mouseClick(popup, Qt::LeftButton, {}, place.center());
+                break;
+            }
+            case by::toolbar:
+                QTest::mouseClick(button, Qt::LeftButton);
+                break;
+        }
+        settle();
+    };
+    // Rows a list of each kind shows for a file: one a block, one a node block.
+    const auto rows_for = [](const QByteArray& file, bool nodes) {
+        int32_t rows = 0;
+        for (qsizetype at = 0; at + 512 <= file.size(); at += 512)
+            rows += !nodes || tag_at(file, at) == u"NOD*" ? 1 : 0;
+        return rows;
+    };
+
+    for (const bool nodes : {false, true}) {
+        SCOPED_TRACE(nodes ? "nodes" : "cross-reference");
+        QStringList names = {QStringLiteral("w_main.srw"), QStringLiteral("d_long.srd")};
+        const auto library_of = [&names] {
+            library_writer writer;
+            for (const QString& name : names)
+                writer.add_entry({name, source_data(library_form::ansi, name), QString(), 0});
+            writer.set_entries_per_node(1);
+            return writer.build();
+        };
+        const QString path = write(QStringLiteral("grows.pbl"), library_of());
+        w_s_library_blocks* sheet =
+            nodes ? static_cast<w_s_library_blocks*>(w_s_library_xnod::open_sheet(*frame, path))
+                  : w_s_library_xref::open_sheet(*frame, path);
+        ASSERT_NE(sheet, nullptr);
+        settle();
+        udw_pbl_blocks& list = *sheet->dw_lib;
+        ASSERT_TRUE(reload->enabled());
+
+        for (const by how : {by::f5, by::menu_by_mouse, by::menu_by_keys, by::toolbar}) {
+            SCOPED_TRACE(static_cast<int>(how));
+            // The list's block dump window comes to the front and serves no
+            // frame command while it is active.
+            choose_on(list, 1, QStringLiteral("&Dump Block..."));
+            ASSERT_FALSE(list.iw_blockdump.isNull());
+            QApplication::setActiveWindow(list.iw_blockdump.data());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(list.iw_blockdump.data()));
+            settle();
+            EXPECT_FALSE(reload->enabled());
+
+            // Back in the frame, on the same sheet: Reload serves the list.
+            QApplication::setActiveWindow(frame);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+            settle();
+            ASSERT_EQ(frame->get_active_sheet(), sheet);
+            ASSERT_EQ(QApplication::focusWidget(), &list);
+            EXPECT_TRUE(reload->enabled());
+            EXPECT_TRUE(reload->action()->isEnabled());
+            EXPECT_TRUE(button->isEnabled());
+
+            names << QStringLiteral("n_more%1.sru").arg(names.size());
+            const QByteArray bytes = library_of();
+            write(QStringLiteral("grows.pbl"), bytes);
+            ask(how);
+            EXPECT_EQ(list.RowCount(), rows_for(bytes, nodes));
+        }
+        list.iw_blockdump->close();
+        close(sheet);
+    }
+    EXPECT_TRUE(env.dialogs.messages.empty());
 }
 
 }  // namespace tarnvik
