@@ -37,6 +37,10 @@ ucst_ms_rte* make_pane(QWidget& parent, const QString& name, const QRect& units,
     pane->constructor();
     if (pane->il_hwnd != nullptr)
         pane->il_hwnd->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The panes show a file's bytes: no key changes them, while the caret and
+    // the selection still move for copying. Tab then leaves the pane for the
+    // next control instead of typing a tab.
+    pane->uf_set_displayonly(true);
     return pane;
 }
 

@@ -17,6 +17,10 @@ class ucst_ms_rte;
 // on white in the fixed-pitch face, and the window's one scroll bar, right of
 // the character pane, that moves all three.
 //
+// The panes are read-only: the caret moves and text is selected and copied,
+// no key changes them, and Tab and Shift+Tab move the focus on to the next
+// or previous control.
+//
 // The panes do not wrap and show no scroll bar of their own: they are made
 // with a horizontal bar, which is what keeps a line whole, and that bar is
 // then switched off. They are filled only after they were made, so that a

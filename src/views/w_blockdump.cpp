@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QTextEdit>
 
 #include "app/sheet_openers.h"
 #include "app/w_lib_frame.h"
@@ -66,9 +67,11 @@ w_blockdump::w_blockdump(QWidget* frame)
     st_message->setGeometry(units_to_pixels(message_rect));
     st_message->hide();
 
-    setTabOrder(uo_long_edit, ddlb_style);
-    setTabOrder(ddlb_style, uo_hexdata);
-    setTabOrder(uo_hexdata, uo_data);
+    // The navigator takes the focus in its field, a pane in its edit.
+    setTabOrder(uo_long_edit->sle_value, ddlb_style);
+    setTabOrder(ddlb_style, uo_offset->il_hwnd);
+    setTabOrder(uo_offset->il_hwnd, uo_hexdata->il_hwnd);
+    setTabOrder(uo_hexdata->il_hwnd, uo_data->il_hwnd);
     setFixedSize(design_size());
 
     inv_mnu_ifc.uf_subscribe_event({});

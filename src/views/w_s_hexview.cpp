@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextEdit>
 #include <algorithm>
 #include <limits>
 
@@ -76,10 +77,11 @@ w_s_hexview::w_s_hexview(QWidget* parent) : QWidget(parent), mle_log(new QPlainT
                 [this] { inv_mnu_ifc.ue_control_edit(); });
     connect(panes->vsb_rows, &QScrollBar::valueChanged, this, &w_s_hexview::bar_moved);
 
-    setTabOrder(uo_offset, uo_hexdata);
-    setTabOrder(uo_hexdata, uo_data);
-    setTabOrder(uo_data, uo_displayposition);
-    setTabOrder(uo_displayposition, mle_log);
+    // A pane takes the focus in its edit, the navigator in its field.
+    setTabOrder(uo_offset->il_hwnd, uo_hexdata->il_hwnd);
+    setTabOrder(uo_hexdata->il_hwnd, uo_data->il_hwnd);
+    setTabOrder(uo_data->il_hwnd, uo_displayposition->sle_value);
+    setTabOrder(uo_displayposition->sle_value, mle_log);
     resize(units_to_pixels(sheet_size));
 }
 

@@ -489,3 +489,20 @@ TEST_F(w_blockdump_test, blocks_past_2_and_4_gib_in_a_sparse_file) {
 }
 
 }  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST_F(w_blockdump_test, the_panes_take_no_typing_and_tab_leads_out_of_them) {
+    udw_pbl_dump* list =
+        open_library(QStringLiteral("keys.pbl"), small_library(library_form::ansi));
+    ASSERT_NE(list, nullptr);
+    w_blockdump* window = dump_row(*list, QStringLiteral("w_main.win"));
+    ASSERT_NE(window, nullptr);
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    expect_panes_read_only_with_tab_out({window->uo_offset, window->uo_hexdata, window->uo_data},
+                                        window->uo_long_edit->sle_value);
+    expect_block(*window, layout.entries[0].blocks[0], 512);
+}
+
+}  // namespace tarnvik

@@ -390,3 +390,15 @@ TEST_F(w_s_blockdump_test, a_selection_in_a_pane_sets_the_edit_items) {
 }
 
 }  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST_F(w_s_blockdump_test, the_panes_take_no_typing_and_tab_leads_out_of_them) {
+    w_s_blockdump* sheet = open_large(write(QStringLiteral("keys.dat"), pattern(0, one_mib + 512)));
+    ASSERT_NE(sheet, nullptr);
+    expect_panes_read_only_with_tab_out({sheet->uo_offset, sheet->uo_hexdata, sheet->uo_data},
+                                        sheet->uo_long_edit->sle_value);
+    expect_block(*sheet, 0, pattern(0, 512));
+}
+
+}  // namespace tarnvik

@@ -277,3 +277,21 @@ TEST_F(w_s_hexview_test, a_selection_in_a_pane_sets_the_edit_items) {
 }
 
 }  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST_F(w_s_hexview_test, the_panes_take_no_typing_and_tab_leads_out_of_them) {
+    const QByteArray data = random_bytes(2000, 9);
+    library_writer writer;
+    writer.add_entry({QStringLiteral("keys.bin"), data, QString(), 0});
+    w_s_hexview* view = dump(writer);
+    ASSERT_NE(view, nullptr);
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    expect_panes_read_only_with_tab_out({view->uo_offset, view->uo_hexdata, view->uo_data},
+                                        view->uo_displayposition->sle_value);
+    expect_rows(*view, data, 0);
+}
+
+}  // namespace tarnvik
