@@ -21,10 +21,12 @@ namespace {
 // The class's default text colour, the window text.
 constexpr int32_t window_text = 33554432;
 
-ucst_ms_rte* make_pane(QWidget& parent, const QString& name, const QRect& units,
-                       int32_t textcolor) {
+// A pane named `name`, which a screen reader calls `spoken`.
+ucst_ms_rte* make_pane(QWidget& parent, const QString& name, const QString& spoken,
+                       const QRect& units, int32_t textcolor) {
     auto* pane = new ucst_ms_rte(&parent);
     pane->setObjectName(name);
+    pane->setAccessibleName(spoken);
     pane->setGeometry(units_to_pixels(units));
     pane->facename = QStringLiteral("Courier New");
     pane->textcolor = textcolor;
@@ -35,8 +37,11 @@ ucst_ms_rte* make_pane(QWidget& parent, const QString& name, const QRect& units,
     pane->vscrollbar = false;
     pane->setEnabled(true);
     pane->constructor();
-    if (pane->il_hwnd != nullptr)
+    if (pane->il_hwnd != nullptr) {
         pane->il_hwnd->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The edit takes the focus: it is what a screen reader names.
+        pane->il_hwnd->setAccessibleName(spoken);
+    }
     // The panes show a file's bytes: no key changes them, while the caret and
     // the selection still move for copying. Tab then leaves the pane for the
     // next control instead of typing a tab.
@@ -49,9 +54,12 @@ ucst_ms_rte* make_pane(QWidget& parent, const QString& name, const QRect& units,
 dump_panes::dump_panes(QWidget& parent, const QRect& offset_units, const QRect& hex_units,
                        const QRect& char_units, scrolling how)
     : QObject(&parent),
-      uo_offset(make_pane(parent, QStringLiteral("uo_offset"), offset_units, maroon)),
-      uo_hexdata(make_pane(parent, QStringLiteral("uo_hexdata"), hex_units, window_text)),
-      uo_data(make_pane(parent, QStringLiteral("uo_data"), char_units, navy)),
+      uo_offset(make_pane(parent, QStringLiteral("uo_offset"), QStringLiteral("Offsets"),
+                          offset_units, maroon)),
+      uo_hexdata(make_pane(parent, QStringLiteral("uo_hexdata"),
+                           QStringLiteral("Hexadecimal bytes"), hex_units, window_text)),
+      uo_data(make_pane(parent, QStringLiteral("uo_data"), QStringLiteral("Characters"), char_units,
+                        navy)),
       vsb_rows(new QScrollBar(Qt::Vertical, &parent)),
       how_(how) {
     vsb_rows->setObjectName(QStringLiteral("vsb_rows"));

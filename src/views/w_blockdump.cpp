@@ -50,8 +50,9 @@ w_blockdump::w_blockdump(QWidget* frame)
     cbx_autocolor->setFocusPolicy(Qt::ClickFocus);
     cbx_autocolor->setLayoutDirection(Qt::RightToLeft);  // the text left of the box
     // The block at the navigator's value again, as its field holds it, in the
-    // colouring the box now gives.
-    connect(cbx_autocolor, &QCheckBox::clicked, this,
+    // colouring the box now gives: whether a click, a key or an accessible
+    // action changed the box.
+    connect(cbx_autocolor, &QCheckBox::toggled, this,
             [this] { uo_long_edit->sle_value_modified(); });
 
     ddlb_style->setObjectName(QStringLiteral("ddlb_style"));

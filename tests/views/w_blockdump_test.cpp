@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -503,6 +505,64 @@ TEST_F(w_blockdump_test, the_panes_take_no_typing_and_tab_leads_out_of_them) {
     expect_panes_read_only_with_tab_out({window->uo_offset, window->uo_hexdata, window->uo_data},
                                         window->uo_long_edit->sle_value);
     expect_block(*window, layout.entries[0].blocks[0], 512);
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST_F(w_blockdump_test, the_panes_have_names_and_autocolor_acts_on_its_accessible_actions) {
+    udw_pbl_dump* list =
+        open_library(QStringLiteral("named.pbl"), small_library(library_form::ansi));
+    ASSERT_NE(list, nullptr);
+    w_blockdump* window = dump_row(*list, QStringLiteral("w_main.win"));
+    ASSERT_NE(window, nullptr);
+
+    // What a screen reader says for each pane, the host and the edit that
+    // takes the focus alike.
+    const std::pair<const ucst_ms_rte*, const char*> panes[] = {
+        {window->uo_offset, "Offsets"},
+        {window->uo_hexdata, "Hexadecimal bytes"},
+        {window->uo_data, "Characters"}};
+    for (const auto& [pane, name] : panes) {
+        SCOPED_TRACE(name);
+        for (QWidget* widget : {static_cast<QWidget*>(const_cast<ucst_ms_rte*>(pane)),
+                                static_cast<QWidget*>(pane->il_hwnd)}) {
+            QAccessibleInterface* named = QAccessible::queryAccessibleInterface(widget);
+            ASSERT_NE(named, nullptr);
+            EXPECT_EQ(named->text(QAccessible::Name).toStdString(), name);
+        }
+    }
+
+    // AutoColor ticked or cleared through its accessible actions colours the
+    // block as a click does.
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(window->cbx_autocolor);
+    ASSERT_NE(box, nullptr);
+    QAccessibleActionInterface* actions = box->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    std::vector<range> data_colours = shared_ranges;
+    data_colours.insert(data_colours.end(), own_ranges.at("DAT*").begin(),
+                        own_ranges.at("DAT*").end());
+    struct Case {
+        QString action;
+        bool ticked;
+    };
+    const Case cases[] = {{QAccessibleActionInterface::toggleAction(), true},
+                          {QAccessibleActionInterface::toggleAction(), false},
+                          {QAccessibleActionInterface::pressAction(), true},
+                          {QAccessibleActionInterface::pressAction(), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action.toStdString() + (c.ticked ? " on" : " off"));
+        actions->doAction(c.action);
+        // A press is shown for a moment before the click.
+        for (int turn = 0; turn < 100 && window->cbx_autocolor->isChecked() != c.ticked; ++turn)
+            QTest::qWait(10);
+        settle();
+        ASSERT_EQ(window->cbx_autocolor->isChecked(), c.ticked);
+        EXPECT_EQ(window->ddlb_style->currentText(),
+                  QString::fromLatin1(c.ticked ? "DAT*" : "(None)"));
+        expect_colours(*window, c.ticked ? data_colours : std::vector<range>{});
+    }
 }
 
 }  // namespace tarnvik
