@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QRect>
+#include <cstdint>
 
 #include "views/hex_dump_text.h"
 
@@ -56,6 +57,16 @@ public:
     // The area the panes and the bar cover, in the parent's pixels.
     QRect covered() const;
 
+    // Sizes the offset pane for the longest label it may have to show, that
+    // of `largest_offset`: a label too long for the place the pane was made
+    // with (in the panes' font, one of ten digits or more) widens the pane
+    // to the label's width in its font, and the hexadecimal and character
+    // panes, the bar and the frame move right by as much; a shorter one gives
+    // the pane its place back. True when the panes moved.
+    bool fit_offset_labels(int64_t largest_offset);
+    // How much wider than made the panes and their frame stand, in pixels.
+    int widened() const { return widened_; }
+
     ucst_ms_rte* uo_offset;
     ucst_ms_rte* uo_hexdata;
     ucst_ms_rte* uo_data;
@@ -74,8 +85,15 @@ private:
     // The bar's range from the panes' own scrolling.
     void take_text_range();
 
+    // The width in pixels the offset pane needs for a label of `digits`
+    // hexadecimal digits in its font.
+    int offset_pane_width(int digits) const;
+
     scrolling how_;
     mutable int rows_in_view_ = 0;
+    QLineEdit* frame_ = nullptr;
+    int offset_width_ = 0;  // the offset pane's width as made
+    int widened_ = 0;
 };
 
 }  // namespace tarnvik

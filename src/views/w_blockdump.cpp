@@ -128,6 +128,10 @@ void w_blockdump::wf_show_block(int64_t al_offset, const QByteArray& ablb_block)
     wf_set_style(ddlb_style->currentText());
 }
 
+void w_blockdump::fit_to_panes() {
+    setFixedSize(design_size());
+}
+
 void w_blockdump::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())

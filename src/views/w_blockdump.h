@@ -58,6 +58,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // The window keeps a fixed size: that of its panes.
+    void fit_to_panes() override;
 };
 
 }  // namespace tarnvik

@@ -10,9 +10,11 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QColor>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -21,6 +23,7 @@
 
 #include "controls/ucst_ms_rte.h"
 #include "library_view_harness.h"
+#include "views/dump_panes.h"
 #include "views/ucst_long_scroller.h"
 #include "views/w_blockdump.h"
 
@@ -175,6 +178,30 @@ protected:
             EXPECT_EQ(QApplication::focusWidget(), field);
             EXPECT_TRUE(unchanged()) << "a pane's text changed";
         }
+    }
+
+    // Every line of the three panes of `view` shows whole: an offset label's
+    // width in the pane's font, with the text's margins, fits the pane, no
+    // pane's text reaches past its right edge, the panes stand side by side
+    // in `frame`, the field around them, and the view holds that whole.
+    static void expect_lines_whole(const QWidget& view, const dump_panes& panes,
+                                   const QWidget& frame) {
+        const QTextEdit* offsets = panes.uo_offset->il_hwnd;
+        const QFontMetricsF metrics(offsets->document()->defaultFont());
+        const qreal margins = 2 * offsets->document()->documentMargin();
+        for (const QString& label : lines_of(panes.uo_offset)) {
+            SCOPED_TRACE(label.toStdString());
+            EXPECT_LE(metrics.horizontalAdvance(label) + margins, offsets->viewport()->width());
+        }
+        for (const ucst_ms_rte* pane : {panes.uo_offset, panes.uo_hexdata, panes.uo_data}) {
+            SCOPED_TRACE(pane->objectName().toStdString());
+            EXPECT_EQ(pane->il_hwnd->horizontalScrollBar()->maximum(), 0) << "a line is cut";
+        }
+        EXPECT_LE(panes.uo_offset->geometry().right(), panes.uo_hexdata->geometry().left());
+        EXPECT_LE(panes.uo_hexdata->geometry().right(), panes.uo_data->geometry().left());
+        EXPECT_LE(panes.uo_data->geometry().right(), panes.vsb_rows->geometry().left());
+        EXPECT_TRUE(frame.geometry().contains(panes.covered())) << "the frame cuts the panes";
+        EXPECT_TRUE(view.rect().contains(frame.geometry())) << "the view cuts the panes' frame";
     }
 
     // Eight hexadecimal digits, upper case: an offset as the panes show it

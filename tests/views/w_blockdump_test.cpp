@@ -566,3 +566,35 @@ TEST_F(w_blockdump_test, the_panes_have_names_and_autocolor_acts_on_its_accessib
 }
 
 }  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST_F(w_blockdump_test, offsets_of_ten_and_more_digits_show_whole) {
+    const QString vast = env.path(QStringLiteral("vast.pbl"));
+    if (!test::sparse_files_supported(QFileInfo(vast).absolutePath()))
+        GTEST_SKIP() << "the test folder's file system keeps no holes";
+    constexpr int64_t length = (int64_t{1} << 36) + 612;  // 64 GiB and a bit
+    {
+        const QByteArray library = small_library(library_form::ansi).build();
+        QFile file(vast);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(library), library.size());
+        ASSERT_TRUE(file.resize(length));
+    }
+    // The block dump of the last block, as a request names it.
+    sheet_openers::open_request(*frame, dump_block_request{vast, length - 512});
+    settle();
+    const std::vector<w_blockdump*> windows = block_windows();
+    ASSERT_EQ(windows.size(), 1u);
+    w_blockdump& window = *windows.front();
+    const QStringList offsets = lines_of(window.uo_offset);
+    ASSERT_EQ(offsets.size(), 32);
+    EXPECT_EQ(offsets.front(), "1000000064");
+    EXPECT_EQ(offsets.back(), "1000000254");
+    expect_lines_whole(window, *window.panes, *window.sle_dummy);
+    window.close();
+    settle();
+    QFile::remove(vast);
+}
+
+}  // namespace tarnvik
