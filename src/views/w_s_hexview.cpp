@@ -134,7 +134,7 @@ int32_t w_s_hexview::wf_load(const QString& as_filename, const QString& as_objec
     const auto wanted = std::max<int64_t>(0, al_size);
     QString problem;
     if (!damage.sound())
-        problem = damage_message(damage);
+        problem = damage_message(damage, damage_context::object);
     else if (rc != 1)
         problem = QStringLiteral("The chain of data blocks could not be read to its end.");
     if (problem.isEmpty() && iblb_data.size() < wanted)

@@ -549,10 +549,13 @@ TEST_F(w_s_library_blocks_test, a_chain_that_cannot_be_read_is_said_and_nothing_
         ASSERT_NE(sheet, nullptr);
         settle();
         udw_pbl_blocks& list = *sheet->dw_lib;
-        // The damaged library is said once when the list is read.
+        // The damaged library is said once when the list is read, with what
+        // the list may lack.
         ASSERT_EQ(env.dialogs.messages.size(), 1u);
         EXPECT_EQ(env.dialogs.messages[0].icon, msg_icon::exclamation);
         EXPECT_TRUE(env.dialogs.messages[0].text.contains(QString::fromLatin1(c.words)));
+        EXPECT_TRUE(env.dialogs.messages[0].text.contains(
+            QStringLiteral("The library is damaged: the list may be incomplete (")));
 
         const int64_t first = layout.entries[1].blocks[0];
         const int32_t row =
@@ -568,6 +571,10 @@ TEST_F(w_s_library_blocks_test, a_chain_that_cannot_be_read_is_said_and_nothing_
         EXPECT_TRUE(said.text.contains(path));
         EXPECT_TRUE(said.text.contains(QStringLiteral("block %1").arg(first / 512 + 1)));
         EXPECT_TRUE(said.text.contains(QString::fromLatin1(c.words)));
+        // The export builds no list: nothing of one is said.
+        EXPECT_TRUE(said.text.contains(QStringLiteral("The library is damaged (")))
+            << said.text.toStdString();
+        EXPECT_FALSE(said.text.contains(QStringLiteral("list"))) << said.text.toStdString();
         EXPECT_EQ(list.window()->focusWidget(), &list);
         env.dialogs.file_requests.clear();
         close(sheet);
