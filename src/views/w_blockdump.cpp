@@ -109,11 +109,38 @@ int32_t w_blockdump::wf_open_block(int64_t al_offset) {
         return rc;
     clear_block();
     wf_set_style(no_style);
-    const QString offset = uo_long_edit->cbx_hex->isChecked() ? hex_offset_text(al_offset)
-                                                              : QString::number(al_offset);
-    st_message->setText(QStringLiteral("Block at %1 cannot be read").arg(offset));
+    QString text = QStringLiteral("Block at %1 cannot be read").arg(offset_text(al_offset));
+    if (const QString why = unread_reason(); !why.isEmpty())
+        text += QStringLiteral(": ") + why;
+    st_message->setText(text);
     st_message->show();
     return rc;
+}
+
+QString w_blockdump::offset_text(int64_t al_offset) const {
+    return uo_long_edit->cbx_hex->isChecked() ? hex_offset_text(al_offset)
+                                              : QString::number(al_offset);
+}
+
+QString w_blockdump::unread_reason() const {
+    if (!inv_block_reader)
+        return {};
+    using failure = unv_block_reader::read_failure;
+    const QString system = inv_block_reader->last_system_error();
+    switch (inv_block_reader->last_failure()) {
+        case failure::not_opened:
+            return system.isEmpty() ? QStringLiteral("the file cannot be opened") : system;
+        case failure::outside_file:
+            return QStringLiteral("past the end of the file at %1")
+                .arg(offset_text(inv_block_reader->file_length()));
+        case failure::short_read:
+            return QStringLiteral("the file ended while it was read");
+        case failure::system_error:
+            return system.isEmpty() ? QStringLiteral("the system could not read the file") : system;
+        case failure::none:
+            break;
+    }
+    return {};
 }
 
 void w_blockdump::wf_show_block(int64_t al_offset, const QByteArray& ablb_block) {

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <cerrno>
+#include <cstring>
 #include <map>
+#include <string>
 
 #include "core/unv_block_reader.h"
 #include "dump_view_harness.h"
@@ -340,15 +345,24 @@ TEST_F(w_blockdump_test, a_block_that_cannot_be_read) {
     EXPECT_TRUE(text_of(other->uo_hexdata).isEmpty());
     EXPECT_TRUE(text_of(other->uo_data).isEmpty());
     EXPECT_TRUE(other->st_message->isVisible());
-    EXPECT_EQ(other->st_message->text(), "Block at 7FFFF000 cannot be read");
+    // The message says why: the file ends before the block.
+    const int64_t bad_length = QFileInfo(path).size();
+    EXPECT_EQ(other->st_message->text().toStdString(),
+              "Block at 7FFFF000 cannot be read: past the end of the file at " +
+                  hex8(bad_length).toStdString());
 
-    // In decimal the message gives the offset as the navigator shows it.
+    // In decimal the message gives the offsets as the navigator shows them.
     other->uo_long_edit->cbx_hex->click();
     settle();
     ASSERT_FALSE(other->uo_long_edit->cbx_hex->isChecked());
     choose(*bad_list, row_of(*bad_list, QStringLiteral("w_main.win")),
            QStringLiteral("&Dump Block..."));
-    EXPECT_EQ(other->st_message->text(), "Block at 2147479552 cannot be read");
+    EXPECT_EQ(other->st_message->text().toStdString(),
+              "Block at 2147479552 cannot be read: past the end of the file at " +
+                  std::to_string(bad_length));
+    // The whole message shows.
+    EXPECT_LE(other->st_message->fontMetrics().horizontalAdvance(other->st_message->text()),
+              other->st_message->contentsRect().width());
 
     // The same list's good row shows its block and the message goes.
     choose(*bad_list, row_of(*bad_list, QStringLiteral("d_orders.srd")),
@@ -595,6 +609,38 @@ TEST_F(w_blockdump_test, offsets_of_ten_and_more_digits_show_whole) {
     window.close();
     settle();
     QFile::remove(vast);
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST_F(w_blockdump_test, a_file_that_cannot_be_opened_is_said_with_the_systems_reason) {
+    const QString missing = env.path(QStringLiteral("gone.pbl"));
+    const QString locked = write(QStringLiteral("locked.pbl"), QByteArray(2048, 'x'));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    struct Case {
+        QString path;
+        int error;  // what the system says about it
+    };
+    std::vector<Case> cases = {{missing, ENOENT}};
+    if (::geteuid() != 0)  // the superuser reads what it likes
+        cases.push_back({locked, EACCES});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        sheet_openers::open_request(*frame, dump_block_request{c.path, 512});
+        settle();
+        const std::vector<w_blockdump*> windows = block_windows();
+        ASSERT_EQ(windows.size(), 1u);
+        w_blockdump& window = *windows.front();
+        EXPECT_TRUE(window.st_message->isVisible());
+        EXPECT_EQ(window.st_message->text().toStdString(),
+                  std::string("Block at 00000200 cannot be read: ") + std::strerror(c.error));
+        EXPECT_TRUE(text_of(window.uo_hexdata).isEmpty());
+        window.close();
+        settle();
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 }  // namespace tarnvik
