@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "app/recording_openers.h"
@@ -1017,6 +1023,110 @@ TEST_F(w_s_library_blocks_test, reload_serves_the_list_again_when_its_block_dump
         }
         list.iw_blockdump->close();
         close(sheet);
+    }
+    EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
+TEST_F(w_s_library_blocks_test, the_export_dialog_shows_its_proposal_under_a_filter_that_matches) {
+    const QString path = write(QStringLiteral("two.pbl"), small_library().build());
+    auto* sheet = w_s_library_xref::open_sheet(*frame, path);
+    ASSERT_NE(sheet, nullptr);
+    settle();
+    udw_pbl_blocks& blocks = *sheet->dw_lib;
+    const int32_t data_row = row_with(blocks, QStringLiteral("blocktype"), QStringLiteral("DAT*"));
+    ASSERT_GT(data_row, 0);
+    const QString raw = QStringLiteral("Start_at_block_%1.raw")
+                            .arg(blocks.store().GetItemNumber(data_row, QStringLiteral("blockid")));
+    w_s_library_dump* library = open(path);
+    ASSERT_NE(library, nullptr);
+    udw_pbl_dump& entries = *library->dw_lib_blocks;
+    const int32_t entry_row =
+        column(entries, QStringLiteral("objectname")).indexOf("w_main.srw") + 1;
+    ASSERT_GT(entry_row, 0);
+
+    // Qt's own save dialog, as the user sees it: what it proposes, the
+    // filters it lists and the one it shows; then it is cancelled.
+    struct seen_dialog {
+        QString name;
+        QStringList filters;
+        QString selected;
+    };
+    const auto seen_by = [&](const std::function<void()>& export_object) {
+        std::optional<seen_dialog> seen;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            seen = seen_dialog{name != nullptr ? name->text() : QString(), dialog->nameFilters(),
+                               dialog->selectedNameFilter()};
+            dialog->reject();
+        });
+        watch.start(10);
+        set_dialog_service(nullptr);
+        export_object();
+        set_dialog_service(&env.dialogs);
+        watch.stop();
+        return seen;
+    };
+    // Export Object from the block list's menu opened with the Menu key.
+    const auto by_menu_key = [&] {
+        frame->mdi_1()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window_of(sheet)));
+        blocks.SetRow(data_row);
+        blocks.setFocus();
+        QTest::keyClick(&blocks, Qt::Key_Menu);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* chosen = action(menu, QStringLiteral("E&xport Object..."));
+        ASSERT_NE(chosen, nullptr);
+        chosen->trigger();
+        menu->close();
+        settle();
+    };
+    // The patterns of a Qt name filter ("All Files (*)") match the name.
+    const auto shows = [](const QString& filter, const QString& name) {
+        const auto inside = QRegularExpression(QStringLiteral("\\(([^)]*)\\)")).match(filter);
+        if (!inside.hasMatch())
+            return false;
+        const QStringList patterns = inside.captured(1).split(u' ', Qt::SkipEmptyParts);
+        return std::any_of(patterns.begin(), patterns.end(),
+                           [&](const QString& p) { return QDir::match(p, name); });
+    };
+
+    struct Case {
+        const char* what;
+        std::function<void()> export_object;
+        QString proposed;
+        const char* selected;
+    };
+    const Case cases[] = {
+        {"block, right click",
+         [&] {
+             frame->mdi_1()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window_of(sheet)));
+             choose_on(blocks, data_row, QStringLiteral("E&xport Object..."));
+         },
+         raw, "All Files (*)"},
+        {"block, Menu key", by_menu_key, raw, "All Files (*)"},
+        // An entry's source keeps the object sources' entry.
+        {"entry of the library list",
+         [&] {
+             frame->mdi_1()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window_of(library)));
+             choose(entries, entry_row, QStringLiteral("E&xport Object..."));
+         },
+         QStringLiteral("w_main.srw"), "PB Object Sources (*.sr* *.SR*)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<seen_dialog> seen = seen_by(c.export_object);
+        ASSERT_TRUE(seen.has_value()) << "no save dialog";
+        EXPECT_EQ(seen->name.toStdString(), c.proposed.toStdString());
+        // The object sources and all files, as ever; the dialog opens on the
+        // first entry that shows the proposed name.
+        EXPECT_EQ(seen->filters, (QStringList{QStringLiteral("PB Object Sources (*.sr* *.SR*)"),
+                                              QStringLiteral("All Files (*)")}));
+        EXPECT_TRUE(shows(seen->selected, c.proposed)) << seen->selected.toStdString();
+        EXPECT_EQ(seen->selected.toStdString(), c.selected);
     }
     EXPECT_TRUE(env.dialogs.messages.empty());
 }
