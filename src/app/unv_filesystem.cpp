@@ -61,7 +61,15 @@ int16_t unv_filesystem::uf_blob_saveas(const QString& as_filename, const QString
     QString file = as_filename;
     const QString title = as_title.isEmpty() ? QStringLiteral("Save") : as_title;
     const QString filter = as_filter.isEmpty() ? first_filter : as_filter;
-    if (get_file_save_name(title, path, file, QString(), filter) < 1)
+    // The dialog opens on its list's first entry. A proposed name that entry
+    // does not show, such as a raw block export's, opens it on the first entry
+    // that does ("All Files (*.*)"). The first entry is not chosen by name:
+    // Qt's dialog would put the entry's wildcard extension in place of the
+    // proposed one ("w_main.sr*").
+    int type = filter_entry_of(filter, QFileInfo(as_filename).fileName());
+    const int chosen = type > 0 ? get_file_save_name_typed(title, path, file, type, filter)
+                                : get_file_save_name(title, path, file, QString(), filter);
+    if (chosen < 1)
         return -1;
     if (!is_writable_kind(path))
         return -1;

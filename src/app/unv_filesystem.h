@@ -20,8 +20,8 @@ public:
     bool uf_delete_file(const QString& as_filename);
     // Asks for a file name in a save dialog titled `as_title` (default "Save")
     // with the filter `as_filter` (default the object sources and all files),
-    // proposing `as_filename` in `as_pathname`; asks before it replaces a
-    // file, and writes the bytes.
+    // proposing `as_filename` in `as_pathname` under the first filter entry
+    // that matches it; asks before it replaces a file, and writes the bytes.
     // 1 when they were written; -1 when the user cancelled, the name ends in
     // ".pbl", names something other than a file (a folder, pipe, socket or
     // device), or the write failed (the last three after a message naming

@@ -32,6 +32,8 @@ QString what_was_met(damage_kind kind) {
             return QStringLiteral("links back to a block read before");
         case damage_kind::link_past_end:
             return QStringLiteral("links past the end of the file");
+        case damage_kind::block_past_end:
+            return QStringLiteral("lies past the end of the file");
         case damage_kind::link_before_start:
             return QStringLiteral("links before the start of the file");
         case damage_kind::unreadable_block:
@@ -50,15 +52,21 @@ QString what_was_met(damage_kind kind) {
 
 }  // namespace
 
-QString damage_message(const library_damage& damage) {
+QString damage_message(const library_damage& damage, damage_context where) {
     if (damage.sound())
         return {};
     const QString offset =
         QStringLiteral("0x") + QString::number(static_cast<qulonglong>(damage.offset), 16)
                                    .rightJustified(8, u'0')
                                    .toUpper();
-    return QStringLiteral("The library is damaged: the list may be incomplete (%1 at %2 %3)")
-        .arg(block_noun(damage), offset, what_was_met(damage.kind));
+    // Only a list is made incomplete by what a walk had to leave out; an
+    // object read on its own says what stopped its read.
+    const QString damaged =
+        where == damage_context::list
+            ? QStringLiteral("The library is damaged: the list may be incomplete")
+            : QStringLiteral("The library is damaged");
+    return QStringLiteral("%1 (%2 at %3 %4)")
+        .arg(damaged, block_noun(damage), offset, what_was_met(damage.kind));
 }
 
 }  // namespace tarnvik

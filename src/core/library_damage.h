@@ -12,6 +12,7 @@ enum class damage_kind {
     none,
     loop,               // a link back to a block the walk has read before
     link_past_end,      // a link to a block that does not lie inside the file
+    block_past_end,     // the first block of a walk that no block links to lies past the end
     link_before_start,  // a link below 0
     unreadable_block,   // a block inside the file that cannot be read whole
     bad_tag,            // a block or record without the tag it must begin with
@@ -34,7 +35,8 @@ enum class damage_walk {
 // first block of a walk, the block that names it (the library's header for the
 // root node block and the object-info chain, the node block for an entry's
 // chain); for a block that cannot be read whole, has no tag or states a bad
-// length, that block itself.
+// length, that block itself, and so for a walk's first block that lies past
+// the end when no block that names it is known.
 struct library_damage {
     damage_kind kind = damage_kind::none;
     int64_t offset = 0;
@@ -51,9 +53,15 @@ struct library_damage {
     bool operator==(const library_damage&) const = default;
 };
 
+// What the damage was met in: a list built from a walk over the library, or
+// one object read on its own (an export, an object's dump).
+enum class damage_context { list, object };
+
 // The sentence the user reads about a damaged library, such as "The library is
 // damaged: the list may be incomplete (node block at 0x0001F400 links past the
-// end of the file)"; empty for a sound one.
-QString damage_message(const library_damage& damage);
+// end of the file)" for a list and "The library is damaged (data block at
+// 0x0001F400 links past the end of the file)" for an object; empty for a sound
+// one.
+QString damage_message(const library_damage& damage, damage_context where = damage_context::list);
 
 }  // namespace tarnvik

@@ -38,6 +38,12 @@ struct damage_note {
     int64_t holder(int64_t from, int64_t to) const {
         return from >= 0 ? from : origin >= 0 ? origin : to;
     }
+    // A block past the end of the file reached from `from`: the fault of the
+    // link that leads there, or, for a first block no known block names, of
+    // the block itself.
+    damage_kind past_end(int64_t from) const {
+        return from < 0 && origin < 0 ? damage_kind::block_past_end : damage_kind::link_past_end;
+    }
 };
 
 // The most one chain of a file can hold: as many blocks as the library's part
@@ -74,9 +80,10 @@ enum class chain_end {
 //
 // The first damage met goes to `note`: a loop, the bound passed or a block
 // that cannot be read at or past the end of the file (bounds.payload: the
-// file's size) at the block whose link leads there; a block inside the file
-// that cannot be read, a block without "DAT*" or with a used length outside
-// 0 to 502 at that block. Only the first three end the walk.
+// file's size) at the block whose link leads there (a first block past the
+// end that no known block names: at itself, as lying past the end); a block
+// inside the file that cannot be read, a block without "DAT*" or with a used
+// length outside 0 to 502 at that block. Only the first three end the walk.
 template <typename Read, typename Take>
 chain_end walk_chain(int64_t first, const chain_bounds& bounds, Read&& read, Take&& take,
                      const damage_note& note = {}) {
@@ -99,7 +106,7 @@ chain_end walk_chain(int64_t first, const chain_bounds& bounds, Read&& read, Tak
         }
         if (!read(at, block)) {
             if (at >= bounds.payload)
-                note(damage_kind::link_past_end, note.holder(from, at));
+                note(note.past_end(from), note.holder(from, at));
             else
                 note(damage_kind::unreadable_block, at);
             return chain_end::unreadable;
@@ -179,7 +186,7 @@ bool walk_nodes(int16_t file, int64_t root, Visit&& visit, const damage_note& no
         // A block that does not lie whole inside the file is no reason to
         // stop the walk: it is passed over before the bound is looked at.
         if (next.to >= size) {
-            note(damage_kind::link_past_end, note.holder(next.from, next.to));
+            note(note.past_end(next.from), note.holder(next.from, next.to));
             seen.insert(next.to);
             pending.pop_back();
             continue;

@@ -1,6 +1,7 @@
 #include "core/unv_block_reader.h"
 
 #include <QFileInfo>
+#include <cerrno>
 
 #include "base/regular_file.h"
 #include "core/library_format.h"
@@ -24,8 +25,13 @@ bool unv_block_reader::open_file() {
     if (file_.isOpen())
         return true;
     file_.setFileName(is_filename);
-    if (is_filename.isEmpty() || !open_regular_file(file_))
+    errno = 0;
+    if (is_filename.isEmpty() || !open_regular_file(file_)) {
+        // The check or the open that refused the name left the system's reason.
+        const int error = errno;
+        system_error_ = error != 0 ? qt_error_string(error) : QString();
         return false;
+    }
     il_filelength = QFileInfo(is_filename).size();
     return true;
 }
@@ -35,10 +41,16 @@ int64_t unv_block_reader::file_length() {
 }
 
 QByteArray unv_block_reader::read_block_at(int64_t offset, bool tail_allowed) {
+    failure_ = read_failure::none;
+    system_error_.clear();
+    const auto fail = [this](read_failure why) {
+        failure_ = why;
+        return QByteArray();
+    };
     if (!open_file())
-        return {};
+        return fail(read_failure::not_opened);
     if (offset < 0 || offset > il_filelength)
-        return {};
+        return fail(read_failure::outside_file);
     // A block that cannot lie whole inside the length taken at the open is
     // refused before reading, so a huge block size never becomes a huge buffer;
     // where a tail is wanted, the bytes up to the end are read instead.
@@ -46,16 +58,21 @@ QByteArray unv_block_reader::read_block_at(int64_t offset, bool tail_allowed) {
     const auto left = static_cast<uint64_t>(il_filelength - offset);
     if (wanted > left) {
         if (!tail_allowed || left == 0)
-            return {};
+            return fail(read_failure::outside_file);
         wanted = left;
     }
-    if (!file_.seek(offset))
-        return {};
+    if (!file_.seek(offset)) {
+        system_error_ = file_.errorString();
+        return fail(read_failure::system_error);
+    }
     iblb_current.resize(static_cast<qsizetype>(wanted));
     const int64_t count = file_.read(iblb_current.data(), static_cast<qint64>(wanted));
     if (count != static_cast<int64_t>(wanted)) {
         iblb_current.truncate(std::max<int64_t>(count, 0));
-        return {};
+        if (count >= 0)
+            return fail(read_failure::short_read);
+        system_error_ = file_.errorString();
+        return fail(read_failure::system_error);
     }
     return iblb_current;
 }

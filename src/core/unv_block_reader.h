@@ -51,6 +51,19 @@ public:
     // not open; 0 when it cannot be opened. It bounds the walks over the file.
     int64_t file_length();
 
+    // Why the last read gave no bytes; none after a read that gave them.
+    enum class read_failure {
+        none,
+        not_opened,    // the file could not be opened
+        outside_file,  // the block does not lie inside the file's length
+        short_read,    // the file gave fewer bytes than its length promised
+        system_error,  // positioning in the file or reading it failed
+    };
+    read_failure last_failure() const { return failure_; }
+    // The system's words for the open, positioning or read that failed last;
+    // empty where it gave none (a name that is no regular file).
+    QString last_system_error() const { return system_error_; }
+
 private:
     bool open_file();
     QByteArray read_block_at(int64_t offset, bool tail_allowed = false);
@@ -60,6 +73,8 @@ private:
     QByteArray iblb_current;
     uint32_t il_blocksize = static_cast<uint32_t>(library_format::block_size);
     int64_t il_filelength = 0;
+    read_failure failure_ = read_failure::none;
+    QString system_error_;
 };
 
 }  // namespace tarnvik

@@ -337,6 +337,10 @@ bool confirm_replace(const QString& title, const QString& path) {
                        msg_icon::question, msg_buttons::yes_no, 2) == 1;
 }
 
+int filter_entry_of(const QString& filter, const QString& name) {
+    return type_of_name(filter, name, -1);
+}
+
 QStringList qt_name_filters(const QString& filter) {
     QStringList result;
     const QStringList parts = filter.split(QLatin1Char(','));

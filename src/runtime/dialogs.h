@@ -93,6 +93,9 @@ bool confirm_replace(const QString& title, const QString& path);
 // The run time's filter text as a Qt name filter list. Every pattern is given
 // in lower and upper case, since file dialogs on Linux match case-sensitively.
 QStringList qt_name_filters(const QString& filter);
+// The 0-based entry of the run time's filter text that is first to match the
+// file name `name` (in any letter case); -1 when none does.
+int filter_entry_of(const QString& filter, const QString& name);
 
 // The window that dialogs are shown over: the active window, else none.
 QWidget* dialog_parent();

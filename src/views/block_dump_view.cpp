@@ -10,6 +10,7 @@
 #include "core/unv_block_reader.h"
 #include "runtime/busy_cursor.h"
 #include "runtime/units.h"
+#include "runtime/window_state.h"
 #include "views/dump_panes.h"
 #include "views/hex_dump_text.h"
 #include "views/ucst_long_scroller.h"
@@ -111,7 +112,7 @@ block_dump_view::~block_dump_view() = default;
 
 QSize block_dump_view::design_size() const {
     QSize size = units_to_pixels(view_size);
-    size.setWidth(size.width() + panes->vsb_rows->width());
+    size.setWidth(size.width() + panes->vsb_rows->width() + panes->widened());
     return size;
 }
 
@@ -122,6 +123,7 @@ void block_dump_view::wf_set_block_reader(std::shared_ptr<unv_block_reader> anv_
     is_filename = inv_block_reader->uf_get_filename();
     setWindowTitle(QStringLiteral("Block Dump: ") + is_filename);
     uo_long_edit->uf_set_max_value(inv_block_reader->file_length());
+    fit_offset_labels(inv_block_reader->file_length());
 }
 
 int32_t block_dump_view::wf_read_block(int64_t al_offset) {
@@ -131,6 +133,7 @@ int32_t block_dump_view::wf_read_block(int64_t al_offset) {
     // The read took the file's length anew: a file that grew or shrank since
     // moves the navigator's end with it.
     uo_long_edit->uf_set_max_value(inv_block_reader->file_length());
+    fit_offset_labels(inv_block_reader->file_length());
     if (block.isEmpty())
         return -1;
     uo_long_edit->uf_set_value(al_offset);
@@ -142,6 +145,21 @@ void block_dump_view::wf_show_block(int64_t al_offset, const QByteArray& ablb_bl
     busy_cursor wait;
     block_ = ablb_block.left(block_length);
     panes->show(render_hex_rows(block_, al_offset));
+}
+
+void block_dump_view::fit_offset_labels(int64_t file_length) {
+    // The last row of the file is labelled with the largest offset.
+    if (panes->fit_offset_labels(file_length - 1))
+        fit_to_panes();
+}
+
+void block_dump_view::fit_to_panes() {
+    updateGeometry();
+    const int wanted = design_size().width();
+    QWidget* shown = window_of(this);
+    if (shown == this || window_state_of(this) != window_state::normal || width() >= wanted)
+        return;
+    shown->resize(shown->width() + wanted - width(), shown->height());
 }
 
 void block_dump_view::clear_block() {

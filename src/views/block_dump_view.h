@@ -81,8 +81,14 @@ protected:
     const QByteArray& block() const { return block_; }
     // Empties the panes and forgets the block shown.
     void clear_block();
+    // The panes changed their width for the offsets of the file: a sheet in
+    // its normal state grows to show them whole.
+    virtual void fit_to_panes();
 
 private:
+    // Sizes the offset pane for the labels of a file of `file_length` bytes.
+    void fit_offset_labels(int64_t file_length);
+
     QByteArray block_;
 };
 

@@ -10,9 +10,11 @@
 #include <QTextEdit>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "controls/ucst_ms_rte.h"
 #include "runtime/units.h"
+#include "views/hex_offset_text.h"
 
 namespace tarnvik {
 
@@ -21,10 +23,12 @@ namespace {
 // The class's default text colour, the window text.
 constexpr int32_t window_text = 33554432;
 
-ucst_ms_rte* make_pane(QWidget& parent, const QString& name, const QRect& units,
-                       int32_t textcolor) {
+// A pane named `name`, which a screen reader calls `spoken`.
+ucst_ms_rte* make_pane(QWidget& parent, const QString& name, const QString& spoken,
+                       const QRect& units, int32_t textcolor) {
     auto* pane = new ucst_ms_rte(&parent);
     pane->setObjectName(name);
+    pane->setAccessibleName(spoken);
     pane->setGeometry(units_to_pixels(units));
     pane->facename = QStringLiteral("Courier New");
     pane->textcolor = textcolor;
@@ -35,8 +39,15 @@ ucst_ms_rte* make_pane(QWidget& parent, const QString& name, const QRect& units,
     pane->vscrollbar = false;
     pane->setEnabled(true);
     pane->constructor();
-    if (pane->il_hwnd != nullptr)
+    if (pane->il_hwnd != nullptr) {
         pane->il_hwnd->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The edit takes the focus: it is what a screen reader names.
+        pane->il_hwnd->setAccessibleName(spoken);
+    }
+    // The panes show a file's bytes: no key changes them, while the caret and
+    // the selection still move for copying. Tab then leaves the pane for the
+    // next control instead of typing a tab.
+    pane->uf_set_displayonly(true);
     return pane;
 }
 
@@ -45,11 +56,15 @@ ucst_ms_rte* make_pane(QWidget& parent, const QString& name, const QRect& units,
 dump_panes::dump_panes(QWidget& parent, const QRect& offset_units, const QRect& hex_units,
                        const QRect& char_units, scrolling how)
     : QObject(&parent),
-      uo_offset(make_pane(parent, QStringLiteral("uo_offset"), offset_units, maroon)),
-      uo_hexdata(make_pane(parent, QStringLiteral("uo_hexdata"), hex_units, window_text)),
-      uo_data(make_pane(parent, QStringLiteral("uo_data"), char_units, navy)),
+      uo_offset(make_pane(parent, QStringLiteral("uo_offset"), QStringLiteral("Offsets"),
+                          offset_units, maroon)),
+      uo_hexdata(make_pane(parent, QStringLiteral("uo_hexdata"),
+                           QStringLiteral("Hexadecimal bytes"), hex_units, window_text)),
+      uo_data(make_pane(parent, QStringLiteral("uo_data"), QStringLiteral("Characters"), char_units,
+                        navy)),
       vsb_rows(new QScrollBar(Qt::Vertical, &parent)),
       how_(how) {
+    offset_width_ = uo_offset->width();
     vsb_rows->setObjectName(QStringLiteral("vsb_rows"));
     const QRect chars = uo_data->geometry();
     const int width = vsb_rows->sizeHint().width();
@@ -110,6 +125,7 @@ QLineEdit* dump_panes::make_frame(const QRect& units) {
     place.setWidth(place.width() + vsb_rows->width());
     field->setGeometry(place);
     field->lower();
+    frame_ = field;
     return field;
 }
 
@@ -146,6 +162,37 @@ int dump_panes::rows_in_view() const {
 QRect dump_panes::covered() const {
     return uo_offset->geometry() | uo_hexdata->geometry() | uo_data->geometry() |
            vsb_rows->geometry();
+}
+
+int dump_panes::offset_pane_width(int digits) const {
+    const QTextEdit* edit = uo_offset->il_hwnd;
+    if (edit == nullptr)
+        return offset_width_;
+    // The widest digit of the font for each place, the text's margins on both
+    // sides and the edit's frame (the edit fills the pane).
+    const QFontMetricsF metrics(edit->document()->defaultFont());
+    qreal digit = 0;
+    for (const QChar c : QStringView(u"0123456789ABCDEF"))
+        digit = std::max(digit, metrics.horizontalAdvance(c));
+    const qreal text = digit * digits + 2 * edit->document()->documentMargin();
+    return static_cast<int>(std::ceil(text)) + 2 * edit->frameWidth();
+}
+
+bool dump_panes::fit_offset_labels(int64_t largest_offset) {
+    const int digits =
+        static_cast<int>(hex_offset_text(std::max<int64_t>(0, largest_offset)).size());
+    const int wider = std::max(0, offset_pane_width(digits) - offset_width_);
+    const int shift = wider - widened_;
+    if (shift == 0)
+        return false;
+    widened_ = wider;
+    uo_offset->resize(offset_width_ + widened_, uo_offset->height());
+    for (QWidget* moved : {static_cast<QWidget*>(uo_hexdata), static_cast<QWidget*>(uo_data),
+                           static_cast<QWidget*>(vsb_rows)})
+        moved->move(moved->x() + shift, moved->y());
+    if (frame_ != nullptr)
+        frame_->resize(frame_->width() + shift, frame_->height());
+    return true;
 }
 
 bool dump_panes::eventFilter(QObject* watched, QEvent* event) {

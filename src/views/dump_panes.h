@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QRect>
+#include <cstdint>
 
 #include "views/hex_dump_text.h"
 
@@ -16,6 +17,10 @@ class ucst_ms_rte;
 // hexadecimal groups (the window text colour) and the characters (navy), all
 // on white in the fixed-pitch face, and the window's one scroll bar, right of
 // the character pane, that moves all three.
+//
+// The panes are read-only: the caret moves and text is selected and copied,
+// no key changes them, and Tab and Shift+Tab move the focus on to the next
+// or previous control.
 //
 // The panes do not wrap and show no scroll bar of their own: they are made
 // with a horizontal bar, which is what keeps a line whole, and that bar is
@@ -52,6 +57,16 @@ public:
     // The area the panes and the bar cover, in the parent's pixels.
     QRect covered() const;
 
+    // Sizes the offset pane for the longest label it may have to show, that
+    // of `largest_offset`: a label too long for the place the pane was made
+    // with (in the panes' font, one of ten digits or more) widens the pane
+    // to the label's width in its font, and the hexadecimal and character
+    // panes, the bar and the frame move right by as much; a shorter one gives
+    // the pane its place back. True when the panes moved.
+    bool fit_offset_labels(int64_t largest_offset);
+    // How much wider than made the panes and their frame stand, in pixels.
+    int widened() const { return widened_; }
+
     ucst_ms_rte* uo_offset;
     ucst_ms_rte* uo_hexdata;
     ucst_ms_rte* uo_data;
@@ -70,8 +85,15 @@ private:
     // The bar's range from the panes' own scrolling.
     void take_text_range();
 
+    // The width in pixels the offset pane needs for a label of `digits`
+    // hexadecimal digits in its font.
+    int offset_pane_width(int digits) const;
+
     scrolling how_;
     mutable int rows_in_view_ = 0;
+    QLineEdit* frame_ = nullptr;
+    int offset_width_ = 0;  // the offset pane's width as made
+    int widened_ = 0;
 };
 
 }  // namespace tarnvik

@@ -101,9 +101,11 @@ ucst_long_scroller::ucst_long_scroller(QWidget* parent)
     hsb_move->setGeometry(units_to_pixels(QRect(169, 20, 773, 84)));
     auto* left = new arrow_button(Qt::LeftArrow, hsb_move);
     left->setObjectName(QStringLiteral("pb_left"));
+    left->setAccessibleName(QStringLiteral("Step back"));
     left->setGeometry(QRect(QPoint(0, 0), units_to_pixels(QSize(73, 84))));
     auto* right = new arrow_button(Qt::RightArrow, hsb_move);
     right->setObjectName(QStringLiteral("pb_right"));
+    right->setAccessibleName(QStringLiteral("Step forward"));
     right->setGeometry(QRect(units_to_pixels(QPoint(773 - 74, 0)), units_to_pixels(QSize(74, 84))));
 
     sle_value->setObjectName(QStringLiteral("sle_value"));

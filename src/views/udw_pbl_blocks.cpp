@@ -35,7 +35,7 @@ QString export_failure_text(const QString& filename, const block_export& what, i
             ? QStringLiteral("The chain of data blocks from block %1 cannot be read.").arg(block)
             : QStringLiteral("The block %1 cannot be read whole.").arg(block);
     if (!what.damage.sound())
-        text += QStringLiteral("\r\n") + damage_message(what.damage);
+        text += QStringLiteral("\r\n") + damage_message(what.damage, damage_context::object);
     return text;
 }
 

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QTextEdit>
 
 #include "app/sheet_openers.h"
 #include "app/w_lib_frame.h"
@@ -49,8 +50,9 @@ w_blockdump::w_blockdump(QWidget* frame)
     cbx_autocolor->setFocusPolicy(Qt::ClickFocus);
     cbx_autocolor->setLayoutDirection(Qt::RightToLeft);  // the text left of the box
     // The block at the navigator's value again, as its field holds it, in the
-    // colouring the box now gives.
-    connect(cbx_autocolor, &QCheckBox::clicked, this,
+    // colouring the box now gives: whether a click, a key or an accessible
+    // action changed the box.
+    connect(cbx_autocolor, &QCheckBox::toggled, this,
             [this] { uo_long_edit->sle_value_modified(); });
 
     ddlb_style->setObjectName(QStringLiteral("ddlb_style"));
@@ -66,9 +68,11 @@ w_blockdump::w_blockdump(QWidget* frame)
     st_message->setGeometry(units_to_pixels(message_rect));
     st_message->hide();
 
-    setTabOrder(uo_long_edit, ddlb_style);
-    setTabOrder(ddlb_style, uo_hexdata);
-    setTabOrder(uo_hexdata, uo_data);
+    // The navigator takes the focus in its field, a pane in its edit.
+    setTabOrder(uo_long_edit->sle_value, ddlb_style);
+    setTabOrder(ddlb_style, uo_offset->il_hwnd);
+    setTabOrder(uo_offset->il_hwnd, uo_hexdata->il_hwnd);
+    setTabOrder(uo_hexdata->il_hwnd, uo_data->il_hwnd);
     setFixedSize(design_size());
 
     inv_mnu_ifc.uf_subscribe_event({});
@@ -105,11 +109,38 @@ int32_t w_blockdump::wf_open_block(int64_t al_offset) {
         return rc;
     clear_block();
     wf_set_style(no_style);
-    const QString offset = uo_long_edit->cbx_hex->isChecked() ? hex_offset_text(al_offset)
-                                                              : QString::number(al_offset);
-    st_message->setText(QStringLiteral("Block at %1 cannot be read").arg(offset));
+    QString text = QStringLiteral("Block at %1 cannot be read").arg(offset_text(al_offset));
+    if (const QString why = unread_reason(); !why.isEmpty())
+        text += QStringLiteral(": ") + why;
+    st_message->setText(text);
     st_message->show();
     return rc;
+}
+
+QString w_blockdump::offset_text(int64_t al_offset) const {
+    return uo_long_edit->cbx_hex->isChecked() ? hex_offset_text(al_offset)
+                                              : QString::number(al_offset);
+}
+
+QString w_blockdump::unread_reason() const {
+    if (!inv_block_reader)
+        return {};
+    using failure = unv_block_reader::read_failure;
+    const QString system = inv_block_reader->last_system_error();
+    switch (inv_block_reader->last_failure()) {
+        case failure::not_opened:
+            return system.isEmpty() ? QStringLiteral("the file cannot be opened") : system;
+        case failure::outside_file:
+            return QStringLiteral("past the end of the file at %1")
+                .arg(offset_text(inv_block_reader->file_length()));
+        case failure::short_read:
+            return QStringLiteral("the file ended while it was read");
+        case failure::system_error:
+            return system.isEmpty() ? QStringLiteral("the system could not read the file") : system;
+        case failure::none:
+            break;
+    }
+    return {};
 }
 
 void w_blockdump::wf_show_block(int64_t al_offset, const QByteArray& ablb_block) {
@@ -122,6 +153,10 @@ void w_blockdump::wf_show_block(int64_t al_offset, const QByteArray& ablb_block)
         style = tag;
     ddlb_style->setCurrentText(style);
     wf_set_style(ddlb_style->currentText());
+}
+
+void w_blockdump::fit_to_panes() {
+    setFixedSize(design_size());
 }
 
 void w_blockdump::changeEvent(QEvent* event) {

@@ -44,7 +44,8 @@ public:
     static w_blockdump* open_window(w_lib_frame& frame, const dump_block_request& request);
 
     // What an opener asks for: the block at `al_offset`, or empty panes and a
-    // message that it cannot be read. The result of wf_read_block.
+    // message that it cannot be read and why (past the end of the file, the
+    // system's reason). The result of wf_read_block.
     int32_t wf_open_block(int64_t al_offset);
     // Renders `ablb_block` (at most 512 bytes) labelled from `al_offset`, then
     // chooses the style: the block's tag when AutoColor is ticked and the tag
@@ -58,6 +59,15 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // The window keeps a fixed size: that of its panes.
+    void fit_to_panes() override;
+
+private:
+    // An offset as the navigator shows it, in hexadecimal or in decimal.
+    QString offset_text(int64_t al_offset) const;
+    // Why the reader's last read gave nothing, as the message goes on after
+    // the offset; empty when there is no reader or nothing to say.
+    QString unread_reason() const;
 };
 
 }  // namespace tarnvik

@@ -1,6 +1,7 @@
 #include "w_s_blockdump.h"
 
 #include <QFileInfo>
+#include <QTextEdit>
 
 #include "app/w_lib_frame.h"
 #include "base/regular_file.h"
@@ -39,9 +40,10 @@ w_s_blockdump::w_s_blockdump(QWidget* parent) : block_dump_view(parent, {}) {
     for (ucst_ms_rte* pane : {uo_offset, uo_hexdata, uo_data})
         connect(pane, &ucst_ms_rte::rte_selectionchanged, this,
                 [this] { inv_mnu_ifc.ue_control_edit(); });
-    setTabOrder(uo_long_edit, uo_offset);
-    setTabOrder(uo_offset, uo_hexdata);
-    setTabOrder(uo_hexdata, uo_data);
+    // The navigator takes the focus in its field, a pane in its edit.
+    setTabOrder(uo_long_edit->sle_value, uo_offset->il_hwnd);
+    setTabOrder(uo_offset->il_hwnd, uo_hexdata->il_hwnd);
+    setTabOrder(uo_hexdata->il_hwnd, uo_data->il_hwnd);
     resize(design_size());
 }
 

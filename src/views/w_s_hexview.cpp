@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextEdit>
 #include <algorithm>
 #include <limits>
 
@@ -76,10 +77,11 @@ w_s_hexview::w_s_hexview(QWidget* parent) : QWidget(parent), mle_log(new QPlainT
                 [this] { inv_mnu_ifc.ue_control_edit(); });
     connect(panes->vsb_rows, &QScrollBar::valueChanged, this, &w_s_hexview::bar_moved);
 
-    setTabOrder(uo_offset, uo_hexdata);
-    setTabOrder(uo_hexdata, uo_data);
-    setTabOrder(uo_data, uo_displayposition);
-    setTabOrder(uo_displayposition, mle_log);
+    // A pane takes the focus in its edit, the navigator in its field.
+    setTabOrder(uo_offset->il_hwnd, uo_hexdata->il_hwnd);
+    setTabOrder(uo_hexdata->il_hwnd, uo_data->il_hwnd);
+    setTabOrder(uo_data->il_hwnd, uo_displayposition->sle_value);
+    setTabOrder(uo_displayposition->sle_value, mle_log);
     resize(units_to_pixels(sheet_size));
 }
 
@@ -132,7 +134,7 @@ int32_t w_s_hexview::wf_load(const QString& as_filename, const QString& as_objec
     const auto wanted = std::max<int64_t>(0, al_size);
     QString problem;
     if (!damage.sound())
-        problem = damage_message(damage);
+        problem = damage_message(damage, damage_context::object);
     else if (rc != 1)
         problem = QStringLiteral("The chain of data blocks could not be read to its end.");
     if (problem.isEmpty() && iblb_data.size() < wanted)

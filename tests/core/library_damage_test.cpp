@@ -43,6 +43,33 @@ TEST(library_damage, every_kind_has_its_sentence) {
     }
 }
 
+TEST(library_damage, an_object_read_alone_is_told_without_a_list) {
+    using enum damage_kind;
+    struct Case {
+        library_damage damage;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{none, 0, damage_walk::none}, ""},
+        // A link of the chain leads out of the file.
+        {{link_past_end, 0x1F400, damage_walk::entry_chain},
+         "The library is damaged (data block at 0x0001F400 links past the end of the file)"},
+        // The chain's first block itself lies out of the file.
+        {{block_past_end, 0x7FFFF000, damage_walk::entry_chain},
+         "The library is damaged (data block at 0x7FFFF000 lies past the end of the file)"},
+        {{loop, 0xABCDE00, damage_walk::entry_chain},
+         "The library is damaged (data block at 0x0ABCDE00 links back to a block read before)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(damage_message(c.damage, damage_context::object), QString::fromLatin1(c.message));
+    }
+    // In a list the same block is said with what the list may lack.
+    EXPECT_EQ(damage_message({block_past_end, 0x7FFFF000, damage_walk::entry_chain}),
+              "The library is damaged: the list may be incomplete (data block at 0x7FFFF000 lies "
+              "past the end of the file)");
+}
+
 TEST(library_damage, the_first_damage_is_kept) {
     library_damage damage;
     EXPECT_TRUE(damage.sound());

@@ -51,8 +51,9 @@ TEST(unv_rawdata_reader, collects_a_chain_with_a_code_for_every_damage) {
          "aabb", loop, 1024},
         {"a first block in the last 511 bytes", block_file({data_block(0, 2, 'a')}), 600, -3, "",
          unreadable_block, 600},
+        // No block names the first one: it is at fault itself.
         {"a first block past the end", block_file({data_block(0, 2, 'a')}), 5000, -3, "",
-         link_past_end, 5000},
+         block_past_end, 5000},
         {"a second block that cannot be read", block_file({data_block(4096, 2, 'a')}), 512, -3,
          "aa", link_past_end, 512},
         {"any tag is read as a data block", block_file({data_block(0, 2, 'a', "NOD*")}), 512, 1,

@@ -8,9 +8,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QColor>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -19,6 +23,7 @@
 
 #include "controls/ucst_ms_rte.h"
 #include "library_view_harness.h"
+#include "views/dump_panes.h"
 #include "views/ucst_long_scroller.h"
 #include "views/w_blockdump.h"
 
@@ -108,6 +113,95 @@ protected:
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton, modifiers);
         settle();
+    }
+
+    // The keys a user presses in each pane (`offset`, `hex`, `chars`, in the
+    // order given) leave every pane's text as it was: typing, deleting,
+    // pasting and cutting change nothing. Tab moves the focus from the pane
+    // to another control and Shift+Tab brings it back; Tab after Tab leads
+    // out of the panes to the navigator's field `field`.
+    static void expect_panes_read_only_with_tab_out(const std::vector<ucst_ms_rte*>& panes,
+                                                    const QLineEdit* field) {
+        const auto texts = [&panes] {
+            QStringList all;
+            for (const ucst_ms_rte* pane : panes)
+                all << text_of(pane);
+            return all;
+        };
+        const QStringList before = texts();
+        ASSERT_FALSE(before.front().isEmpty());
+        const auto unchanged = [&] { return texts() == before; };
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+        for (ucst_ms_rte* pane : panes) {
+            SCOPED_TRACE(pane->objectName().toStdString());
+            QTextEdit* edit = pane->il_hwnd;
+            QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+            settle();
+            ASSERT_EQ(QApplication::focusWidget(), edit);
+
+            struct press {
+                Qt::Key key;
+                Qt::KeyboardModifiers modifiers;
+            };
+            const press changing[] = {
+                {Qt::Key_Right, Qt::ShiftModifier},  // a selection for what follows
+                {Qt::Key_X, Qt::ControlModifier},
+                {Qt::Key_V, Qt::ControlModifier},
+                {Qt::Key_A, {}},
+                {Qt::Key_Space, {}},
+                {Qt::Key_Delete, {}},
+                {Qt::Key_Backspace, {}},
+                {Qt::Key_Return, {}},
+            };
+            for (const press& p : changing) {
+                QTest::keyClick(QApplication::focusWidget(), p.key, p.modifiers);
+                settle();
+            }
+            EXPECT_TRUE(unchanged()) << "a pane's text changed";
+            ASSERT_EQ(QApplication::focusWidget(), edit);
+
+            QTest::keyClick(edit, Qt::Key_Tab);
+            settle();
+            QWidget* next = QApplication::focusWidget();
+            ASSERT_NE(next, nullptr);
+            EXPECT_NE(next, edit);
+            EXPECT_TRUE(unchanged()) << "a pane's text changed";
+            QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+            settle();
+            EXPECT_EQ(QApplication::focusWidget(), edit);
+            EXPECT_TRUE(unchanged()) << "a pane's text changed";
+
+            for (int presses = 0; presses < 8 && QApplication::focusWidget() != field; ++presses) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                settle();
+            }
+            EXPECT_EQ(QApplication::focusWidget(), field);
+            EXPECT_TRUE(unchanged()) << "a pane's text changed";
+        }
+    }
+
+    // Every line of the three panes of `view` shows whole: an offset label's
+    // width in the pane's font, with the text's margins, fits the pane, no
+    // pane's text reaches past its right edge, the panes stand side by side
+    // in `frame`, the field around them, and the view holds that whole.
+    static void expect_lines_whole(const QWidget& view, const dump_panes& panes,
+                                   const QWidget& frame) {
+        const QTextEdit* offsets = panes.uo_offset->il_hwnd;
+        const QFontMetricsF metrics(offsets->document()->defaultFont());
+        const qreal margins = 2 * offsets->document()->documentMargin();
+        for (const QString& label : lines_of(panes.uo_offset)) {
+            SCOPED_TRACE(label.toStdString());
+            EXPECT_LE(metrics.horizontalAdvance(label) + margins, offsets->viewport()->width());
+        }
+        for (const ucst_ms_rte* pane : {panes.uo_offset, panes.uo_hexdata, panes.uo_data}) {
+            SCOPED_TRACE(pane->objectName().toStdString());
+            EXPECT_EQ(pane->il_hwnd->horizontalScrollBar()->maximum(), 0) << "a line is cut";
+        }
+        EXPECT_LE(panes.uo_offset->geometry().right(), panes.uo_hexdata->geometry().left());
+        EXPECT_LE(panes.uo_hexdata->geometry().right(), panes.uo_data->geometry().left());
+        EXPECT_LE(panes.uo_data->geometry().right(), panes.vsb_rows->geometry().left());
+        EXPECT_TRUE(frame.geometry().contains(panes.covered())) << "the frame cuts the panes";
+        EXPECT_TRUE(view.rect().contains(frame.geometry())) << "the view cuts the panes' frame";
     }
 
     // Eight hexadecimal digits, upper case: an offset as the panes show it

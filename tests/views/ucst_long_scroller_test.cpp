@@ -5,6 +5,8 @@
 // the owner and the beeps.
 
 #include <gtest/gtest.h>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -332,6 +334,38 @@ TEST(ucst_long_scroller, user_input_table) {
         EXPECT_EQ(announced, c.announced);
         EXPECT_EQ(beeps.count, c.beeps);
     }
+}
+
+TEST(ucst_long_scroller, the_arrows_have_names_and_step_through_their_accessible_press) {
+    navigator_window w;
+    ucst_long_scroller& nav = *w.navigator;
+    nav.uf_set_value(0x400);
+    nav.uf_set_max_value(0x10000);
+    std::vector<int64_t> announced;
+    nav.set_modified_handler([&](int64_t v) {
+        announced.push_back(v);
+        return 1;
+    });
+    struct Case {
+        QToolButton* button;
+        const char* name;
+        int64_t value_after;
+    };
+    const Case cases[] = {{w.right, "Step forward", 0x600}, {w.left, "Step back", 0x400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.button, nullptr);
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(c.button);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(QAccessible::Name).toStdString(), c.name);
+        ASSERT_NE(button->actionInterface(), nullptr);
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        // The press is shown for a moment before the click.
+        for (int turn = 0; turn < 100 && nav.value() != c.value_after; ++turn)
+            QTest::qWait(10);
+        EXPECT_EQ(nav.value(), c.value_after);
+    }
+    EXPECT_EQ(announced, (std::vector<int64_t>{0x600, 0x400}));
 }
 
 TEST(ucst_long_scroller, setters_store_and_ue_modified_answers_zero_without_owner) {

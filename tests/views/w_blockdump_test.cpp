@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <cerrno>
+#include <cstring>
 #include <map>
+#include <string>
 
 #include "core/unv_block_reader.h"
 #include "dump_view_harness.h"
@@ -338,15 +345,24 @@ TEST_F(w_blockdump_test, a_block_that_cannot_be_read) {
     EXPECT_TRUE(text_of(other->uo_hexdata).isEmpty());
     EXPECT_TRUE(text_of(other->uo_data).isEmpty());
     EXPECT_TRUE(other->st_message->isVisible());
-    EXPECT_EQ(other->st_message->text(), "Block at 7FFFF000 cannot be read");
+    // The message says why: the file ends before the block.
+    const int64_t bad_length = QFileInfo(path).size();
+    EXPECT_EQ(other->st_message->text().toStdString(),
+              "Block at 7FFFF000 cannot be read: past the end of the file at " +
+                  hex8(bad_length).toStdString());
 
-    // In decimal the message gives the offset as the navigator shows it.
+    // In decimal the message gives the offsets as the navigator shows them.
     other->uo_long_edit->cbx_hex->click();
     settle();
     ASSERT_FALSE(other->uo_long_edit->cbx_hex->isChecked());
     choose(*bad_list, row_of(*bad_list, QStringLiteral("w_main.win")),
            QStringLiteral("&Dump Block..."));
-    EXPECT_EQ(other->st_message->text(), "Block at 2147479552 cannot be read");
+    EXPECT_EQ(other->st_message->text().toStdString(),
+              "Block at 2147479552 cannot be read: past the end of the file at " +
+                  std::to_string(bad_length));
+    // The whole message shows.
+    EXPECT_LE(other->st_message->fontMetrics().horizontalAdvance(other->st_message->text()),
+              other->st_message->contentsRect().width());
 
     // The same list's good row shows its block and the message goes.
     choose(*bad_list, row_of(*bad_list, QStringLiteral("d_orders.srd")),
@@ -486,6 +502,145 @@ TEST_F(w_blockdump_test, blocks_past_2_and_4_gib_in_a_sparse_file) {
     settle();
     close(sheet);
     QFile::remove(far_path);
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST_F(w_blockdump_test, the_panes_take_no_typing_and_tab_leads_out_of_them) {
+    udw_pbl_dump* list =
+        open_library(QStringLiteral("keys.pbl"), small_library(library_form::ansi));
+    ASSERT_NE(list, nullptr);
+    w_blockdump* window = dump_row(*list, QStringLiteral("w_main.win"));
+    ASSERT_NE(window, nullptr);
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    expect_panes_read_only_with_tab_out({window->uo_offset, window->uo_hexdata, window->uo_data},
+                                        window->uo_long_edit->sle_value);
+    expect_block(*window, layout.entries[0].blocks[0], 512);
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST_F(w_blockdump_test, the_panes_have_names_and_autocolor_acts_on_its_accessible_actions) {
+    udw_pbl_dump* list =
+        open_library(QStringLiteral("named.pbl"), small_library(library_form::ansi));
+    ASSERT_NE(list, nullptr);
+    w_blockdump* window = dump_row(*list, QStringLiteral("w_main.win"));
+    ASSERT_NE(window, nullptr);
+
+    // What a screen reader says for each pane, the host and the edit that
+    // takes the focus alike.
+    const std::pair<const ucst_ms_rte*, const char*> panes[] = {
+        {window->uo_offset, "Offsets"},
+        {window->uo_hexdata, "Hexadecimal bytes"},
+        {window->uo_data, "Characters"}};
+    for (const auto& [pane, name] : panes) {
+        SCOPED_TRACE(name);
+        for (QWidget* widget : {static_cast<QWidget*>(const_cast<ucst_ms_rte*>(pane)),
+                                static_cast<QWidget*>(pane->il_hwnd)}) {
+            QAccessibleInterface* named = QAccessible::queryAccessibleInterface(widget);
+            ASSERT_NE(named, nullptr);
+            EXPECT_EQ(named->text(QAccessible::Name).toStdString(), name);
+        }
+    }
+
+    // AutoColor ticked or cleared through its accessible actions colours the
+    // block as a click does.
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(window->cbx_autocolor);
+    ASSERT_NE(box, nullptr);
+    QAccessibleActionInterface* actions = box->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    std::vector<range> data_colours = shared_ranges;
+    data_colours.insert(data_colours.end(), own_ranges.at("DAT*").begin(),
+                        own_ranges.at("DAT*").end());
+    struct Case {
+        QString action;
+        bool ticked;
+    };
+    const Case cases[] = {{QAccessibleActionInterface::toggleAction(), true},
+                          {QAccessibleActionInterface::toggleAction(), false},
+                          {QAccessibleActionInterface::pressAction(), true},
+                          {QAccessibleActionInterface::pressAction(), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action.toStdString() + (c.ticked ? " on" : " off"));
+        actions->doAction(c.action);
+        // A press is shown for a moment before the click.
+        for (int turn = 0; turn < 100 && window->cbx_autocolor->isChecked() != c.ticked; ++turn)
+            QTest::qWait(10);
+        settle();
+        ASSERT_EQ(window->cbx_autocolor->isChecked(), c.ticked);
+        EXPECT_EQ(window->ddlb_style->currentText(),
+                  QString::fromLatin1(c.ticked ? "DAT*" : "(None)"));
+        expect_colours(*window, c.ticked ? data_colours : std::vector<range>{});
+    }
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST_F(w_blockdump_test, offsets_of_ten_and_more_digits_show_whole) {
+    const QString vast = env.path(QStringLiteral("vast.pbl"));
+    if (!test::sparse_files_supported(QFileInfo(vast).absolutePath()))
+        GTEST_SKIP() << "the test folder's file system keeps no holes";
+    constexpr int64_t length = (int64_t{1} << 36) + 612;  // 64 GiB and a bit
+    {
+        const QByteArray library = small_library(library_form::ansi).build();
+        QFile file(vast);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(library), library.size());
+        ASSERT_TRUE(file.resize(length));
+    }
+    // The block dump of the last block, as a request names it.
+    sheet_openers::open_request(*frame, dump_block_request{vast, length - 512});
+    settle();
+    const std::vector<w_blockdump*> windows = block_windows();
+    ASSERT_EQ(windows.size(), 1u);
+    w_blockdump& window = *windows.front();
+    const QStringList offsets = lines_of(window.uo_offset);
+    ASSERT_EQ(offsets.size(), 32);
+    EXPECT_EQ(offsets.front(), "1000000064");
+    EXPECT_EQ(offsets.back(), "1000000254");
+    expect_lines_whole(window, *window.panes, *window.sle_dummy);
+    window.close();
+    settle();
+    QFile::remove(vast);
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST_F(w_blockdump_test, a_file_that_cannot_be_opened_is_said_with_the_systems_reason) {
+    const QString missing = env.path(QStringLiteral("gone.pbl"));
+    const QString locked = write(QStringLiteral("locked.pbl"), QByteArray(2048, 'x'));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    struct Case {
+        QString path;
+        int error;  // what the system says about it
+    };
+    std::vector<Case> cases = {{missing, ENOENT}};
+    if (::geteuid() != 0)  // the superuser reads what it likes
+        cases.push_back({locked, EACCES});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        sheet_openers::open_request(*frame, dump_block_request{c.path, 512});
+        settle();
+        const std::vector<w_blockdump*> windows = block_windows();
+        ASSERT_EQ(windows.size(), 1u);
+        w_blockdump& window = *windows.front();
+        EXPECT_TRUE(window.st_message->isVisible());
+        EXPECT_EQ(window.st_message->text().toStdString(),
+                  std::string("Block at 00000200 cannot be read: ") + std::strerror(c.error));
+        EXPECT_TRUE(text_of(window.uo_hexdata).isEmpty());
+        window.close();
+        settle();
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 }  // namespace tarnvik

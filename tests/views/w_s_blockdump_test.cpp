@@ -390,3 +390,59 @@ TEST_F(w_s_blockdump_test, a_selection_in_a_pane_sets_the_edit_items) {
 }
 
 }  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST_F(w_s_blockdump_test, the_panes_take_no_typing_and_tab_leads_out_of_them) {
+    w_s_blockdump* sheet = open_large(write(QStringLiteral("keys.dat"), pattern(0, one_mib + 512)));
+    ASSERT_NE(sheet, nullptr);
+    expect_panes_read_only_with_tab_out({sheet->uo_offset, sheet->uo_hexdata, sheet->uo_data},
+                                        sheet->uo_long_edit->sle_value);
+    expect_block(*sheet, 0, pattern(0, 512));
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST_F(w_s_blockdump_test, offsets_of_ten_and_more_digits_show_whole) {
+    const QString path = env.path(QStringLiteral("vast.img"));
+    if (!test::sparse_files_supported(QFileInfo(path).absolutePath()))
+        GTEST_SKIP() << "the test folder's file system keeps no holes";
+    struct Case {
+        int64_t length;
+        int digits;  // of the last row's offset
+    };
+    // 8 GiB, 64 GiB and 1 TiB, and 612 bytes more.
+    const Case cases[] = {{(int64_t{1} << 33) + 612, 9},
+                          {(int64_t{1} << 36) + 612, 10},
+                          {(int64_t{1} << 40) + 612, 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.digits);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(pattern(0, 512)), 512);
+            if (!file.resize(c.length)) {
+                file.close();
+                QFile::remove(path);
+                GTEST_SKIP() << "the file system keeps no file of " << c.length << " bytes";
+            }
+        }
+        w_s_blockdump* sheet = open_large(path);
+        ASSERT_NE(sheet, nullptr);
+        expect_lines_whole(*sheet, *sheet->panes, *sheet->sle_dummy);
+        click_arrow(*sheet->uo_long_edit, true, Qt::ControlModifier);
+        const QStringList offsets = lines_of(sheet->uo_offset);
+        ASSERT_EQ(offsets.size(), 32);
+        EXPECT_EQ(offsets.back(), QString::number(c.length - 16, 16).toUpper());
+        EXPECT_EQ(offsets.back().size(), c.digits);
+        expect_lines_whole(*sheet, *sheet->panes, *sheet->sle_dummy);
+        // The sheet's window is as wide as its panes and their frame need.
+        EXPECT_TRUE(sheet->visibleRegion().boundingRect().contains(sheet->sle_dummy->geometry()));
+        close(sheet);
+    }
+    QFile::remove(path);
+}
+
+}  // namespace tarnvik

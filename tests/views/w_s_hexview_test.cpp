@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "base/text_codec.h"
 #include "core/library_damage.h"
@@ -202,9 +203,27 @@ TEST_F(w_s_hexview_test, a_damaged_chain_is_shown_as_far_as_it_goes_and_said) {
     EXPECT_EQ(message.title, "Dump Object");
     EXPECT_TRUE(message.text.contains(QStringLiteral("cut.bin")));
     EXPECT_TRUE(message.text.contains(path));
-    const library_damage damage{damage_kind::link_past_end, layout.entries[0].blocks[1],
-                                damage_walk::entry_chain};
-    EXPECT_TRUE(message.text.contains(damage_message(damage))) << message.text.toStdString();
+    // The second block holds the link; the dump builds no list.
+    const QString second = QString::number(layout.entries[0].blocks[1], 16).toUpper();
+    EXPECT_TRUE(message.text.endsWith(
+        QStringLiteral("\r\nThe library is damaged (data block at 0x") +
+        second.rightJustified(8, u'0') + QStringLiteral(" links past the end of the file)")))
+        << message.text.toStdString();
+}
+
+TEST_F(w_s_hexview_test, an_entry_whose_first_block_lies_past_the_end_is_said_so) {
+    library_writer writer;
+    writer.add_entry({QStringLiteral("gone.bin"), random_bytes(700, 6), QString(), 0});
+    writer.set_entry_field(QStringLiteral("gone.bin"), entry_field::first_block, 0x7FFFF000);
+    w_s_hexview* view = dump(writer);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->iblb_data.isEmpty());
+    const auto said = std::find_if(env.dialogs.messages.begin(), env.dialogs.messages.end(),
+                                   [](const auto& m) { return m.title == "Dump Object"; });
+    ASSERT_NE(said, env.dialogs.messages.end());
+    EXPECT_EQ(said->text, QStringLiteral("gone.bin (") + path +
+                              QStringLiteral(")\r\nThe library is damaged (data block at "
+                                             "0x7FFFF000 lies past the end of the file)"));
 }
 
 TEST_F(w_s_hexview_test, the_value_panel_and_log_stay_empty) {
@@ -274,6 +293,24 @@ TEST_F(w_s_hexview_test, a_selection_in_a_pane_sets_the_edit_items) {
     settle();
     EXPECT_TRUE(hex->textCursor().hasSelection());
     EXPECT_TRUE(copy->enabled());
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST_F(w_s_hexview_test, the_panes_take_no_typing_and_tab_leads_out_of_them) {
+    const QByteArray data = random_bytes(2000, 9);
+    library_writer writer;
+    writer.add_entry({QStringLiteral("keys.bin"), data, QString(), 0});
+    w_s_hexview* view = dump(writer);
+    ASSERT_NE(view, nullptr);
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    expect_panes_read_only_with_tab_out({view->uo_offset, view->uo_hexdata, view->uo_data},
+                                        view->uo_displayposition->sle_value);
+    expect_rows(*view, data, 0);
 }
 
 }  // namespace tarnvik

@@ -1,16 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QToolBar>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "app/recording_openers.h"
@@ -27,6 +35,7 @@
 #include "views/block_view_openers.h"
 #include "views/udw_pbl_xnod.h"
 #include "views/udw_pbl_xref.h"
+#include "views/w_blockdump.h"
 #include "views/w_s_library_blocks.h"
 #include "views/w_s_library_object_info.h"
 
@@ -630,10 +639,13 @@ TEST_F(w_s_library_blocks_test, a_chain_that_cannot_be_read_is_said_and_nothing_
         ASSERT_NE(sheet, nullptr);
         settle();
         udw_pbl_blocks& list = *sheet->dw_lib;
-        // The damaged library is said once when the list is read.
+        // The damaged library is said once when the list is read, with what
+        // the list may lack.
         ASSERT_EQ(env.dialogs.messages.size(), 1u);
         EXPECT_EQ(env.dialogs.messages[0].icon, msg_icon::exclamation);
         EXPECT_TRUE(env.dialogs.messages[0].text.contains(QString::fromLatin1(c.words)));
+        EXPECT_TRUE(env.dialogs.messages[0].text.contains(
+            QStringLiteral("The library is damaged: the list may be incomplete (")));
 
         const int64_t first = layout.entries[1].blocks[0];
         const int32_t row =
@@ -649,6 +661,10 @@ TEST_F(w_s_library_blocks_test, a_chain_that_cannot_be_read_is_said_and_nothing_
         EXPECT_TRUE(said.text.contains(path));
         EXPECT_TRUE(said.text.contains(QStringLiteral("block %1").arg(first / 512 + 1)));
         EXPECT_TRUE(said.text.contains(QString::fromLatin1(c.words)));
+        // The export builds no list: nothing of one is said.
+        EXPECT_TRUE(said.text.contains(QStringLiteral("The library is damaged (")))
+            << said.text.toStdString();
+        EXPECT_FALSE(said.text.contains(QStringLiteral("list"))) << said.text.toStdString();
         EXPECT_EQ(list.window()->focusWidget(), &list);
         env.dialogs.file_requests.clear();
         close(sheet);
@@ -991,6 +1007,212 @@ TEST_F(w_s_library_blocks_test, a_damaged_library_lists_its_whole_blocks_and_say
             Qt::CaseInsensitive));
         close(sheet);
     }
+}
+
+TEST_F(w_s_library_blocks_test, reload_serves_the_list_again_when_its_block_dump_was_active) {
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    menu_item* reload = frame->menu_id()->item(QStringLiteral("m_refresh"));
+    menu_item* data = frame->menu_id()->item(QStringLiteral("m_data"));
+    ASSERT_TRUE(reload && data);
+    auto* toolbar = frame->findChild<QToolBar*>(QStringLiteral("toolbar"));
+    ASSERT_NE(toolbar, nullptr);
+    QWidget* button = toolbar->widgetForAction(reload->toolbar_action());
+    ASSERT_NE(button, nullptr);
+
+    // How the user asks for a reload once back in the list.
+    enum class by { f5, menu_by_mouse, menu_by_keys, toolbar };
+    const auto ask = [&](by how) {
+        switch (how) {
+            case by::f5:
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+                break;
+            case by::menu_by_mouse:
+            case by::menu_by_keys: {
+                if (how == by::menu_by_mouse) {
+                    QMenuBar* bar = frame->menuBar();
+                    QTest::mouseClick(bar, Qt::LeftButton, {},
+                                      bar->actionGeometry(data->action()).center());
+                } else {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+                }
+                settle();
+                auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                ASSERT_EQ(popup, data->menu());
+                const QRect place = popup->actionGeometry(reload->action());
+                ASSERT_TRUE(place.isValid());
+                QTest::mouseClick(popup, Qt::LeftButton, {}, place.center());
+                break;
+            }
+            case by::toolbar:
+                QTest::mouseClick(button, Qt::LeftButton);
+                break;
+        }
+        settle();
+    };
+    // Rows a list of each kind shows for a file: one a block, one a node block.
+    const auto rows_for = [](const QByteArray& file, bool nodes) {
+        int32_t rows = 0;
+        for (qsizetype at = 0; at + 512 <= file.size(); at += 512)
+            rows += !nodes || tag_at(file, at) == u"NOD*" ? 1 : 0;
+        return rows;
+    };
+
+    for (const bool nodes : {false, true}) {
+        SCOPED_TRACE(nodes ? "nodes" : "cross-reference");
+        QStringList names = {QStringLiteral("w_main.srw"), QStringLiteral("d_long.srd")};
+        const auto library_of = [&names] {
+            library_writer writer;
+            for (const QString& name : names)
+                writer.add_entry({name, source_data(library_form::ansi, name), QString(), 0});
+            writer.set_entries_per_node(1);
+            return writer.build();
+        };
+        const QString path = write(QStringLiteral("grows.pbl"), library_of());
+        w_s_library_blocks* sheet =
+            nodes ? static_cast<w_s_library_blocks*>(w_s_library_xnod::open_sheet(*frame, path))
+                  : w_s_library_xref::open_sheet(*frame, path);
+        ASSERT_NE(sheet, nullptr);
+        settle();
+        udw_pbl_blocks& list = *sheet->dw_lib;
+        ASSERT_TRUE(reload->enabled());
+
+        for (const by how : {by::f5, by::menu_by_mouse, by::menu_by_keys, by::toolbar}) {
+            SCOPED_TRACE(static_cast<int>(how));
+            // The list's block dump window comes to the front and serves no
+            // frame command while it is active.
+            choose_on(list, 1, QStringLiteral("&Dump Block..."));
+            ASSERT_FALSE(list.iw_blockdump.isNull());
+            QApplication::setActiveWindow(list.iw_blockdump.data());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(list.iw_blockdump.data()));
+            settle();
+            EXPECT_FALSE(reload->enabled());
+
+            // Back in the frame, on the same sheet: Reload serves the list.
+            QApplication::setActiveWindow(frame);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+            settle();
+            ASSERT_EQ(frame->get_active_sheet(), sheet);
+            ASSERT_EQ(QApplication::focusWidget(), &list);
+            EXPECT_TRUE(reload->enabled());
+            EXPECT_TRUE(reload->action()->isEnabled());
+            EXPECT_TRUE(button->isEnabled());
+
+            names << QStringLiteral("n_more%1.sru").arg(names.size());
+            const QByteArray bytes = library_of();
+            write(QStringLiteral("grows.pbl"), bytes);
+            ask(how);
+            EXPECT_EQ(list.RowCount(), rows_for(bytes, nodes));
+        }
+        list.iw_blockdump->close();
+        close(sheet);
+    }
+    EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
+TEST_F(w_s_library_blocks_test, the_export_dialog_shows_its_proposal_under_a_filter_that_matches) {
+    const QString path = write(QStringLiteral("two.pbl"), small_library().build());
+    auto* sheet = w_s_library_xref::open_sheet(*frame, path);
+    ASSERT_NE(sheet, nullptr);
+    settle();
+    udw_pbl_blocks& blocks = *sheet->dw_lib;
+    const int32_t data_row = row_with(blocks, QStringLiteral("blocktype"), QStringLiteral("DAT*"));
+    ASSERT_GT(data_row, 0);
+    const QString raw = QStringLiteral("Start_at_block_%1.raw")
+                            .arg(blocks.store().GetItemNumber(data_row, QStringLiteral("blockid")));
+    w_s_library_dump* library = open(path);
+    ASSERT_NE(library, nullptr);
+    udw_pbl_dump& entries = *library->dw_lib_blocks;
+    const int32_t entry_row =
+        column(entries, QStringLiteral("objectname")).indexOf("w_main.srw") + 1;
+    ASSERT_GT(entry_row, 0);
+
+    // Qt's own save dialog, as the user sees it: what it proposes, the
+    // filters it lists and the one it shows; then it is cancelled.
+    struct seen_dialog {
+        QString name;
+        QStringList filters;
+        QString selected;
+    };
+    const auto seen_by = [&](const std::function<void()>& export_object) {
+        std::optional<seen_dialog> seen;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            seen = seen_dialog{name != nullptr ? name->text() : QString(), dialog->nameFilters(),
+                               dialog->selectedNameFilter()};
+            dialog->reject();
+        });
+        watch.start(10);
+        set_dialog_service(nullptr);
+        export_object();
+        set_dialog_service(&env.dialogs);
+        watch.stop();
+        return seen;
+    };
+    // Export Object from the block list's menu opened with the Menu key.
+    const auto by_menu_key = [&] {
+        frame->mdi_1()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window_of(sheet)));
+        blocks.SetRow(data_row);
+        blocks.setFocus();
+        QTest::keyClick(&blocks, Qt::Key_Menu);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* chosen = action(menu, QStringLiteral("E&xport Object..."));
+        ASSERT_NE(chosen, nullptr);
+        chosen->trigger();
+        menu->close();
+        settle();
+    };
+    // The patterns of a Qt name filter ("All Files (*)") match the name.
+    const auto shows = [](const QString& filter, const QString& name) {
+        const auto inside = QRegularExpression(QStringLiteral("\\(([^)]*)\\)")).match(filter);
+        if (!inside.hasMatch())
+            return false;
+        const QStringList patterns = inside.captured(1).split(u' ', Qt::SkipEmptyParts);
+        return std::any_of(patterns.begin(), patterns.end(),
+                           [&](const QString& p) { return QDir::match(p, name); });
+    };
+
+    struct Case {
+        const char* what;
+        std::function<void()> export_object;
+        QString proposed;
+        const char* selected;
+    };
+    const Case cases[] = {
+        {"block, right click",
+         [&] {
+             frame->mdi_1()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window_of(sheet)));
+             choose_on(blocks, data_row, QStringLiteral("E&xport Object..."));
+         },
+         raw, "All Files (*)"},
+        {"block, Menu key", by_menu_key, raw, "All Files (*)"},
+        // An entry's source keeps the object sources' entry.
+        {"entry of the library list",
+         [&] {
+             frame->mdi_1()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window_of(library)));
+             choose(entries, entry_row, QStringLiteral("E&xport Object..."));
+         },
+         QStringLiteral("w_main.srw"), "PB Object Sources (*.sr* *.SR*)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<seen_dialog> seen = seen_by(c.export_object);
+        ASSERT_TRUE(seen.has_value()) << "no save dialog";
+        EXPECT_EQ(seen->name.toStdString(), c.proposed.toStdString());
+        // The object sources and all files, as ever; the dialog opens on the
+        // first entry that shows the proposed name.
+        EXPECT_EQ(seen->filters, (QStringList{QStringLiteral("PB Object Sources (*.sr* *.SR*)"),
+                                              QStringLiteral("All Files (*)")}));
+        EXPECT_TRUE(shows(seen->selected, c.proposed)) << seen->selected.toStdString();
+        EXPECT_EQ(seen->selected.toStdString(), c.selected);
+    }
+    EXPECT_TRUE(env.dialogs.messages.empty());
 }
 
 }  // namespace tarnvik
