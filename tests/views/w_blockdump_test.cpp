@@ -453,10 +453,6 @@ TEST_F(w_blockdump_test, each_list_keeps_one_window_and_reader) {
     EXPECT_EQ(block_windows().size(), 4u);
 }
 
-}  // namespace tarnvik
-
-namespace tarnvik {
-
 TEST_F(w_blockdump_test, blocks_past_2_and_4_gib_in_a_sparse_file) {
     const QString far_path = env.path(QStringLiteral("far.pbl"));
     if (!test::sparse_files_supported(QFileInfo(far_path).absolutePath()))
@@ -504,10 +500,6 @@ TEST_F(w_blockdump_test, blocks_past_2_and_4_gib_in_a_sparse_file) {
     QFile::remove(far_path);
 }
 
-}  // namespace tarnvik
-
-namespace tarnvik {
-
 TEST_F(w_blockdump_test, the_panes_take_no_typing_and_tab_leads_out_of_them) {
     udw_pbl_dump* list =
         open_library(QStringLiteral("keys.pbl"), small_library(library_form::ansi));
@@ -520,10 +512,6 @@ TEST_F(w_blockdump_test, the_panes_take_no_typing_and_tab_leads_out_of_them) {
                                         window->uo_long_edit->sle_value);
     expect_block(*window, layout.entries[0].blocks[0], 512);
 }
-
-}  // namespace tarnvik
-
-namespace tarnvik {
 
 TEST_F(w_blockdump_test, the_panes_have_names_and_autocolor_acts_on_its_accessible_actions) {
     udw_pbl_dump* list =
@@ -579,10 +567,6 @@ TEST_F(w_blockdump_test, the_panes_have_names_and_autocolor_acts_on_its_accessib
     }
 }
 
-}  // namespace tarnvik
-
-namespace tarnvik {
-
 TEST_F(w_blockdump_test, offsets_of_ten_and_more_digits_show_whole) {
     const QString vast = env.path(QStringLiteral("vast.pbl"));
     if (!test::sparse_files_supported(QFileInfo(vast).absolutePath()))
@@ -610,10 +594,6 @@ TEST_F(w_blockdump_test, offsets_of_ten_and_more_digits_show_whole) {
     settle();
     QFile::remove(vast);
 }
-
-}  // namespace tarnvik
-
-namespace tarnvik {
 
 TEST_F(w_blockdump_test, a_file_that_cannot_be_opened_is_said_with_the_systems_reason) {
     const QString missing = env.path(QStringLiteral("gone.pbl"));

@@ -389,10 +389,6 @@ TEST_F(w_s_blockdump_test, a_selection_in_a_pane_sets_the_edit_items) {
     EXPECT_TRUE(copy->enabled());
 }
 
-}  // namespace tarnvik
-
-namespace tarnvik {
-
 TEST_F(w_s_blockdump_test, the_panes_take_no_typing_and_tab_leads_out_of_them) {
     w_s_blockdump* sheet = open_large(write(QStringLiteral("keys.dat"), pattern(0, one_mib + 512)));
     ASSERT_NE(sheet, nullptr);
@@ -400,10 +396,6 @@ TEST_F(w_s_blockdump_test, the_panes_take_no_typing_and_tab_leads_out_of_them) {
                                         sheet->uo_long_edit->sle_value);
     expect_block(*sheet, 0, pattern(0, 512));
 }
-
-}  // namespace tarnvik
-
-namespace tarnvik {
 
 TEST_F(w_s_blockdump_test, offsets_of_ten_and_more_digits_show_whole) {
     const QString path = env.path(QStringLiteral("vast.img"));

@@ -240,10 +240,6 @@ TEST_F(w_s_hexview_test, the_value_panel_and_log_stay_empty) {
     EXPECT_EQ(view->inv_mnu_ifc.is_event, QStringList{QString()});
 }
 
-}  // namespace tarnvik
-
-namespace tarnvik {
-
 TEST_F(w_s_hexview_test, an_entry_past_2_gib_shows_whole) {
     const QString far_path = env.path(QStringLiteral("far.pbl"));
     if (!test::sparse_files_supported(QFileInfo(far_path).absolutePath()))
@@ -271,10 +267,6 @@ TEST_F(w_s_hexview_test, an_entry_past_2_gib_shows_whole) {
     }
 }
 
-}  // namespace tarnvik
-
-namespace tarnvik {
-
 TEST_F(w_s_hexview_test, a_selection_in_a_pane_sets_the_edit_items) {
     library_writer writer;
     writer.add_entry({QStringLiteral("a.bin"), random_bytes(600, 2), QString(), 0});
@@ -294,10 +286,6 @@ TEST_F(w_s_hexview_test, a_selection_in_a_pane_sets_the_edit_items) {
     EXPECT_TRUE(hex->textCursor().hasSelection());
     EXPECT_TRUE(copy->enabled());
 }
-
-}  // namespace tarnvik
-
-namespace tarnvik {
 
 TEST_F(w_s_hexview_test, the_panes_take_no_typing_and_tab_leads_out_of_them) {
     const QByteArray data = random_bytes(2000, 9);
