@@ -17,6 +17,7 @@
 #include "menus/m_frame.h"
 #include "runtime/dialogs.h"
 #include "runtime/window_state.h"
+#include "support/forwarding_dialogs.h"
 #include "support/settle.h"
 
 namespace tarnvik {
@@ -27,41 +28,24 @@ using test::settle;
 
 // Hands every dialog on to the scripted ones, and first lets the test look
 // at the program while a save dialog or the printer setup is open.
-class probing_dialogs final : public dialog_service {
+class probing_dialogs final : public test::forwarding_dialogs {
 public:
-    explicit probing_dialogs(dialog_service& inner) : inner_(inner) { set_dialog_service(this); }
-    ~probing_dialogs() override { set_dialog_service(&inner_); }
-    probing_dialogs(const probing_dialogs&) = delete;
-    probing_dialogs& operator=(const probing_dialogs&) = delete;
+    using forwarding_dialogs::forwarding_dialogs;
 
     std::function<void()> on_save;
     std::function<void(QPrinter&)> on_print_setup;
 
-    int message_box(const QString& title, const QString& text, msg_icon icon, msg_buttons buttons,
-                    int default_button) override {
-        return inner_.message_box(title, text, icon, buttons, default_button);
-    }
-    int get_file_open_name(const file_dialog_request& request, QString& path, QStringList& files,
-                           bool allow_multiple) override {
-        return inner_.get_file_open_name(request, path, files, allow_multiple);
-    }
     int get_file_save_name(const file_dialog_request& request, QString& path,
                            QString& file) override {
         if (on_save)
             on_save();
-        return inner_.get_file_save_name(request, path, file);
-    }
-    int get_folder(const QString& title, QString& directory) override {
-        return inner_.get_folder(title, directory);
+        return forwarding_dialogs::get_file_save_name(request, path, file);
     }
     int print_setup(QPrinter& printer) override {
         if (on_print_setup)
             on_print_setup(printer);
-        return inner_.print_setup(printer);
+        return forwarding_dialogs::print_setup(printer);
     }
-
-private:
-    dialog_service& inner_;
 };
 
 // A real frame at a fixed size on a machine without printers, so every job

@@ -53,6 +53,7 @@
 #include "runtime/response_window.h"
 #include "runtime/units.h"
 #include "support/file_size_limit.h"
+#include "support/forwarding_dialogs.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
 #include "support/pdf_tools.h"
@@ -82,34 +83,16 @@ QString long_list_syntax() {
 // The test's scripted dialogs, but Qt's own printer setup dialog, which
 // `drive` works as a user would once it shows. A dialog still open after a
 // few seconds is closed with Esc, so that no test waits for ever.
-class real_print_setup final : public dialog_service {
+class real_print_setup final : public test::forwarding_dialogs {
 public:
-    explicit real_print_setup(dialog_service& inner) : inner_(inner) { set_dialog_service(this); }
-    ~real_print_setup() override { set_dialog_service(&inner_); }
-    real_print_setup(const real_print_setup&) = delete;
-    real_print_setup& operator=(const real_print_setup&) = delete;
+    using forwarding_dialogs::forwarding_dialogs;
 
     std::function<void(QDialog&)> drive;
     int opened = 0;
 
-    int message_box(const QString& title, const QString& text, msg_icon icon, msg_buttons buttons,
-                    int default_button) override {
-        return inner_.message_box(title, text, icon, buttons, default_button);
-    }
-    int get_file_open_name(const file_dialog_request& request, QString& path, QStringList& files,
-                           bool allow_multiple) override {
-        return inner_.get_file_open_name(request, path, files, allow_multiple);
-    }
-    int get_file_save_name(const file_dialog_request& request, QString& path,
-                           QString& file) override {
-        return inner_.get_file_save_name(request, path, file);
-    }
     int get_file_save_name_typed(const file_dialog_request& request, QString& path, QString& file,
                                  int& type) override {
-        return inner_.get_file_save_name_typed(request, path, file, type);
-    }
-    int get_folder(const QString& title, QString& directory) override {
-        return inner_.get_folder(title, directory);
+        return inner().get_file_save_name_typed(request, path, file, type);
     }
     int print_setup(QPrinter& printer) override {
         ++opened;
@@ -135,9 +118,6 @@ public:
         wait.start(10);
         return dialog_service::print_setup(printer);
     }
-
-private:
-    dialog_service& inner_;
 };
 
 // The texts a dialog shows: its visible labels, buttons and list entries,
