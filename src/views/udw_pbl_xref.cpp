@@ -1,8 +1,6 @@
 #include "udw_pbl_xref.h"
 
 #include <QDir>
-#include <QFont>
-#include <QFontMetricsF>
 #include <cmath>
 #include <limits>
 
@@ -11,28 +9,10 @@
 #include "lists/list_layout.h"
 #include "menus/m_popup.h"
 #include "runtime/busy_cursor.h"
-#include "runtime/units.h"
 #include "views/library_messages.h"
 #include "views/library_walk_progress.h"
 
 namespace tarnvik {
-
-namespace {
-
-// The width in definition units that `text` takes in `column` of `list` as
-// the list paints it: in the column's face, at its size in points on this
-// screen, within a pixel of margin either side.
-int32_t painted_width_units(dw_control& list, const QString& column, const QString& text) {
-    const double points = -list.Describe(column + QStringLiteral(".font.height")).toDouble();
-    QFont font(list.Describe(column + QStringLiteral(".font.face")));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(std::max(1, int(std::lround(points * 96.0 / 72.0 * screen_dpi_scale()))));
-    const double pixels = QFontMetricsF(font).horizontalAdvance(text) + 2;
-    return int32_t(
-        std::ceil(convert_units(pixels, unit_conversion::x_pixels_to_units, screen_dpi_scale())));
-}
-
-}  // namespace
 
 int16_t udw_pbl_xref::si_instance_cnt = 0;
 std::unique_ptr<m_popup> udw_pbl_xref::im_popup;
@@ -93,7 +73,7 @@ void udw_pbl_xref::fit_blockid_column() {
     // Block numbers go up to the largest 32-bit number (see the cross-reference
     // walk); every id shows whole once the widest of them does.
     const QString widest = QString::number(std::numeric_limits<int32_t>::max());
-    const int32_t needed = painted_width_units(*this, QStringLiteral("blockid"), widest);
+    const auto needed = int32_t(std::ceil(text_width_units(QStringLiteral("blockid"), widest)));
     if (Describe(QStringLiteral("blockid.width")).toInt() < needed)
         Modify(QStringLiteral("blockid.width=%1").arg(needed));
 }

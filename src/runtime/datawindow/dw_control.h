@@ -25,6 +25,8 @@ class QTimer;
 
 namespace tarnvik {
 
+struct dw_paint_target;
+
 // How the current row is marked (SetRowFocusIndicator).
 enum class dw_focus_indicator { off, focus_rect };
 
@@ -151,6 +153,10 @@ public:
     void set_live_scroll(bool live);
     bool live_scroll() const;
     int zoom() const { return zoom_; }
+    // The width in definition units the object `name` needs to show `text`
+    // whole, in the font and at the scale the list paints it; 0 when the
+    // definition has no such object.
+    double text_width_units(const QString& name, const QString& text);
 
     // ---- timers ----
 
@@ -266,6 +272,8 @@ private:
     int32_t save_pdf(dw_store& store, const QString& file) override;
     int32_t accept_text() override { return accept_edit(); }
 
+    // What the list paints on: its scale, palette, style and font cache.
+    dw_paint_target screen_target();
     layout build_layout() const;
     hit hit_at(QPointF pos) const;
     dwobject handle(const QString& name) const;

@@ -16,6 +16,31 @@ namespace tarnvik {
 
 using namespace dw_control_detail;
 
+dw_paint_target dw_control::screen_target() {
+    dw_paint_target target;
+    target.palette = palette();
+    target.base_font = font();
+    target.px_per_x_unit = px_x(1);
+    target.px_per_y_unit = px_y(1);
+    target.px_per_point = 96.0 / 72.0 * dpi_ * zoom_ / 100.0;
+    target.widget = this;
+    target.fonts = &fonts_;
+    return target;
+}
+
+double dw_control::text_width_units(const QString& name, const QString& text) {
+    const std::vector<dw_object>& objects = store_->definition().objects;
+    const auto obj = std::find_if(objects.begin(), objects.end(),
+                                  [&](const dw_object& o) { return o.name() == name; });
+    if (obj == objects.end())
+        return 0;
+    const dw_paint_target target = screen_target();
+    dw_painter painter(*store_, target);
+    const int32_t row = store_->RowCount() > 0 ? 1 : 0;
+    const double px = painter.text_width(*obj, name, row, text);
+    return convert_units(px, unit_conversion::x_pixels_to_units, dpi_) * 100.0 / zoom_;
+}
+
 void dw_control::paintEvent(QPaintEvent* event) {
     QPainter p(viewport());
     // Scrolling moves what is shown and asks for the strips that came into
@@ -45,14 +70,7 @@ void dw_control::paintEvent(QPaintEvent* event) {
     };
     // One painter for the screen and the printed page; here at the list's
     // scale and in its palette and style.
-    dw_paint_target target;
-    target.palette = pal;
-    target.base_font = font();
-    target.px_per_x_unit = px_x(1);
-    target.px_per_y_unit = px_y(1);
-    target.px_per_point = 96.0 / 72.0 * dpi_ * zoom_ / 100.0;
-    target.widget = this;
-    target.fonts = &fonts_;
+    const dw_paint_target target = screen_target();
     dw_painter painter(s, target);
     const double left = -horizontalScrollBar()->value();
     const auto paint_item = [&](const item& it, int32_t row, double top) {

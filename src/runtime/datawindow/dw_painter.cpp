@@ -6,6 +6,7 @@
 #include "dw_store.h"
 
 #include <qdrawutil.h>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QWidget>
@@ -17,6 +18,8 @@ namespace tarnvik {
 namespace {
 
 constexpr int64_t window_background = 0x40000000;
+// The pixels kept free between a text and either side of its object.
+constexpr int text_inset = 1;
 
 // The Marlett font's arrow characters, drawn as triangles.
 void draw_marlett(QPainter& p, const QString& text, const QRectF& rect, const QColor& color,
@@ -306,11 +309,16 @@ void dw_painter::paint(QPainter& p, const dw_object& obj, const QString& name, i
         }
         p.setFont(font);
         p.setPen(ink);
-        p.drawText(r.adjusted(1, 0, -1, 0), align | Qt::TextSingleLine, text);
+        p.drawText(r.adjusted(text_inset, 0, -text_inset, 0), align | Qt::TextSingleLine, text);
     }
     const int border = prop(obj, name, u"border", row).toInt();
     if (border > 0)
         paint_border(p, border, r);
+}
+
+double dw_painter::text_width(const dw_object& obj, const QString& name, int32_t row,
+                              const QString& text) {
+    return QFontMetricsF(font_of(obj, name, row)).horizontalAdvance(text) + 2 * text_inset;
 }
 
 }  // namespace tarnvik

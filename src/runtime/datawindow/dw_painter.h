@@ -80,6 +80,9 @@ public:
     bool shown(const dw_object& obj, const QString& name, int32_t row) const;
     // Draws `obj` for `row`, its band's top left at `origin`.
     void paint(QPainter& p, const dw_object& obj, const QString& name, int32_t row, QPointF origin);
+    // The width in pixels `obj` needs for `row` to show `text` whole: the
+    // text in the object's font and the room kept free either side of it.
+    double text_width(const dw_object& obj, const QString& name, int32_t row, const QString& text);
 
 private:
     QString prop(const dw_object& obj, const QString& name, QStringView property,
