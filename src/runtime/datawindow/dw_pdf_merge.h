@@ -7,17 +7,18 @@ class QIODevice;
 
 namespace tarnvik {
 
-// Joins PDF documents into one document on `out`. The documents are read as
-// QPdfWriter writes them: a header, numbered objects listed in one
-// cross-reference table, no object streams, no later updates. `order` names,
-// for each page of the result in turn, the document it comes from; each
-// document gives its pages in its own order, and must give all of them.
-// Every object is copied once, renumbered; the first document's catalog and
-// document information are the result's.
+// Joins PDF documents into one document on `out`, with qpdf's library.
+// `order` names, for each page of the result in turn, the document it comes
+// from; each document gives its pages in its own order, and must give all of
+// them. The first document's catalog and document information are the
+// result's; what the other documents' pages use is copied once. Attributes a
+// page inherits from its page tree (its size above all) go with the page.
 //
-// false when a document cannot be read so (every offset, length and
-// reference is checked against its bytes) or `order` does not use up each
-// document's pages; what was written is then no document.
+// The documents are the job's own, so one that qpdf reads only by repairing
+// it, or with any warning, is refused as one it cannot read: the caller then
+// writes the file another way. false too when `order` does not use up each
+// document's pages, or `out` takes no more; what was written is then no
+// document. The documents' bytes must stay as they are until this returns.
 bool dw_pdf_merge(const std::vector<QByteArrayView>& parts, const std::vector<int>& order,
                   QIODevice& out);
 

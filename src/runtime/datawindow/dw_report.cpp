@@ -18,9 +18,11 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -605,7 +607,18 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
             written = written && bytes;
             documents.emplace_back(reinterpret_cast<const char*>(bytes), bytes ? part->size() : 0);
         }
-        written = written && dw_pdf_merge(documents, order, out);
+        // Joining takes a while on a long job (about a second for 2,000
+        // pages): it runs on a thread of its own while this one keeps telling
+        // the last page, which turns the event loop, so the interface stays
+        // drawn. Nothing is left to cancel by then.
+        if (written) {
+            std::future<bool> joined = std::async(std::launch::async, [&] {
+                return dw_pdf_merge(documents, order, out);
+            });
+            while (joined.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+                page_told(progress, count, count);
+            written = joined.get();
+        }
         if (!written && out.error() == QFileDevice::NoError)
             return with_one_writer();
     }

@@ -188,9 +188,6 @@ TEST(dw_pdf_merge, refuses_what_it_cannot_read) {
         {"a catalog without pages", {with(1, "<< /Type /Catalog >>")}, {0}},
         {"a stream longer than the file", {with(5, "999999")}, {0}},
         {"a stream its own length", {with(4, "<< /Length 4 0 R >>\nstream\nx\nendstream")}, {0}},
-        {"a reference to no object",
-         {with(3, "<< /Type /Page /Parent 2 0 R /Contents 9 0 R >>")},
-         {0}},
         {"an unended string", {with(7, "<< /Title (Unended >>")}, {0}},
         {"more pages asked than there are", {good}, {0, 0, 0}},
         {"fewer pages asked than there are", {good}, {0}},
@@ -203,4 +200,73 @@ TEST(dw_pdf_merge, refuses_what_it_cannot_read) {
     // What was changed was what made them fail.
     EXPECT_TRUE(merged({made(hand_objects())}, {0}));
     EXPECT_TRUE(merged({good}, {0, 0}));
+    // A reference to an object the document does not hold stands for null,
+    // as PDF has it: the page comes out without its content.
+    EXPECT_TRUE(merged({with(3, "<< /Type /Page /Parent 2 0 R /Contents 9 0 R >>")}, {0}));
+}
+
+// What PDF allows beyond what QPdfWriter writes today: object streams, a
+// linearized file, a later update and a page size inherited from the page
+// tree. The pages come out in order, each its own size, in a sound document.
+TEST(dw_pdf_merge, joins_object_streams_linearized_updated_and_inherited_sizes) {
+    if (readers_missing())
+        GTEST_SKIP() << "needs pdftotext, pdfinfo and qpdf";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto rewritten = [&](const QByteArray& bytes, const QString& option) {
+        const QString in = saved(dir, QStringLiteral("in.pdf"), bytes);
+        const QString out = dir.filePath(QStringLiteral("out.pdf"));
+        if (in.isEmpty() || !test::run_program(QStringLiteral("qpdf"), {option, in, out}))
+            return QByteArray();
+        QFile file(out);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray streams =
+        rewritten(written({"Streams 1", "Streams 2"}, QStringLiteral("Streams")),
+                  QStringLiteral("--object-streams=generate"));
+    const QByteArray linear = rewritten(written({"Linear 1", "Linear 2"}, QStringLiteral("Linear")),
+                                        QStringLiteral("--linearize"));
+    ASSERT_TRUE(streams.contains("/ObjStm"));
+    ASSERT_TRUE(linear.contains("/Linearized"));
+
+    // A4 landscape, stated by the page tree only.
+    std::vector<QByteArray> objects = hand_objects("Inherited");
+    objects[1] = "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 842 595] >>";
+    objects[2] = "<< /Type /Page /Parent 2 0 R /Contents 4 0 R "
+                 "/Resources << /Font << /F1 6 0 R >> >> >>";
+    const QByteArray inherited = made(objects);
+
+    // The hand-made document, its title replaced by an update after its end.
+    QByteArray updated = made(hand_objects("Updated"), 7);
+    const QByteArray old_table = updated.mid(updated.lastIndexOf("startxref\n") + 10).split('\n')[0];
+    const qsizetype info_at = updated.size();
+    updated += "7 0 obj\n<< /Title (After the update) >>\nendobj\n";
+    const qsizetype table_at = updated.size();
+    updated += "xref\n7 1\n" + QByteArray::number(info_at).rightJustified(10, '0') +
+               " 00000 n \ntrailer\n<< /Size 8 /Root 1 0 R /Info 7 0 R /Prev " + old_table +
+               " >>\nstartxref\n" + QByteArray::number(table_at) + "\n%%EOF\n";
+
+    const auto out = merged({updated, streams, linear, inherited}, {1, 0, 2, 3, 2, 1});
+    ASSERT_TRUE(out);
+    const QString path = saved(dir, QStringLiteral("joined.pdf"), *out);
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_TRUE(test::qpdf_accepts(path));
+    EXPECT_EQ(test::pdf_page_texts(path),
+              QStringList({"Streams 1", "Updated", "Linear 1", "Inherited", "Linear 2",
+                           "Streams 2"}));
+    EXPECT_EQ(title_of(path).toStdString(), "After the update");
+
+    // Each page's size in points, as pdfinfo reads it.
+    const auto info = test::run_program(
+        QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                    QStringLiteral("-l"), QStringLiteral("6"), path});
+    ASSERT_TRUE(info);
+    QStringList sizes;
+    for (const QString& line : info->split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("Page")) && line.contains(QStringLiteral("size:")))
+            sizes << line.section(QStringLiteral("size:"), 1).section(QStringLiteral("pts"), 0, 0)
+                         .trimmed();
+    ASSERT_EQ(sizes.size(), 6);
+    EXPECT_EQ(sizes[1], QStringLiteral("300 x 200"));
+    EXPECT_EQ(sizes[3], QStringLiteral("842 x 595"));
 }
