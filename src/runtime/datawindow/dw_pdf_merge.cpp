@@ -31,8 +31,8 @@ private:
     static constexpr size_t piece = 1 << 20;
 
     void flush() {
-        if (!buffer_.empty() && out_.write(buffer_.data(), qint64(buffer_.size())) !=
-                                    qint64(buffer_.size()))
+        if (!buffer_.empty() &&
+            out_.write(buffer_.data(), qint64(buffer_.size())) != qint64(buffer_.size()))
             throw std::runtime_error("the device takes no more");
         buffer_.clear();
     }

@@ -612,9 +612,8 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
         // the last page, which turns the event loop, so the interface stays
         // drawn. Nothing is left to cancel by then.
         if (written) {
-            std::future<bool> joined = std::async(std::launch::async, [&] {
-                return dw_pdf_merge(documents, order, out);
-            });
+            std::future<bool> joined =
+                std::async(std::launch::async, [&] { return dw_pdf_merge(documents, order, out); });
             while (joined.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
                 page_told(progress, count, count);
             written = joined.get();

@@ -232,13 +232,15 @@ TEST(dw_pdf_merge, joins_object_streams_linearized_updated_and_inherited_sizes) 
     // A4 landscape, stated by the page tree only.
     std::vector<QByteArray> objects = hand_objects("Inherited");
     objects[1] = "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 842 595] >>";
-    objects[2] = "<< /Type /Page /Parent 2 0 R /Contents 4 0 R "
-                 "/Resources << /Font << /F1 6 0 R >> >> >>";
+    objects[2] =
+        "<< /Type /Page /Parent 2 0 R /Contents 4 0 R "
+        "/Resources << /Font << /F1 6 0 R >> >> >>";
     const QByteArray inherited = made(objects);
 
     // The hand-made document, its title replaced by an update after its end.
     QByteArray updated = made(hand_objects("Updated"), 7);
-    const QByteArray old_table = updated.mid(updated.lastIndexOf("startxref\n") + 10).split('\n')[0];
+    const QByteArray old_table =
+        updated.mid(updated.lastIndexOf("startxref\n") + 10).split('\n')[0];
     const qsizetype info_at = updated.size();
     updated += "7 0 obj\n<< /Title (After the update) >>\nendobj\n";
     const qsizetype table_at = updated.size();
@@ -251,20 +253,20 @@ TEST(dw_pdf_merge, joins_object_streams_linearized_updated_and_inherited_sizes) 
     const QString path = saved(dir, QStringLiteral("joined.pdf"), *out);
     ASSERT_FALSE(path.isEmpty());
     EXPECT_TRUE(test::qpdf_accepts(path));
-    EXPECT_EQ(test::pdf_page_texts(path),
-              QStringList({"Streams 1", "Updated", "Linear 1", "Inherited", "Linear 2",
-                           "Streams 2"}));
+    EXPECT_EQ(test::pdf_page_texts(path), QStringList({"Streams 1", "Updated", "Linear 1",
+                                                       "Inherited", "Linear 2", "Streams 2"}));
     EXPECT_EQ(title_of(path).toStdString(), "After the update");
 
     // Each page's size in points, as pdfinfo reads it.
     const auto info = test::run_program(
-        QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                    QStringLiteral("-l"), QStringLiteral("6"), path});
+        QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                    QStringLiteral("6"), path});
     ASSERT_TRUE(info);
     QStringList sizes;
     for (const QString& line : info->split(QLatin1Char('\n')))
         if (line.startsWith(QStringLiteral("Page")) && line.contains(QStringLiteral("size:")))
-            sizes << line.section(QStringLiteral("size:"), 1).section(QStringLiteral("pts"), 0, 0)
+            sizes << line.section(QStringLiteral("size:"), 1)
+                         .section(QStringLiteral("pts"), 0, 0)
                          .trimmed();
     ASSERT_EQ(sizes.size(), 6);
     EXPECT_EQ(sizes[1], QStringLiteral("300 x 200"));
