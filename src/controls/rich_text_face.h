@@ -3,7 +3,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "menus/control_kind.h"
+#include "controls/typed_control.h"
 
 namespace tarnvik {
 

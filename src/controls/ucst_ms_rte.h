@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "menus/rich_text_face.h"
+#include "controls/rich_text_face.h"
 
 class QTextEdit;
 

@@ -12,12 +12,12 @@
 
 #include "app/globals.h"
 #include "app/w_lib_frame.h"
+#include "controls/rich_text_face.h"
 #include "core/unv_stringf.h"
 #include "editor/u_scilexer.h"
 #include "lists/udw_base.h"
 #include "menus/control_kind.h"
 #include "menus/m_frame.h"
-#include "menus/rich_text_face.h"
 #include "runtime/busy_cursor.h"
 #include "runtime/clipboard_text.h"
 #include "runtime/datawindow/dw_control.h"

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "menus/rich_text_face.h"
+#include "controls/rich_text_face.h"
 
 namespace tarnvik::test {
 
