@@ -13,6 +13,7 @@
 #include "core/unv_stringf.h"
 #include "editor/editor_openers.h"
 #include "menus/unv_mnu_srv.h"
+#include "print/preview_openers.h"
 #include "runtime/datawindow/dw_dialogs.h"
 #include "runtime/datawindow/dw_store.h"
 #include "runtime/instance_channel.h"
@@ -135,6 +136,7 @@ void tarnvik_app::register_view_openers(bool replace) {
     register_editor_openers(replace);
     register_filemon_openers(replace);
     register_search_openers(replace);
+    register_preview_opener(replace);
 }
 
 nvo_app* gnv_app() {

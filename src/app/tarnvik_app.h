@@ -50,9 +50,9 @@ public:
     // double quotes when it holds a blank. A relative path of an existing file
     // is made absolute, so that a running instance finds it too.
     static QString command_line(const QStringList& arguments);
-    // Registers the views the frame opens files and requests in. Openers
-    // registered before (a test's, a recording build's) are kept unless
-    // `replace` is set.
+    // Registers the views the frame opens files and requests in, and the
+    // print preview the lists open. Openers registered before (a test's, a
+    // recording build's) are kept unless `replace` is set.
     static void register_view_openers(bool replace = false);
 
     const QString appname = QStringLiteral("tarnvik");

@@ -3,8 +3,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "lists/preview_opener.h"
 #include "lists/unv_dw_base_srv.h"
-#include "print/w_printpreview.h"
 #include "runtime/dialogs.h"
 #include "runtime/units.h"
 #include "runtime/window_state.h"
@@ -82,7 +82,7 @@ void udw_base::ue_filterdlg() {
 // The preview shows a copy of this list; asked again, the open preview comes
 // to the front with the rows copied anew.
 void udw_base::ue_printpreview() {
-    w_printpreview::open_preview(*this);
+    preview_opener::open(*this);
 }
 
 void udw_base::ue_reload() {}

@@ -12,6 +12,7 @@
 
 #include "lists/list_fixtures.h"
 #include "lists/udw_base.h"
+#include "print/preview_openers.h"
 #include "print/u_dw_preview.h"
 #include "print/unv_print_srv.h"
 #include "print/w_printpreview.h"
@@ -270,6 +271,7 @@ TEST(udw_base_commands, save_as_names_the_file_and_the_reason_when_it_cannot_be_
 
 TEST(udw_base_commands, print_preview_opens_a_window_with_a_copy_of_the_list) {
     scripted_dialogs boxes;
+    register_preview_opener(true);
     unv_print_srv::set_default_printer_for_test(QString());
     udw_base list;
     fill_grid(list, 2);

@@ -34,10 +34,12 @@
 #include <functional>
 #include <memory>
 
+#include "lists/preview_opener.h"
 #include "lists/udw_base.h"
 #include "menus/frame_printer.h"
 #include "menus/m_frame.h"
 #include "menus/m_printpreview.h"
+#include "print/preview_openers.h"
 #include "print/u_dw_preview.h"
 #include "print/unv_print_srv.h"
 #include "print/w_dw_print_options.h"
@@ -152,6 +154,7 @@ QAbstractButton* accept_button(const QDialog& dialog) {
 class w_printpreview_test : public test::library_view_harness {
 protected:
     w_printpreview_test() {
+        register_preview_opener(true);
         // No printer anywhere: printing writes PDF files.
         unv_print_srv::set_default_printer_for_test(QString());
         set_printer_available_for_test(false);
@@ -168,6 +171,7 @@ protected:
         response_window::set_runner({});
         dw_store::set_default_dialog_provider(&list_dialogs);
         unv_print_srv::set_default_printer_for_test(std::nullopt);
+        preview_opener::set({});
         set_printer_available_for_test(std::nullopt);
     }
 
