@@ -18,6 +18,27 @@ if(TARNVIK_SANITIZE)
     target_link_options(tarnvik_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 
+# Precompiled headers: the standard and Qt headers that most sources include,
+# parsed once for each target instead of once for each of its sources
+# (-DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON leaves them out). A target's set holds
+# only headers of what it links: QtCore's, the widgets' too, or the tests'
+# as well. The header checks take none, so that each header still shows what
+# it misses.
+set(TARNVIK_PCH_CORE
+    <algorithm> <cstdint> <functional> <memory> <optional> <utility> <vector>
+    <QByteArray> <QDir> <QFile> <QFileInfo> <QHash> <QObject> <QString> <QStringList>)
+set(TARNVIK_PCH_WIDGETS ${TARNVIK_PCH_CORE}
+    <QApplication> <QFont> <QKeyEvent> <QLabel> <QLineEdit> <QPainter> <QPalette> <QPointer>
+    <QPushButton> <QWidget>)
+set(TARNVIK_PCH_TESTS ${TARNVIK_PCH_WIDGETS} <QTemporaryDir> <QTest> <gtest/gtest.h>)
+
+# lld links the large programs of a debug build several times faster than the
+# system's default linker, which links where lld is not installed.
+find_program(TARNVIK_LLD NAMES ld.lld)
+if(TARNVIK_LLD)
+    target_link_options(tarnvik_options INTERFACE -fuse-ld=lld)
+endif()
+
 # tarnvik_glob_sources(<var> <dir>...): every .cpp and .h below the given folders.
 # Folders are globbed so that each part of the program adds files without
 # touching a shared list.
@@ -31,11 +52,13 @@ function(tarnvik_glob_sources out)
     set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# tarnvik_add_test_dir(<name> <dir> LIBS <libs>...): one GoogleTest executable from
-# the .cpp files of a test folder, registered with CTest. Nothing when the folder
-# holds no test yet.
+# tarnvik_add_test_dir(<name> <dir> LIBS <libs>... [PCH_FROM <target>]): one
+# GoogleTest executable from the .cpp files of a test folder, registered with
+# CTest. It reuses the precompiled headers of PCH_FROM, a test program built
+# with the same flags, or else (and as PCH_FROM itself) makes its own. Nothing when the folder holds no
+# test yet.
 function(tarnvik_add_test_dir name dir)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "PCH_FROM" "LIBS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
     if(NOT sources)
         return()
@@ -43,6 +66,11 @@ function(tarnvik_add_test_dir name dir)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} tarnvik_test_main tarnvik_options)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    if(ARG_PCH_FROM AND TARGET "${ARG_PCH_FROM}" AND NOT ARG_PCH_FROM STREQUAL name)
+        target_precompile_headers(${name} REUSE_FROM ${ARG_PCH_FROM})
+    else()
+        target_precompile_headers(${name} PRIVATE ${TARNVIK_PCH_TESTS})
+    endif()
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
         DISCOVERY_TIMEOUT 60
@@ -51,13 +79,14 @@ function(tarnvik_add_test_dir name dir)
             TIMEOUT 300)
 endfunction()
 
-# tarnvik_add_library(<name> DIRS <folders>... PUBLIC <libs>...): a static library
-# from the sources of the given folders (relative to the current source folder),
-# with the current folder on its include path. A folder set that holds no
+# tarnvik_add_library(<name> DIRS <folders>... PUBLIC <libs>... [PCH CORE|WIDGETS]): a
+# static library from the sources of the given folders (relative to the current
+# source folder), with the current folder on its include path and, with PCH,
+# the precompiled headers of that set. A folder set that holds no
 # source yet gives an interface library with the same links, so that the
 # targets that depend on it build from the first commit on.
 function(tarnvik_add_library name)
-    cmake_parse_arguments(ARG "" "" "DIRS;PUBLIC" ${ARGN})
+    cmake_parse_arguments(ARG "" "PCH" "DIRS;PUBLIC" ${ARGN})
     set(dirs)
     foreach(dir IN LISTS ARG_DIRS)
         list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
@@ -69,6 +98,9 @@ function(tarnvik_add_library name)
         add_library(${name} STATIC ${all})
         target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
         target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE tarnvik_options)
+        if(ARG_PCH)
+            target_precompile_headers(${name} PRIVATE ${TARNVIK_PCH_${ARG_PCH}})
+        endif()
     else()
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
