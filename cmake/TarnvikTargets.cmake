@@ -55,8 +55,8 @@ endfunction()
 # tarnvik_add_test_dir(<name> <dir> LIBS <libs>... [PCH_FROM <target>]): one
 # GoogleTest executable from the .cpp files of a test folder, registered with
 # CTest. It reuses the precompiled headers of PCH_FROM, a test program built
-# with the same flags, or else (and as PCH_FROM itself) makes its own. Nothing when the folder holds no
-# test yet.
+# with the same flags, or else (and as PCH_FROM itself) makes its own. Nothing
+# when the folder holds no test yet.
 function(tarnvik_add_test_dir name dir)
     cmake_parse_arguments(ARG "" "PCH_FROM" "LIBS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
@@ -79,10 +79,10 @@ function(tarnvik_add_test_dir name dir)
             TIMEOUT 300)
 endfunction()
 
-# tarnvik_add_library(<name> DIRS <folders>... PUBLIC <libs>... [PCH CORE|WIDGETS]): a
-# static library from the sources of the given folders (relative to the current
-# source folder), with the current folder on its include path and, with PCH,
-# the precompiled headers of that set. A folder set that holds no
+# tarnvik_add_library(<name> DIRS <folders>... PUBLIC <libs>... [PCH CORE|WIDGETS]):
+# a static library from the sources of the given folders (relative to the
+# current source folder), with the current folder on its include path and,
+# with PCH, the precompiled headers of that set. A folder set that holds no
 # source yet gives an interface library with the same links, so that the
 # targets that depend on it build from the first commit on.
 function(tarnvik_add_library name)
