@@ -1,6 +1,7 @@
 #include "lists/preview_opener.h"
 
 #include <QString>
+#include <utility>
 
 #include "runtime/dialogs.h"
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "lists/list_fixtures.h"
+#include "lists/preview_opener.h"
 #include "lists/udw_base.h"
 #include "print/preview_openers.h"
 #include "print/u_dw_preview.h"
@@ -290,6 +291,21 @@ TEST(udw_base_commands, print_preview_opens_a_window_with_a_copy_of_the_list) {
     EXPECT_EQ(list.RowCount(), 2);
     delete preview;
     unv_print_srv::set_default_printer_for_test(std::nullopt);
+}
+
+// A build that registered no preview says so and opens nothing.
+TEST(udw_base_commands, print_preview_without_an_opener_says_it_is_not_available) {
+    scripted_dialogs boxes;
+    preview_opener::set({});
+    udw_base list;
+    fill_grid(list, 2);
+    trigger_event(&list, "ue_printpreview");
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0].title, QStringLiteral("Print Preview"));
+    EXPECT_EQ(boxes.messages[0].text, QStringLiteral("The print preview is not available."));
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<w_printpreview*>(window), nullptr);
 }
 
 TEST(udw_base_commands, reload_of_a_plain_list_changes_nothing) {
