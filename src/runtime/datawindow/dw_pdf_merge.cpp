@@ -1,5 +1,8 @@
 #include "dw_pdf_merge.h"
 
+#include "base/whole_write.h"
+
+#include <QFileDevice>
 #include <QIODevice>
 #include <memory>
 #include <stdexcept>
@@ -15,7 +18,9 @@ namespace tarnvik {
 namespace {
 
 // Hands what the writer writes to a device a megabyte at a time, and stops
-// the writer, by throwing, at the first write the device does not take.
+// the writer, by throwing, at the first write the device does not take. A
+// file is written whole or fails with the system's error set, which the
+// caller then tells the user.
 class device_pipeline final : public Pipeline {
 public:
     explicit device_pipeline(QIODevice& out) : Pipeline("joined document", nullptr), out_(out) {}
@@ -31,8 +36,12 @@ private:
     static constexpr size_t piece = 1 << 20;
 
     void flush() {
-        if (!buffer_.empty() &&
-            out_.write(buffer_.data(), qint64(buffer_.size())) != qint64(buffer_.size()))
+        if (buffer_.empty())
+            return;
+        const QByteArrayView bytes(buffer_.data(), qsizetype(buffer_.size()));
+        auto* file = qobject_cast<QFileDevice*>(&out_);
+        if (file != nullptr ? !write_whole(*file, bytes)
+                            : out_.write(bytes.data(), bytes.size()) != bytes.size())
             throw std::runtime_error("the device takes no more");
         buffer_.clear();
     }
