@@ -227,6 +227,33 @@ TEST(library_writer, the_bitmap_marks_exactly_the_blocks_in_use) {
     EXPECT_EQ(bit(layout.block_count - 1), 1);
 }
 
+TEST(library_writer, a_node_laid_far_lies_behind_the_chains_and_its_parent_links_there) {
+    library_writer writer = many_entries(library_form::ansi, 12, 3);  // root, 1 with 2, 3
+    writer.set_node_at(1, 64 * 512);
+    library_layout layout;
+    const QByteArray file = writer.build(&layout);
+    const byte_view v(file);
+    ASSERT_EQ(layout.nodes.size(), 4u);
+    const written_node& far = layout.nodes[1];
+    EXPECT_EQ(far.offset, 64 * 512);
+    EXPECT_TRUE(v.has_tag(far.offset, "NOD*"));
+    EXPECT_EQ(v.u32(layout.root_node + 4), 64u * 512);  // the root's left link
+    EXPECT_EQ(v.u32(far.offset + 4), layout.nodes[2].offset);
+    EXPECT_EQ(v.u32(layout.nodes[2].offset + 8), 64u * 512);  // the child's parent link
+    // Nothing is written between the last chain and the far node.
+    const int64_t chains_end = layout.entries.back().blocks.back() + 512;
+    ASSERT_EQ(layout.node_holes.size(), 1u);
+    EXPECT_EQ(layout.node_holes[0], std::make_pair(chains_end, far.offset - chains_end));
+    EXPECT_EQ(v.slice(chains_end, far.offset - chains_end).bytes(),
+              QByteArray(far.offset - chains_end, '\0'));
+    EXPECT_EQ(file.size(), far.offset + 6 * 512);
+    EXPECT_EQ(layout.block_count * 512, file.size());
+    // The root stays; a node cannot lie inside what comes before it.
+    EXPECT_THROW(library_writer().set_node_at(0, 64 * 512), std::invalid_argument);
+    EXPECT_THROW(many_entries(library_form::ansi, 12, 3).set_node_at(1, 1024).build(),
+                 std::invalid_argument);
+}
+
 TEST(library_writer, executables_carry_their_trailer_and_signature) {
     const QByteArray stub = pe_stub(1001, 200);
     library_layout layout;

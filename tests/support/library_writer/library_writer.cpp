@@ -188,6 +188,13 @@ library_writer& library_writer::set_chains_at(int64_t offset) {
     return *this;
 }
 
+library_writer& library_writer::set_node_at(int node, int64_t offset) {
+    if (node < 1)
+        refuse("library_writer: the root node stays in its place");
+    nodes_at_[node] = offset;
+    return *this;
+}
+
 library_writer& library_writer::set_descending_chains(bool descending) {
     descending_chains_ = descending;
     return *this;
@@ -520,6 +527,8 @@ library_layout library_writer::layout() const {
         written_node& node = l.nodes[n];
         if (n == 0) {
             node.offset = l.root_node;
+        } else if (const auto far = nodes_at_.find(static_cast<int>(n)); far != nodes_at_.end()) {
+            node.offset = l.library_start + far->second;  // checked behind the chains
         } else {
             node.offset = at(next);
             next += node_blocks;
@@ -569,6 +578,20 @@ library_layout library_writer::layout() const {
     }
     for (int64_t i = 0; i < info_blocks; ++i)
         l.object_info_blocks.push_back(at(next++));
+    std::vector<std::pair<int64_t, int>> far_nodes;
+    for (const auto& [n, offset] : nodes_at_) {
+        if (n >= static_cast<int>(plan.size()))
+            refuse("library_writer: set_node_at names a node outside the plan");
+        far_nodes.emplace_back(offset, n);
+    }
+    std::sort(far_nodes.begin(), far_nodes.end());
+    for (const auto& [offset, n] : far_nodes) {
+        if (offset % grid != 0 || offset / grid < next)
+            refuse("library_writer: a node cannot lie there");
+        if (offset / grid > next)
+            l.node_holes.emplace_back(at(next), offset - next * grid);
+        next = offset / grid + node_blocks;
+    }
     l.block_count = next;
 
     int64_t end = at(next);
@@ -681,10 +704,16 @@ bool library_writer::write(QIODevice& device, library_layout* where) const {
     const int64_t free_first =
         l.free_blocks.empty() ? -1 : (l.free_blocks.front() - l.library_start) / grid;
     const int64_t hole_first = l.hole < 0 ? -1 : (l.hole - l.library_start) / grid;
+    const auto in_hole = [&](int64_t block, int64_t offset, int64_t size) {
+        const int64_t first = (offset - l.library_start) / grid;
+        return block >= first && block < first + size / grid;
+    };
     const auto in_use = [&](int64_t block) {
         return block < l.block_count &&
                (free_first < 0 || block < free_first || block >= free_first + free_blocks_) &&
-               (hole_first < 0 || block < hole_first || block >= hole_first + l.hole_size / grid);
+               (hole_first < 0 || block < hole_first || block >= hole_first + l.hole_size / grid) &&
+               std::none_of(l.node_holes.begin(), l.node_holes.end(),
+                            [&](const auto& h) { return in_hole(block, h.first, h.second); });
     };
     const auto bitmap = [&](std::size_t j) {
         QByteArray block(grid, '\0');
@@ -705,8 +734,10 @@ bool library_writer::write(QIODevice& device, library_layout* where) const {
     out.zeros(free_blocks_ * grid);
     for (std::size_t j = 1; j < l.bitmap_blocks.size(); ++j)
         out.put(bitmap(j));
-    for (std::size_t n = 1; n < l.nodes.size(); ++n)
-        out.put(node_block(l, n));
+    for (std::size_t n = 1; n < l.nodes.size(); ++n) {
+        if (nodes_at_.count(static_cast<int>(n)) == 0)
+            out.put(node_block(l, n));
+    }
     if (l.hole >= 0)
         out.hole(l.hole_size);
 
@@ -744,6 +775,19 @@ bool library_writer::write(QIODevice& device, library_layout* where) const {
     }
     if (!l.object_info_blocks.empty())
         write_chain(object_info_, {}, l.object_info_blocks, false);
+
+    // The nodes laid far, each behind its hole.
+    std::vector<std::pair<int64_t, std::size_t>> far_nodes;
+    for (const auto& [n, offset] : nodes_at_)
+        far_nodes.emplace_back(l.nodes[static_cast<std::size_t>(n)].offset,
+                               static_cast<std::size_t>(n));
+    std::sort(far_nodes.begin(), far_nodes.end());
+    std::size_t far_hole = 0;
+    for (const auto& [offset, n] : far_nodes) {
+        if (far_hole < l.node_holes.size() && l.node_holes[far_hole].first < offset)
+            out.hole(l.node_holes[far_hole++].second);
+        out.put(node_block(l, n));
+    }
 
     if (executable_) {
         QByteArray trailer(grid, '\0');

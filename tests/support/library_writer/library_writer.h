@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -84,6 +85,9 @@ struct library_layout {
     std::vector<int64_t> object_info_blocks;
     int64_t hole = -1;  // the unwritten blocks before the chains; -1 for none
     int64_t hole_size = 0;
+    // The unwritten blocks before each node laid far (set_node_at), in file
+    // order: their offset and size.
+    std::vector<std::pair<int64_t, int64_t>> node_holes;
     int64_t trailer = -1;            // the "TRL*" block; -1 without one
     int64_t certificate_table = -1;  // -1 for an unsigned file
     int64_t file_size = 0;           // before any truncation
@@ -120,6 +124,13 @@ public:
     // skipped, so that a file gets a hole (a sparse file: a chain at 2 GiB
     // costs no 2 GiB of writes), elsewhere they are written as zeros.
     library_writer& set_chains_at(int64_t offset);
+    // Node `node` (not the root; see library_layout::nodes) at this offset
+    // from the library start: a multiple of 512 behind the chains and the
+    // object-info chain, where nodes laid far follow one another in the order
+    // of their offsets. The blocks in between are free and, as with
+    // set_chains_at, skipped where the device can seek (a node block at
+    // 2.5 GiB costs no 2.5 GiB of writes).
+    library_writer& set_node_at(int node, int64_t offset);
     // Each chain's blocks placed in descending order of offset.
     library_writer& set_descending_chains(bool descending);
     // A library appended to an executable: the stub first (its size is the
@@ -208,6 +219,7 @@ private:
     int free_blocks_ = 0;
     bool descending_chains_ = false;
     std::optional<int64_t> chains_at_;
+    std::map<int, int64_t> nodes_at_;
     std::optional<QByteArray> executable_;
     std::optional<QByteArray> certificates_;
     QByteArray trailing_;
