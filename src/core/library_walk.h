@@ -144,11 +144,12 @@ bool read_node_block(int16_t file, int64_t at, QByteArray& block);
 // Walks the node tree below `root` of the open file in pre-order (a node, its
 // left subtree, its right subtree) and calls visit(offset, block) for every
 // node block that reads whole and begins with "NOD*", until visit returns
-// true. One rule for every reader: a link is followed when it is a positive
-// offset inside the file (0 is no link); a block already visited in this walk,
-// a link outside the file and a block that cannot be read whole or is not a
-// node block end their branch; the walk ends after as many node blocks as the
-// file has room for side by side. True when visit ended the walk.
+// true. One rule for every reader: a link, an unsigned 32-bit offset, is
+// followed when it lies inside the file (0 is no link); a block already
+// visited in this walk, a link outside the file and a block that cannot be
+// read whole or is not a node block end their branch; the walk ends after as
+// many node blocks as the file has room for side by side. True when visit
+// ended the walk.
 //
 // The first damage met goes to `note` (the origin: the block that names the
 // root): a loop, a link outside the file and the bound reached at the node
@@ -215,9 +216,10 @@ bool walk_nodes(int16_t file, int64_t root, Visit&& visit, const damage_note& no
         ++visited;
         if (visit(next.to, block))
             return true;
-        // The right subtree waits below the left one.
-        pending.push_back({node.i32(format::node_right_at).value_or(0), next.to});
-        pending.push_back({node.i32(format::node_left_at).value_or(0), next.to});
+        // The right subtree waits below the left one. Links are unsigned, as
+        // a chain's are: a node block may lie anywhere in the first 4 GiB.
+        pending.push_back({node.u32(format::node_right_at).value_or(0), next.to});
+        pending.push_back({node.u32(format::node_left_at).value_or(0), next.to});
     }
     return false;
 }

@@ -35,7 +35,7 @@ public:
 
     // Appends one owner per entry of every collected node after the rows the
     // array holds, each with its own 1-based index and the block number of its
-    // first data block (offset / 512 + 1; 0 for an offset below 1). Returns the
+    // first data block (its unsigned offset / 512 + 1; 0 for offset 0). Returns the
     // number of nodes plus 1.
     virtual int32_t uf_parse_xref(std::vector<s_xref_libentry>& astr_xref_libentry) const;
     // Writes one row per entry of every collected node, in node order and the

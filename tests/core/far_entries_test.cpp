@@ -1,17 +1,23 @@
-// Entries whose chains lie past 2 GiB, in sparse files from the library
-// writer: their links have the top bit set and must be followed as unsigned
-// offsets.
+// Entries whose chains or node blocks lie past 2 GiB, in sparse files from the
+// library writer: their links and offsets have the top bit set and must be
+// read as unsigned offsets.
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <map>
 
+#include "base/byte_view.h"
 #include "base/text_codec.h"
+#include "core/block_owner_index.h"
 #include "core/n_pb_pblraw.h"
 #include "core/s_libentry.h"
 #include "core/unv_library.h"
+#include "core/unv_node.h"
 #include "core/unv_rawdata_reader.h"
+#include "core/xref_owner_chains.h"
 #include "damage_records.h"
 #include "support/library_writer/library_writer.h"
 #include "support/sparse_files.h"
@@ -119,6 +125,147 @@ TEST(far_entries, cross_reference_links_past_2_gib_name_their_blocks) {
         EXPECT_EQ(block.l_next_block, k + 1 < numbers.size() ? numbers[k + 1] : 0);
     }
     QFile::remove(path);
+}
+
+namespace {
+
+// The owner of every block of the file at `path`, as the cross-reference and
+// FileMon stamp them: each owner's chain from its first block on, the links
+// read from the file's data blocks. Reads only the blocks the chains reach.
+std::vector<uint32_t> stamped_owners(const QString& path,
+                                     const std::vector<s_xref_libentry>& owners) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const int64_t blocks = file.size() / 512;
+    std::vector<uint32_t> stamped(static_cast<std::size_t>(blocks), 0);
+    walk_owner_chains(
+        static_cast<int64_t>(owners.size()), blocks,
+        [&](int64_t j) -> int64_t { return owners[static_cast<std::size_t>(j - 1)].l_first_block; },
+        [&](int64_t b) -> int64_t {
+            file.seek((b - 1) * 512);
+            const QByteArray block = file.read(512);
+            const byte_view view(block);
+            if (!view.has_tag(0, "DAT*"))
+                return 0;
+            const uint32_t next = view.u32(4).value_or(0);
+            return next == 0 ? 0 : next / 512 + 1;
+        },
+        [&](int64_t b, int32_t j) { stamped[static_cast<std::size_t>(b - 1)] = uint32_t(j); },
+        nullptr, 1);
+    return stamped;
+}
+
+}  // namespace
+
+TEST(far_entries, node_blocks_and_data_past_2_gib_keep_their_objects_and_owners) {
+    QTemporaryDir dir;
+    if (!test::sparse_files_supported(dir.path()))
+        GTEST_SKIP() << "the temporary folder's file system keeps no holes";
+    struct Case {
+        const char* what;
+        int64_t far;
+        bool node_far;    // else the data chains lie far
+        const char* hex;  // the first chain's offset in the object list, if far
+    };
+    const Case cases[] = {
+        {"a node block at 2.5 GiB", int64_t{0xA0000000}, true, nullptr},
+        {"a node block at 3.5 GiB", int64_t{0xE0000000}, true, nullptr},
+        {"data at 2.5 GiB", int64_t{0xA0000000}, false, "A0000000"},
+        {"data at 3.5 GiB", int64_t{0xE0000000}, false, "E0000000"},
+    };
+    for (const auto form : {library_form::ansi, library_form::unicode}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) +
+                         (form == library_form::ansi ? ", ansi" : ", unicode"));
+            // Twelve entries, three to a node: the root, its left child with
+            // a child of its own, and its right child. Node 1, the left child,
+            // is the one laid far: the walk must go on below it too.
+            library_writer writer(form);
+            for (int i = 0; i < 12; ++i)
+                writer.add_entry({QStringLiteral("w_%1.srw").arg(i, 2, 10, QLatin1Char('0')),
+                                  pattern(600 + 10 * i)});
+            writer.set_entries_per_node(3);
+            if (c.node_far)
+                writer.set_node_at(1, c.far);
+            else
+                writer.set_chains_at(c.far);
+            const QString path = dir.filePath(QStringLiteral("far.pbl"));
+            library_layout layout;
+            ASSERT_TRUE(writer.write_file(path, &layout));
+            ASSERT_LT(test::allocated_bytes(path), int64_t{64} << 20) << "the hole was written";
+            ASSERT_EQ(layout.nodes.size(), 4U);
+            ASSERT_EQ(layout.nodes[1].left, layout.nodes[2].offset);
+            ASSERT_EQ(c.node_far ? layout.nodes[1].offset : layout.entries[0].blocks.front(),
+                      c.far);
+
+            // The object list: every entry, with its offset.
+            unv_library library;
+            ASSERT_EQ(library.uf_set_filename(path), 1);
+            std::vector<s_libentry> rows;
+            ASSERT_EQ(library.uf_load_library_dump_fast(rows), 1);
+            EXPECT_EQ(library.damage(), library_damage{});
+            ASSERT_EQ(rows.size(), 12U);
+            for (const auto& row : rows) {
+                SCOPED_TRACE(row.s_objectname.toStdString());
+                const int i = row.s_objectname.mid(2, 2).toInt();
+                const int64_t first = layout.entries.at(std::size_t(i)).blocks.front();
+                EXPECT_EQ(static_cast<uint32_t>(row.ul_offset), first);
+                EXPECT_EQ(row.s_offset,
+                          QString::number(first, 16).toUpper().rightJustified(8, u'0'));
+                EXPECT_EQ(row.i_blocks, 1);
+                if (i == 0 && c.hex) {
+                    EXPECT_EQ(row.s_offset.toStdString(), c.hex);
+                }
+            }
+
+            // The cross-reference's owners, from the node blocks the walk
+            // collected: each entry's first block is offset / 512 + 1.
+            std::vector<s_xref_libentry> owners;
+            library.node_parser()->uf_parse_xref(owners);
+            ASSERT_EQ(owners.size(), 12U);
+            for (const auto& owner : owners) {
+                SCOPED_TRACE(owner.s_objectname.toStdString());
+                const int i = owner.s_objectname.mid(2, 2).toInt();
+                const auto& entry = layout.entries.at(std::size_t(i));
+                EXPECT_EQ(owner.l_first_block, entry.blocks.front() / 512 + 1);
+            }
+
+            // The node list: all four nodes, the far one at its offset and
+            // named there by its parent.
+            ASSERT_EQ(library.uf_load_library_xnod(), 1);
+            EXPECT_EQ(library.damage(), library_damage{});
+            std::map<int64_t, s_xnod_block> nodes;
+            for (const auto& node : library.xnod_blocks())
+                nodes[node.l_nodeoffset] = node;
+            ASSERT_EQ(nodes.size(), 4U);
+            for (const auto& written : layout.nodes) {
+                SCOPED_TRACE(written.offset);
+                ASSERT_EQ(nodes.count(written.offset), 1U);
+                const s_xnod_block& node = nodes[written.offset];
+                EXPECT_EQ(node.l_offset_left, written.left);
+                EXPECT_EQ(node.l_offset_parent, written.parent);
+                EXPECT_EQ(node.l_offset_right, written.right);
+            }
+
+            // FileMon's owners of a byte range: an access to an entry's whole
+            // chain names that entry alone. w_04 lies in node 1, w_00 in its
+            // child, w_11 in the root's right child. The stamping does not
+            // depend on the form: once is enough.
+            if (form == library_form::ansi) {
+                const block_owner_index index(owners, stamped_owners(path, owners));
+                for (const int i : {0, 4, 11}) {
+                    SCOPED_TRACE(i);
+                    const auto& blocks = layout.entries.at(std::size_t(i)).blocks;
+                    const QString named =
+                        index.owners(blocks.front() / 512 + 1, static_cast<int64_t>(blocks.size()));
+                    EXPECT_EQ(
+                        named.toStdString(),
+                        QStringLiteral("w_%1.srw").arg(i, 2, 10, QLatin1Char('0')).toStdString());
+                }
+            }
+            EXPECT_TRUE(QFile::remove(path));
+        }
+    }
 }
 
 }  // namespace tarnvik

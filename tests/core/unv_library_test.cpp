@@ -205,10 +205,11 @@ TEST(unv_library, a_damaged_tree_gives_what_can_be_read_and_ends) {
          {"n_r.sru", "n_c.sru"},
          at_node(damage_kind::link_past_end, 0)},
         // The right link waits until the left subtree is read.
-        {"a link of 2^31 and more reads negative",
+        // Links are unsigned: FF FF FE 00 is an offset near 4 GiB.
+        {"a link of 2^31 and more lies past this file's end",
          [](library_writer& w) { w.set_node_link(0, node_link::right, -512); },
          {"n_r.sru", "n_a.sru", "n_b.sru"},
-         at_node(damage_kind::link_before_start, 0)},
+         at_node(damage_kind::link_past_end, 0)},
         {"a root that is not a node block",
          [](library_writer& w) { w.set_node_tag(0, "NOD "); },
          {},
