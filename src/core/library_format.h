@@ -8,8 +8,8 @@
 // blocks that form the directory tree and the entry records inside them, and
 // the trailer behind a library appended to an executable. Offsets within a
 // block count from its first byte; links are absolute file offsets (32-bit,
-// little-endian; 0 for none). The chain links of data blocks read unsigned, so
-// that a chain past 2 GiB is followed.
+// little-endian; 0 for none), read unsigned, so that a chain or a node block
+// past 2 GiB is followed.
 namespace tarnvik::library_format {
 
 // Every block of a library lies on a grid of 512 bytes from its start.
@@ -100,6 +100,15 @@ inline constexpr int64_t ansi_root_at = 2 * block_size;
 inline constexpr int64_t unicode_root_at = 3 * block_size;
 inline constexpr int64_t root_at(bool unicode) {
     return unicode ? unicode_root_at : ansi_root_at;
+}
+
+// A link as the lists show it: the offset its 32 bits name, unsigned, so that
+// a file past 2 GiB keeps its links; but a value that is negative as signed
+// and names no byte of a file of `file_size` bytes (FF FF FF FF, -512) is no
+// offset: it stays as the file holds it.
+inline constexpr int64_t listed_link(uint32_t stored, int64_t file_size) {
+    const auto as_signed = static_cast<int32_t>(stored);
+    return as_signed < 0 && int64_t{stored} >= file_size ? int64_t{as_signed} : int64_t{stored};
 }
 
 // The trailer: "TRL*" and the library start, in the last block of a file

@@ -407,18 +407,13 @@ xref_tag xref_tag_of(const byte_view& block) {
 struct xref_links {
     int64_t file_size = 0;
 
-    // A link is a file offset, read unsigned so that a file past 2 GiB keeps
-    // its links: one above 0 becomes the number of the block that holds it
-    // (up to 8,388,608 for the last offset 32 bits name), 0 stays 0. A value
-    // that is negative as signed and names no byte of the file (FF FF FF FF,
-    // -512) is no offset: it stays as the file holds it, as the node list
-    // shows it.
+    // A link as the node list shows it (see format::listed_link): an offset
+    // above 0 becomes the number of the block that holds it (up to 8,388,608
+    // for the last offset 32 bits name), 0 stays 0, a value that names no
+    // offset stays as the file holds it.
     int32_t block_of(const byte_view& block, qsizetype at) const {
-        const int32_t stored = block.i32(at).value_or(0);
-        const auto offset = static_cast<uint32_t>(stored);
-        if (stored < 0 && int64_t{offset} >= file_size)
-            return stored;
-        return offset > 0 ? static_cast<int32_t>(offset / format::block_size + 1) : 0;
+        const int64_t link = format::listed_link(block.u32(at).value_or(0), file_size);
+        return static_cast<int32_t>(link > 0 ? link / format::block_size + 1 : link);
     }
 
     // The block a chain goes on to from `block`: the next data or free-map
@@ -634,18 +629,22 @@ int16_t unv_library::uf_load_library_xnod() {
 
 void unv_library::uf_read_nodx(int16_t ai_filenum, int32_t al_offset) {
     const encoding form = ib_unicode ? encoding::utf16le : encoding::ansi;
+    const int64_t size = open_file_size(ai_filenum);
+    const auto link = [&](const byte_view& node, qsizetype at) {
+        return format::listed_link(*node.u32(at), size);
+    };
     const auto visit = [&](int64_t offset, const QByteArray& block) {
         const byte_view node(block);
         s_xnod_block record;
-        record.l_nodeoffset = static_cast<int32_t>(offset);
+        record.l_nodeoffset = offset;
         record.c_blocktype = decode_ansi(node.slice(0, format::tag_size).bytes());
         record.i_space_left = *node.i16(format::node_space_left_at);
         record.i_ent_count = *node.i16(format::node_entry_count_at);
         record.i_pos_last_object = *node.i16(format::node_last_name_at);
         record.i_pos_first_object = *node.i16(format::node_first_name_at);
-        record.l_offset_left = *node.i32(format::node_left_at);
-        record.l_offset_parent = *node.i32(format::node_parent_at);
-        record.l_offset_right = *node.i32(format::node_right_at);
+        record.l_offset_left = link(node, format::node_left_at);
+        record.l_offset_parent = link(node, format::node_parent_at);
+        record.l_offset_right = link(node, format::node_right_at);
         record.s_last_object = node_name(node, record.i_pos_last_object, form);
         record.s_first_object = node_name(node, record.i_pos_first_object, form);
         istr_xnod_block.push_back(std::move(record));
@@ -672,7 +671,7 @@ int16_t unv_library::uf_load_blocks_of_object_info(QByteArray& abl_rawdata) cons
     const QByteArray header = lnv_reader.uf_read_block(0);
     if (header.size() < header_size)
         return -1;
-    const int32_t chain = *byte_view(header).i32(fields.object_info_chain);
+    const uint32_t chain = *byte_view(header).u32(fields.object_info_chain);
     unv_rawdata_reader lnv_rawdata;
     lnv_rawdata.set_damage_origin(0, damage_walk::object_info);
     const int16_t result = lnv_rawdata.uf_get_data(is_filename, chain, abl_rawdata);

@@ -38,11 +38,9 @@ void udw_pbl_xnod::ue_reload() {
 }
 
 udw_pbl_blocks::row_block udw_pbl_xnod::block_of_row(int32_t row) const {
-    // The column holds the offset's 32 bits: read them unsigned, so that a
-    // node past 2 GiB keeps its offset.
-    const auto bits =
-        static_cast<int32_t>(store().GetItemNumber(row, QStringLiteral("nodeoffset")));
-    const int64_t offset = static_cast<uint32_t>(bits);
+    // The column holds the offset itself, past 2 GiB too.
+    const auto offset =
+        static_cast<int64_t>(store().GetItemNumber(row, QStringLiteral("nodeoffset")));
     return {offset, offset};
 }
 

@@ -386,6 +386,42 @@ TEST_F(w_s_library_blocks_test, a_negative_node_link_shows_as_the_node_holds_it_
     EXPECT_EQ(nodes.painted_text(QStringLiteral("offset_right"), node_row), "-1");
 }
 
+TEST_F(w_s_library_blocks_test, a_node_block_past_2_gib_is_listed_at_its_offset) {
+    const QString path = env.path(QStringLiteral("far.pbl"));
+    if (!test::sparse_files_supported(QFileInfo(path).absolutePath()))
+        GTEST_SKIP() << "the temporary folder's file system keeps no holes";
+    // Twelve entries, three to a node: node 1, the root's left child with a
+    // child of its own, lies at 2.5 GiB (A0000000) of a sparse file.
+    library_writer writer;
+    for (int i = 0; i < 12; ++i)
+        writer.add_entry({QStringLiteral("w_%1.srw").arg(i, 2, 10, QLatin1Char('0')), "data"});
+    writer.set_entries_per_node(3).set_node_at(1, 0xA0000000);
+    library_layout layout;
+    ASSERT_TRUE(writer.write_file(path, &layout));
+    ASSERT_EQ(layout.nodes.size(), 4u);
+
+    auto* xnod = w_s_library_xnod::open_sheet(*frame, path);
+    ASSERT_NE(xnod, nullptr);
+    settle();
+    udw_pbl_blocks& nodes = *xnod->dw_lib;
+    EXPECT_EQ(nodes.RowCount(), 4);
+    const int32_t far_row = row_with(nodes, QStringLiteral("nodeoffset"), "2684354560");
+    ASSERT_GT(far_row, 0);
+    EXPECT_EQ(nodes.painted_text(QStringLiteral("nodeoffset"), far_row), "2684354560");
+    const int32_t root_row =
+        row_with(nodes, QStringLiteral("nodeoffset"), QString::number(layout.root_node));
+    ASSERT_GT(root_row, 0);
+    EXPECT_EQ(nodes.painted_text(QStringLiteral("offset_left"), root_row), "2684354560");
+    const int32_t child_row =
+        row_with(nodes, QStringLiteral("nodeoffset"), QString::number(layout.nodes[2].offset));
+    ASSERT_GT(child_row, 0);
+    EXPECT_EQ(nodes.painted_text(QStringLiteral("offset_parent"), child_row), "2684354560");
+    EXPECT_TRUE(env.dialogs.messages.empty());  // a sound library
+    frame->mdi_1()->closeAllSubWindows();
+    settle();
+    EXPECT_TRUE(QFile::remove(path));
+}
+
 TEST_F(w_s_library_blocks_test, block_ids_of_eight_digits_and_the_widest_show_whole) {
     const QString path = write(QStringLiteral("two.pbl"), small_library().build());
     // The definition's width first; then, after the column was dragged
