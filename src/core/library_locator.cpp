@@ -60,9 +60,11 @@ std::optional<library_location> locate_library(QIODevice& file, library_damage* 
             const auto e_lfanew = head.i32(e_lfanew_at);
             if (e_lfanew && *e_lfanew >= 0 &&
                 *e_lfanew + security_entry + 4 <= format::block_size) {
-                const auto certificates = head.i32(*e_lfanew + security_entry);
-                if (certificates && *certificates - format::block_size > 0)
-                    start = trailer_start(file, *certificates - format::block_size);
+                // The certificate table's file offset is unsigned: a signed
+                // file may be larger than 2 GiB.
+                const auto certificates = head.u32(*e_lfanew + security_entry);
+                if (certificates && int64_t{*certificates} - format::block_size > 0)
+                    start = trailer_start(file, int64_t{*certificates} - format::block_size);
             }
         }
     }

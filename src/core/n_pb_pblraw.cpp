@@ -30,7 +30,7 @@ std::optional<int32_t> root_node_offset(int32_t library_start, encoding form) {
 
 // One directory entry as the scans read it.
 struct entry_fields {
-    int32_t first_block = 0;
+    uint32_t first_block = 0;  // a file offset, unsigned as every link
     int32_t size = 0;
     uint32_t time = 0;
     int16_t comment_length = 0;  // a negative stored value counts as 0
@@ -72,7 +72,7 @@ bool scan_entries(const QByteArray& node_bytes, encoding form, Visit visit,
             break;
         }
         entry_fields entry;
-        entry.first_block = *node.i32(at + layout.first_block);
+        entry.first_block = *node.u32(at + layout.first_block);
         entry.size = *node.i32(at + layout.size());
         entry.time = *node.u32(at + layout.time());
         entry.comment_length = std::max<int16_t>(*node.i16(at + layout.comment_length()), 0);
@@ -126,10 +126,10 @@ std::optional<found_entry> find_in_tree(int16_t file, int32_t root, encoding for
 // The one loop behind the three forms of reading a chain. The chain is
 // bounded by the file from the library start on (0 where the caller does not
 // know it); a chain that passes the bound fails as one that loops does. The
-// first block's offset holds 32 unsigned bits, as the links do.
-int32_t read_chain(int16_t file, int32_t offset, QByteArray& data, std::optional<int32_t> max_bytes,
-                   bool accept_short_blocks, int64_t library_start = 0,
-                   const damage_note& note = {}) {
+// first block's offset is unsigned, as the links are.
+int32_t read_chain(int16_t file, uint32_t offset, QByteArray& data,
+                   std::optional<int32_t> max_bytes, bool accept_short_blocks,
+                   int64_t library_start = 0, const damage_note& note = {}) {
     data.clear();
     int64_t bytes_left = max_bytes.value_or(0);
     if (max_bytes && bytes_left < 1)
@@ -152,8 +152,8 @@ int32_t read_chain(int16_t file, int32_t offset, QByteArray& data, std::optional
         bytes_left -= wanted;
         return bytes_left >= 1;
     };
-    const chain_end end = walk_chain(int64_t{static_cast<uint32_t>(offset)},
-                                     chain_bounds_of_file(file, library_start), read, take, note);
+    const chain_end end =
+        walk_chain(int64_t{offset}, chain_bounds_of_file(file, library_start), read, take, note);
     if (end != chain_end::complete)
         return -1;
     return static_cast<int32_t>(
@@ -266,24 +266,25 @@ int32_t n_pb_pblraw::of_readrawdata(const QString& as_filename, int32_t al_offse
                                     QByteArray& abl_data) const {
     damage_ = {};
     abl_data.clear();
-    if (al_offset < 1)
+    // The offset's 32 bits are unsigned: only 0 names no chain.
+    if (al_offset == 0)
         return 0;
     const scoped_file file(as_filename);
     if (!file.is_open())
         return -1;
-    return read_chain(file.number(), al_offset, abl_data, std::nullopt, true, 0,
-                      {&damage_, damage_walk::entry_chain});
+    return read_chain(file.number(), static_cast<uint32_t>(al_offset), abl_data, std::nullopt, true,
+                      0, {&damage_, damage_walk::entry_chain});
 }
 
 int32_t n_pb_pblraw::of_readrawdata(int16_t ai_filenum, int32_t al_offset,
                                     QByteArray& abl_data) const {
-    return read_chain(ai_filenum, al_offset, abl_data, std::nullopt, false, 0,
-                      {&damage_, damage_walk::entry_chain});
+    return read_chain(ai_filenum, static_cast<uint32_t>(al_offset), abl_data, std::nullopt, false,
+                      0, {&damage_, damage_walk::entry_chain});
 }
 
 int32_t n_pb_pblraw::of_readrawdata(int16_t ai_filenum, int32_t al_offset, QByteArray& abl_data,
                                     int32_t al_maxbytes) const {
-    return read_chain(ai_filenum, al_offset, abl_data, al_maxbytes, false, 0,
+    return read_chain(ai_filenum, static_cast<uint32_t>(al_offset), abl_data, al_maxbytes, false, 0,
                       {&damage_, damage_walk::entry_chain});
 }
 
@@ -301,7 +302,7 @@ int16_t n_pb_pblraw::of_findinnode(int16_t, const QByteArray& abl_node, encoding
     const auto found = find_in_node(abl_node, ae_encoding, *as_objectname);
     if (!found)
         return 0;
-    al_offset = found->first_block;
+    al_offset = static_cast<int32_t>(found->first_block);  // its 32 bits
     al_size = found->size;
     adt_modified = of_unix2localdatetime(found->time);
     return 1;
@@ -318,7 +319,7 @@ int16_t n_pb_pblraw::of_readnodeandfind(int16_t ai_filenum, encoding ae_encoding
                                     {&damage_, damage_walk::node_tree});
     if (!found)
         return 0;
-    al_offset = found->entry.first_block;
+    al_offset = static_cast<int32_t>(found->entry.first_block);  // its 32 bits
     al_size = found->entry.size;
     adt_modified = of_unix2localdatetime(found->entry.time);
     return 1;
@@ -376,7 +377,7 @@ void parse_node_into(const n_pb_pblraw& reader, const std::array<QString, 26>& k
                            int32_t{entry.comment_length} * w, false, 0,
                            {place.damage, damage_walk::entry_chain, place.offset});
             } else {
-                reader.of_readrawdata(file, entry.first_block, comment_bytes,
+                reader.of_readrawdata(file, static_cast<int32_t>(entry.first_block), comment_bytes,
                                       int32_t{entry.comment_length} * w);
             }
             comment = decode_text(comment_bytes, form);
@@ -390,7 +391,9 @@ void parse_node_into(const n_pb_pblraw& reader, const std::array<QString, 26>& k
             at = index.find(kind.entry_name, kind.object_type);
         if (!at)
             at = index.append(new_record(kind, entry.name));
-        fill(index.records()[*at], kind, time, entry.size, entry.first_block, comment);
+        // The records hold the offset's 32 bits.
+        fill(index.records()[*at], kind, time, entry.size, static_cast<int32_t>(entry.first_block),
+             comment);
         return false;
     };
     scan_entries(node, form, merge, place);
@@ -457,9 +460,9 @@ int16_t n_pb_pblraw::of_readsccinfo(int16_t ai_filenum, encoding ae_encoding,
     if (!hdr.has_tag(0, format::header_tag))
         return 0;
     const format::header_fields& fields = format::header_of(w != 1);
-    const int32_t ll_scc_offset = *hdr.i32(fields.object_info_chain);
+    const uint32_t ll_scc_offset = *hdr.u32(fields.object_info_chain);
     const int32_t ll_scc_length = *hdr.i32(fields.object_info_size);
-    if (ll_scc_offset < 1)
+    if (ll_scc_offset == 0)
         return 0;
     QByteArray data;
     if (read_chain(ai_filenum, ll_scc_offset, data, std::nullopt, false, 0,
@@ -496,7 +499,9 @@ int16_t n_pb_pblraw::of_readsccinfo(int16_t ai_filenum, encoding ae_encoding,
 
 QString n_pb_pblraw::of_readstring(int16_t ai_filenum, int32_t al_offset, int32_t al_length,
                                    encoding ae_encoding) const {
-    if (al_length < 1 || file_seek(ai_filenum, al_offset) < 1)
+    // The offset's 32 bits are unsigned, as every offset in a library.
+    const int64_t at = static_cast<uint32_t>(al_offset);
+    if (al_length < 1 || file_seek(ai_filenum, at) < 1)
         return {};
     QByteArray data;
     if (file_read(ai_filenum, data, 1024) < 1)
