@@ -10,8 +10,10 @@
 #include <map>
 
 #include "base/byte_view.h"
+#include "base/file_access.h"
 #include "base/text_codec.h"
 #include "core/block_owner_index.h"
+#include "core/library_locator.h"
 #include "core/n_pb_pblraw.h"
 #include "core/s_libentry.h"
 #include "core/unv_library.h"
@@ -19,6 +21,7 @@
 #include "core/unv_rawdata_reader.h"
 #include "core/xref_owner_chains.h"
 #include "damage_records.h"
+#include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
 #include "support/sparse_files.h"
 
@@ -266,6 +269,60 @@ TEST(far_entries, node_blocks_and_data_past_2_gib_keep_their_objects_and_owners)
             EXPECT_TRUE(QFile::remove(path));
         }
     }
+}
+
+TEST(far_entries, the_direct_reader_the_object_info_and_a_signature_reach_past_2_gib) {
+    QTemporaryDir dir;
+    if (!test::sparse_files_supported(dir.path()))
+        GTEST_SKIP() << "the temporary folder's file system keeps no holes";
+    const QString path = dir.filePath(QStringLiteral("far.pbl"));
+    const int64_t first = int64_t{0xA0000000};
+    for (const auto form : {library_form::ansi, library_form::unicode}) {
+        SCOPED_TRACE(form == library_form::ansi ? "ansi" : "unicode");
+        // The entry's chain at 2.5 GiB, the object-info chain right behind it.
+        const QByteArray data = pattern(700);
+        const QByteArray info = scc_records(form, {{QStringLiteral("w_far.srw"), "1.2"}});
+        library_writer writer(form);
+        writer.add_entry({QStringLiteral("w_far.srw"), data});
+        writer.set_object_info(info).set_chains_at(first);
+        library_layout layout;
+        ASSERT_TRUE(writer.write_file(path, &layout));
+        ASSERT_EQ(layout.entries.at(0).blocks.front(), first);
+        ASSERT_GT(layout.object_info_blocks.at(0), first);
+
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        QByteArray read;
+        EXPECT_EQ(library.uf_load_blocks_of_object_info(read), 1);
+        EXPECT_EQ(read, info);
+
+        // The direct reader takes an offset's 32 bits as the records hold them.
+        const n_pb_pblraw raw;
+        std::vector<s_pb_direntry> records;
+        EXPECT_EQ(raw.of_librarydirectory(path, records), 1);
+        ASSERT_EQ(records.size(), 1U);
+        EXPECT_EQ(static_cast<uint32_t>(records[0].l_sourceoffset), first);
+        EXPECT_EQ(records[0].s_version, "1.2");
+        const auto bits = static_cast<int32_t>(static_cast<uint32_t>(first));
+        EXPECT_EQ(raw.of_readrawdata(path, bits, read), data.size());
+        EXPECT_EQ(read, data);
+        const scoped_file file(path);
+        EXPECT_EQ(raw.of_readstring(file.number(), bits, 4, encoding::ansi), "DAT*");
+    }
+
+    // A signed executable whose certificate table lies past 2 GiB: the
+    // trailer before it names the library.
+    library_writer writer;
+    writer.add_entry({QStringLiteral("w_far.srw"), pattern(700)});
+    writer.set_executable(pe_stub(1024)).set_signature(QByteArray(64, 'C')).set_chains_at(first);
+    library_layout layout;
+    ASSERT_TRUE(writer.write_file(path, &layout));
+    ASSERT_GT(layout.certificate_table, first);
+    const auto location = locate_library(path);
+    ASSERT_TRUE(location.has_value());
+    EXPECT_EQ(location->offset, 1024);
+    EXPECT_FALSE(location->unicode);
+    EXPECT_TRUE(QFile::remove(path));
 }
 
 }  // namespace tarnvik
