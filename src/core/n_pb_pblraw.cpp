@@ -4,6 +4,8 @@
 #include <QHash>
 #include <algorithm>
 #include <limits>
+#include <set>
+#include <tuple>
 #include <utility>
 
 #include "base/byte_view.h"
@@ -357,6 +359,46 @@ int16_t n_pb_pblraw::of_getbinarydata(const QString& as_filename,
         return -1;
     abl_data = payload.sliced(comment_bytes);
     return 1;
+}
+
+int16_t n_pb_pblraw::of_entries_as_listed(const QString& as_filename,
+                                          const std::vector<s_libentry>& astr_listed) const {
+    damage_ = {};
+    if (astr_listed.empty())
+        return 1;
+    const scoped_file file(as_filename);
+    if (!file.is_open())
+        return -1;
+    int32_t ll_hdroffset = 0;
+    encoding le_encoding = encoding::ansi;
+    if (of_readhdrinfo(file.number(), ll_hdroffset, le_encoding) != 1)
+        return 0;
+    const auto root = root_node_offset(ll_hdroffset, le_encoding);
+    if (!root)
+        return 0;
+    // Each entry as its node record holds it: name, first block (its 32
+    // bits), size and time (0 for none), which the listed record keeps.
+    using record = std::tuple<QString, uint32_t, int32_t, uint32_t>;
+    std::set<record> wanted;
+    for (const s_libentry& listed : astr_listed) {
+        const uint32_t time =
+            listed.dt_node ? static_cast<uint32_t>(listed.dt_node->toSecsSinceEpoch()) : 0;
+        wanted.insert(
+            {listed.s_objectname, static_cast<uint32_t>(listed.ul_offset), listed.l_size, time});
+    }
+    walk_nodes(file.number(), *root,
+               [&](int64_t offset, const QByteArray& node) {
+                   return scan_entries(
+                       node, le_encoding,
+                       [&](const entry_fields& entry) {
+                           wanted.erase({entry.name, static_cast<uint32_t>(entry.first_block),
+                                         entry.size, entry.time});
+                           return wanted.empty();
+                       },
+                       {&damage_, offset});
+               },
+               {&damage_, damage_walk::node_tree, ll_hdroffset});
+    return wanted.empty() ? 1 : 0;
 }
 
 namespace {

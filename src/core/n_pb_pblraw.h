@@ -10,6 +10,7 @@
 
 #include "base/text_codec.h"
 #include "core/library_damage.h"
+#include "core/s_libentry.h"
 #include "core/s_pb_direntry.h"
 
 namespace tarnvik {
@@ -99,6 +100,20 @@ public:
     int16_t of_getbinarydata(const QString& as_filename,
                              const std::optional<QString>& as_objectname,
                              QByteArray& abl_data) const;
+
+    // Whether the library in the named file still holds every listed entry
+    // as its list shows it: an entry of the same name (exact, with its
+    // extension) with the same first data block, size and time as the
+    // listed record (ul_offset, l_size, dt_node). The library is located
+    // again and its node tree walked once, up to the last entry found; no
+    // data block is read. So an action on listed entries sees that the file
+    // was rewritten since it was listed before it reads data at the offsets
+    // of the list.
+    //  1  every listed entry is there as listed (also for an empty list);
+    //  0  the file holds no library, or a listed entry is missing or differs;
+    // -1  the file cannot be opened.
+    int16_t of_entries_as_listed(const QString& as_filename,
+                                 const std::vector<s_libentry>& astr_listed) const;
 
     // 1 with the entry's first data block, size and local time when one entry
     // of the node block abl_node has the name; 0 otherwise (outputs unchanged).

@@ -29,6 +29,11 @@ QString damaged_library_text(const QString& as_filename, const library_damage& d
     return as_filename + QStringLiteral("\r\n") + damage_message(damage);
 }
 
+QString changed_library_text(const QString& as_filename) {
+    return as_filename +
+           QStringLiteral("\r\nhas changed since it was listed.\r\nReload (F5) reads it again.");
+}
+
 void report_library_load(const unv_library& library, int16_t rc) {
     const QString title = QStringLiteral("Library");
     const QString filename = library.uf_get_filename();

@@ -23,6 +23,10 @@ QString no_library_text(const QString& as_filename);
 // the file's name; empty for a sound library.
 QString damaged_library_text(const QString& as_filename, const library_damage& damage);
 
+// A library file that no longer holds an entry as its list shows it: the
+// file was rewritten since it was listed, and Reload reads it again.
+QString changed_library_text(const QString& as_filename);
+
 // Tells the user what a library list's load of `library` (its result `rc`)
 // left to say, in a message box titled "Library": a failed load names the
 // file and why (with the damage report's words where the walk met damage), a

@@ -18,6 +18,7 @@
 #include "app/unv_filesystem.h"
 #include "base/temp_files.h"
 #include "base/text_codec.h"
+#include "core/n_pb_pblraw.h"
 #include "core/unv_library.h"
 #include "core/unv_pbtypes.h"
 #include "core/unv_rawdata_reader.h"
@@ -25,6 +26,7 @@
 #include "runtime/datawindow/dw_expression.h"
 #include "runtime/desktop_handover.h"
 #include "runtime/dialogs.h"
+#include "views/library_messages.h"
 
 namespace tarnvik {
 
@@ -168,6 +170,23 @@ export_folder find_export_folder() {
 }
 
 }  // namespace
+
+bool pbl_entry_actions::uf_entries_as_listed(const QString& as_title, const QString& as_library,
+                                             const std::vector<s_libentry>& astr_listed) {
+    int16_t result = 0;
+    {
+        const busy_cursor busy;
+        result = n_pb_pblraw().of_entries_as_listed(as_library, astr_listed);
+    }
+    if (result == 1)
+        return true;
+    const QString unreadable = result == -1 ? unreadable_file_text(as_library) : QString();
+    message_box(as_title,
+                unreadable.isEmpty() ? changed_library_text(QDir::toNativeSeparators(as_library))
+                                     : unreadable,
+                msg_icon::stop_sign);
+    return false;
+}
 
 int16_t pbl_entry_actions::uf_getpbsourcew(const QString& as_library,
                                            const QString& /*as_objectname*/, int64_t al_offset,
@@ -367,6 +386,21 @@ QByteArray pbl_entry_actions::of_pbg_text(const QString& as_libname,
     return encode_ansi(text);
 }
 
+std::vector<std::size_t> pbl_entry_actions::of_pbg_rows(const std::vector<pbg_row>& astr_rows,
+                                                        const QString& as_current_filename) {
+    // The rows the list's Find gives for "objectname like '%.sr%' ", by the
+    // list component's own `like`, which compares letter case: W_MAIN.SRW is
+    // not matched. Only the current row's library is listed, since the file
+    // records one library.
+    std::vector<std::size_t> rows;
+    for (std::size_t row = 0; row < astr_rows.size(); ++row) {
+        if (astr_rows[row].filename == as_current_filename &&
+            dw_like(astr_rows[row].objectname, QStringLiteral("%.sr%")))
+            rows.push_back(row);
+    }
+    return rows;
+}
+
 int16_t pbl_entry_actions::ue_generatepbg(const std::vector<pbg_row>& astr_rows,
                                           const QString& as_current_filename) {
     if (astr_rows.empty()) {
@@ -374,15 +408,9 @@ int16_t pbl_entry_actions::ue_generatepbg(const std::vector<pbg_row>& astr_rows,
                     QStringLiteral("No Objects in Library selected"));
         return 0;
     }
-    // The rows the list's Find gives for "objectname like '%.sr%' ", by the
-    // list component's own `like`, which compares letter case: W_MAIN.SRW is
-    // not matched. Only the current row's library is listed, since the file
-    // records one library.
     std::vector<QString> objects;
-    for (const pbg_row& row : astr_rows) {
-        if (row.filename == as_current_filename && dw_like(row.objectname, QStringLiteral("%.sr%")))
-            objects.push_back(row.objectname);
-    }
+    for (const std::size_t row : of_pbg_rows(astr_rows, as_current_filename))
+        objects.push_back(astr_rows[row].objectname);
     if (objects.empty()) {
         message_box(pbg_title + QStringLiteral(" Error"),
                     QStringLiteral("No Sources (*.sr*) found in this list."));

@@ -2,8 +2,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "core/s_libentry.h"
 
 namespace tarnvik {
 
@@ -16,6 +19,17 @@ namespace tarnvik {
 // so the actions work the same on a list whose rows come from many files.
 class pbl_entry_actions {
 public:
+    // Before an action reads listed entries of `as_library` (their data, or
+    // their names into a file): true when the library still holds every one
+    // as listed (see n_pb_pblraw::of_entries_as_listed). Otherwise false after
+    // a message titled `as_title` naming the file: it changed since it was
+    // listed and Reload reads it again; or, for a file that no longer opens,
+    // why. The library may be rewritten in place while its list is open, and
+    // the list's offsets would then lead to another object's bytes: on false
+    // the action reads and writes nothing.
+    static bool uf_entries_as_listed(const QString& as_title, const QString& as_library,
+                                     const std::vector<s_libentry>& astr_listed);
+
     // The source text of an entry of a Unicode (w) or ANSI (a) library into
     // `as_source`: "$PBExportComments$" + the comment + CR LF + the rest of the
     // chain when `ai_comment_len` is above 0, else the whole chain, decoded
@@ -94,6 +108,10 @@ public:
     // be written (after a message; an earlier file stays as it was).
     static int16_t ue_generatepbg(const std::vector<pbg_row>& astr_rows,
                                   const QString& as_current_filename);
+    // The rows Generate PBG lists (indices into `astr_rows`, in their order):
+    // those of `as_current_filename` whose name is like '%.sr%'.
+    static std::vector<std::size_t> of_pbg_rows(const std::vector<pbg_row>& astr_rows,
+                                                const QString& as_current_filename);
     // The PBG file's name and the library name it records for a library file:
     // the file name less its last extension, + ".pbg", in the same folder; the
     // file name with its last extension replaced by ".pbl" (unchanged when it

@@ -130,10 +130,7 @@ int32_t udw_pbl_dump::editaction() {
     return 0;
 }
 
-std::optional<udw_pbl_dump::row_entry> udw_pbl_dump::current_entry() const {
-    const int32_t row = GetRow();
-    if (row < 1 || row > RowCount())
-        return std::nullopt;
+udw_pbl_dump::row_entry udw_pbl_dump::entry_of(int32_t row) const {
     const dw_store& rows = store();
     row_entry entry;
     entry.filename = rows.GetItemString(row, QStringLiteral("filename"));
@@ -145,20 +142,50 @@ std::optional<udw_pbl_dump::row_entry> udw_pbl_dump::current_entry() const {
     entry.size = static_cast<int32_t>(rows.GetItemNumber(row, QStringLiteral("size")));
     entry.comment_len =
         static_cast<int16_t>(rows.GetItemNumber(row, QStringLiteral("comment_len")));
+    if (const QDateTime time = rows.GetItemDateTime(row, QStringLiteral("dt_node")); time.isValid())
+        entry.node_time = time;
     return entry;
+}
+
+std::optional<udw_pbl_dump::row_entry> udw_pbl_dump::current_entry() const {
+    const int32_t row = GetRow();
+    if (row < 1 || row > RowCount())
+        return std::nullopt;
+    return entry_of(row);
+}
+
+s_libentry udw_pbl_dump::listed_record(const row_entry& entry) {
+    s_libentry listed;
+    listed.s_objectname = entry.objectname;
+    listed.ul_offset = static_cast<int32_t>(static_cast<uint32_t>(entry.offset));
+    listed.l_size = entry.size;
+    listed.dt_node = entry.node_time;
+    listed.s_filename = entry.filename;
+    return listed;
+}
+
+bool udw_pbl_dump::as_listed(const row_entry& entry, const QString& title) {
+    return pbl_entry_actions::uf_entries_as_listed(title, entry.filename, {listed_record(entry)});
 }
 
 // ---- entry actions ----
 
+// Each action that reads an entry's data (or, for Generate PBG, lists
+// entries) first makes sure that the file still holds what the row shows: a
+// library rewritten in place since it was listed would give another object's
+// bytes at the row's offset.
+
 void udw_pbl_dump::ue_export() {
-    if (const auto entry = current_entry())
-        pbl_entry_actions::ue_export(entry->filename, entry->objectname, entry->offset,
-                                     entry->comment_len);
+    const auto entry = current_entry();
+    if (!entry || !as_listed(*entry, QStringLiteral("Export Object")))
+        return;
+    pbl_entry_actions::ue_export(entry->filename, entry->objectname, entry->offset,
+                                 entry->comment_len);
 }
 
 void udw_pbl_dump::ue_viewsource() {
     const auto entry = current_entry();
-    if (!entry)
+    if (!entry || !as_listed(*entry, QStringLiteral("View Source")))
         return;
     QString text;
     QString title;
@@ -173,8 +200,10 @@ void udw_pbl_dump::ue_viewsource() {
 }
 
 void udw_pbl_dump::ue_export_and_run() {
-    if (const auto entry = current_entry())
-        pbl_entry_actions::ue_export_and_run(entry->filename, entry->objectname, entry->offset);
+    const auto entry = current_entry();
+    if (!entry || !as_listed(*entry, QStringLiteral("Export and Run")))
+        return;
+    pbl_entry_actions::ue_export_and_run(entry->filename, entry->objectname, entry->offset);
 }
 
 void udw_pbl_dump::ue_generatepbg() {
@@ -188,6 +217,13 @@ void udw_pbl_dump::ue_generatepbg() {
     for (int32_t row = 1; row <= count; ++row)
         rows.push_back({store().GetItemString(row, QStringLiteral("objectname")),
                         store().GetItemString(row, QStringLiteral("filename"))});
+    // The entries the file would list, as their rows show them.
+    std::vector<s_libentry> listed;
+    for (const std::size_t row : pbl_entry_actions::of_pbg_rows(rows, entry->filename))
+        listed.push_back(listed_record(entry_of(static_cast<int32_t>(row) + 1)));
+    if (!pbl_entry_actions::uf_entries_as_listed(QStringLiteral("Create PBG-File Error"),
+                                                 entry->filename, listed))
+        return;
     pbl_entry_actions::ue_generatepbg(rows, entry->filename);
 }
 
@@ -200,8 +236,11 @@ void udw_pbl_dump::ue_dumpblock() {
 }
 
 void udw_pbl_dump::ue_dumpobject() {
-    open_view_for(current_entry(), [](const auto& entry) {
-        return dump_object_request{entry.filename, entry.objectname, entry.offset, entry.size};
+    const auto entry = current_entry();
+    if (!entry || !as_listed(*entry, QStringLiteral("Dump Object")))
+        return;
+    open_view_for(entry, [](const auto& listed) {
+        return dump_object_request{listed.filename, listed.objectname, listed.offset, listed.size};
     });
 }
 

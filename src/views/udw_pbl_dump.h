@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QDateTime>
 #include <QPoint>
 #include <QString>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
+#include "core/s_libentry.h"
 #include "lists/udw_base.h"
 #include "views/block_dump_owner.h"
 
@@ -76,15 +78,22 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // The entry of the current row, as the actions read it.
+    // The entry of a row, as the actions read it.
     struct row_entry {
         QString filename;
         QString objectname;
         int64_t offset = 0;  // the first data block, from the start of the file
         int32_t size = 0;
         int16_t comment_len = 0;
+        std::optional<QDateTime> node_time;  // the entry's own time; none when it stores 0
     };
+    row_entry entry_of(int32_t row) const;
     std::optional<row_entry> current_entry() const;
+    // Whether the row's library still holds the entry as the row lists it;
+    // when not, a message titled `title` says so and the action stops.
+    static bool as_listed(const row_entry& entry, const QString& title);
+    // The row as the library check compares it.
+    static s_libentry listed_record(const row_entry& entry);
     // Shows the context menu for this list at `global`.
     void popup_at(QPoint global);
 };

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <functional>
+#include <string>
 
 #include "app/recording_openers.h"
 #include "library_view_harness.h"
@@ -55,6 +58,21 @@ protected:
         path = write(name, writer.build(&layout));
         w_s_library_dump* sheet = open(path);
         return sheet != nullptr ? sheet->dw_lib_blocks : nullptr;
+    }
+
+    // Chooses `text` in the context menu that the Menu key opens on `row`,
+    // then lets the posted command run.
+    static void choose_by_keyboard(udw_pbl_dump& list, int32_t row, const QString& text) {
+        list.SetRow(row);
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_Menu);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "no context menu on row " << row;
+        QAction* chosen = action(menu, text);
+        ASSERT_NE(chosen, nullptr) << text.toStdString();
+        chosen->trigger();
+        menu->close();
+        settle();
     }
 
     static int32_t row_of(udw_pbl_dump& list, const QString& name) {
@@ -260,6 +278,101 @@ TEST_F(udw_pbl_dump_actions_test, generate_pbg_writes_the_sources_of_the_list_be
     EXPECT_TRUE(text.contains(" \"w_main.srw\" \"app.pbl\";\r\n"));
     EXPECT_TRUE(text.contains(" \"d_orders.srd\" \"app.pbl\";\r\n"));
     EXPECT_FALSE(text.contains("w_main.win"));
+}
+
+TEST_F(udw_pbl_dump_actions_test,
+       an_action_on_a_library_rewritten_since_it_was_listed_does_nothing) {
+    // The development environment rewrites a library in place while its list
+    // is open here: the listed offset may then lead to another object's bytes.
+    const QString folder = env.path(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    gnv_app()->uf_setprofilestring(QStringLiteral("DW_Kastel"), QStringLiteral("TempDir"), folder);
+    const QString pbg = env.path(QStringLiteral("app.pbg"));
+    const auto run_files = [&folder] {
+        return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    };
+
+    // The listed w_main.srw is the first chain of entries(): the same entry
+    // behind two free blocks lies two blocks further on; with a longer source
+    // it starts at the same block with another size.
+    library_writer moved = entries(library_form::ansi);
+    moved.set_free_blocks(2);
+    library_writer grown(library_form::ansi);
+    grown.add_entry({QStringLiteral("w_main.srw"),
+                     source_data(library_form::ansi, main_source + QStringLiteral("// more\r\n")),
+                     QStringLiteral("Main window"), 1330716950});
+    library_writer other(library_form::ansi);
+    other.add_entry(
+        {QStringLiteral("d_sales.srd"),
+         datawindow_source_data(library_form::ansi, QStringLiteral("9"), QString(1500, u's')),
+         QString(), 1330716950});
+    library_layout original;
+    entries(library_form::ansi).build(&original);
+    library_layout moved_layout;
+    moved.build(&moved_layout);
+    library_layout grown_layout;
+    grown.build(&grown_layout);
+    ASSERT_EQ(moved_layout.entries[0].blocks.front(), original.entries[0].blocks.front() + 1024);
+    ASSERT_EQ(grown_layout.entries[0].blocks.front(), original.entries[0].blocks.front());
+    ASSERT_NE(grown_layout.entries[0].payload_size, original.entries[0].payload_size);
+
+    struct Rewrite {
+        const char* what;
+        QByteArray file;
+        bool changed;
+    };
+    const Rewrite rewrites[] = {
+        {"the same library written again", entries(library_form::ansi).build(), false},
+        {"another library", other.build(), true},
+        {"the entry moved to another block", moved.build(), true},
+        {"the entry with another size", grown.build(), true},
+    };
+    // Each action, and how to see that it read the entry or wrote its file.
+    struct Action {
+        const char* item;
+        std::function<bool()> acted;
+    };
+    const Action actions[] = {
+        {"E&xport Object...", [this] { return !env.dialogs.file_requests.empty(); }},
+        {"Export and &Run...", [&] { return !handed_over.isEmpty() || !run_files().isEmpty(); }},
+        {"&View Source...", [this] { return !openers.opened.isEmpty(); }},
+        {"D&ump Object...", [this] { return !openers.opened.isEmpty(); }},
+        {"&Generate PBG...", [&pbg] { return QFileInfo::exists(pbg); }},
+    };
+    for (const auto& r : rewrites) {
+        SCOPED_TRACE(r.what);
+        udw_pbl_dump* list = open_library(QStringLiteral("app.pbl"), entries(library_form::ansi));
+        ASSERT_NE(list, nullptr);
+        test::write_all(path, r.file);  // in place, without a reload
+        const int32_t row = row_of(*list, QStringLiteral("w_main.srw"));
+        for (const auto& a : actions) {
+            for (const bool by_keyboard : {false, true}) {
+                SCOPED_TRACE(std::string(a.item) + (by_keyboard ? " by keyboard" : " by mouse"));
+                env.dialogs.messages.clear();
+                env.dialogs.file_requests.clear();
+                openers.opened.clear();
+                handed_over.clear();
+                if (by_keyboard)
+                    choose_by_keyboard(*list, row, QString::fromUtf8(a.item));
+                else
+                    choose(*list, row, QString::fromUtf8(a.item));
+                EXPECT_EQ(a.acted(), !r.changed);
+                QFile::remove(pbg);
+                for (const QString& name : run_files())
+                    QFile::remove(QDir(folder).filePath(name));
+                if (!r.changed)
+                    continue;
+                // Nothing read or written; one message that names the file.
+                ASSERT_EQ(env.dialogs.messages.size(), 1u);
+                EXPECT_EQ(env.dialogs.messages[0].text,
+                          path +
+                              "\r\nhas changed since it was listed.\r\nReload (F5) reads it "
+                              "again.");
+            }
+        }
+        frame->mdi_1()->closeAllSubWindows();
+        settle();
+    }
 }
 
 TEST_F(udw_pbl_dump_actions_test, an_action_without_a_current_row_does_nothing) {

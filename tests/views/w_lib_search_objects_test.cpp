@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -312,6 +313,47 @@ TEST_F(search_test, the_fixture_libraries_list_their_exported_objects) {
     ASSERT_NE(sheet, nullptr);
     search(*sheet, dir.path(), QStringLiteral("*.srs"), true, true);
     EXPECT_EQ(found_text(*sheet), lines(expected));
+}
+
+TEST_F(search_test, an_export_from_a_library_rewritten_since_the_search_does_nothing) {
+    const QString root = env.path(QStringLiteral("changed"));
+    ASSERT_TRUE(QDir().mkpath(root));
+    const QString path = root + QStringLiteral("/a.pbl");
+    test::write_all(path, library_of({QStringLiteral("w_main.srw")}));
+    w_lib_search_objects* sheet = open_search();
+    ASSERT_NE(sheet, nullptr);
+    search(*sheet, root, QStringLiteral("w_main*"));
+    udw_pbl_dump& list = *sheet->dw_objects;
+    ASSERT_EQ(list.RowCount(), 1);
+
+    // As the search found it, the entry is offered for saving; once another
+    // library was written in its place, nothing is, and the file is named.
+    for (const bool rewritten : {false, true}) {
+        SCOPED_TRACE(rewritten ? "rewritten" : "as found");
+        if (rewritten)
+            test::write_all(path, library_of({QStringLiteral("d_sales.srd")}));
+        env.dialogs.messages.clear();
+        env.dialogs.file_requests.clear();
+        QTest::mouseClick(list.viewport(), Qt::RightButton, {},
+                          list.painted_rect(QStringLiteral("objectname"), 1).center());
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* export_item = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("E&xport Object..."))
+                export_item = a;
+        ASSERT_NE(export_item, nullptr);
+        export_item->trigger();
+        menu->close();
+        settle();
+        EXPECT_EQ(env.dialogs.file_requests.size(), rewritten ? 0u : 1u);
+        if (!rewritten)
+            continue;
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_TRUE(
+            env.dialogs.messages[0].text.startsWith(path + "\r\nhas changed since it was listed."))
+            << env.dialogs.messages[0].text.toStdString();
+    }
 }
 
 TEST_F(search_test, a_missing_root_says_so_and_the_next_search_runs) {
