@@ -90,6 +90,8 @@ public:
     nv_ms_rte_init inv_ms_rte_init;
 
 protected:
+    // Closes every sheet, then the windows the frame holds, and the frame;
+    // every one that may refuse is asked first, so that a No keeps them all.
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -113,6 +115,8 @@ private:
     // and clipboard, ended before the frame's parts go.
     QMetaObject::Connection focus_changes_;
     QMetaObject::Connection clipboard_changes_;
+    // A close is asking its questions.
+    bool closing_ = false;
 };
 
 }  // namespace tarnvik
