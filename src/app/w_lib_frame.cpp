@@ -109,6 +109,9 @@ w_lib_frame::~w_lib_frame() {
     disconnect(focus_changes_);
     disconnect(clipboard_changes_);
     disconnect(mdi_1_, nullptr, this, nullptr);
+    // Closed sheets waiting for their deletion among them.
+    for (QMdiSubWindow* sub : mdi_1_->findChildren<QMdiSubWindow*>())
+        disconnect(sub, nullptr, this, nullptr);
 }
 
 QWidget* w_lib_frame::wf_menu_control() const {
@@ -204,7 +207,14 @@ void w_lib_frame::sheet_added(QMdiSubWindow* sub) {
             action->setShortcuts(keys);
         }
     }
-    connect(sub, &QObject::destroyed, this, [this] { post_event(this, "ue_sheet_closed"); });
+    connect(sub, &QObject::destroyed, this, &w_lib_frame::sheet_gone);
+}
+
+void w_lib_frame::sheet_gone() {
+    // What the status bar says (a log read, a print under way) speaks of the
+    // sheets as they were: it does not outlive one that went.
+    statusBar()->clearMessage();
+    post_event(this, "ue_sheet_closed");
 }
 
 QWidget* w_lib_frame::get_active_sheet() const {

@@ -100,6 +100,9 @@ private:
     void bring_forward();
     void run_pending_commands();
     void sheet_added(QMdiSubWindow* sub);
+    // A sheet has gone: the status bar no longer speaks of it, and the menu
+    // follows.
+    void sheet_gone();
 
     // A child created after the MDI area: the frame's children go in the
     // order they came, so the sheets go before the menu they may still reach.
