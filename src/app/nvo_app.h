@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace tarnvik {
@@ -12,10 +13,18 @@ class unv_dw_kastel_ifc;
 // "tarnvik.ini" and the only way into it, the temporary folder, and the owner
 // of the export tool interface.
 //
-// The INI file lies beside the executable when that folder and the file (if
-// there is one) can be written, else in the user's config folder; the
-// environment variable TARNVIK_INI names another file (tests use it). The
-// program always runs from its own executable, which is never a PowerBuilder
+// The INI file lies beside the executable; the environment variable
+// TARNVIK_INI names another file in its place (tests use it). That file is
+// read whatever its mode. When it cannot be written (a read-only file, or a
+// folder in which it cannot be replaced), changes go to the file of the same
+// name in the user's config folder, which is read first, the file beside the
+// executable giving what was never changed: nothing set there is lost, and
+// nothing is copied that would hide a later change to it. When it cannot be
+// read, the config folder's file is read and written alone; when there is
+// none beside the executable and that folder cannot be written (an installed
+// program), the config folder's file is used without a word. The other cases
+// are said once a run (uf_take_ini_notice), naming both files. The program
+// always runs from its own executable, which is never a PowerBuilder
 // executable: `is_path` is its folder and `ib_isexe` stays false.
 class nvo_app {
 public:
@@ -47,8 +56,29 @@ public:
     // made below it (QTemporaryDir: mode 0700, unique name), never into it.
     QString uf_get_tarnvik_tempdir();
 
-    // Where the INI file lives for an executable in `app_dir`.
+    // Where the settings are read and kept for an executable in `app_dir`.
+    struct ini_place {
+        QString file;      // read first, and written with every change
+        QString fallback;  // read for what `file` does not hold; empty for none
+        QString notice;    // what the user is told of it; empty for nothing
+    };
+    static ini_place place_inifile(const QString& app_dir);
+    // The file changes are written to for an executable in `app_dir`.
     static QString locate_inifile(const QString& app_dir);
+    // The file read for what is_inifile does not hold: the one beside the
+    // executable when it cannot be written, else empty.
+    const QString& inifile_fallback() const { return ini_fallback_; }
+    // What the user is to be told of the INI file's place, the first time
+    // asked in a run; empty after that, and when there is nothing to tell.
+    QString uf_take_ini_notice();
+
+    // Whether the process may read (R_OK) or write (W_OK) a file or folder:
+    // 0, or the errno that says why not.
+    using access_check = std::function<int(const QString& path, int mode)>;
+    // Installs the check the INI file's place is found with; an empty one
+    // restores the system's access(2). Root passes every permission check,
+    // so tests play a read-only or unreadable file through it.
+    static void set_access_check(access_check check);
 
     std::unique_ptr<unv_dw_kastel_ifc> inv_dw_kastel_ifc;
     uint32_t iul_handle = 0;
@@ -57,6 +87,10 @@ public:
     QString is_inifile = QStringLiteral("tarnvik.ini");
     QString is_tempdir;
     bool ib_isexe = false;
+
+private:
+    QString ini_fallback_;
+    QString ini_notice_;
 };
 
 }  // namespace tarnvik

@@ -16,6 +16,7 @@
 #include "print/preview_openers.h"
 #include "runtime/datawindow/dw_dialogs.h"
 #include "runtime/datawindow/dw_store.h"
+#include "runtime/dialogs.h"
 #include "runtime/instance_channel.h"
 #include "views/block_view_openers.h"
 #include "views/blockdump_openers.h"
@@ -84,6 +85,10 @@ void tarnvik_app::open_services() {
 void tarnvik_app::open_frame(const QString& commandline) {
     gw_frame = std::make_unique<w_lib_frame>();
     gw_frame->showMaximized();
+    // Said once, over the frame, before anything else asks the user.
+    if (const QString notice = gnv_app ? gnv_app->uf_take_ini_notice() : QString();
+        !notice.isEmpty())
+        message_box(QStringLiteral("Tarnvik - Settings"), notice, msg_icon::exclamation);
     gw_frame->open(is_ddeappname, commandline);
 }
 

@@ -38,7 +38,8 @@ public:
     bool open(const QString& commandline);
     // The services alone, in their order: gnv_app, gnv_stringf, gnv_mnu_srv.
     void open_services();
-    // Opens the frame (the services must exist).
+    // Opens the frame (the services must exist); what the settings service
+    // has to tell of the INI file's place is said over it first, once a run.
     void open_frame(const QString& commandline);
     // The close event: releases gnv_stringf, then gnv_app (and the frame
     // before them), then the single-instance lock.

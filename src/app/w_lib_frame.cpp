@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include "menus/m_frame.h"
 #include "menus/unv_mnu_srv.h"
 #include "runtime/clipboard_text.h"
+#include "runtime/close_query.h"
 #include "runtime/dialogs.h"
 #include "runtime/events.h"
 #include "runtime/instance_channel.h"
@@ -107,6 +109,9 @@ w_lib_frame::~w_lib_frame() {
     disconnect(focus_changes_);
     disconnect(clipboard_changes_);
     disconnect(mdi_1_, nullptr, this, nullptr);
+    // Closed sheets waiting for their deletion among them.
+    for (QMdiSubWindow* sub : mdi_1_->findChildren<QMdiSubWindow*>())
+        disconnect(sub, nullptr, this, nullptr);
 }
 
 QWidget* w_lib_frame::wf_menu_control() const {
@@ -202,7 +207,14 @@ void w_lib_frame::sheet_added(QMdiSubWindow* sub) {
             action->setShortcuts(keys);
         }
     }
-    connect(sub, &QObject::destroyed, this, [this] { post_event(this, "ue_sheet_closed"); });
+    connect(sub, &QObject::destroyed, this, &w_lib_frame::sheet_gone);
+}
+
+void w_lib_frame::sheet_gone() {
+    // What the status bar says (a log read, a print under way) speaks of the
+    // sheets as they were: it does not outlive one that went.
+    statusBar()->clearMessage();
+    post_event(this, "ue_sheet_closed");
 }
 
 QWidget* w_lib_frame::get_active_sheet() const {
@@ -329,16 +341,35 @@ void w_lib_frame::bring_forward() {
 }
 
 void w_lib_frame::closeEvent(QCloseEvent* event) {
-    mdi_1_->closeAllSubWindows();
-    if (!mdi_1_->subWindowList().isEmpty()) {
-        event->ignore();  // a sheet refused to close
+    if (closing_) {
+        event->ignore();  // the questions of the close under way decide
         return;
     }
-    // The windows it holds (previews, block dumps) go with the frame, so
-    // that no window of the program is left behind it; one that refuses (a
-    // preview that prints) keeps the frame too.
+    const QScopedValueRollback<bool> closing(closing_, true);
+    // The windows the frame holds (previews, block dumps) go with it, after
+    // the sheets, so that no window of the program is left behind it.
+    QList<QPointer<QWidget>> sheets;
+    for (QMdiSubWindow* sub : mdi_1_->subWindowList())
+        sheets.append(sub->widget() != nullptr ? sub->widget() : sub);
+    QList<QPointer<QWidget>> windows;
     for (QWidget* window : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (window->isWindow() && window->isVisible() && !window->close()) {
+        if (window->isWindow() && window->isVisible())
+            windows.append(window);
+    // Every one that may refuse (a changed text, a search under way) is asked
+    // before any closes: a No keeps them all as they were, and none that
+    // agreed asks again as it closes.
+    close_query round;
+    if (!round.ask(sheets + windows)) {
+        event->ignore();
+        return;
+    }
+    mdi_1_->closeAllSubWindows();
+    if (!mdi_1_->subWindowList().isEmpty()) {
+        event->ignore();  // a sheet that closes only later (a walk it stops first)
+        return;
+    }
+    for (const QPointer<QWidget>& window : windows)
+        if (window && window->isVisible() && !window->close()) {
             event->ignore();
             return;
         }

@@ -90,6 +90,8 @@ public:
     nv_ms_rte_init inv_ms_rte_init;
 
 protected:
+    // Closes every sheet, then the windows the frame holds, and the frame;
+    // every one that may refuse is asked first, so that a No keeps them all.
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -98,6 +100,9 @@ private:
     void bring_forward();
     void run_pending_commands();
     void sheet_added(QMdiSubWindow* sub);
+    // A sheet has gone: the status bar no longer speaks of it, and the menu
+    // follows.
+    void sheet_gone();
 
     // A child created after the MDI area: the frame's children go in the
     // order they came, so the sheets go before the menu they may still reach.
@@ -113,6 +118,8 @@ private:
     // and clipboard, ended before the frame's parts go.
     QMetaObject::Connection focus_changes_;
     QMetaObject::Connection clipboard_changes_;
+    // A close is asking its questions.
+    bool closing_ = false;
 };
 
 }  // namespace tarnvik

@@ -191,19 +191,23 @@ bool has_line_break(const QString& text) {
 
 }  // namespace
 
-QString ini_file::profile_string(const QString& section, const QString& key,
-                                 const QString& default_value) const {
+std::optional<QString> ini_file::profile_value(const QString& section, const QString& key) const {
     const auto document = read_document(path_);
     if (!document)
-        return default_value;
+        return std::nullopt;
     const auto range = find_section(document->lines, section.trimmed());
     if (!range)
-        return default_value;
+        return std::nullopt;
     const auto at = find_key(document->lines, range->first, range->second, key.trimmed());
     if (!at)
-        return default_value;
+        return std::nullopt;
     const QString& line = document->lines[*at].text;
     return trim_blanks(QStringView(line).mid(line.indexOf(QLatin1Char('=')) + 1));
+}
+
+QString ini_file::profile_string(const QString& section, const QString& key,
+                                 const QString& default_value) const {
+    return profile_value(section, key).value_or(default_value);
 }
 
 int16_t ini_file::set_profile_string(const QString& section, const QString& key,
@@ -216,6 +220,9 @@ int16_t ini_file::set_profile_string(const QString& section, const QString& key,
 
     ini_document document;  // a new file is UTF-8 with "\n" line breaks
     if (QFileInfo::exists(path_)) {
+        // A new file would take the place of a read-only one all the same.
+        if (!QFileInfo(path_).isWritable())
+            return -1;
         auto read = read_document(path_);
         if (!read)
             return -1;

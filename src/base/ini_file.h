@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace tarnvik {
 
@@ -22,7 +23,8 @@ namespace tarnvik {
 //
 // Only a regular file is ever opened: a pipe, a device or a folder in the
 // file's place is not waited on, a read then gives the default and a write
-// fails.
+// fails. A read-only file is read, and left as it is: a write to it fails,
+// though its folder would let a new file take its place.
 class ini_file {
 public:
     explicit ini_file(QString path) : path_(std::move(path)) {}
@@ -33,12 +35,15 @@ public:
     // section or the key is missing. A read never creates the file.
     QString profile_string(const QString& section, const QString& key,
                            const QString& default_value) const;
+    // The value of `key` in `section`, or nothing when the file, the section
+    // or the key is missing.
+    std::optional<QString> profile_value(const QString& section, const QString& key) const;
 
     // Writes `value` under `key` in `section`, creating the file, the section
-    // or the key as needed. 1 on success; -1 when the file cannot be written,
-    // when the section or key is empty, or when a name or the value holds a
-    // line break or a character the file's encoding has no byte for (it could
-    // not be read back as written).
+    // or the key as needed. 1 on success; -1 when the file cannot be written
+    // (a read-only file among them), when the section or key is empty, or
+    // when a name or the value holds a line break or a character the file's
+    // encoding has no byte for (it could not be read back as written).
     int16_t set_profile_string(const QString& section, const QString& key, const QString& value);
 
 private:

@@ -19,6 +19,7 @@
 #include "base/text_codec.h"
 #include "base/text_functions.h"
 #include "controls/uo_comctl_statusbar.h"
+#include "runtime/close_query.h"
 #include "runtime/dialogs.h"
 #include "runtime/events.h"
 #include "runtime/units.h"
@@ -194,18 +195,30 @@ void w_lib_notepad::resizeEvent(QResizeEvent* event) {
     uo_editor->setGeometry(0, 0, width(), std::max(0, height() - uo_statusbar->height()));
 }
 
+bool w_lib_notepad::may_discard() {
+    // The sheet cannot save: a changed text is discarded only when the user
+    // says so.
+    return !uo_editor->of_ismodified() ||
+           message_box(message_title,
+                       QStringLiteral("The text of %1 has been changed.\r\nDiscard the changes?")
+                           .arg(windowTitle()),
+                       msg_icon::question, msg_buttons::yes_no, 2) == 1;
+}
+
+bool w_lib_notepad::event(QEvent* event) {
+    if (event->type() == close_query::event_type()) {
+        event->setAccepted(closed_ || may_discard());
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void w_lib_notepad::closeEvent(QCloseEvent* event) {
     if (closed_) {
         QWidget::closeEvent(event);
         return;
     }
-    // The sheet cannot save: a changed text is discarded only when the user
-    // says so.
-    if (uo_editor->of_ismodified() &&
-        message_box(message_title,
-                    QStringLiteral("The text of %1 has been changed.\r\nDiscard the changes?")
-                        .arg(windowTitle()),
-                    msg_icon::question, msg_buttons::yes_no, 2) != 1) {
+    if (!close_query::agreed(*this) && !may_discard()) {
         event->ignore();
         return;
     }

@@ -41,7 +41,9 @@ private:
 // openers then hand it a file (wf_load) or a text (wf_set_text). The text
 // lives only in the editor: nothing here writes a file, so closing a sheet
 // whose text was changed asks before the changes are discarded, and a "No"
-// keeps the sheet open (the frame then stays open too).
+// keeps the sheet open (the frame then stays open too). The frame's exit asks
+// the same question before any sheet closes (close_query), and the sheet
+// then closes without asking again.
 //
 // Sources show in a fixed-pitch font; the tab width the user chose last
 // ("TabWidth" in the editor's registry key, 1 to 32) applies from the open.
@@ -83,10 +85,14 @@ public:
     QString is_filename;
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // True when the sheet may close: its text is unchanged, or the user
+    // agreed to discard the changes.
+    bool may_discard();
     // The open event: window state, font and tab width, status bar, the frame
     // hears of the sheet, an empty text named "New", the frame events served,
     // the focus to the editor.

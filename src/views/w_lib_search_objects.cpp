@@ -16,6 +16,7 @@
 #include "controls/uo_comctl_statusbar.h"
 #include "lists/unv_dw_hottrack_srv.h"
 #include "lists/unv_dw_sort_srv.h"
+#include "runtime/close_query.h"
 #include "runtime/dialogs.h"
 #include "runtime/units.h"
 #include "runtime/window_state.h"
@@ -424,24 +425,61 @@ void w_lib_search_objects::ue_control_editaction() {
     inv_mnu_ifc.ue_control_getfocus();
 }
 
+int w_lib_search_objects::ask_quit() {
+    // The run holds still while the question is up (see run_turn).
+    asking_ = true;
+    const QPointer<w_lib_search_objects> self(this);
+    const int li_return =
+        message_box(QStringLiteral("Tarnvik"),
+                    QStringLiteral("Find in progress, do you really want to quit or cancel?"),
+                    msg_icon::question, msg_buttons::yes_no_cancel, 2);
+    if (self.isNull())
+        return 0;
+    asking_ = false;
+    // Cancel stops the run and keeps the sheet.
+    if (li_return == 3)
+        request_stop();
+    return li_return;
+}
+
+void w_lib_search_objects::resume_turns() {
+    if (ib_running && !turn_timer_.isActive())
+        turn_timer_.start();
+}
+
+bool w_lib_search_objects::event(QEvent* event) {
+    if (event->type() != close_query::event_type())
+        return QWidget::event(event);
+    // Asked before any sheet closes: Yes agrees and the run goes on until the
+    // sheet closes, so that a No of another sheet leaves it as it was. A
+    // sheet already told to close once its run has stopped agrees at once.
+    bool agreed = !asking_;
+    if (agreed && ib_running && !ib_closenow) {
+        const QPointer<w_lib_search_objects> self(this);
+        agreed = ask_quit() == 1;
+        if (self.isNull())
+            return true;
+        resume_turns();
+    }
+    event->setAccepted(agreed);
+    return true;
+}
+
 void w_lib_search_objects::closeEvent(QCloseEvent* event) {
     if (asking_) {
         // The question is up already: its answer decides.
         event->ignore();
         return;
     }
-    if (ib_running) {
+    if (ib_running && close_query::agreed(*this)) {
+        // Agreed to before the sheets closed: the run ends with the sheet.
+        end_run();
+    } else if (ib_running) {
         event->ignore();
-        // The run holds still while the question is up (see run_turn).
-        asking_ = true;
         const QPointer<w_lib_search_objects> self(this);
-        const int li_return =
-            message_box(QStringLiteral("Tarnvik"),
-                        QStringLiteral("Find in progress, do you really want to quit or cancel?"),
-                        msg_icon::question, msg_buttons::yes_no_cancel, 2);
+        const int li_return = ask_quit();
         if (self.isNull())
             return;
-        asking_ = false;
         if (li_return == 1) {
             // Yes closes the sheet: once the run has stopped, or at once
             // should it have ended meanwhile.
@@ -450,12 +488,9 @@ void w_lib_search_objects::closeEvent(QCloseEvent* event) {
                 request_stop();
             else
                 close_later();
-        } else if (li_return == 3) {
-            request_stop();
         }
         // No, or the run stopping: the turns held back go on.
-        if (ib_running && !turn_timer_.isActive())
-            turn_timer_.start();
+        resume_turns();
         return;
     }
     QWidget::closeEvent(event);

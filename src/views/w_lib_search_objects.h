@@ -100,7 +100,9 @@ signals:
     void search_finished();
 
 protected:
-    // The close question while a run is under way.
+    // The close question while a run is under way, asked also before the
+    // frame closes its sheets (close_query).
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -121,6 +123,11 @@ private:
     void end_run();
     // Closes the sheet on the next turn of the event loop.
     void close_later();
+    // Asks whether to quit the run under way: 1 Yes, 2 No, 3 Cancel (which
+    // stops the run), 0 when the sheet went meanwhile.
+    int ask_quit();
+    // The turns held back while the question was up go on.
+    void resume_turns();
     // Repaints the list now and then while rows arrive.
     void repaint_list();
     // Sets the stop flag and has the run take it at once.

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "app/n_appinfo.h"
@@ -12,6 +13,7 @@
 #include "app_environment.h"
 #include "base/ini_file.h"
 #include "base/temp_files.h"
+#include "denied_access.h"
 
 namespace tarnvik {
 
@@ -109,6 +111,149 @@ TEST(nvo_app, ini_changes_reach_the_export_tool_interface) {
     app.ue_ini_changed();
     EXPECT_EQ(app.inv_dw_kastel_ifc->is_filename, "/opt/tool/dw_kastel.exe");
     EXPECT_EQ(app.inv_dw_kastel_ifc->is_temp, "/srv/work");
+}
+
+namespace {
+
+void write_ini(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray bytes_of(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+// The file beside the program is read whenever it can be read; changes go to
+// the config folder's file when it cannot be written, and the user is told
+// where, naming both files (and the system's reason). With no file beside the
+// program and a folder that cannot be written, the config folder serves
+// without a word.
+TEST(nvo_app, the_ini_beside_the_program_is_read_and_changes_go_where_they_can) {
+    test::scoped_env no_ini("TARNVIK_INI", QByteArray());
+    qunsetenv("TARNVIK_INI");
+    QTemporaryDir dir;
+    test::scoped_env config("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
+    const QString bin = dir.filePath("bin");
+    const QString beside = bin + "/tarnvik.ini";
+    const QString config_ini =
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/tarnvik.ini";
+    ASSERT_TRUE(config_ini.startsWith(dir.filePath("config") + "/"));
+    struct Case {
+        const char* what;
+        bool file_there;
+        std::vector<test::denied_access::denial> denials;
+        QString file, fallback, notice;
+    };
+    const Case cases[] = {
+        {"a file that can be written", true, {}, beside, {}, {}},
+        {"no file yet", false, {}, beside, {}, {}},
+        {"a read-only file",
+         true,
+         {{beside, W_OK, EACCES}},
+         config_ini,
+         beside,
+         "The settings file " + beside +
+             " cannot be written (Permission denied). Changes to "
+             "the settings are kept in " +
+             config_ini + "."},
+        {"a file in a read-only folder",
+         true,
+         {{bin, W_OK, EROFS}},
+         config_ini,
+         beside,
+         "The settings file " + beside + " cannot be written (its folder " + bin +
+             ": Read-only file system). Changes to the settings are kept in " + config_ini + "."},
+        {"a file that cannot be read",
+         true,
+         {{beside, R_OK, EACCES}, {beside, W_OK, EACCES}},
+         config_ini,
+         {},
+         "The settings file " + beside +
+             " cannot be read (Permission denied). The settings are "
+             "read from and kept in " +
+             config_ini + "."},
+        // Where a program is installed: said by the README, not at each start.
+        {"no file in a read-only folder", false, {{bin, W_OK, EACCES}}, config_ini, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(bin).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(bin));
+        if (c.file_there)
+            write_ini(beside, "[DW_Kastel]\nLocation=/opt/dw_kastel.exe\n");
+        const test::denied_access denied(c.denials);
+        const nvo_app::ini_place place = nvo_app::place_inifile(bin);
+        EXPECT_EQ(place.file, c.file);
+        EXPECT_EQ(place.fallback, c.fallback);
+        EXPECT_EQ(place.notice.toStdString(), c.notice.toStdString());
+    }
+}
+
+// The same places with real modes, which only a user other than root meets.
+TEST(nvo_app, read_only_and_unreadable_ini_files_are_told_with_the_system_s_reason) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads and writes whatever the modes say";
+    test::scoped_env no_ini("TARNVIK_INI", QByteArray());
+    qunsetenv("TARNVIK_INI");
+    QTemporaryDir dir;
+    test::scoped_env config("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
+    const QString bin = dir.filePath("bin");
+    const QString beside = bin + "/tarnvik.ini";
+    ASSERT_TRUE(QDir().mkpath(bin));
+    write_ini(beside, "[DW_Kastel]\nLocation=/opt/dw_kastel.exe\n");
+    struct Case {
+        const char* what;
+        QFileDevice::Permissions mode;
+        QString reason;
+        bool read;
+    };
+    const Case cases[] = {
+        {"read-only", QFileDevice::ReadOwner | QFileDevice::ReadUser, "(Permission denied)", true},
+        {"no access", {}, "(Permission denied)", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QFile::setPermissions(beside, c.mode));
+        const nvo_app::ini_place place = nvo_app::place_inifile(bin);
+        EXPECT_TRUE(place.file.startsWith(dir.filePath("config") + "/"));
+        EXPECT_EQ(place.fallback, c.read ? beside : QString());
+        EXPECT_TRUE(place.notice.startsWith("The settings file " + beside +
+                                            (c.read ? " cannot be written " : " cannot be read ") +
+                                            c.reason))
+            << place.notice.toStdString();
+        EXPECT_TRUE(place.notice.contains(place.file));
+    }
+    QFile::setPermissions(beside, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// Changes kept in the config folder's file come first; what was never changed
+// there is read from the file beside the program, which stays as it was.
+TEST(nvo_app, changes_beside_a_read_only_ini_are_kept_in_the_config_folder) {
+    test::app_environment env;
+    write_ini(env.ini_path(),
+              "[DW_Kastel]\r\nLocation=/opt/dw_kastel.exe\r\nTempDir=/srv/tmp/\r\n");
+    const QByteArray before = bytes_of(env.ini_path());
+    const test::denied_access denied({{env.ini_path(), W_OK, EACCES}});
+    env.app().open_services();  // the settings service as a start finds it
+    nvo_app& app = *gnv_app();
+    ASSERT_NE(app.is_inifile, env.ini_path());
+    EXPECT_EQ(app.inifile_fallback(), env.ini_path());
+    EXPECT_EQ(app.uf_profilestring("DW_Kastel", "Location", "none"), "/opt/dw_kastel.exe");
+    EXPECT_EQ(app.inv_dw_kastel_ifc->is_filename, "/opt/dw_kastel.exe");
+
+    EXPECT_EQ(app.uf_setprofilestring("DW_Kastel", "TempDir", ""), 1);
+    EXPECT_EQ(app.uf_setprofileint("w_s_library_dump", "Width", 640), 1);
+    EXPECT_EQ(app.uf_profilestring("DW_Kastel", "TempDir", "none"), "");  // changed to empty
+    EXPECT_EQ(app.uf_profileint("w_s_library_dump", "Width", 0), 640);
+    EXPECT_EQ(app.uf_profilestring("DW_Kastel", "Location", "none"), "/opt/dw_kastel.exe");
+    EXPECT_EQ(app.uf_profilestring("DW_Kastel", "Missing", "none"), "none");
+    EXPECT_EQ(bytes_of(env.ini_path()), before);
+    EXPECT_EQ(ini_file(app.is_inifile).profile_string("w_s_library_dump", "Width", ""), "640");
 }
 
 }  // namespace tarnvik

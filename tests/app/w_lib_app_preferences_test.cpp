@@ -11,6 +11,8 @@
 #include "app/unv_dw_kastel_ifc.h"
 #include "app/w_lib_app_preferences.h"
 #include "app_environment.h"
+#include "base/ini_file.h"
+#include "denied_access.h"
 
 namespace tarnvik {
 
@@ -194,6 +196,74 @@ TEST_F(preferences, browse_for_the_temp_folder_ends_it_with_a_separator) {
     ASSERT_EQ(env.dialogs.messages.size(), 1u);
     EXPECT_EQ(env.dialogs.messages[0].title, "Temp Directory");
     EXPECT_EQ(window.sle_temp->text(), "/");
+}
+
+// The INI file beside the program, as a start finds it read-only or
+// unreadable: the start says so once, naming it, the reason and the config
+// folder's file; the window shows what can be read, and OK keeps the change
+// in the config folder's file, the other left as it was.
+TEST_F(preferences, a_read_only_or_unreadable_ini_is_told_once_and_changes_kept_elsewhere) {
+    const QString beside = env.path("tarnvik.ini");
+    ASSERT_EQ(beside, env.ini_path());
+    struct Case {
+        const char* what;
+        int denied_mode;
+        QString said;  // after the file's name
+        QString location, temp;
+    };
+    const Case cases[] = {
+        {"read-only", W_OK, " cannot be written (Permission denied). ", tool, temp_dir},
+        {"unreadable", R_OK, " cannot be read (Permission denied). ", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(beside);
+        {
+            QFile file(beside);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(("[DW_Kastel]\nLocation=" + tool + "\nTempDir=" + temp_dir + "\n").toUtf8());
+        }
+        const QByteArray before = [&] {
+            QFile file(beside);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        const test::denied_access denied({{beside, c.denied_mode, EACCES}});
+        env.app().gw_frame.reset();
+        env.app().open_services();  // as a start finds the file
+        const QString kept = gnv_app()->is_inifile;
+        ASSERT_NE(kept, beside);
+        QFile::remove(kept);
+        env.dialogs.messages.clear();
+        env.open_frame();
+        env.open_frame();  // said once a run
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_EQ(env.dialogs.messages[0].title, "Tarnvik - Settings");
+        EXPECT_EQ(env.dialogs.messages[0].text.toStdString(),
+                  ("The settings file " + beside + c.said +
+                   (c.denied_mode == W_OK ? "Changes to the settings are kept in "
+                                          : "The settings are read from and kept in ") +
+                   kept + ".")
+                      .toStdString());
+        EXPECT_EQ(env.dialogs.messages[0].icon, msg_icon::exclamation);
+
+        w_lib_app_preferences window;
+        window.show();
+        EXPECT_EQ(window.sle_dw_kastel->text(), c.location);
+        EXPECT_EQ(window.sle_temp->text(), c.temp);
+        const QString other_temp = env.path("other temp");
+        QDir().mkpath(other_temp);
+        type(window.sle_dw_kastel, tool);
+        type(window.sle_temp, other_temp);
+        QTest::mouseClick(window.cb_2, Qt::LeftButton);
+        EXPECT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(stored("TempDir"), other_temp);
+        EXPECT_EQ(stored("Location"), tool);
+        EXPECT_EQ(ini_file(kept).profile_string("DW_Kastel", "TempDir", "(none)"), other_temp);
+        QFile file(beside);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+    }
 }
 
 }  // namespace tarnvik

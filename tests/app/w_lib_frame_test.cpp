@@ -11,10 +11,13 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -29,6 +32,8 @@
 #include "menus/unv_mnu_srv.h"
 #include "recording_openers.h"
 #include "runtime/instance_channel.h"
+#include "runtime/menu_item.h"
+#include "runtime/window_state.h"
 #include "support/scoped_env.h"
 #include "support/settle.h"
 #include "support/special_files.h"
@@ -673,6 +678,70 @@ TEST_F(frame_test, the_edit_items_follow_every_focus_change_and_the_clipboard) {
     EXPECT_EQ(QApplication::focusWidget(), nullptr);
     EXPECT_FALSE(copy->enabled());
     EXPECT_FALSE(frame.menu_id()->item("m_selectall")->enabled());
+}
+
+// A FileMon log names itself in the frame's status bar as it is read. Once
+// its sheet has closed, the status bar names it no more, however it closed.
+TEST_F(frame_test, the_status_bar_names_no_sheet_that_has_closed) {
+    tarnvik_app::register_view_openers(true);
+    w_lib_frame& frame = env.open_frame();
+    frame.show();
+    frame.activateWindow();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    const QByteArray line =
+        "1\t10:23:45\tpb125.exe:1234\tIRP_MJ_READ\tC:\\app.pbl\tSUCCESS\t"
+        "Offset: 0 Length: 512\r\n";
+    const QString first = env.path("first.log");
+    const QString second = env.path("second.log");
+    write_file(first, line);
+    write_file(second, line + line);
+    const auto open_log = [&](const QString& log) {
+        frame.wf_openfile(log);
+        const auto deadline = QDeadlineTimer(30000);
+        while (!frame.statusBar()->currentMessage().contains(log) && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(frame.statusBar()->currentMessage().contains(log))
+            << frame.statusBar()->currentMessage().toStdString();
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"Ctrl+W",
+         [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier); }},
+        {"its window's close button", [&] { window_of(frame.get_active_sheet())->close(); }},
+        {"File/Close by mouse",
+         [&] {
+             QMenuBar* bar = frame.menuBar();
+             menu_item* file = frame.menu_id()->item("m_file");
+             QTest::mouseClick(bar, Qt::LeftButton, {},
+                               bar->actionGeometry(file->action()).center());
+             settle();
+             QMenu* popup = file->menu();
+             ASSERT_EQ(QApplication::activePopupWidget(), popup);
+             QTest::mouseClick(
+                 popup, Qt::LeftButton, {},
+                 popup->actionGeometry(frame.menu_id()->item("m_close")->action()).center());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        open_log(first);
+        open_log(second);
+        ASSERT_EQ(frame.wf_getsheetcount(), 2);
+        c.close();
+        settle();
+        ASSERT_EQ(frame.wf_getsheetcount(), 1);
+        EXPECT_FALSE(frame.statusBar()->currentMessage().contains(second))
+            << frame.statusBar()->currentMessage().toStdString();
+        c.close();  // the last sheet
+        settle();
+        ASSERT_EQ(frame.wf_getsheetcount(), 0);
+        EXPECT_FALSE(frame.statusBar()->currentMessage().contains(first))
+            << frame.statusBar()->currentMessage().toStdString();
+    }
 }
 
 TEST(tarnvik_app, command_line_is_the_first_argument_quoted_when_it_holds_a_blank) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "base/ini_file.h"
 #include "base/regular_file.h"
@@ -238,6 +241,36 @@ TEST(ini_file, a_value_the_files_encoding_cannot_hold_is_refused) {
     EXPECT_EQ(ini.set_profile_string("a", "city", QStringLiteral("\u0141\u00f3d\u017a")), -1);
     EXPECT_EQ(ini.set_profile_string(QStringLiteral("\u0141"), "city", "x"), -1);
     EXPECT_EQ(read_all(path), before);
+}
+
+TEST(ini_file, a_value_is_told_apart_from_a_missing_key) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tarnvik.ini");
+    write_all(path, "[DW_Kastel]\nempty=\nLocation=/opt/x\n");
+    const ini_file ini(path);
+    EXPECT_EQ(ini.profile_value("dw_kastel", "EMPTY"), std::optional<QString>(""));
+    EXPECT_EQ(ini.profile_value("DW_Kastel", "Location"), std::optional<QString>("/opt/x"));
+    EXPECT_EQ(ini.profile_value("DW_Kastel", "missing"), std::nullopt);
+    EXPECT_EQ(ini.profile_value("missing", "Location"), std::nullopt);
+    EXPECT_EQ(ini_file(dir.filePath("none.ini")).profile_value("DW_Kastel", "Location"),
+              std::nullopt);
+}
+
+// Its folder would let a new file take its place, but a read-only file is
+// the user's word that it stays as it is.
+TEST(ini_file, a_read_only_file_is_read_and_left_as_it_is) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes a read-only file all the same";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tarnvik.ini");
+    const QByteArray bytes = "[DW_Kastel]\nLocation=/opt/x\n";
+    write_all(path, bytes);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+    ini_file ini(path);
+    EXPECT_EQ(ini.profile_string("DW_Kastel", "Location", "none"), "/opt/x");
+    EXPECT_EQ(ini.set_profile_string("DW_Kastel", "Location", "/opt/y"), -1);
+    EXPECT_EQ(read_all(path), bytes);
+    EXPECT_EQ(QFile::permissions(path) & QFileDevice::WriteOwner, 0);
 }
 
 }  // namespace tarnvik

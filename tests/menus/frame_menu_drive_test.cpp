@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -34,6 +35,8 @@
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
 #include "views/library_view_harness.h"
+#include "views/search_view_openers.h"
+#include "views/w_lib_search_objects.h"
 
 // The frame menu driven as the user drives it: the real library view and
 // editor sheet in a shown, active frame, keys pressed on the focused control,
@@ -680,6 +683,95 @@ TEST(frame_key_filter, the_menu_keys_are_those_of_the_items) {
     EXPECT_EQ(frame_key_filter::key_of(keypad), QKeySequence(Qt::CTRL | Qt::Key_5));
     const QKeyEvent modifier_alone(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
     EXPECT_TRUE(frame_key_filter::key_of(modifier_alone).isEmpty());
+}
+
+// File/Exit asks every sheet that may refuse before any closes: answered No,
+// every sheet stays as it was, in its order and with the same sheet active;
+// answered Yes, every sheet closes without a second question, and the frame
+// with them.
+TEST_F(frame_menu_drive, exit_asks_before_any_sheet_closes) {
+    register_search_openers(true);
+    const QString question =
+        QStringLiteral("The text of test.txt has been changed.\r\nDiscard the changes?");
+    struct Case {
+        const char* how;
+        bool by_keys;
+    };
+    for (const Case c : {Case{"mouse", false}, Case{"Alt+F, X", true}}) {
+        SCOPED_TRACE(c.how);
+        // A frame of its own: the one before has closed.
+        env.app().gw_frame.reset();
+        frame = &env.open_frame();
+        frame->show();
+        activate_frame();
+        env.dialogs.messages.clear();
+
+        QList<QPointer<QWidget>> sheets;
+        for (const char* name : {"one.pbl", "two.pbl"})
+            sheets << open(write(QString::fromLatin1(name), library_of(entry_names).build()));
+        QTest::keyClick(frame, Qt::Key_F3);
+        settle();
+        sheets << qobject_cast<w_lib_search_objects*>(frame->get_active_sheet());
+        w_lib_notepad* kept = open_editor(QStringLiteral("kept as it is\n"));
+        ASSERT_NE(kept, nullptr);
+        kept->uo_editor->of_setnotmodified();
+        sheets << kept;
+        w_lib_notepad* changed = open_editor(QStringLiteral("changed\n"));
+        ASSERT_NE(changed, nullptr);
+        sheets << changed;
+        ASSERT_FALSE(sheets.contains(nullptr));
+        click_into(changed);
+        press(Qt::Key_X, Qt::NoModifier);  // the user types
+        ASSERT_TRUE(changed->uo_editor->of_ismodified());
+        activate(sheets[1]);
+        ASSERT_EQ(frame->get_active_sheet(), sheets[1]);
+        const auto stacked = [&] {
+            QList<QWidget*> order;
+            for (QMdiSubWindow* sub : frame->mdi_1()->subWindowList(QMdiArea::StackingOrder))
+                order << sub->widget();
+            return order;
+        };
+        const QList<QWidget*> stacking = stacked();
+
+        const auto exit_by_menu = [&] {
+            if (c.by_keys) {
+                open_by_keys(Qt::Key_F);
+                ASSERT_EQ(QApplication::activePopupWidget(), item("m_file")->menu());
+                QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_X);
+            } else {
+                open_by_mouse(item("m_file"));
+                QMenu* popup = item("m_file")->menu();
+                ASSERT_EQ(QApplication::activePopupWidget(), popup);
+                QTest::mouseClick(popup, Qt::LeftButton, {},
+                                  popup->actionGeometry(item("m_exit")->action()).center());
+            }
+            settle();
+        };
+
+        env.dialogs.answer_message(2);  // No
+        exit_by_menu();
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_EQ(env.dialogs.messages[0].title, "Quellpad");
+        EXPECT_EQ(env.dialogs.messages[0].text, question);
+        EXPECT_TRUE(frame->isVisible());
+        QList<QWidget*> left;
+        for (QMdiSubWindow* sub : frame->mdi_1()->subWindowList(QMdiArea::CreationOrder))
+            left << sub->widget();
+        EXPECT_EQ(left, (QList<QWidget*>(sheets.begin(), sheets.end())));
+        EXPECT_EQ(stacked(), stacking);
+        EXPECT_EQ(frame->get_active_sheet(), sheets[1]);
+        EXPECT_TRUE(changed->uo_editor->of_ismodified());
+
+        env.dialogs.answer_message(1);  // Yes
+        exit_by_menu();
+        ASSERT_EQ(env.dialogs.messages.size(), 2u);  // asked once, not again as it closed
+        EXPECT_EQ(env.dialogs.messages[1].text, question);
+        for (const QPointer<QWidget>& sheet : sheets)
+            EXPECT_TRUE(sheet.isNull());
+        EXPECT_EQ(frame->wf_getsheetcount(), 0);
+        EXPECT_FALSE(frame->isVisible());
+    }
+    sheet_openers::set(sheet_kind::search, nullptr);
 }
 
 }  // namespace tarnvik

@@ -24,6 +24,7 @@
 #include <semaphore>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "app/app_environment.h"
 #include "app/sheet_openers.h"
@@ -31,6 +32,7 @@
 #include "controls/uo_comctl_progressbar.h"
 #include "controls/uo_comctl_statusbar.h"
 #include "core/unv_library.h"
+#include "editor/w_lib_notepad.h"
 #include "menus/m_frame.h"
 #include "runtime/datawindow/dw_control.h"
 #include "runtime/datawindow/dw_providers.h"
@@ -767,6 +769,78 @@ TEST(search_scan_worker, a_large_library_comes_in_slices) {
     const auto none = search_scan_worker::read_library(library, 1, junk, "junk.pbl", "");
     EXPECT_FALSE(none->located);
     EXPECT_TRUE(none->slices.empty());
+}
+
+// The frame's exit asks a search under way and a changed text before any
+// sheet closes, each once. Yes to the search and No to the text keeps both,
+// and the search goes on to its end; No or Cancel to the search asks nothing
+// more (Cancel stops the search); Yes to both closes them, and the frame.
+TEST_F(search_test, an_exit_asks_a_search_under_way_and_a_changed_text_once_each) {
+    const QString root = small_tree();
+    const QString find = QStringLiteral("Find in progress, do you really want to quit or cancel?");
+    const QString discard =
+        QStringLiteral("The text of notes.txt has been changed.\r\nDiscard the changes?");
+    struct Case {
+        const char* what;
+        std::vector<int> answers;
+        QStringList asked;
+        bool closed;
+        int found;  // -1: fewer than the whole tree's
+    };
+    const Case cases[] = {
+        {"Yes, then No", {1, 2}, {find, discard}, false, 7},
+        {"No", {2}, {find}, false, 7},
+        {"Cancel", {3}, {find}, false, -1},
+        {"Yes, then Yes", {1, 1}, {find, discard}, true, 0},  // last: the frame closes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPointer<w_lib_search_objects> search = open_search();
+        ASSERT_FALSE(search.isNull());
+        QPointer<w_lib_notepad> editor = w_lib_notepad::open_sheet(*frame);
+        ASSERT_FALSE(editor.isNull());
+        editor->wf_set_text(QStringLiteral("text\n"), QStringLiteral("notes.txt"));
+        editor->uo_editor->setFocus();
+        QTest::keyClick(editor->uo_editor, Qt::Key_X);
+        ASSERT_TRUE(editor->uo_editor->of_ismodified());
+        QSignalSpy finished(search.data(), &w_lib_search_objects::search_finished);
+        start(*search, root, QStringLiteral("*"));
+        ASSERT_TRUE(search->ib_running);
+        env.dialogs.messages.clear();
+        for (const int answer : c.answers)
+            env.dialogs.answer_message(answer);
+
+        frame->menu_id()->item(QStringLiteral("m_exit"))->action()->trigger();
+        QStringList asked;
+        for (const auto& message : env.dialogs.messages)
+            asked << message.text;
+        EXPECT_EQ(asked, c.asked);
+        if (c.closed) {
+            settle();
+            EXPECT_TRUE(search.isNull());
+            EXPECT_TRUE(editor.isNull());
+            EXPECT_FALSE(frame->isVisible());
+            break;
+        }
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_EQ(frame->wf_getsheetcount(), 2);
+        ASSERT_TRUE(finished.count() > 0 || finished.wait(60'000)) << "the search did not end";
+        settle();
+        ASSERT_FALSE(search.isNull());  // not closed once its run ended
+        ASSERT_FALSE(editor.isNull());
+        if (c.found >= 0)
+            EXPECT_EQ(found(*search).size(), c.found);
+        else
+            EXPECT_LT(found(*search).size(), 7);
+        EXPECT_TRUE(editor->uo_editor->of_ismodified());
+        EXPECT_EQ(env.dialogs.messages.size(), c.asked.size());  // nothing asked since
+
+        editor->uo_editor->of_setnotmodified();
+        window_of(editor)->close();
+        window_of(search)->close();
+        settle();
+        ASSERT_EQ(frame->wf_getsheetcount(), 0);
+    }
 }
 
 }  // namespace tarnvik
