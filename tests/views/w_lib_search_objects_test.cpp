@@ -336,8 +336,9 @@ TEST_F(search_test, an_export_from_a_library_rewritten_since_the_search_does_not
             test::write_all(path, library_of({QStringLiteral("d_sales.srd")}));
         env.dialogs.messages.clear();
         env.dialogs.file_requests.clear();
-        QTest::mouseClick(list.viewport(), Qt::RightButton, {},
-                          list.painted_rect(QStringLiteral("objectname"), 1).center());
+        // The Menu key opens the list's context menu on its current row.
+        list.SetRow(1);
+        QTest::keyClick(&list, Qt::Key_Menu);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
         QAction* export_item = nullptr;
