@@ -222,9 +222,10 @@ TEST(nvo_app, read_only_and_unreadable_ini_files_are_told_with_the_system_s_reas
         const nvo_app::ini_place place = nvo_app::place_inifile(bin);
         EXPECT_TRUE(place.file.startsWith(dir.filePath("config") + "/"));
         EXPECT_EQ(place.fallback, c.read ? beside : QString());
-        EXPECT_TRUE(place.notice.startsWith("The settings file " + beside +
-                                            (c.read ? " cannot be written " : " cannot be read ") +
-                                            c.reason))
+        EXPECT_TRUE(place.notice.startsWith(
+            "The settings file " + beside +
+            (c.read ? QStringLiteral(" cannot be written ") : QStringLiteral(" cannot be read ")) +
+            c.reason))
             << place.notice.toStdString();
         EXPECT_TRUE(place.notice.contains(place.file));
     }

@@ -238,12 +238,13 @@ TEST_F(preferences, a_read_only_or_unreadable_ini_is_told_once_and_changes_kept_
         env.open_frame();  // said once a run
         ASSERT_EQ(env.dialogs.messages.size(), 1u);
         EXPECT_EQ(env.dialogs.messages[0].title, "Tarnvik - Settings");
-        EXPECT_EQ(env.dialogs.messages[0].text.toStdString(),
-                  ("The settings file " + beside + c.said +
-                   (c.denied_mode == W_OK ? "Changes to the settings are kept in "
-                                          : "The settings are read from and kept in ") +
-                   kept + ".")
-                      .toStdString());
+        EXPECT_EQ(
+            env.dialogs.messages[0].text.toStdString(),
+            ("The settings file " + beside + c.said +
+             (c.denied_mode == W_OK ? QStringLiteral("Changes to the settings are kept in ")
+                                    : QStringLiteral("The settings are read from and kept in ")) +
+             kept + ".")
+                .toStdString());
         EXPECT_EQ(env.dialogs.messages[0].icon, msg_icon::exclamation);
 
         w_lib_app_preferences window;
