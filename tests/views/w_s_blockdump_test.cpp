@@ -453,7 +453,7 @@ namespace tarnvik {
 TEST_F(w_s_blockdump_test, a_step_after_the_file_went_says_why_and_keeps_no_old_bytes) {
     for (const file_change& change : file_changes()) {
         SCOPED_TRACE(change.what);
-        const QString path = write(QStringLiteral("gone.dat"), pattern(0, 4096));
+        const QString path = write(QStringLiteral("gone.dat"), pattern(0, one_mib + 512));
         w_s_blockdump* sheet = open_large(path);
         ASSERT_NE(sheet, nullptr);
         expect_block(*sheet, 0, pattern(0, 512));

@@ -975,12 +975,10 @@ TEST_F(w_s_library_blocks_test, a_long_cross_reference_walk_shows_progress_and_s
             EXPECT_FALSE(sheet->dw_lib->walking());
             // The sheet says that its list is not the file's whole story ...
             EXPECT_EQ(sheet->windowTitle(), path + " (cancelled: the list is incomplete)");
-            // ... until a Reload of the frame reads the file to its end.
+            // ... until a Reload reads the file to its end.
             ASSERT_TRUE(QFile::resize(path, small_library().build().size()));
-            menu_item* reload = frame->menu_id()->item(QStringLiteral("m_refresh"));
-            ASSERT_NE(reload, nullptr);
             sheet->dw_lib->setFocus();
-            reload->clicked();
+            ASSERT_EQ(trigger_event(sheet->dw_lib, "ue_reload"), 1);
             settle();
             EXPECT_GT(sheet->dw_lib->RowCount(), 0);
             EXPECT_EQ(sheet->windowTitle(), path);
