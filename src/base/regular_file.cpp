@@ -5,10 +5,18 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <cerrno>
 
 namespace tarnvik {
 
 namespace {
+
+// Closes `fd` after a failed call, keeping that call's reason in errno.
+void close_keeping_errno(int fd) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+}
 
 file_kind kind_of_mode(mode_t mode) {
     if (S_ISREG(mode))
@@ -78,21 +86,21 @@ bool open_regular_file(QFile& file, QIODevice::OpenMode mode) {
     // ... and again on what was opened, for a name that changed meanwhile.
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+        close_keeping_errno(fd);
         return false;
     }
     const int status = ::fcntl(fd, F_GETFL);
     if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
-        ::close(fd);
+        close_keeping_errno(fd);
         return false;
     }
     // Truncated only now that it is known to be a regular file.
     if (write && !mode.testFlag(QIODevice::Append) && ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
+        close_keeping_errno(fd);
         return false;
     }
     if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+        close_keeping_errno(fd);
         return false;
     }
     return true;

@@ -29,7 +29,10 @@ QString not_a_file_text(const QString& name, file_kind kind);
 // file is created). Anything else is refused without waiting and the file
 // stays closed. True when the file is open. The file is opened through the
 // handle that was checked, so while it is open fileName() is empty: keep the
-// name where a message needs it.
+// name where a message needs it. A refused open leaves the system's reason in
+// errno (the file's QFile::errorString() does not have it): that of the check
+// of the name or of the open that failed; errno is not set for a name that
+// was refused for being no regular file.
 bool open_regular_file(QFile& file, QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
 }  // namespace tarnvik

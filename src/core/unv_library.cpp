@@ -546,7 +546,8 @@ int16_t unv_library::uf_load_library_xref(const walk_progress& progress) {
     return 1;
 }
 
-int16_t unv_library::uf_load_block_owners(std::vector<uint32_t>& owners) {
+int16_t unv_library::uf_load_block_owners(std::vector<uint32_t>& owners,
+                                          const walk_progress& progress) {
     owners.clear();
     // Per block only what the chains need: where each goes on.
     std::vector<int32_t> next;
@@ -561,9 +562,11 @@ int16_t unv_library::uf_load_block_owners(std::vector<uint32_t>& owners) {
             owners.push_back(static_cast<uint32_t>(owner));
             next.push_back(links.next_block(block, t));
         },
-        first_entry);
-    if (rc != 1)
+        first_entry, progress);
+    if (rc != 1) {
+        std::vector<uint32_t>().swap(owners);
         return rc;
+    }
     walk_owner_chains(
         static_cast<int64_t>(istr_xref_libentry.size()), static_cast<int64_t>(owners.size()),
         [&](int64_t j) -> int64_t {

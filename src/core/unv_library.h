@@ -97,8 +97,9 @@ public:
     // The owners uf_load_library_xref gives the blocks, without its block
     // records: the owners in xref_libentries(), and in `owners` per block
     // (block b at b-1) its owner's index, 0 for none. xref_blocks() is left
-    // empty. 1, or -1 as uf_load_library_xref.
-    int16_t uf_load_block_owners(std::vector<uint32_t>& owners);
+    // empty. 1, or -1 as uf_load_library_xref; 0 when `progress` stopped it
+    // (`owners` and the owners then empty).
+    int16_t uf_load_block_owners(std::vector<uint32_t>& owners, const walk_progress& progress = {});
     // The index of the owner named as_blocktype, appended with al_block as
     // its first block when there is none yet.
     int32_t uf_add_xref_object(const QString& as_blocktype, int32_t al_block);

@@ -1,5 +1,6 @@
 #include "block_dump_view.h"
 
+#include <QLabel>
 #include <QPalette>
 #include <QScrollBar>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "runtime/window_state.h"
 #include "views/dump_panes.h"
 #include "views/hex_dump_text.h"
+#include "views/hex_offset_text.h"
 #include "views/ucst_long_scroller.h"
 
 namespace tarnvik {
@@ -26,6 +28,7 @@ constexpr QRect offset_rect(27, 152, 311, 1808);
 constexpr QRect hex_rect(338, 152, 1175, 1808);
 constexpr QRect char_rect(1513, 152, 562, 1808);
 constexpr QRect dummy_rect(9, 132, 2085, 1860);
+constexpr QRect message_rect(27, 2000, 2048, 80);
 
 constexpr int64_t block_length = library_format::block_size;
 
@@ -106,6 +109,11 @@ block_dump_view::block_dump_view(QWidget* parent, Qt::WindowFlags flags) : QWidg
     uo_long_edit->setObjectName(QStringLiteral("uo_long_edit"));
     uo_long_edit->setGeometry(units_to_pixels(navigator_rect));
     uo_long_edit->set_modified_handler([this](int64_t value) { return wf_read_block(value); });
+
+    st_message = new QLabel(this);
+    st_message->setObjectName(QStringLiteral("st_message"));
+    st_message->setGeometry(units_to_pixels(message_rect));
+    st_message->hide();
 }
 
 block_dump_view::~block_dump_view() = default;
@@ -134,8 +142,11 @@ int32_t block_dump_view::wf_read_block(int64_t al_offset) {
     // moves the navigator's end with it.
     uo_long_edit->uf_set_max_value(inv_block_reader->file_length());
     fit_offset_labels(inv_block_reader->file_length());
-    if (block.isEmpty())
+    if (block.isEmpty()) {
+        if (!file_holds_block_shown())
+            show_unreadable(al_offset);
         return -1;
+    }
     uo_long_edit->uf_set_value(al_offset);
     wf_show_block(al_offset, block);
     return 1;
@@ -143,7 +154,9 @@ int32_t block_dump_view::wf_read_block(int64_t al_offset) {
 
 void block_dump_view::wf_show_block(int64_t al_offset, const QByteArray& ablb_block) {
     busy_cursor wait;
+    st_message->hide();
     block_ = ablb_block.left(block_length);
+    block_at_ = al_offset;
     panes->show(render_hex_rows(block_, al_offset));
 }
 
@@ -165,6 +178,52 @@ void block_dump_view::fit_to_panes() {
 void block_dump_view::clear_block() {
     block_.clear();
     panes->clear();
+}
+
+bool block_dump_view::file_holds_block_shown() const {
+    // Only a step past the end of a file that still reaches past the block on
+    // screen leaves that block true; a file that went or cannot be read, or
+    // was cut before the block's end, no longer holds what the panes show.
+    if (block_.isEmpty() || !inv_block_reader ||
+        inv_block_reader->last_failure() != unv_block_reader::read_failure::outside_file)
+        return false;
+    return block_at_ + block_.size() <= inv_block_reader->file_length();
+}
+
+void block_dump_view::show_unreadable(int64_t al_offset) {
+    clear_block();
+    wf_set_style(no_style);
+    QString text = QStringLiteral("Block at %1 cannot be read").arg(offset_text(al_offset));
+    if (const QString why = unread_reason(); !why.isEmpty())
+        text += QStringLiteral(": ") + why;
+    st_message->setText(text);
+    st_message->show();
+}
+
+QString block_dump_view::offset_text(int64_t al_offset) const {
+    return uo_long_edit->cbx_hex->isChecked() ? hex_offset_text(al_offset)
+                                              : QString::number(al_offset);
+}
+
+QString block_dump_view::unread_reason() const {
+    if (!inv_block_reader)
+        return {};
+    using failure = unv_block_reader::read_failure;
+    const QString system = inv_block_reader->last_system_error();
+    switch (inv_block_reader->last_failure()) {
+        case failure::not_opened:
+            return system.isEmpty() ? QStringLiteral("the file cannot be opened") : system;
+        case failure::outside_file:
+            return QStringLiteral("past the end of the file at %1")
+                .arg(offset_text(inv_block_reader->file_length()));
+        case failure::short_read:
+            return QStringLiteral("the file ended while it was read");
+        case failure::system_error:
+            return system.isEmpty() ? QStringLiteral("the system could not read the file") : system;
+        case failure::none:
+            break;
+    }
+    return {};
 }
 
 void block_dump_view::wf_set_style(const QString& as_style) {

@@ -9,6 +9,7 @@
 
 #include "menus/unv_mnu_ifc.h"
 
+class QLabel;
 class QLineEdit;
 
 namespace tarnvik {
@@ -25,7 +26,12 @@ class unv_block_reader;
 // by its tag.
 //
 // The last block of a file may be shorter than 512 bytes: it is shown as far
-// as it goes. A block that cannot be read leaves the screen as it was.
+// as it goes. A step past the end of the file is refused and leaves the
+// screen as it was (the navigator beeps). When the file no longer holds the
+// block on screen (it was deleted or renamed away, cannot be read any more or
+// was cut short before it), a refused step empties the panes and the view
+// says that the block asked for cannot be read and why, so that no old bytes
+// stand on screen as if they were the file's.
 class block_dump_view : public QWidget {
     Q_OBJECT
 public:
@@ -37,8 +43,9 @@ public:
     void wf_set_block_reader(std::shared_ptr<unv_block_reader> anv_block_reader);
     // Reads and shows the block at `al_offset` (not aligned) as the file holds
     // it now, and moves the navigator's maximum to the file's length now: 1,
-    // or -1 with the panes unchanged when there is no reader or nothing at
-    // that offset.
+    // or -1 when there is no reader or nothing at that offset, with the panes
+    // unchanged while the file still holds the block shown (else emptied and
+    // the reason said, as above).
     int32_t wf_read_block(int64_t al_offset);
     // Renders `ablb_block` (at most 512 bytes) labelled from `al_offset`.
     virtual void wf_show_block(int64_t al_offset, const QByteArray& ablb_block);
@@ -64,6 +71,8 @@ public:
     ucst_long_scroller* uo_long_edit;
     ucst_ms_rte* uo_offset;
     QLineEdit* sle_dummy;
+    // Says that the block asked for cannot be read; hidden otherwise.
+    QLabel* st_message;
 
     std::shared_ptr<unv_block_reader> inv_block_reader;
     QString is_filename;
@@ -81,6 +90,12 @@ protected:
     const QByteArray& block() const { return block_; }
     // Empties the panes and forgets the block shown.
     void clear_block();
+    // Empties the panes, colours nothing and says that the block at
+    // `al_offset` cannot be read, with the reader's reason for its last read
+    // (past the end of the file, the system's words).
+    void show_unreadable(int64_t al_offset);
+    // An offset as the navigator shows it, in hexadecimal or in decimal.
+    QString offset_text(int64_t al_offset) const;
     // The panes changed their width for the offsets of the file: a sheet in
     // its normal state grows to show them whole.
     virtual void fit_to_panes();
@@ -88,8 +103,15 @@ protected:
 private:
     // Sizes the offset pane for the labels of a file of `file_length` bytes.
     void fit_offset_labels(int64_t file_length);
+    // After a read that gave nothing: whether the file still holds the whole
+    // block on screen, so that the screen may stay as it is.
+    bool file_holds_block_shown() const;
+    // Why the reader's last read gave nothing, as the message goes on after
+    // the offset; empty when there is no reader or nothing to say.
+    QString unread_reason() const;
 
     QByteArray block_;
+    int64_t block_at_ = 0;  // the offset of the block shown
 };
 
 }  // namespace tarnvik

@@ -1,7 +1,12 @@
 #include "library_messages.h"
 
-#include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QFile>
+#include <cerrno>
+
+#include "base/regular_file.h"
 #include "core/library_damage.h"
 #include "core/unv_library.h"
 #include "runtime/dialogs.h"
@@ -9,11 +14,32 @@
 namespace tarnvik {
 
 QString unreadable_file_text(const QString& as_filename) {
-    const QFileInfo info(as_filename);
-    if (!info.exists())
-        return as_filename + QStringLiteral("\r\ndoes not exist.");
-    if (!info.isReadable())
-        return as_filename + QStringLiteral("\r\ncannot be read.");
+    const auto cannot_be_read = [&](int error) {
+        return as_filename + QStringLiteral("\r\ncannot be read: %1.").arg(qt_error_string(error));
+    };
+    const QByteArray native = QFile::encodeName(as_filename);
+    struct stat info {};
+    if (as_filename.isEmpty() || ::stat(native.constData(), &info) != 0) {
+        const int error = as_filename.isEmpty() ? ENOENT : errno;
+        // A folder on the way that may not be searched, a file where a folder
+        // should be: the name is there to read, and the system says why not.
+        if (error == ENOENT)
+            return as_filename + QStringLiteral("\r\ndoes not exist.");
+        return cannot_be_read(error);
+    }
+    if (S_ISREG(info.st_mode)) {
+        // The open a reader makes, so that its reason is the one given.
+        QFile file(as_filename);
+        errno = 0;
+        if (open_regular_file(file))
+            return {};
+        const int error = errno;
+        return error != 0 ? cannot_be_read(error) : QString();
+    }
+    // Nothing else is opened (a device may act on an open): the permission
+    // check stands in for it.
+    if (::access(native.constData(), R_OK) != 0)
+        return cannot_be_read(errno);
     return {};
 }
 

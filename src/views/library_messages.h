@@ -11,8 +11,9 @@ class unv_library;
 // The words the library views use when a file does not give them a library.
 // Every text names the file.
 
-// Why the file cannot be read at all, under its name: it does not exist or it
-// may not be read. Empty when neither holds.
+// Why the file cannot be read at all, under its name: it does not exist, or
+// it cannot be read, followed by the system's reason ("Permission denied").
+// Empty when neither holds.
 QString unreadable_file_text(const QString& as_filename);
 
 // A file in which no library was found: one that cannot be read, or one that

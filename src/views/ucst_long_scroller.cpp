@@ -109,6 +109,8 @@ ucst_long_scroller::ucst_long_scroller(QWidget* parent)
     right->setGeometry(QRect(units_to_pixels(QPoint(773 - 74, 0)), units_to_pixels(QSize(74, 84))));
 
     sle_value->setObjectName(QStringLiteral("sle_value"));
+    // The field holds no label of its own: a screen reader says what it is by this.
+    sle_value->setAccessibleName(QStringLiteral("Offset"));
     sle_value->setFont(courier_8());
     sle_value->setGeometry(units_to_pixels(QRect(242, 16, 626, 92)));
     sle_value->raise();

@@ -67,6 +67,11 @@ public:
 
     unv_library* inv_library = nullptr;
 
+signals:
+    // A reload that walks the file ended; `cancelled` when the user stopped
+    // the walk, which leaves the list without the blocks it did not reach.
+    void walk_ended(bool cancelled);
+
 protected:
     // A list on the definition `data_object`.
     udw_pbl_blocks(const QString& data_object, QWidget* parent);

@@ -42,6 +42,7 @@ void udw_pbl_xref::ue_reload() {
         blockid_fitted_ = true;
     }
     int16_t rc = 0;
+    bool cancelled = false;
     {
         const busy_cursor busy;
         // The walk reads every block: a large file takes seconds, which the
@@ -51,6 +52,7 @@ void udw_pbl_xref::ue_reload() {
                                        QDir::toNativeSeparators(inv_library->uf_get_filename()));
         walk_ = &walk;
         rc = inv_library->uf_load_library_xref(walk.progress());
+        cancelled = rc == 0 && walk.cancelled();
         walk_ = nullptr;
         idw_lib_xref_objectid.ShareDataOff();
         idw_lib_xref_objectid.Reset();
@@ -64,7 +66,9 @@ void udw_pbl_xref::ue_reload() {
         list_layout::sort_rows(*this);
     }
     // The messages come after the busy cursor, once the list shows what it
-    // holds; a walk the user cancelled leaves the list empty and says nothing.
+    // holds; a walk the user cancelled leaves the list empty and no message:
+    // the sheet says that it is incomplete.
+    emit walk_ended(cancelled);
     if (rc != 0)
         report_library_load(*inv_library, rc);
 }

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -45,11 +46,13 @@ std::optional<file_stamp> stamp_of(const QString& path) {
 }
 
 // The owners of every block of the library in `library`'s file, or null when
-// the file holds none. Reads only through the library object's own file
-// handles, so it may run on a worker while `library` is used nowhere else.
-std::shared_ptr<const block_owner_index> read_owners(unv_library& library, const QString& path) {
+// the file holds none or `progress` stopped the read. Reads only through the
+// library object's own file handles, so it may run on a worker while
+// `library` is used nowhere else.
+std::shared_ptr<const block_owner_index> read_owners(
+    unv_library& library, const QString& path, const unv_library::walk_progress& progress = {}) {
     std::vector<uint32_t> owners;
-    if (library.uf_set_filename(path) != 1 || library.uf_load_block_owners(owners) != 1)
+    if (library.uf_set_filename(path) != 1 || library.uf_load_block_owners(owners, progress) != 1)
         return nullptr;
     return std::make_shared<const block_owner_index>(library.xref_libentries(), owners);
 }
@@ -59,7 +62,10 @@ std::shared_ptr<const block_owner_index> read_owners(unv_library& library, const
 // The libraries read for the FileMon views, shared by all of them for the
 // whole run, and the reads under way. Used on the interface thread only; a
 // read runs on a thread of its own, which hands its result back through the
-// interface thread's event loop.
+// interface thread's event loop. A read whose views are all gone, and every
+// read when the program ends, is told to stop: it ends within a
+// megabyte of the file and leaves nothing in the cache, so that closing a
+// view or the program does not wait for a large library to be read.
 //
 // The library objects are made and destroyed on the interface thread, since
 // they share class-wide tables with every other library object there; the
@@ -100,8 +106,12 @@ public:
         // A waiter hears of a read once, however often it asked for it.
         if (std::find(job.waiters.begin(), job.waiters.end(), waiter) == job.waiters.end())
             job.waiters.emplace_back(waiter);
-        if (job.library)
+        if (job.library) {
+            // Wanted again: a read told to stop goes on if it has not yet
+            // stopped; one that has is started anew when it hands back.
+            job.stop->store(false);
             return;
+        }
         if (!end_registered_) {
             // Registered after the library object's class-wide tables exist,
             // so that it runs before they go: the readers use them.
@@ -112,21 +122,47 @@ public:
         ++reads_;
         job.stamp = stamp;
         job.library = std::make_unique<unv_library>();
+        job.stop = std::make_shared<std::atomic<bool>>(false);
         unv_library* library = job.library.get();
         QPointer<QObject> home = &home_;
-        job.thread = std::thread([this, library, path, home] {
-            auto index = read_owners(*library, path);
+        job.thread = std::thread([this, library, path, home, stop = job.stop] {
+            auto index =
+                read_owners(*library, path, [&stop](int64_t, int64_t) { return !stop->load(); });
+            // Without an index a stop may have cut the read short: such a
+            // result says nothing about the file.
+            const bool stopped = !index && stop->load();
             if (home)
                 QMetaObject::invokeMethod(
-                    home, [this, path, index = std::move(index)] { finished(path, index); },
+                    home,
+                    [this, path, index = std::move(index), stopped] {
+                        finished(path, index, stopped);
+                    },
                     Qt::QueuedConnection);
         });
     }
 
-    // Waits for every read under way and drops it: the program is ending,
-    // and no reader may outlive what it reads with.
+    // `waiter` is going and waits for no read any more: a read that no one
+    // else waits for is told to stop.
+    void let_go(const unv_pb_to_filemon* waiter) {
+        for (auto& [path, job] : reads_under_way_) {
+            std::erase_if(job.waiters, [waiter](const QPointer<unv_pb_to_filemon>& w) {
+                return w.isNull() || w.data() == waiter;
+            });
+            if (job.waiters.empty() && job.stop)
+                job.stop->store(true);
+        }
+    }
+
+    // The reads running now.
+    int reads_under_way() const { return static_cast<int>(reads_under_way_.size()); }
+
+    // Stops every read under way, waits for it and drops it: the program is
+    // ending, and no reader may outlive what it reads with.
     static void end_reads() {
         auto& cache = instance();
+        for (auto& [path, job] : cache.reads_under_way_)
+            if (job.stop)
+                job.stop->store(true);
         for (auto& [path, job] : cache.reads_under_way_) {
             if (job.thread.joinable())
                 job.thread.join();
@@ -148,11 +184,14 @@ private:
     struct job {
         file_stamp stamp;
         std::unique_ptr<unv_library> library;
+        // Set to have the read stop at its next report; shared with its thread.
+        std::shared_ptr<std::atomic<bool>> stop;
         std::thread thread;
         std::vector<QPointer<unv_pb_to_filemon>> waiters;
     };
 
-    void finished(const QString& path, std::shared_ptr<const block_owner_index> index) {
+    void finished(const QString& path, std::shared_ptr<const block_owner_index> index,
+                  bool stopped) {
         auto it = reads_under_way_.find(path);
         if (it == reads_under_way_.end())
             return;
@@ -160,6 +199,14 @@ private:
         reads_under_way_.erase(it);
         done.thread.join();  // it has nothing left to do but end
         done.library.reset();
+        if (stopped) {
+            // Nothing is kept of a stopped read; a view that asked for the
+            // library again after the stop has it read anew.
+            for (const auto& waiter : done.waiters)
+                if (waiter)
+                    read_later(path, done.stamp, waiter);
+            return;
+        }
         entries_[path] = {done.stamp, index};
         for (const auto& waiter : done.waiters)
             if (waiter)
@@ -175,7 +222,9 @@ private:
 
 unv_pb_to_filemon::unv_pb_to_filemon(QObject* parent) : QObject(parent) {}
 
-unv_pb_to_filemon::~unv_pb_to_filemon() = default;
+unv_pb_to_filemon::~unv_pb_to_filemon() {
+    filemon_library_cache::instance().let_go(this);
+}
 
 void unv_pb_to_filemon::set_log_folder(const QString& folder) {
     log_folder_ = folder;
@@ -457,6 +506,10 @@ std::size_t unv_pb_to_filemon::cache_bytes() {
 
 int64_t unv_pb_to_filemon::library_reads() {
     return filemon_library_cache::instance().reads();
+}
+
+int unv_pb_to_filemon::library_reads_under_way() {
+    return filemon_library_cache::instance().reads_under_way();
 }
 
 void unv_pb_to_filemon::clear_cache() {

@@ -46,8 +46,10 @@ class dw_store;
 // worker thread, so the program stays responsive on a large log or library;
 // it says how far it got through progress() and ends with populated(). The
 // owners of a range are worked out once per fill however many rows share it.
-// A read that outlives its view ends in the cache; one still running when
-// the program ends is waited for before the program's statics go.
+// A read that no lookup waits for any more (their views closed) is stopped
+// and leaves nothing in the cache; so is one still running when the program
+// ends, which is waited for, once stopped, before the program's statics go.
+// A large library thus never holds up a close.
 class unv_pb_to_filemon : public QObject {
     Q_OBJECT
 public:
@@ -94,6 +96,8 @@ public:
     // measurements).
     static std::size_t cache_bytes();
     static int64_t library_reads();
+    // The library reads running now.
+    static int library_reads_under_way();
     // Empties the cache (tests start from a known state).
     static void clear_cache();
 

@@ -32,7 +32,6 @@ constexpr QSize border_corner_units{46, 40};
 constexpr int border_line_units = 4;
 constexpr QRect button_units{1038, 1236, 379, 96};
 
-constexpr int64_t colour_window_text = 33554432;
 constexpr int64_t colour_window_background = 1073741824;
 constexpr int64_t colour_inactive_caption = 134217731;
 

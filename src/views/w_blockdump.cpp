@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QLabel>
 #include <QTextEdit>
 
 #include "app/sheet_openers.h"
@@ -13,7 +12,6 @@
 #include "core/unv_block_reader.h"
 #include "runtime/units.h"
 #include "views/block_dump_owner.h"
-#include "views/hex_offset_text.h"
 #include "views/ucst_long_scroller.h"
 
 namespace tarnvik {
@@ -23,7 +21,6 @@ namespace {
 // The places of the window's own controls, in window units.
 constexpr QRect autocolor_rect(1010, 28, 421, 80);
 constexpr QRect style_rect(1458, 20, 635, 92);
-constexpr QRect message_rect(27, 2000, 2048, 80);
 
 QFont courier_8() {
     QFont font(QStringLiteral("Courier New"));
@@ -63,11 +60,6 @@ w_blockdump::w_blockdump(QWidget* frame)
     ddlb_style->setCurrentText(no_style);
     connect(ddlb_style, &QComboBox::textActivated, this, &w_blockdump::wf_set_style);
 
-    st_message = new QLabel(this);
-    st_message->setObjectName(QStringLiteral("st_message"));
-    st_message->setGeometry(units_to_pixels(message_rect));
-    st_message->hide();
-
     // The navigator takes the focus in its field, a pane in its edit.
     setTabOrder(uo_long_edit->sle_value, ddlb_style);
     setTabOrder(ddlb_style, uo_offset->il_hwnd);
@@ -105,46 +97,12 @@ w_blockdump* w_blockdump::open_window(w_lib_frame& frame, const dump_block_reque
 
 int32_t w_blockdump::wf_open_block(int64_t al_offset) {
     const int32_t rc = wf_read_block(al_offset);
-    if (rc == 1)
-        return rc;
-    clear_block();
-    wf_set_style(no_style);
-    QString text = QStringLiteral("Block at %1 cannot be read").arg(offset_text(al_offset));
-    if (const QString why = unread_reason(); !why.isEmpty())
-        text += QStringLiteral(": ") + why;
-    st_message->setText(text);
-    st_message->show();
+    if (rc != 1)
+        show_unreadable(al_offset);
     return rc;
 }
 
-QString w_blockdump::offset_text(int64_t al_offset) const {
-    return uo_long_edit->cbx_hex->isChecked() ? hex_offset_text(al_offset)
-                                              : QString::number(al_offset);
-}
-
-QString w_blockdump::unread_reason() const {
-    if (!inv_block_reader)
-        return {};
-    using failure = unv_block_reader::read_failure;
-    const QString system = inv_block_reader->last_system_error();
-    switch (inv_block_reader->last_failure()) {
-        case failure::not_opened:
-            return system.isEmpty() ? QStringLiteral("the file cannot be opened") : system;
-        case failure::outside_file:
-            return QStringLiteral("past the end of the file at %1")
-                .arg(offset_text(inv_block_reader->file_length()));
-        case failure::short_read:
-            return QStringLiteral("the file ended while it was read");
-        case failure::system_error:
-            return system.isEmpty() ? QStringLiteral("the system could not read the file") : system;
-        case failure::none:
-            break;
-    }
-    return {};
-}
-
 void w_blockdump::wf_show_block(int64_t al_offset, const QByteArray& ablb_block) {
-    st_message->hide();
     block_dump_view::wf_show_block(al_offset, ablb_block);
 
     const QString tag = decode_whole_text(block().left(4), encoding::ansi);

@@ -8,7 +8,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
 
 namespace tarnvik {
 
@@ -25,10 +24,11 @@ struct dump_block_request;
 // reader and never closes it.
 //
 // The last block of a file may be shorter than 512 bytes: it is shown as far
-// as it goes. A block that cannot be read leaves the screen as it was when
-// the navigator asked for it (the navigator beeps); when an opener asked for
-// it, the panes are emptied and the window says that it cannot be read, so
-// that no earlier file's bytes stand under a new title.
+// as it goes. A step of the navigator past the end of the file leaves the
+// screen as it was (the navigator beeps), as long as the file still holds the
+// block shown (see block_dump_view); when an opener asked for a block that
+// cannot be read, the panes are emptied and the window says that it cannot be
+// read, so that no earlier file's bytes stand under a new title.
 class w_blockdump : public block_dump_view {
     Q_OBJECT
 public:
@@ -54,20 +54,11 @@ public:
 
     QCheckBox* cbx_autocolor;
     QComboBox* ddlb_style;
-    // Says that the block asked for cannot be read; hidden otherwise.
-    QLabel* st_message;
 
 protected:
     void changeEvent(QEvent* event) override;
     // The window keeps a fixed size: that of its panes.
     void fit_to_panes() override;
-
-private:
-    // An offset as the navigator shows it, in hexadecimal or in decimal.
-    QString offset_text(int64_t al_offset) const;
-    // Why the reader's last read gave nothing, as the message goes on after
-    // the offset; empty when there is no reader or nothing to say.
-    QString unread_reason() const;
 };
 
 }  // namespace tarnvik

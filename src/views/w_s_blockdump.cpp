@@ -20,8 +20,9 @@ namespace {
 
 const QString message_title = QStringLiteral("Block Dump");
 
-// Why the first block of `as_filename` could not be read, under its name.
-QString unreadable_text(const QString& as_filename) {
+// Why the first block of `as_filename` could not be read, under its name;
+// `system` is the system's reason for the failed read, if it gave one.
+QString unreadable_text(const QString& as_filename, const QString& system) {
     if (const QString why = unreadable_file_text(as_filename); !why.isEmpty())
         return why;
     if (const QString other = not_a_file_text(as_filename, kind_of_file(as_filename));
@@ -29,6 +30,8 @@ QString unreadable_text(const QString& as_filename) {
         return other;
     if (QFileInfo(as_filename).size() == 0)
         return as_filename + QStringLiteral("\r\nis empty.");
+    if (!system.isEmpty())
+        return as_filename + QStringLiteral("\r\ncannot be read: %1.").arg(system);
     return as_filename + QStringLiteral("\r\ncannot be read.");
 }
 
@@ -65,8 +68,9 @@ w_s_blockdump* w_s_blockdump::open_sheet(w_lib_frame& frame, const QString& as_f
     if (sheet->wf_read_block(0) == 1)
         return sheet;
     // Empty panes would tell the user nothing: the sheet goes and says why.
+    const QString system = sheet->inv_block_reader->last_system_error();
     window_of(sheet)->close();
-    message_box(message_title, unreadable_text(as_filename), msg_icon::stop_sign);
+    message_box(message_title, unreadable_text(as_filename, system), msg_icon::stop_sign);
     return nullptr;
 }
 

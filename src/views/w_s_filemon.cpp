@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QTimer>
 
+#include <cerrno>
 #include <utility>
 
 #include "app/unv_win_srv.h"
@@ -215,11 +216,18 @@ void w_s_filemon::wf_load_file(const QString& as_filename) {
     busy_ = std::make_unique<busy_cursor>();
 
     log_.setFileName(as_filename);
+    errno = 0;
     if (!open_regular_file(log_)) {
+        // The log's QFile never opened under its name and knows no reason:
+        // the check or the open that refused it left the system's in errno.
+        const int error = errno;
         const file_kind kind = kind_of_file(as_filename);
-        fail(kind == file_kind::missing   ? QStringLiteral("it does not exist.")
-             : kind != file_kind::regular ? not_a_file_text(QFileInfo(as_filename).fileName(), kind)
-                                          : log_.errorString() + u'.');
+        if (kind != file_kind::regular && kind != file_kind::missing)
+            fail(not_a_file_text(QFileInfo(as_filename).fileName(), kind));
+        else if (error == ENOENT || (kind == file_kind::missing && error == 0))
+            fail(QStringLiteral("it does not exist."));
+        else
+            fail((error != 0 ? qt_error_string(error) : log_.errorString()) + u'.');
         return;
     }
     setWindowTitle(QStringLiteral("FileMon: ") + as_filename);

@@ -56,6 +56,10 @@ w_s_hexview::w_s_hexview(QWidget* parent) : QWidget(parent), mle_log(new QPlainT
     tahoma.setPointSize(8);
     mle_log->setFont(tahoma);
     mle_log->setPlainText(QStringLiteral("none"));
+    // The log is shown, not written: no key changes it, and Tab moves on from
+    // it as from the panes instead of typing a tab into it.
+    mle_log->setReadOnly(true);
+    mle_log->setTabChangesFocus(true);
 
     uo_displayposition = new ucst_long_scroller(this);
     uo_displayposition->setObjectName(QStringLiteral("uo_displayposition"));

@@ -31,7 +31,8 @@ struct dump_object_request;
 // the bar moves. Laying out a large entry whole would take seconds.
 //
 // The value-info panel and the log box stay as they were made: the panel with
-// one empty row, the log with "none". The sheet serves no frame command.
+// one empty row, the log with "none", read-only, which Tab leaves for the next
+// control. The sheet serves no frame command.
 class w_s_hexview : public QWidget {
     Q_OBJECT
 public:

@@ -36,6 +36,7 @@ w_s_library_blocks::w_s_library_blocks(udw_pbl_blocks* list, QWidget* parent)
     fill_sheet_with(*this, *dw_lib);
     setWindowTitle(QStringLiteral("Library XRef"));
     setFocusProxy(dw_lib);
+    connect(dw_lib, &udw_pbl_blocks::walk_ended, this, &w_s_library_blocks::show_walk_end);
 }
 
 w_s_library_blocks::~w_s_library_blocks() {
@@ -70,6 +71,7 @@ void w_s_library_blocks::open(w_lib_frame& frame) {
 }
 
 void w_s_library_blocks::wf_set_filename(const QString& as_filename) {
+    filename_ = as_filename;
     setWindowTitle(as_filename);
     if (!inv_library)
         return;
@@ -77,6 +79,12 @@ void w_s_library_blocks::wf_set_filename(const QString& as_filename) {
     inv_library->uf_set_filename(as_filename);
     dw_lib->uf_set_library(inv_library.get());
     dw_lib->ue_reload();
+}
+
+void w_s_library_blocks::show_walk_end(bool cancelled) {
+    // An empty list after Cancel would read as a file without blocks.
+    setWindowTitle(cancelled ? filename_ + QStringLiteral(" (cancelled: the list is incomplete)")
+                             : filename_);
 }
 
 void w_s_library_blocks::activate() {

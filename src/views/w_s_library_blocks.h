@@ -16,7 +16,9 @@ class w_lib_frame;
 // cross-reference (w_s_library_xref, every 512-byte block) and the node list
 // (w_s_library_xnod, every directory node block). A sheet holds its one list
 // dw_lib, which fills it, and the library object the list reads through; it
-// is titled "Library XRef" until it has a file, then with the file's path.
+// is titled "Library XRef" until it has a file, then with the file's path,
+// followed by "(cancelled: the list is incomplete)" while the list's last
+// reload was cancelled.
 //
 // The list's column widths and sort order and the sheet's size are kept in the
 // INI section named after the sheet's class, shared by all sheets of that
@@ -64,6 +66,11 @@ private:
     // focus.
     void activate();
 
+    // Titles the sheet with its file, and says so when the list's reload was
+    // cancelled.
+    void show_walk_end(bool cancelled);
+
+    QString filename_;
     bool closed_ = false;
 };
 

@@ -10,19 +10,26 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QColor>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "controls/ucst_ms_rte.h"
 #include "library_view_harness.h"
+#include "views/block_dump_view.h"
 #include "views/dump_panes.h"
 #include "views/ucst_long_scroller.h"
 #include "views/w_blockdump.h"
@@ -202,6 +209,46 @@ protected:
         EXPECT_LE(panes.uo_data->geometry().right(), panes.vsb_rows->geometry().left());
         EXPECT_TRUE(frame.geometry().contains(panes.covered())) << "the frame cuts the panes";
         EXPECT_TRUE(view.rect().contains(frame.geometry())) << "the view cuts the panes' frame";
+    }
+
+    // The ways a file goes from under a block dump, each with the reason the
+    // view gives for the next block asked for.
+    struct file_change {
+        const char* what;
+        std::function<bool(const QString& path)> apply;
+        std::string reason;
+    };
+    static std::vector<file_change> file_changes() {
+        return {
+            {"deleted", [](const QString& path) { return QFile::remove(path); },
+             std::strerror(ENOENT)},
+            {"renamed away",
+             [](const QString& path) { return QFile::rename(path, path + QStringLiteral(".old")); },
+             std::strerror(ENOENT)},
+            // 100 bytes are 64 in hexadecimal.
+            {"cut before the block shown",
+             [](const QString& path) { return QFile::resize(path, 100); },
+             "past the end of the file at 00000064"},
+        };
+    }
+
+    // Steps the navigator of `view` to the next block with Page Down in its
+    // field, as a user does, after the file went from under the block shown
+    // at `shown`: the panes are emptied and the view says that the block
+    // after it cannot be read, for `reason`.
+    static void expect_next_block_said_unreadable(block_dump_view& view, int64_t shown,
+                                                  const std::string& reason) {
+        ASSERT_FALSE(text_of(view.uo_hexdata).isEmpty());
+        QLineEdit* field = view.uo_long_edit->sle_value;
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_PageDown);
+        settle();
+        EXPECT_TRUE(view.st_message->isVisible());
+        EXPECT_EQ(view.st_message->text().toStdString(),
+                  "Block at " + hex8(shown + 512).toStdString() + " cannot be read: " + reason);
+        EXPECT_TRUE(text_of(view.uo_offset).isEmpty());
+        EXPECT_TRUE(text_of(view.uo_hexdata).isEmpty());
+        EXPECT_TRUE(text_of(view.uo_data).isEmpty());
     }
 
     // Eight hexadecimal digits, upper case: an offset as the panes show it

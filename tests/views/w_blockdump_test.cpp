@@ -624,3 +624,26 @@ TEST_F(w_blockdump_test, a_file_that_cannot_be_opened_is_said_with_the_systems_r
 }
 
 }  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST_F(w_blockdump_test, a_step_after_the_library_went_says_why_and_keeps_no_old_bytes) {
+    int library = 0;
+    for (const file_change& change : file_changes()) {
+        SCOPED_TRACE(change.what);
+        udw_pbl_dump* list = open_library(QStringLiteral("gone%1.pbl").arg(++library),
+                                          small_library(library_form::ansi));
+        ASSERT_NE(list, nullptr);
+        w_blockdump* window = dump_row(*list, QStringLiteral("w_main.win"));
+        ASSERT_NE(window, nullptr);
+        const int64_t first = layout.entries[0].blocks[0];
+        expect_block(*window, first, 512);
+        EXPECT_FALSE(window->st_message->isVisible());
+        ASSERT_TRUE(change.apply(path));
+        expect_next_block_said_unreadable(*window, first, change.reason);
+        window->close();
+        settle();
+    }
+}
+
+}  // namespace tarnvik

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QTextCursor>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "dump_view_harness.h"
@@ -294,17 +296,24 @@ TEST_F(w_s_blockdump_test, a_file_that_cannot_be_read_is_named_with_the_reason) 
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString locked = write(QStringLiteral("locked.dat"), pattern(0, 2048));
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    // A name that takes a file for a folder on its way.
+    const QString under_a_file = empty + QStringLiteral("/large.dat");
     struct Case {
         QString path;
         QString text;
+    };
+    const auto because = [](int error) {
+        return QStringLiteral("\r\ncannot be read: %1.")
+            .arg(QString::fromLocal8Bit(std::strerror(error)));
     };
     std::vector<Case> cases = {
         {missing, missing + "\r\ndoes not exist."},
         {empty, empty + "\r\nis empty."},
         {folder, folder + " is a folder, not a file."},
+        {under_a_file, under_a_file + because(ENOTDIR)},
     };
     if (::geteuid() != 0)  // the superuser reads what it likes
-        cases.push_back({locked, locked + "\r\ncannot be read."});
+        cases.push_back({locked, locked + because(EACCES)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         env.dialogs.messages.clear();
@@ -435,6 +444,26 @@ TEST_F(w_s_blockdump_test, offsets_of_ten_and_more_digits_show_whole) {
         close(sheet);
     }
     QFile::remove(path);
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST_F(w_s_blockdump_test, a_step_after_the_file_went_says_why_and_keeps_no_old_bytes) {
+    for (const file_change& change : file_changes()) {
+        SCOPED_TRACE(change.what);
+        const QString path = write(QStringLiteral("gone.dat"), pattern(0, one_mib + 512));
+        w_s_blockdump* sheet = open_large(path);
+        ASSERT_NE(sheet, nullptr);
+        expect_block(*sheet, 0, pattern(0, 512));
+        EXPECT_FALSE(sheet->st_message->isVisible());
+        ASSERT_TRUE(change.apply(path));
+        expect_next_block_said_unreadable(*sheet, 0, change.reason);
+        close(sheet);
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral(".old"));
+    }
 }
 
 }  // namespace tarnvik

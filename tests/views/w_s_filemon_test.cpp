@@ -3,12 +3,16 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QStatusBar>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/app_environment.h"
 #include "app/sheet_openers.h"
@@ -22,6 +26,7 @@
 #include "support/event_loop_gaps.h"
 #include "support/library_writer/library_writer.h"
 #include "support/settle.h"
+#include "support/sparse_files.h"
 #include "support/test_files.h"
 #include "views/filemon_view_openers.h"
 #include "views/unv_pb_to_filemon.h"
@@ -283,10 +288,15 @@ TEST_F(filemon_sheet, a_log_that_cannot_be_read_is_said_with_its_name_and_leaves
     struct Case {
         QString path, why;
     };
-    std::vector<Case> cases = {{folder, "is a folder"},
-                               {env.path(QStringLiteral("gone.log")), "does not exist"}};
+    // The system's own words, not a reason of Qt's that knows nothing.
+    std::vector<Case> cases = {
+        {folder, "is a folder"},
+        {env.path(QStringLiteral("gone.log")), "does not exist"},
+        {unreadable + QStringLiteral("/under.log"),
+         QStringLiteral(": %1.").arg(QString::fromLocal8Bit(std::strerror(ENOTDIR)))}};
     if (can_lock)
-        cases.push_back({unreadable, "ermission"});
+        cases.push_back({unreadable, QStringLiteral(": %1.").arg(
+                                         QString::fromLocal8Bit(std::strerror(EACCES)))});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         env.dialogs.messages.clear();
@@ -296,6 +306,7 @@ TEST_F(filemon_sheet, a_log_that_cannot_be_read_is_said_with_its_name_and_leaves
         const QString text = env.dialogs.messages[0].text;
         EXPECT_TRUE(text.contains(c.path)) << text.toStdString();
         EXPECT_TRUE(text.contains(c.why)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Unknown error"))) << text.toStdString();
     }
 }
 
@@ -416,10 +427,11 @@ TEST_F(filemon_sheet, a_sheet_closed_while_it_reads_or_looks_up_leaves_nothing_r
         settle();
         EXPECT_EQ(frame->wf_getsheetcount(), 0);
     }
-    // A library read still under way ends in the cache without its sheet.
+    // A library read still under way stops without its sheet.
     const QDeadlineTimer deadline(10'000);
-    while (unv_pb_to_filemon::cache_bytes() == 0 && !deadline.hasExpired())
+    while (unv_pb_to_filemon::library_reads_under_way() > 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(unv_pb_to_filemon::library_reads_under_way(), 0);
     w_s_filemon* sheet = open(log_path);
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->dw_filemon->store().RowCount(), 20'000);
@@ -750,5 +762,87 @@ TEST_F(filemon_sheet, the_program_opens_fil_and_log_files_in_the_filemon_sheet) 
 }
 
 }  // namespace
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+namespace {
+
+// A library with a hole behind it up to 4 GiB, named by a log of one access:
+// reading its 8,388,608 blocks takes many seconds. The log's path, or empty
+// when the test folder keeps no holes.
+QString large_library_log(test::app_environment& env) {
+    const QString library = env.path(QStringLiteral("large.pbl"));
+    if (!test::sparse_files_supported(QFileInfo(library).absolutePath()))
+        return {};
+    library_writer writer;
+    writer.add_entry({QStringLiteral("w_main.win"), QByteArray(600, 'w')});
+    if (!writer.write_file(library) || !QFile::resize(library, int64_t{4} << 30))
+        return {};
+    const QString log_path = env.path(QStringLiteral("large.log"));
+    test::write_all(log_path, log_line(1, R"(C:\x\large.pbl)", "Offset: 0 Length: 512"));
+    return log_path;
+}
+
+// Opens `log_path` as File/Open does and waits until its library read has
+// begun: the sheet, or null.
+w_s_filemon* open_until_read_begins(w_lib_frame& frame, const QString& log_path) {
+    const int64_t reads = unv_pb_to_filemon::library_reads();
+    frame.wf_openfile(log_path);
+    auto* sheet = qobject_cast<w_s_filemon*>(frame.get_active_sheet());
+    const QDeadlineTimer started(10'000);
+    while (sheet != nullptr && unv_pb_to_filemon::library_reads() == reads && !started.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return unv_pb_to_filemon::library_reads() == reads ? nullptr : sheet;
+}
+
+}  // namespace
+
+TEST_F(filemon_sheet, a_sheet_closed_during_a_large_library_read_stops_the_read) {
+    const QString log_path = large_library_log(env);
+    if (log_path.isEmpty())
+        GTEST_SKIP() << "the test folder's file system keeps no holes";
+    w_s_filemon* sheet = open_until_read_begins(*frame, log_path);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(unv_pb_to_filemon::library_reads_under_way(), 1);
+
+    QElapsedTimer clock;
+    clock.start();
+    window_of(sheet)->close();
+    settle();
+    EXPECT_EQ(frame->wf_getsheetcount(), 0);
+    // The read was told to stop: it ends within moments, long before it could
+    // have read the file, and leaves nothing in the cache.
+    const QDeadlineTimer deadline(5'000);
+    while (unv_pb_to_filemon::library_reads_under_way() > 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(unv_pb_to_filemon::library_reads_under_way(), 0);
+    EXPECT_LT(clock.elapsed(), 5'000);
+    EXPECT_EQ(unv_pb_to_filemon::cache_bytes(), 0u);
+    QFile::remove(env.path(QStringLiteral("large.pbl")));
+}
+
+TEST_F(filemon_sheet, the_program_ending_during_a_large_library_read_stops_the_read) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString log_path = large_library_log(env);
+    if (log_path.isEmpty())
+        GTEST_SKIP() << "the test folder's file system keeps no holes";
+    // The program ends with the sheet still open while the library is read.
+    // What the program registered to run at its end runs before this check,
+    // which was registered first: it ends the process with 0 when the end
+    // took less than a few seconds, long before the read could have ended.
+    EXPECT_EXIT(
+        {
+            static QElapsedTimer ending;
+            std::atexit([] { std::_Exit(ending.elapsed() < 5'000 ? 0 : 4); });
+            if (open_until_read_begins(*frame, log_path) == nullptr)
+                std::_Exit(2);
+            ending.start();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    QFile::remove(env.path(QStringLiteral("large.pbl")));
+}
 
 }  // namespace tarnvik

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -299,6 +302,59 @@ TEST_F(w_s_hexview_test, the_panes_take_no_typing_and_tab_leads_out_of_them) {
     expect_panes_read_only_with_tab_out({view->uo_offset, view->uo_hexdata, view->uo_data},
                                         view->uo_displayposition->sle_value);
     expect_rows(*view, data, 0);
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST_F(w_s_hexview_test, tab_leads_through_the_log_box_which_takes_no_typing) {
+    library_writer writer;
+    writer.add_entry({QStringLiteral("keys.bin"), random_bytes(300, 11), QString(), 0});
+    w_s_hexview* view = dump(writer);
+    ASSERT_NE(view, nullptr);
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QLineEdit* field = view->uo_displayposition->sle_value;
+    QPlainTextEdit* log = view->mle_log;
+    // A screen reader says what the navigator's field holds.
+    EXPECT_EQ(field->accessibleName(), QStringLiteral("Offset"));
+
+    field->setFocus();
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClick(field, Qt::Key_Tab);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), log);
+    // Typing, deleting and pasting into the box change nothing.
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    QTest::keyClicks(log, QStringLiteral("abc "));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Delete})
+        QTest::keyClick(log, key);
+    QTest::keyClick(log, Qt::Key_V, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(log->toPlainText(), QStringLiteral("none"));
+    ASSERT_EQ(QApplication::focusWidget(), log);
+
+    // Shift+Tab goes back to the field, Tab leaves the box for the next
+    // control, and Tab after Tab comes round to the field again.
+    QTest::keyClick(log, Qt::Key_Backtab, Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClick(field, Qt::Key_Tab);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), log);
+    QTest::keyClick(log, Qt::Key_Tab);
+    settle();
+    EXPECT_NE(QApplication::focusWidget(), log);
+    EXPECT_NE(QApplication::focusWidget(), nullptr);
+    for (int presses = 0; presses < 20 && QApplication::focusWidget() != field; ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+    }
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(log->toPlainText(), QStringLiteral("none"));
 }
 
 }  // namespace tarnvik

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -14,7 +15,9 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QToolBar>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -915,6 +918,35 @@ TEST_F(w_s_library_blocks_test, a_file_without_a_library_or_gone_is_said_and_the
     }
 }
 
+TEST_F(w_s_library_blocks_test, a_library_that_cannot_be_read_is_said_with_the_systems_reason) {
+    const QString lib = write(QStringLiteral("locked.pbl"), small_library().build());
+    ASSERT_TRUE(QFile::setPermissions(lib, QFileDevice::WriteOwner));
+    struct Case {
+        QString path;
+        int error;  // what the system says about it
+    };
+    // A name that takes the library for a folder on its way.
+    std::vector<Case> cases = {{lib + QStringLiteral("/inner.pbl"), ENOTDIR}};
+    if (::geteuid() != 0)  // the superuser reads what it likes
+        cases.push_back({lib, EACCES});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        env.dialogs.messages.clear();
+        w_s_library_blocks* sheet = w_s_library_xref::open_sheet(*frame, c.path);
+        ASSERT_NE(sheet, nullptr);
+        settle();
+        EXPECT_EQ(sheet->dw_lib->RowCount(), 0);
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_EQ(env.dialogs.messages[0].title, QStringLiteral("Library"));
+        EXPECT_EQ(env.dialogs.messages[0].text,
+                  c.path + QStringLiteral("\r\ncannot be read: %1.")
+                               .arg(QString::fromLocal8Bit(std::strerror(c.error))));
+        frame->mdi_1()->closeAllSubWindows();
+        settle();
+    }
+    QFile::setPermissions(lib, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 TEST_F(w_s_library_blocks_test, a_long_cross_reference_walk_shows_progress_and_stops) {
     // A small library with a hole behind it up to 6 GiB: the cross-reference
     // reads its 12,582,912 blocks, which takes far more than a second.
@@ -977,6 +1009,16 @@ TEST_F(w_s_library_blocks_test, a_long_cross_reference_walk_shows_progress_and_s
             ASSERT_FALSE(sheet.isNull());
             EXPECT_EQ(sheet->dw_lib->RowCount(), 0);
             EXPECT_FALSE(sheet->dw_lib->walking());
+            // The sheet says that its list is not the file's whole story ...
+            EXPECT_EQ(sheet->windowTitle(), path + " (cancelled: the list is incomplete)");
+            // ... until a Reload reads the file to its end.
+            ASSERT_TRUE(QFile::resize(path, small_library().build().size()));
+            sheet->dw_lib->setFocus();
+            ASSERT_EQ(trigger_event(sheet->dw_lib, "ue_reload"), 1);
+            settle();
+            EXPECT_GT(sheet->dw_lib->RowCount(), 0);
+            EXPECT_EQ(sheet->windowTitle(), path);
+            ASSERT_TRUE(QFile::resize(path, int64_t{6} << 30));
             frame->mdi_1()->closeAllSubWindows();
             settle();
         } else {
