@@ -2,11 +2,14 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 #include <QWidget>
 #include <memory>
 
+#include "base/whole_write.h"
 #include "runtime/datawindow/dw_report.h"
 
 namespace tarnvik {
@@ -22,6 +25,7 @@ std::unique_ptr<QPrinter>& printer_slot() {
 // outlive the platform plugins it was made with.
 void drop_printer() {
     dw_report::set_printer_orientation({});
+    dw_report::set_printer_paper({});
     printer_slot().reset();
 }
 
@@ -36,9 +40,11 @@ QPrinter& frame_printer() {
     std::unique_ptr<QPrinter>& printer = printer_slot();
     if (!printer) {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        // Reports that leave their orientation to the printer take this one's.
+        // Reports that leave their orientation or paper to the printer take
+        // this one's.
         dw_report::set_printer_orientation(
             [] { return printer_slot()->pageLayout().orientation(); });
+        dw_report::set_printer_paper([] { return printer_slot()->pageLayout().pageSize(); });
         qAddPostRoutine(drop_printer);
     }
     return *printer;
@@ -67,6 +73,38 @@ bool print_window(QWidget& window, QPaintDevice& device, int32_t x, int32_t y) {
     window.render(&painter, QPoint(), QRegion(),
                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
     return painter.end();
+}
+
+bool print_window_to_pdf(QWidget& window, const QPrinter& printer, const QString& file, int32_t x,
+                         int32_t y, QString& reason) {
+    reason.clear();
+    // A printer writing onto the file would cut it to nothing first and
+    // report no write the disk cuts short: the page goes to a temporary
+    // file beside it instead, which replaces it once all is written.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) {
+        reason = out.errorString();
+        return false;
+    }
+    bool painted = false;
+    {
+        QPdfWriter writer(&out);
+        writer.setResolution(printer.resolution());
+        writer.setPageLayout(printer.pageLayout());
+        if (!printer.docName().isEmpty())
+            writer.setTitle(printer.docName());
+        painted = print_window(window, writer, x, y);
+    }
+    if (!painted || !flush_whole(out)) {
+        reason = out.error() != QFileDevice::NoError ? out.errorString() : QString();
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit()) {
+        reason = out.errorString();
+        return false;
+    }
+    return true;
 }
 
 QString print_target(const QPrinter& printer) {

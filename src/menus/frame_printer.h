@@ -12,9 +12,9 @@ namespace tarnvik {
 
 // The program's one printer: File/Print prints on it and File/Print Setup
 // configures it, so what the user set up holds for every later job; reports
-// that leave their orientation to the printer (the lists') take its
-// orientation in preview, print and PDF. It lives from its first use until
-// the application object goes.
+// that leave their orientation or paper to the printer (the lists') take its
+// orientation and paper in preview, print and PDF. It lives from its first
+// use until the application object goes.
 QPrinter& frame_printer();
 
 // Whether there is a printer to print on: a default printer or any at all.
@@ -29,6 +29,14 @@ void set_printer_available_for_test(std::optional<bool> available);
 // printer), its top left corner `x` and `y` thousandths of an inch from the
 // page's printable origin. True when the job was opened and finished.
 bool print_window(QWidget& window, QPaintDevice& device, int32_t x, int32_t y);
+
+// Prints `window` as print_window does, on a PDF page of `printer`'s paper
+// and resolution, into `file`. The page is written beside the file and put
+// in its place only once written whole, as the preview's PDF is: a job the
+// disk cuts short leaves a file of that name as it was. True when written;
+// else false, with the system's reason in `reason` where it gave one.
+bool print_window_to_pdf(QWidget& window, const QPrinter& printer, const QString& file, int32_t x,
+                         int32_t y, QString& reason);
 
 // What the job's failure names: the output file, else the printer.
 QString print_target(const QPrinter& printer);

@@ -1,5 +1,6 @@
 #include "m_frame.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QPrinter>
 #include <QStatusBar>
@@ -17,9 +18,10 @@ constexpr int32_t print_x = 1;
 constexpr int32_t print_y = 1;
 
 // Prints the active sheet's picture on the shared printer. Without a printer
-// the job goes to a PDF file the user names; a job that cannot be opened or
-// finished is reported with the file or printer it was meant for, so that a
-// failure does not pass for a printout.
+// the job goes to a PDF file the user names, which it replaces only once
+// written whole. A job that cannot be opened or finished is reported with
+// the file or printer it was meant for, and the system's reason where there
+// is one, so that a failure does not pass for a printout.
 void print_active_sheet(w_lib_frame* frame) {
     if (frame == nullptr)
         return;
@@ -30,37 +32,32 @@ void print_active_sheet(w_lib_frame* frame) {
     QStatusBar* status = frame->statusBar();
     status->showMessage(QStringLiteral("Printing active sheet..."));
 
+    // The printer stays as set up: a PDF file is for this job only.
     QPrinter& printer = frame_printer();
-    const QString setup_file = printer.outputFileName();
-    const QPrinter::OutputFormat setup_format = printer.outputFormat();
-    const bool to_pdf = !printer_available();
-    // A PDF file is for this job only: the printer stays as set up.
-    const auto finish = [&] {
-        if (to_pdf) {
-            printer.setOutputFileName(setup_file);
-            printer.setOutputFormat(setup_format);
-        }
-        status->clearMessage();
-    };
-    if (to_pdf) {
-        QString path;
-        QString file;
-        if (get_file_save_name(QStringLiteral("Print to PDF"), path, file, QStringLiteral("pdf"),
+    QString file;
+    if (!printer_available()) {
+        QString name;
+        if (get_file_save_name(QStringLiteral("Print to PDF"), file, name, QStringLiteral("pdf"),
                                QStringLiteral("PDF Files (*.pdf),*.pdf")) != 1 ||
-            !confirm_replace(QStringLiteral("Print to PDF"), path) || sheet == nullptr) {
-            finish();
+            file.isEmpty() || !confirm_replace(QStringLiteral("Print to PDF"), file) ||
+            sheet == nullptr) {
+            status->clearMessage();
             return;
         }
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
     }
-    const bool printed = print_window(*sheet, printer, print_x, print_y);
-    const QString target = print_target(printer);
-    finish();
-    if (!printed)
-        message_box(QStringLiteral("Print"),
-                    QStringLiteral("The active sheet could not be printed to %1.").arg(target),
-                    msg_icon::stop_sign);
+    QString reason;
+    const bool printed = file.isEmpty()
+                             ? print_window(*sheet, printer, print_x, print_y)
+                             : print_window_to_pdf(*sheet, printer, file, print_x, print_y, reason);
+    status->clearMessage();
+    if (printed)
+        return;
+    QString text =
+        QStringLiteral("The active sheet could not be printed to %1.")
+            .arg(file.isEmpty() ? print_target(printer) : QDir::toNativeSeparators(file));
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n") + reason;
+    message_box(QStringLiteral("Print"), text, msg_icon::stop_sign);
 }
 
 }  // namespace

@@ -4,12 +4,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <optional>
 
 #include "../app/app_environment.h"
 #include "app/w_lib_frame.h"
@@ -17,7 +24,9 @@
 #include "menus/m_frame.h"
 #include "runtime/dialogs.h"
 #include "runtime/window_state.h"
+#include "support/file_size_limit.h"
 #include "support/forwarding_dialogs.h"
+#include "support/pdf_tools.h"
 #include "support/settle.h"
 
 namespace tarnvik {
@@ -75,6 +84,32 @@ protected:
         frame->menu_id()->item(QString::fromUtf8(item))->action()->trigger();
     }
     QString status() { return frame->statusBar()->currentMessage(); }
+
+    // File/Print as the user chooses it: File in the menu bar clicked, then
+    // Print in its drop-down; or Alt+F, then P.
+    void print_by_mouse() {
+        menu_item* print = frame->menu_id()->item(QStringLiteral("m_print"));
+        QMenuBar* bar = frame->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(print->parent_item()->action()).center());
+        settle();
+        QMenu* drop = print->parent_item()->menu();
+        ASSERT_TRUE(drop->isVisible());
+        QTest::mouseClick(drop, Qt::LeftButton, {}, drop->actionGeometry(print->action()).center());
+        settle();
+    }
+    void print_by_keys() {
+        frame->activateWindow();
+        QApplication::setActiveWindow(frame);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : frame, Qt::Key_F, Qt::AltModifier);
+        settle();
+        QWidget* drop = QApplication::activePopupWidget();
+        ASSERT_NE(drop, nullptr);
+        QTest::keyClick(drop, Qt::Key_P);
+        settle();
+    }
 
     test::app_environment env;
     w_lib_frame* frame = nullptr;
@@ -192,6 +227,96 @@ TEST_F(print_test, an_existing_pdf_is_replaced_only_after_the_question) {
             EXPECT_EQ(written, QByteArray("keep me"));
         }
         EXPECT_EQ(status(), "");
+    }
+}
+
+// A PDF that cannot be written whole replaces nothing: the file chosen keeps
+// every byte it had, and the user is told which file and why, in the
+// system's words. A folder below a regular file and a full disk (a limit on
+// the size of files) stop root too; a folder without write permission only
+// where it stops this user.
+TEST_F(print_test, a_pdf_not_written_whole_leaves_the_file_as_it_was_and_says_why) {
+    open_sheet();
+    const QString plain = out.filePath(QStringLiteral("plain"));
+    {
+        QFile file(plain);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    // A good print first: the file the failed ones must leave as it is.
+    const QString full = out.filePath(QStringLiteral("full.pdf"));
+    env.dialogs.answer_save(full);
+    click("m_print");
+    ASSERT_TRUE(env.dialogs.messages.empty());
+    const QByteArray printed = read_all(full);
+    ASSERT_TRUE(printed.startsWith("%PDF")) << printed.left(16).toStdString();
+    if (test::has_program(QStringLiteral("qpdf"))) {
+        EXPECT_TRUE(test::qpdf_accepts(full));
+    }
+    const QString locked = out.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkdir(locked));
+    const QString kept = locked + QStringLiteral("/kept.pdf");
+    ASSERT_TRUE(QFile::copy(full, kept));
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+    const bool lock_holds = !QFileInfo(locked).isWritable();
+
+    const auto by_mouse = [this] { print_by_mouse(); };
+    const auto by_keys = [this] { print_by_keys(); };
+    enum class cause { folder_is_a_file, full_disk, read_only_folder };
+    struct Case {
+        const char* how;
+        std::function<void()> print;
+        QString file;
+        cause why;
+    };
+    const Case cases[] = {
+        {"by mouse", by_mouse, plain + QStringLiteral("/sheet.pdf"), cause::folder_is_a_file},
+        {"by keys", by_keys, plain + QStringLiteral("/sheet.pdf"), cause::folder_is_a_file},
+        {"by mouse", by_mouse, full, cause::full_disk},
+        {"by keys", by_keys, full, cause::full_disk},
+        {"by mouse", by_mouse, kept, cause::read_only_folder},
+    };
+    for (const Case& c : cases) {
+        if (c.why == cause::read_only_folder && !lock_holds)
+            continue;
+        SCOPED_TRACE(testing::Message() << c.how << ", " << c.file.toStdString());
+        env.dialogs.messages.clear();
+        const bool exists = QFileInfo::exists(c.file);
+        const QByteArray before = read_all(c.file);
+        const QDir folder = QFileInfo(c.file).dir();
+        const QStringList files_before = folder.entryList(QDir::Files | QDir::Hidden);
+        env.dialogs.answer_save(c.file);
+        if (exists)
+            env.dialogs.answer_message(1);  // Yes, replace it
+        {
+            std::optional<test::file_size_limit> limit;
+            if (c.why == cause::full_disk) {
+                limit.emplace(64);
+                if (!limit->holds())
+                    continue;
+            }
+            c.print();
+        }
+        EXPECT_EQ(QFileInfo::exists(c.file), exists);
+        EXPECT_EQ(read_all(c.file), before);
+        ASSERT_EQ(env.dialogs.messages.size(), exists ? 2u : 1u);
+        const auto& told = env.dialogs.messages.back();
+        EXPECT_EQ(told.title, "Print");
+        EXPECT_EQ(told.icon, msg_icon::stop_sign);
+        const int reason = c.why == cause::folder_is_a_file ? ENOTDIR
+                           : c.why == cause::full_disk      ? EFBIG
+                                                            : EACCES;
+        EXPECT_EQ(told.text.toStdString(),
+                  (QStringLiteral("The active sheet could not be printed to ") +
+                   QDir::toNativeSeparators(c.file) + QStringLiteral(".\n") +
+                   QString::fromLocal8Bit(std::strerror(reason)))
+                      .toStdString());
+        EXPECT_EQ(status(), "");
+        // Nothing is left beside the file.
+        EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), files_before);
+    }
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (test::has_program(QStringLiteral("qpdf"))) {
+        EXPECT_TRUE(test::qpdf_accepts(full));
     }
 }
 

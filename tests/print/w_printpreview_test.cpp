@@ -709,6 +709,110 @@ TEST_F(w_printpreview_test, landscape_chosen_in_printer_setup_turns_the_preview_
     EXPECT_EQ(pages(*preview), page_text(1, pages_for(a4.height())));
 }
 
+// A report that leaves the paper to the printer (no print.paper.size, as the
+// lists) takes the paper chosen in Printer Setup: A3 enlarges the preview's
+// pages and the PDF's. A report whose definition names its paper keeps it.
+TEST_F(w_printpreview_test, the_paper_chosen_in_printer_setup_sizes_the_preview_and_the_pdf) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer here: its paper is set behind its properties";
+    if (!test::has_program(QStringLiteral("pdfinfo")))
+        GTEST_SKIP() << "pdfinfo absent";
+    struct a4_again {
+        ~a4_again() { frame_printer().setPageSize(QPageSize(QPageSize::A4)); }
+    } restore;
+    frame_printer().setPageSize(QPageSize(QPageSize::A4));
+    frame_printer().setPageOrientation(QPageLayout::Portrait);
+
+    dw_store source;
+    constexpr int rows = 200;
+    w_printpreview* preview = preview_of_long_list(source, rows);
+    ASSERT_NE(preview, nullptr);
+
+    // Paper sizes in points from millimetres: A4 210 x 297, A3 297 x 420.
+    const auto points = [](double mm_width, double mm_height) {
+        return QSizeF(mm_width * 72 / 25.4, mm_height * 72 / 25.4);
+    };
+    const QSizeF a4 = points(210, 297);
+    const QSizeF a3 = points(297, 420);
+    // Sizes are whole points on paper: within a point of the exact size.
+    const auto near = [](const QSizeF& size, const QSizeF& expected, double unit) {
+        return std::abs(size.width() - expected.width()) <= unit &&
+               std::abs(size.height() - expected.height()) <= unit;
+    };
+    // Rows of 17 px below a header of 18 px, 24 px margins above and below.
+    const auto pages_for = [](const QSizeF& paper) {
+        const int per_page = int(std::floor((paper.height() * 96 / 72 - 48 - 18) / 17));
+        return (rows + per_page - 1) / per_page;
+    };
+    // The preview's page in points.
+    const auto preview_page = [&] { return preview->dw_report->report().page_size_px() * 0.75; };
+    // The first page's size in points, as pdfinfo reads it.
+    const auto pdf_page = [&](const char* name) {
+        const QString pdf = env.path(QString::fromLatin1(name));
+        env.dialogs.answer_save(pdf);
+        click(button(*preview, "m_print"));
+        const auto info = test::run_program(QStringLiteral("pdfinfo"), {pdf});
+        const QRegularExpressionMatch size =
+            QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"))
+                .match(info.value_or(QString()));
+        return size.hasMatch() ? QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble())
+                               : QSizeF();
+    };
+
+    EXPECT_TRUE(near(preview_page(), a4, 1))
+        << preview_page().width() << " x " << preview_page().height();
+    EXPECT_EQ(pages(*preview), page_text(1, pages_for(a4)));
+    const QSizeF upright = pdf_page("a4.pdf");
+    EXPECT_TRUE(near(upright, a4, 1)) << upright.width() << " x " << upright.height();
+
+    // Printer Setup from the preview's File menu by keys: A3 chosen from the
+    // paper sizes with the mouse, OK.
+    real_print_setup setup(env.dialogs);
+    setup.drive = [](QDialog& dialog) {
+        QComboBox* sizes = nullptr;
+        for (QComboBox* combo : dialog.findChildren<QComboBox*>())
+            if (combo->isVisible() && combo->findText(QStringLiteral("A3")) >= 0)
+                sizes = combo;
+        ASSERT_NE(sizes, nullptr);
+        QTest::mouseClick(sizes, Qt::LeftButton);
+        QAbstractItemView* list = sizes->view();
+        ASSERT_TRUE(list->isVisible());
+        const QModelIndex entry = list->model()->index(sizes->findText(QStringLiteral("A3")), 0);
+        // Away from the list's scroll arrows, and not as the second half of
+        // a double click on the box, which the list would take for one.
+        list->scrollTo(entry, QAbstractItemView::PositionAtCenter);
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(entry).center());
+        EXPECT_EQ(sizes->currentText(), QStringLiteral("A3"));
+        QAbstractButton* ok = accept_button(dialog);
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    };
+    preview->activateWindow();
+    QApplication::setActiveWindow(preview);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+    choose_by_keys(*preview, Qt::Key_F, Qt::Key_S);
+    settle();
+    ASSERT_EQ(setup.opened, 1);
+    ASSERT_EQ(frame_printer().pageLayout().pageSize().id(), QPageSize::A3);
+
+    EXPECT_TRUE(near(preview_page(), a3, 1))
+        << preview_page().width() << " x " << preview_page().height();
+    EXPECT_EQ(pages(*preview), page_text(1, pages_for(a3)));
+    const QSizeF larger = pdf_page("a3.pdf");
+    EXPECT_TRUE(near(larger, a3, 1)) << larger.width() << " x " << larger.height();
+
+    // A report of its own paper keeps it.
+    ASSERT_EQ(preview->dw_report->store().Modify(QStringLiteral("datawindow.print.paper.size=9")),
+              QString());
+    settle();
+    EXPECT_TRUE(near(preview_page(), a4, 1))
+        << preview_page().width() << " x " << preview_page().height();
+    EXPECT_EQ(pages(*preview), page_text(1, pages_for(a4)));
+    const QSizeF own = pdf_page("own.pdf");
+    EXPECT_TRUE(near(own, a4, 1)) << own.width() << " x " << own.height();
+}
+
 TEST_F(w_printpreview_test, print_writes_a_pdf_of_every_page_and_a_failure_says_so) {
     udw_pbl_dump* list = open_fixture_list();
     if (list == nullptr)

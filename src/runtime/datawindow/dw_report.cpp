@@ -57,9 +57,9 @@ bool is_yes(const QString& value) {
     return value.compare(u"yes", Qt::CaseInsensitive) == 0;
 }
 
-// The paper sizes of the run time's print.paper.size codes; 0 and codes
-// not listed mean the printer's default.
-QPageSize::PageSizeId paper_of(int code) {
+// The paper sizes of the run time's print.paper.size codes; none for 0 and
+// codes not listed, which mean the printer's paper.
+std::optional<QPageSize::PageSizeId> paper_of(int code) {
     switch (code) {
         case 1:
             return QPageSize::Letter;
@@ -80,8 +80,7 @@ QPageSize::PageSizeId paper_of(int code) {
         case 13:
             return QPageSize::JisB5;
         default:
-            return QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
-                                                                              : QPageSize::A4;
+            return std::nullopt;
     }
 }
 
@@ -140,28 +139,64 @@ std::function<QPageLayout::Orientation()>& printer_orientation() {
     return source;
 }
 
+std::function<QPageSize()>& printer_paper_source() {
+    static std::function<QPageSize()> source;
+    return source;
+}
+
 bool printer_landscape() {
     return printer_orientation() && printer_orientation()() == QPageLayout::Landscape;
 }
 
-// Holds the printer's orientation for the report's job while it runs.
-class job_orientation {
+// The paper chosen for the printer; without a printer, or one that names no
+// paper, the paper of the locale.
+QPageSize printer_paper() {
+    if (printer_paper_source())
+        if (QPageSize paper = printer_paper_source()(); paper.isValid())
+            return paper;
+    return QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
+                                                                                : QPageSize::A4);
+}
+
+// Holds what the printer was set up with for the report's job while it
+// runs: `now` is taken unless an outer job holds it already.
+template <typename T>
+class job_setting {
 public:
-    explicit job_orientation(std::optional<bool>& slot)
-        : slot_(slot), old_(std::exchange(slot, slot.value_or(printer_landscape()))) {}
-    ~job_orientation() { slot_ = old_; }
-    job_orientation(const job_orientation&) = delete;
-    job_orientation& operator=(const job_orientation&) = delete;
+    job_setting(std::optional<T>& slot, T (*now)()) : slot_(slot), old_(slot) {
+        if (!slot_)
+            slot_ = now();
+    }
+    ~job_setting() { slot_ = old_; }
+    job_setting(const job_setting&) = delete;
+    job_setting& operator=(const job_setting&) = delete;
 
 private:
-    std::optional<bool>& slot_;
-    std::optional<bool> old_;
+    std::optional<T>& slot_;
+    std::optional<T> old_;
+};
+
+// Holds the printer's orientation and paper for the report's job while it
+// runs, so that a new setup of the printer meanwhile leaves the job's pages
+// as they began.
+class job_paper {
+public:
+    job_paper(std::optional<bool>& landscape, std::optional<QPageSize>& paper)
+        : landscape_(landscape, printer_landscape), paper_(paper, printer_paper) {}
+
+private:
+    job_setting<bool> landscape_;
+    job_setting<QPageSize> paper_;
 };
 
 }  // namespace
 
 void dw_report::set_printer_orientation(std::function<QPageLayout::Orientation()> source) {
     printer_orientation() = std::move(source);
+}
+
+void dw_report::set_printer_paper(std::function<QPageSize()> source) {
+    printer_paper_source() = std::move(source);
 }
 
 bool dw_report::landscape() const {
@@ -171,11 +206,16 @@ bool dw_report::landscape() const {
     return orientation == 1;
 }
 
+QPageSize dw_report::paper() const {
+    if (const auto own = paper_of(int_of(print_property(QStringLiteral("paper.size")))))
+        return QPageSize(*own);
+    return job_printer_paper_.value_or(printer_paper());
+}
+
 QPageLayout dw_report::page_layout() const {
     const layout l = compute();
     const auto pt = [](double px) { return px * 72.0 / 96.0; };
-    return QPageLayout(QPageSize(paper_of(int_of(print_property(QStringLiteral("paper.size"))))),
-                       landscape() ? QPageLayout::Landscape : QPageLayout::Portrait,
+    return QPageLayout(paper(), landscape() ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(pt(l.left), pt(l.top), pt(l.right), pt(l.bottom)),
                        QPageLayout::Point);
 }
@@ -186,8 +226,7 @@ QSizeF dw_report::page_size_px() const {
 
 dw_report::layout dw_report::compute() const {
     layout l;
-    const QSizeF points =
-        QPageSize(paper_of(int_of(print_property(QStringLiteral("paper.size"))))).sizePoints();
+    const QSizeF points = paper().sizePoints();
     l.page = QSizeF(points.width() * 96.0 / 72.0, points.height() * 96.0 / 72.0);
     if (landscape())
         l.page.transpose();
@@ -519,7 +558,7 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
     failure_.clear();
     if (file.isEmpty() || pages.empty())
         return -1;
-    const job_orientation held(job_printer_landscape_);
+    const job_paper held(job_printer_landscape_, job_printer_paper_);
     // The pages go to a temporary file that replaces `file` only once all
     // are written: a cancelled or failed job leaves the old file as it was.
     QSaveFile out(file);
@@ -640,7 +679,7 @@ int32_t dw_report::print(QPrinter& printer, const page_progress& progress) {
         failure_ = no_pages_reason();
         return -1;
     }
-    const job_orientation held(job_printer_landscape_);
+    const job_paper held(job_printer_landscape_, job_printer_paper_);
     const QPageLayout page = page_layout();
     printer.setFullPage(true);
     printer.setPageSize(page.pageSize());

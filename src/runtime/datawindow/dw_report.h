@@ -24,10 +24,11 @@ class dw_store;
 // A list as printed: the store's definition and primary rows laid out on the
 // pages its print properties describe (datawindow.print.paper.size,
 // .orientation, .margin.*), at its zoom. Orientation 1 is landscape, 0 (the
-// lists' default) the printer's orientation, any other value portrait. The header band heads every
-// page, detail rows fill the body, the footer closes every page and the summary follows the last
-// row. Every page carries "Page n of m" in its bottom margin unless the definition prints a page
-// number of its own.
+// lists' default) the printer's orientation, any other value portrait; paper
+// size 0 (the lists' default) is the printer's paper. The header band heads
+// every page, detail rows fill the body, the footer closes every page and the
+// summary follows the last row. Every page carries "Page n of m" in its
+// bottom margin unless the definition prints a page number of its own.
 //
 // Nothing here needs a widget: printing, the print preview and PDF draw the
 // same pages. Geometry stays in definition units until a page is painted;
@@ -94,6 +95,11 @@ public:
     // orientation it started with. Without a source (as at first) the
     // printer's orientation is portrait.
     static void set_printer_orientation(std::function<QPageLayout::Orientation()> source);
+    // The paper of the printer that jobs print on, which a report of paper
+    // size 0 (or a code not listed) takes, asked and kept as the orientation
+    // is. Without a source, or when it names no paper, the locale's paper:
+    // Letter where it measures in inches, else A4.
+    static void set_printer_paper(std::function<QPageSize()> source);
 
     // Tests: the temporary files of a job's parts come from `opener` (a file
     // open for reading and writing, or null when none can be made) instead
@@ -120,6 +126,9 @@ private:
     // Whether the pages are landscape, by the report's orientation and, for
     // orientation 0, the printer's.
     bool landscape() const;
+    // The paper, by the report's paper size and, for one that leaves it to
+    // the printer, the printer's.
+    QPageSize paper() const;
     void paint_band(QPainter& painter, dw_painter& objects, const layout& l, const QString& band,
                     double top, int32_t row);
     bool prints_own_page_number() const;
@@ -138,6 +147,8 @@ private:
     int painting_page_ = 0;
     // While a job runs: whether the printer was landscape when it started.
     std::optional<bool> job_printer_landscape_;
+    // While a job runs: the printer's paper when it started.
+    std::optional<QPageSize> job_printer_paper_;
     QString failure_;
 };
 

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cmath>
 #include <limits>
 #include <map>
 
@@ -254,6 +255,88 @@ TEST(dw_report, orientation_0_follows_the_printer_and_a_job_keeps_its_own) {
     EXPECT_TRUE(pages->at(3).contains(QStringLiteral("row 127")));
     EXPECT_TRUE(pages->at(3).contains(QStringLiteral("row 150")));
     EXPECT_EQ(report.page_count(), 3);  // the job over, the printer's turn counts
+}
+
+// Paper size 0 (as the lists have it), and a code the run time's table does
+// not list, leave the paper to the printer that jobs print on; a size the
+// report names is its own. A job keeps the paper it started with, whatever
+// the printer's setup does meanwhile.
+TEST(dw_report, paper_size_0_follows_the_printer_and_a_job_keeps_its_own) {
+    QPageSize::PageSizeId printer = QPageSize::A3;
+    dw_report::set_printer_paper([&] { return QPageSize(printer); });
+    struct no_printer {
+        ~no_printer() { dw_report::set_printer_paper({}); }
+    } restore;
+    // Paper in points, from millimetres or inches; paper sizes are whole
+    // points, so a page is within a point of these.
+    const auto mm = [](double width, double height) {
+        return QSizeF(width * 72 / 25.4, height * 72 / 25.4);
+    };
+    const QSizeF a3 = mm(297, 420), a5 = mm(148, 210), a4 = mm(210, 297);
+    const QSizeF letter(8.5 * 72, 11 * 72);
+    const auto near = [](const QSizeF& size, const QSizeF& expected) {
+        return std::abs(size.width() - expected.width()) <= 1 &&
+               std::abs(size.height() - expected.height()) <= 1;
+    };
+    struct Case {
+        QPageSize::PageSizeId printer;
+        const char* size;
+        QSizeF paper;
+    };
+    const Case cases[] = {
+        {QPageSize::A3, "0", a3}, {QPageSize::A5, "0", a5},
+        {QPageSize::A3, "9", a4}, {QPageSize::A5, "1", letter},
+        {QPageSize::A5, "8", a3}, {QPageSize::A3, "2", a3},  // 2: not in the table
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "printer " << int(c.printer) << ", report " << c.size);
+        printer = c.printer;
+        dw_store store;
+        ASSERT_EQ(store.Create(list_syntax()), 1);
+        ASSERT_EQ(s(store.Modify(QStringLiteral("datawindow.print.paper.size = ") +
+                                 QLatin1String(c.size))),
+                  "");
+        dw_report report(store);
+        const QSizeF page = report.page_size_px() * 72 / 96;
+        EXPECT_TRUE(near(page, c.paper)) << page.width() << " x " << page.height();
+        const QSizeF laid = report.page_layout().fullRect(QPageLayout::Point).size();
+        EXPECT_TRUE(near(laid, c.paper)) << laid.width() << " x " << laid.height();
+    }
+
+    // The printer's paper turns to A5 after the first page of an A3 job.
+    if (!test::has_program(QStringLiteral("pdfinfo")))
+        GTEST_SKIP() << "pdfinfo absent";
+    QTemporaryDir dir;
+    printer = QPageSize::A3;
+    dw_store store;
+    ASSERT_EQ(store.Create(list_syntax()), 1);
+    ASSERT_EQ(s(store.Modify(QStringLiteral("datawindow.print.paper.size = 0"))), "");
+    fill(store, 300);
+    dw_report report(store);
+    const QString pdf = dir.filePath(QStringLiteral("a3.pdf"));
+    ASSERT_EQ(report.save_pdf(pdf,
+                              [&](int, int) {
+                                  printer = QPageSize::A5;
+                                  return true;
+                              }),
+              1);
+    const auto info = test::run_program(
+        QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                    QStringLiteral("99"), pdf});
+    ASSERT_TRUE(info.has_value());
+    // A3 holds 89 rows a page: (1587.4 - 48 - 18) / 17.
+    QRegularExpressionMatchIterator sizes =
+        QRegularExpression(QStringLiteral("Page +(\\d+) size: +([0-9.]+) x ([0-9.]+) pts"))
+            .globalMatch(*info);
+    int pages = 0;
+    while (sizes.hasNext()) {
+        const QRegularExpressionMatch size = sizes.next();
+        ++pages;
+        SCOPED_TRACE(size.captured(1).toStdString());
+        EXPECT_TRUE(near(QSizeF(size.captured(2).toDouble(), size.captured(3).toDouble()), a3));
+    }
+    EXPECT_EQ(pages, 4);
+    EXPECT_TRUE(near(report.page_size_px() * 72 / 96, a5));  // the job over, the printer's A5
 }
 
 TEST(dw_report, rows_taller_than_the_page_still_print_one_a_page) {
