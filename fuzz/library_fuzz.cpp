@@ -200,7 +200,10 @@ void read_raw(const QString& path, const std::vector<s_libentry>& rows) {
         QByteArray chain;
         const int32_t read = raw.of_readrawdata(path, rows[i].ul_offset, chain);
         require_payload(chain.size(), "of_readrawdata");
-        require_damage(raw.damage(), "of_readrawdata damage", rows[i].ul_offset);
+        // The raw reader takes the offset's 32 bits unsigned, so a first
+        // link it cannot follow is noted at that unsigned offset.
+        require_damage(raw.damage(), "of_readrawdata damage",
+                       int64_t{static_cast<uint32_t>(rows[i].ul_offset)});
         require_chain(read < 0, read >= 0, raw.damage(), "of_readrawdata result");
     }
 }

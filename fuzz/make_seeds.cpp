@@ -124,6 +124,9 @@ int main(int argc, char** argv) {
              add_objects(w, 2);
              w.set_entry_field(QStringLiteral("w_object_1.srw"), entry_field::name_length, -3);
              w.set_entry_field(QStringLiteral("d_object_0.dwo"), entry_field::first_block, 0);
+             // A first block past 2 GiB, beyond the file: read unsigned.
+             w.set_entry_field(QStringLiteral("w_object_0.srw"), entry_field::first_block,
+                               0x80000200);
              w.set_chain_link(QStringLiteral("w_object_0.win"), 0, -1);
          }},
         {"truncated",
