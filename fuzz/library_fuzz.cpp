@@ -153,13 +153,12 @@ void read_raw(const QString& path, const std::vector<s_libentry>& rows) {
     const n_pb_pblraw raw;
     const int16_t file = file_open_read(path);
     if (file >= 1) {
-        int32_t start = 0;
+        int64_t start = 0;
         encoding form = encoding::ansi;
         if (raw.of_readhdrinfo(file, start, form) == 1) {
             // The node walker that every reader of the tree shares, counted.
             std::size_t nodes = 0;
-            const int64_t root =
-                int64_t{start} + library_format::root_at(form == encoding::utf16le);
+            const int64_t root = start + library_format::root_at(form == encoding::utf16le);
             library_damage damage;
             walk_nodes(file, root,
                        [&](int64_t, const QByteArray&) {

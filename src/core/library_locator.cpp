@@ -37,10 +37,11 @@ std::optional<named_start> trailer_start(QIODevice& file, int64_t at) {
     const byte_view trailer(bytes);
     if (!trailer.has_tag(0, format::trailer_tag))
         return std::nullopt;
-    const auto start = trailer.i32(format::trailer_start_at);
+    // The start is a file offset, unsigned as every link of the format.
+    const auto start = trailer.u32(format::trailer_start_at);
     if (!start)
         return std::nullopt;
-    return named_start{*start, at};
+    return named_start{int64_t{*start}, at};
 }
 
 }  // namespace
@@ -77,9 +78,7 @@ std::optional<library_location> locate_library(QIODevice& file, library_damage* 
         if (damage) {
             // A fault of the link lies in the trailer, one of the header in
             // the header.
-            if (start->start < 0)
-                damage->note(damage_kind::link_before_start, start->trailer, damage_walk::location);
-            else if (start->start >= length)
+            if (start->start >= length)
                 damage->note(damage_kind::link_past_end, start->trailer, damage_walk::location);
             else if (start->start + tag_read > length)
                 damage->note(damage_kind::unreadable_block, start->start, damage_walk::location);

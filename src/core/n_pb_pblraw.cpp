@@ -23,11 +23,8 @@ namespace {
 namespace format = library_format;
 
 // The root node block: right behind the header and the first bitmap block.
-std::optional<int32_t> root_node_offset(int32_t library_start, encoding form) {
-    const int64_t root = int64_t{library_start} + format::root_at(form == encoding::utf16le);
-    if (root > std::numeric_limits<int32_t>::max())
-        return std::nullopt;
-    return static_cast<int32_t>(root);
+int64_t root_node_offset(int64_t library_start, encoding form) {
+    return library_start + format::root_at(form == encoding::utf16le);
 }
 
 // One directory entry as the scans read it.
@@ -111,7 +108,7 @@ struct found_entry {
     entry_fields entry;
     int64_t node = 0;
 };
-std::optional<found_entry> find_in_tree(int16_t file, int32_t root, encoding form,
+std::optional<found_entry> find_in_tree(int16_t file, int64_t root, encoding form,
                                         const QString& name, const damage_note& note = {}) {
     std::optional<found_entry> found;
     walk_nodes(
@@ -250,15 +247,15 @@ n_pb_pblraw::n_pb_pblraw()
                     "apl", "srf", "fun", "srs", "str", "srp", "?",   "srj", "?",
                     "srx", "xxy", "srq", "?",   "pra", "",    "prp", ""} {}
 
-int16_t n_pb_pblraw::of_readhdrinfo(int16_t ai_filenum, int32_t& al_liboffset,
+int16_t n_pb_pblraw::of_readhdrinfo(int16_t ai_filenum, int64_t& al_liboffset,
                                     encoding& ae_encoding) const {
     QFile* device = file_device(ai_filenum);
     if (!device)
         return -1;
     const auto location = locate_library(*device, &damage_);
-    if (!location || location->offset > std::numeric_limits<int32_t>::max())
+    if (!location)
         return -1;
-    al_liboffset = static_cast<int32_t>(location->offset);
+    al_liboffset = location->offset;
     ae_encoding = location->unicode ? encoding::utf16le : encoding::ansi;
     file_seek(ai_filenum, location->offset + 8);  // behind the bytes read last
     return 1;
@@ -317,8 +314,8 @@ int16_t n_pb_pblraw::of_readnodeandfind(int16_t ai_filenum, encoding ae_encoding
                                         std::optional<QDateTime>& adt_modified) const {
     if (!as_objectname)
         return 0;
-    const auto found = find_in_tree(ai_filenum, al_nodeoffset, ae_encoding, *as_objectname,
-                                    {&damage_, damage_walk::node_tree});
+    const auto found = find_in_tree(ai_filenum, static_cast<uint32_t>(al_nodeoffset), ae_encoding,
+                                    *as_objectname, {&damage_, damage_walk::node_tree});
     if (!found)
         return 0;
     al_offset = static_cast<int32_t>(found->entry.first_block);  // its 32 bits
@@ -334,14 +331,12 @@ int16_t n_pb_pblraw::of_getbinarydata(const QString& as_filename,
     const scoped_file file(as_filename);
     if (!file.is_open())
         return -1;
-    int32_t ll_hdroffset = 0;
+    int64_t ll_hdroffset = 0;
     encoding le_encoding = encoding::ansi;
     if (of_readhdrinfo(file.number(), ll_hdroffset, le_encoding) != 1 || !as_objectname)
         return 0;
-    const auto root = root_node_offset(ll_hdroffset, le_encoding);
-    if (!root)
-        return 0;
-    const auto found = find_in_tree(file.number(), *root, le_encoding, *as_objectname,
+    const int64_t root = root_node_offset(ll_hdroffset, le_encoding);
+    const auto found = find_in_tree(file.number(), root, le_encoding, *as_objectname,
                                     {&damage_, damage_walk::node_tree, ll_hdroffset});
     if (!found)
         return 0;
@@ -369,13 +364,11 @@ int16_t n_pb_pblraw::of_entries_as_listed(const QString& as_filename,
     const scoped_file file(as_filename);
     if (!file.is_open())
         return -1;
-    int32_t ll_hdroffset = 0;
+    int64_t ll_hdroffset = 0;
     encoding le_encoding = encoding::ansi;
     if (of_readhdrinfo(file.number(), ll_hdroffset, le_encoding) != 1)
         return 0;
-    const auto root = root_node_offset(ll_hdroffset, le_encoding);
-    if (!root)
-        return 0;
+    const int64_t root = root_node_offset(ll_hdroffset, le_encoding);
     // Each entry as its node record holds it: name, first block (its 32
     // bits), size and time (0 for none), which the listed record keeps.
     using record = std::tuple<QString, uint32_t, int32_t, uint32_t>;
@@ -386,7 +379,7 @@ int16_t n_pb_pblraw::of_entries_as_listed(const QString& as_filename,
         wanted.insert(
             {listed.s_objectname, static_cast<uint32_t>(listed.ul_offset), listed.l_size, time});
     }
-    walk_nodes(file.number(), *root,
+    walk_nodes(file.number(), root,
                [&](int64_t offset, const QByteArray& node) {
                    return scan_entries(
                        node, le_encoding,
@@ -451,10 +444,11 @@ void n_pb_pblraw::of_parsenode(int16_t ai_filenum, const QByteArray& abl_node, e
 
 void n_pb_pblraw::of_readnode(int16_t ai_filenum, encoding ae_encoding, int32_t al_nodeoffset,
                               std::vector<s_pb_direntry>& astr_pb_direntry) const {
-    read_tree(ai_filenum, ae_encoding, al_nodeoffset, -1, astr_pb_direntry);
+    // The offset's 32 bits are unsigned, as every link's.
+    read_tree(ai_filenum, ae_encoding, static_cast<uint32_t>(al_nodeoffset), -1, astr_pb_direntry);
 }
 
-void n_pb_pblraw::read_tree(int16_t file, encoding form, int32_t root, int64_t origin,
+void n_pb_pblraw::read_tree(int16_t file, encoding form, int64_t root, int64_t origin,
                             std::vector<s_pb_direntry>& records) const {
     record_index index(records);
     walk_nodes(
@@ -561,11 +555,11 @@ int16_t n_pb_pblraw::of_librarydirectory(const QString& as_filename,
     const scoped_file file(as_filename);
     if (!file.is_open())
         return -1;
-    int32_t ll_hdroffset = 0;
+    int64_t ll_hdroffset = 0;
     encoding le_encoding = encoding::ansi;
     if (of_readhdrinfo(file.number(), ll_hdroffset, le_encoding) == 1) {
-        if (const auto root = root_node_offset(ll_hdroffset, le_encoding))
-            read_tree(file.number(), le_encoding, *root, ll_hdroffset, astr_pb_direntry);
+        read_tree(file.number(), le_encoding, root_node_offset(ll_hdroffset, le_encoding),
+                  ll_hdroffset, astr_pb_direntry);
         if (ll_hdroffset == 0)
             of_readsccinfo(file.number(), le_encoding, astr_pb_direntry);
     }
@@ -580,7 +574,7 @@ int16_t n_pb_pblraw::of_libraryinfo(const QString& as_filename, encoding& ae_enc
     const scoped_file file(as_filename);
     if (!file.is_open())
         return -1;
-    int32_t ll_hdroffset = 0;
+    int64_t ll_hdroffset = 0;
     if (of_readhdrinfo(file.number(), ll_hdroffset, ae_encoding) != 1)
         return -1;
     if (file_seek(file.number(), ll_hdroffset) != ll_hdroffset)

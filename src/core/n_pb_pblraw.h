@@ -59,7 +59,7 @@ public:
 
     // 1 with the library start and form when the open file holds a library
     // (see locate_library); -1, with both outputs unchanged, when it does not.
-    int16_t of_readhdrinfo(int16_t ai_filenum, int32_t& al_liboffset, encoding& ae_encoding) const;
+    int16_t of_readhdrinfo(int16_t ai_filenum, int64_t& al_liboffset, encoding& ae_encoding) const;
 
     // Merges every entry of one node block into the records.
     void of_parsenode(int16_t ai_filenum, const QByteArray& abl_node, encoding ae_encoding,
@@ -137,7 +137,7 @@ public:
 private:
     // of_readnode with the damage of the walk noted from `origin` on (the
     // block that names the root; below 0 for none).
-    void read_tree(int16_t file, encoding form, int32_t root, int64_t origin,
+    void read_tree(int16_t file, encoding form, int64_t root, int64_t origin,
                    std::vector<s_pb_direntry>& records) const;
 
     mutable library_damage damage_;

@@ -270,10 +270,9 @@ bool unv_library::load_lib_info(QIODevice* file) {
         return false;
     const auto location =
         file ? locate_library(*file, &damage_) : locate_library(is_filename, &damage_);
-    // A start the 32-bit fields cannot hold lies past anything they can link to.
-    if (!location || location->offset > std::numeric_limits<int32_t>::max())
+    if (!location)
         return false;
-    il_lib_offset = static_cast<int32_t>(location->offset);
+    il_lib_offset = location->offset;
     ib_unicode = location->unicode;
     ib_fileisvalid = true;
     return true;
@@ -288,7 +287,7 @@ int16_t unv_library::uf_reset_node() {
 }
 
 int16_t unv_library::uf_load_lib_offset_obsolete(int16_t a_i_filenum,
-                                                 int32_t& a_l_lib_offset) const {
+                                                 int64_t& a_l_lib_offset) const {
     QByteArray block;
     if (file_seek(a_i_filenum, 0) != 0 ||
         file_read(a_i_filenum, block, format::block_size) < format::block_size)
@@ -301,7 +300,7 @@ int16_t unv_library::uf_load_lib_offset_obsolete(int16_t a_i_filenum,
     const byte_view trailer(block);
     if (!trailer.has_tag(0, format::trailer_tag))
         return -1;
-    a_l_lib_offset = *trailer.i32(format::trailer_start_at);
+    a_l_lib_offset = *trailer.u32(format::trailer_start_at);  // unsigned, as every link
     if (file_seek(a_i_filenum, a_l_lib_offset) != a_l_lib_offset)
         return -1;
     return file_read(a_i_filenum, block, format::block_size) >= format::block_size ? 1 : -1;
@@ -309,7 +308,7 @@ int16_t unv_library::uf_load_lib_offset_obsolete(int16_t a_i_filenum,
 
 // --- object list
 
-void unv_library::uf_load_node(int16_t ai_filenum, int32_t al_offset) {
+void unv_library::uf_load_node(int16_t ai_filenum, int64_t al_offset) {
     if (!inv_node)
         uf_reset_node();
     const auto visit = [&](int64_t offset, const QByteArray& block) {
@@ -333,9 +332,7 @@ int16_t unv_library::walk_objects(std::vector<s_libentry>& astr_rows) {
     if (!load_lib_info(device))
         return -1;
     uf_reset_node();
-    const int64_t root = int64_t{il_lib_offset} + format::root_at(ib_unicode);
-    if (root <= std::numeric_limits<int32_t>::max())
-        uf_load_node(file.number(), static_cast<int32_t>(root));
+    uf_load_node(file.number(), il_lib_offset + format::root_at(ib_unicode));
     astr_rows.clear();
     inv_node->uf_parse(astr_rows);
     if (ib_unicode)
@@ -624,13 +621,11 @@ int16_t unv_library::uf_load_library_xnod() {
     if (!uf_load_lib_info())
         return -1;
     uf_reset_node();
-    const int64_t root = int64_t{il_lib_offset} + format::root_at(ib_unicode);
-    if (root <= std::numeric_limits<int32_t>::max())
-        uf_read_nodx(file.number(), static_cast<int32_t>(root));
+    uf_read_nodx(file.number(), il_lib_offset + format::root_at(ib_unicode));
     return 1;
 }
 
-void unv_library::uf_read_nodx(int16_t ai_filenum, int32_t al_offset) {
+void unv_library::uf_read_nodx(int16_t ai_filenum, int64_t al_offset) {
     const encoding form = ib_unicode ? encoding::utf16le : encoding::ansi;
     const int64_t size = open_file_size(ai_filenum);
     const auto link = [&](const byte_view& node, qsizetype at) {

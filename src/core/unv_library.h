@@ -63,7 +63,7 @@ public:
     // base/file_access.h): 1 with the start in a_l_lib_offset when "HDR*"
     // begins the file (the start then unchanged) or a "TRL*" block ends it
     // and 512 bytes can be read at the start it names; -1 otherwise.
-    int16_t uf_load_lib_offset_obsolete(int16_t a_i_filenum, int32_t& a_l_lib_offset) const;
+    int16_t uf_load_lib_offset_obsolete(int16_t a_i_filenum, int64_t& a_l_lib_offset) const;
 
     // --- object list by node walk
     // Every entry of the library, node by node in pre-order (a node, its left
@@ -82,7 +82,7 @@ public:
     // after as many node blocks as the file has room for side by side. A node
     // whose entry records end before its count (a record without "ENT*", a
     // bad name length) is noted as damage, as the walk's own faults are.
-    void uf_load_node(int16_t ai_filenum, int32_t al_offset);
+    void uf_load_node(int16_t ai_filenum, int64_t al_offset);
 
     // --- block cross-reference
     // One record per whole 512-byte block of the file, counted from 1 at file
@@ -122,7 +122,7 @@ public:
     // Appends the records of the node block at al_offset of the open file and
     // of every node block below it, in pre-order; like uf_load_node, each
     // block is read at most once per call.
-    void uf_read_nodx(int16_t ai_filenum, int32_t al_offset);
+    void uf_read_nodx(int16_t ai_filenum, int64_t al_offset);
     // Copies the node listing into the array given; nothing for a null
     // pointer. Always 1.
     int16_t uf_get_xnod_data(std::vector<s_xnod_block>* adw_xnod_block) const;
@@ -175,7 +175,7 @@ public:
     const std::vector<s_xref_libentry>& xref_libentries() const { return istr_xref_libentry; }
     const std::vector<s_xnod_block>& xnod_blocks() const { return istr_xnod_block; }
     const unv_node* node_parser() const { return inv_node.get(); }
-    int32_t lib_offset() const { return il_lib_offset; }
+    int64_t lib_offset() const { return il_lib_offset; }
     bool file_is_valid() const { return ib_fileisvalid; }
 
     // The shared part: the number of library objects alive and the object
@@ -211,7 +211,7 @@ private:
     std::vector<s_xref_block> istr_xref_block;
     std::vector<s_xref_libentry> istr_xref_libentry;
     std::vector<s_xnod_block> istr_xnod_block;
-    int32_t il_lib_offset = 0;
+    int64_t il_lib_offset = 0;
     bool ib_unicode = false;
     bool ib_fileisvalid = false;
     mutable library_damage damage_;

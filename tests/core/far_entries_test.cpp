@@ -325,4 +325,81 @@ TEST(far_entries, the_direct_reader_the_object_info_and_a_signature_reach_past_2
     EXPECT_TRUE(QFile::remove(path));
 }
 
+TEST(far_entries, a_library_appended_past_2_gib_of_an_executable_opens_at_its_start) {
+    QTemporaryDir dir;
+    if (!test::sparse_files_supported(dir.path()))
+        GTEST_SKIP() << "the temporary folder's file system keeps no holes";
+    const QString path = dir.filePath(QStringLiteral("far.exe"));
+    struct Case {
+        int64_t start;
+        library_form form;
+    };
+    // The trailer's start has its top bit set; the second is off the grid.
+    for (const Case c : {Case{int64_t{0xA0000000}, library_form::ansi},
+                         Case{int64_t{0xE0000000} + 300, library_form::unicode}}) {
+        SCOPED_TRACE(c.start);
+        const QByteArray data = pattern(1300);
+        library_writer writer(c.form);
+        for (int i = 0; i < 6; ++i)
+            writer.add_entry({QStringLiteral("w_%1.srw").arg(i), data.left(600 + 100 * i),
+                              QStringLiteral("number %1").arg(i)});
+        writer.set_entries_per_node(2).set_library_comment(QStringLiteral("far library"));
+        writer.set_executable(pe_stub(1024), c.start - 1024);
+        library_layout layout;
+        ASSERT_TRUE(writer.write_file(path, &layout));
+        ASSERT_LT(test::allocated_bytes(path), int64_t{64} << 20) << "the hole was written";
+        ASSERT_EQ(layout.library_start, c.start);
+        const bool unicode = c.form == library_form::unicode;
+
+        const auto location = locate_library(path);
+        ASSERT_TRUE(location.has_value());
+        EXPECT_EQ(location->offset, c.start);
+        EXPECT_EQ(location->unicode, unicode);
+
+        // The object list and the node list.
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        EXPECT_EQ(library.lib_offset(), c.start);
+        std::vector<s_libentry> rows;
+        ASSERT_EQ(library.uf_load_library_dump_fast(rows), 1);
+        EXPECT_EQ(library.damage(), library_damage{});
+        ASSERT_EQ(rows.size(), 6U);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.s_objectname.toStdString());
+            const int i = row.s_objectname.mid(2, 1).toInt();
+            EXPECT_EQ(static_cast<uint32_t>(row.ul_offset),
+                      layout.entries.at(std::size_t(i)).blocks.front());
+            EXPECT_EQ(row.s_comment, QStringLiteral("number %1").arg(i));
+        }
+        ASSERT_EQ(library.uf_load_library_xnod(), 1);
+        EXPECT_EQ(library.damage(), library_damage{});
+        EXPECT_EQ(library.xnod_blocks().size(), layout.nodes.size());
+        EXPECT_EQ(library.xnod_blocks().front().l_nodeoffset, layout.root_node);
+
+        // The direct reader: the header, the directory, an entry's data by
+        // name, and the check that the listed entries are still there.
+        const n_pb_pblraw raw;
+        encoding form = encoding::ansi;
+        std::optional<QDateTime> date;
+        QString comment;
+        EXPECT_EQ(raw.of_libraryinfo(path, form, date, comment), 1);
+        EXPECT_EQ(form, unicode ? encoding::utf16le : encoding::ansi);
+        EXPECT_EQ(comment, QStringLiteral("far library"));
+        std::vector<s_pb_direntry> records;
+        EXPECT_EQ(raw.of_librarydirectory(path, records), 6);
+        QByteArray object;
+        EXPECT_EQ(raw.of_getbinarydata(path, QStringLiteral("w_5.srw"), object), 1);
+        EXPECT_EQ(object, data.left(1100));
+        EXPECT_EQ(raw.of_entries_as_listed(path, rows), 1);
+        EXPECT_EQ(raw.damage(), library_damage{});
+
+        // The older location reads the same start from the trailer.
+        const scoped_file file(path);
+        int64_t start = 0;
+        EXPECT_EQ(unv_library().uf_load_lib_offset_obsolete(file.number(), start), 1);
+        EXPECT_EQ(start, c.start);
+    }
+    EXPECT_TRUE(QFile::remove(path));
+}
+
 }  // namespace tarnvik

@@ -77,11 +77,13 @@ TEST(library_locator, finds_the_start_and_form_in_every_kind_of_file) {
              [](const library_layout& l) { return l.trailer + 4; },
              QByteArray("\x00\x00\x00\x10", 4)),
          std::nullopt, located(damage_kind::link_past_end, appended.trailer)},
-        {"trailer names a negative start",
+        // The start is unsigned: its top bit names 2 GiB and more, no
+        // offset before the file.
+        {"trailer names a start past 2 GiB, past the end",
          patched(
              small_library(library_form::ansi).set_executable(pe_stub(1024)),
              [](const library_layout& l) { return l.trailer + 4; }, QByteArray(4, '\xFF')),
-         std::nullopt, located(damage_kind::link_before_start, appended.trailer)},
+         std::nullopt, located(damage_kind::link_past_end, appended.trailer)},
         {"executable without a library", pe_stub(4096), std::nullopt},
         {"text file", QByteArray(2000, 'x'), std::nullopt},
         {"empty file", QByteArray(), std::nullopt},

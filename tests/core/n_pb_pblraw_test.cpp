@@ -74,13 +74,13 @@ TEST(n_pb_pblraw, readhdrinfo_locates_the_library_and_its_form) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const scoped_file file(test::write_file(dir, "lib.bin", c.file));
-        int32_t start = 4711;
+        int64_t start = 4711;
         encoding form = encoding::utf16le;
         EXPECT_EQ(raw.of_readhdrinfo(file.number(), start, form), c.result);
         EXPECT_EQ(start, c.start);
         EXPECT_EQ(form, c.form);
     }
-    int32_t start = 0;
+    int64_t start = 0;
     encoding form = encoding::ansi;
     EXPECT_EQ(raw.of_readhdrinfo(-1, start, form), -1);
 }

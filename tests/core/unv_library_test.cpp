@@ -884,7 +884,7 @@ TEST(unv_library, the_older_location_works_on_an_open_file) {
         const char* what;
         QByteArray file;
         int16_t result;
-        int32_t offset;  // 77 when left as the caller put it
+        int64_t offset;  // 77 when left as the caller put it
     };
     const QByteArray exe = small_library(library_form::ansi).set_executable(pe_stub(2048)).build();
     QByteArray late_start = exe;
@@ -904,7 +904,7 @@ TEST(unv_library, the_older_location_works_on_an_open_file) {
         const QString path = test::write_file(dir, "o.exe", c.file);
         const int16_t file = file_open_read(path);
         ASSERT_GE(file, 1);
-        int32_t offset = 77;
+        int64_t offset = 77;
         EXPECT_EQ(unv_library().uf_load_lib_offset_obsolete(file, offset), c.result);
         EXPECT_EQ(offset, c.offset);
         file_close(file);

@@ -200,8 +200,9 @@ library_writer& library_writer::set_descending_chains(bool descending) {
     return *this;
 }
 
-library_writer& library_writer::set_executable(QByteArray stub) {
+library_writer& library_writer::set_executable(QByteArray stub, int64_t gap) {
     executable_ = std::move(stub);
+    executable_gap_ = gap;
     return *this;
 }
 
@@ -510,7 +511,7 @@ library_layout library_writer::layout() const {
     while ((fixed + bitmaps + bits_per_bitmap - 1) / bits_per_bitmap > bitmaps)
         ++bitmaps;
 
-    l.library_start = executable_ ? executable_->size() : 0;
+    l.library_start = executable_ ? executable_->size() + executable_gap_ : 0;
     const auto at = [&](int64_t block) { return l.library_start + block * grid; };
     int64_t next = header_blocks;
     l.bitmap_blocks.push_back(at(next++));
@@ -698,6 +699,8 @@ bool library_writer::write(QIODevice& device, library_layout* where) const {
 
     sink out(device, std::move(placed), truncate_);
     out.put(stub);
+    if (executable_gap_ > 0)
+        out.hole(executable_gap_);
     out.put(header_block(l));
 
     // The free-block bitmaps: a set bit for every block in use.

@@ -133,10 +133,12 @@ public:
     library_writer& set_node_at(int node, int64_t offset);
     // Each chain's blocks placed in descending order of offset.
     library_writer& set_descending_chains(bool descending);
-    // A library appended to an executable: the stub first (its size is the
-    // library start, which need not be a multiple of 512), then the library,
-    // then the "TRL*" trailer.
-    library_writer& set_executable(QByteArray stub);
+    // A library appended to an executable: the stub first, then `gap`
+    // unwritten bytes (skipped as with set_chains_at, so that a library can
+    // start past 2 GiB of a sparse file), then the library, then the "TRL*"
+    // trailer. The library starts behind both, which need not be a multiple
+    // of 512.
+    library_writer& set_executable(QByteArray stub, int64_t gap = 0);
     // A signed executable: the certificate table follows the trailer, and the
     // stub's PE security entry (at e_lfanew + 152, see pe_stub) names it.
     library_writer& set_signature(QByteArray certificate_table);
@@ -221,6 +223,7 @@ private:
     std::optional<int64_t> chains_at_;
     std::map<int, int64_t> nodes_at_;
     std::optional<QByteArray> executable_;
+    int64_t executable_gap_ = 0;
     std::optional<QByteArray> certificates_;
     QByteArray trailing_;
     std::optional<int64_t> truncate_;
