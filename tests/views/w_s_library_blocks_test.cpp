@@ -962,10 +962,13 @@ TEST_F(w_s_library_blocks_test, a_long_cross_reference_walk_shows_progress_and_s
     for (const stop how : {stop::cancel, stop::close_frame}) {
         SCOPED_TRACE(how == stop::cancel ? "Cancel" : "frame closed");
         env.dialogs.messages.clear();
-        // The test's timer runs while the walk does: it counts the turns of
-        // the event loop and stops the walk once the progress window shows.
-        int turns = 0;
-        int turns_before_window = 0;
+        // The test's timer runs while the walk does: once the progress window
+        // shows, it counts a few turns of the event loop with the window up
+        // (the window repaints and takes clicks), then stops the walk. How
+        // soon the window shows depends on the machine's load, so the turns
+        // are counted from the window on.
+        int turns_with_window = 0;
+        bool stopped = false;
         QPointer<QProgressDialog> seen;
         QString title;
         QString label;
@@ -974,16 +977,19 @@ TEST_F(w_s_library_blocks_test, a_long_cross_reference_walk_shows_progress_and_s
         QTimer timer;
         timer.setInterval(10);
         QObject::connect(&timer, &QTimer::timeout, [&] {
-            ++turns;
             auto* window = frame->findChild<QProgressDialog*>(QStringLiteral("walk_progress"));
-            if (window == nullptr || !window->isVisible() || seen)
+            if (window == nullptr || !window->isVisible() || stopped)
                 return;
-            seen = window;
-            turns_before_window = turns - 1;
-            title = window->windowTitle();
-            label = window->labelText();
-            modality = window->windowModality();
-            over = window->parentWidget();
+            if (!seen) {
+                seen = window;
+                title = window->windowTitle();
+                label = window->labelText();
+                modality = window->windowModality();
+                over = window->parentWidget();
+            }
+            if (++turns_with_window < 3)
+                return;
+            stopped = true;
             if (how == stop::cancel) {
                 auto* button = window->findChild<QPushButton*>();
                 ASSERT_NE(button, nullptr);
@@ -996,7 +1002,7 @@ TEST_F(w_s_library_blocks_test, a_long_cross_reference_walk_shows_progress_and_s
         QPointer<w_s_library_blocks> sheet = w_s_library_xref::open_sheet(*frame, path);
         timer.stop();
         ASSERT_FALSE(seen.isNull()) << "no progress window during the walk";
-        EXPECT_GT(turns_before_window, 0) << "the event loop stood still until the window";
+        EXPECT_TRUE(stopped) << "the event loop stood still while the window showed";
         EXPECT_EQ(title, "Library XRef");
         EXPECT_TRUE(label.contains(path)) << label.toStdString();
         EXPECT_EQ(modality, Qt::WindowModal);
