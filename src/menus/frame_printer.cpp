@@ -24,8 +24,7 @@ std::unique_ptr<QPrinter>& printer_slot() {
 // The printer goes with the application object: a print device must not
 // outlive the platform plugins it was made with.
 void drop_printer() {
-    dw_report::set_printer_orientation({});
-    dw_report::set_printer_paper({});
+    dw_report::set_printer_layout({});
     printer_slot().reset();
 }
 
@@ -42,9 +41,7 @@ QPrinter& frame_printer() {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         // Reports that leave their orientation or paper to the printer take
         // this one's.
-        dw_report::set_printer_orientation(
-            [] { return printer_slot()->pageLayout().orientation(); });
-        dw_report::set_printer_paper([] { return printer_slot()->pageLayout().pageSize(); });
+        dw_report::set_printer_layout([] { return printer_slot()->pageLayout(); });
         qAddPostRoutine(drop_printer);
     }
     return *printer;

@@ -13,9 +13,15 @@
 
 namespace tarnvik {
 
+QString cannot_be_read_text(const QString& as_filename, const QString& reason) {
+    if (reason.isEmpty())
+        return as_filename + QStringLiteral("\r\ncannot be read.");
+    return as_filename + QStringLiteral("\r\ncannot be read: %1.").arg(reason);
+}
+
 QString unreadable_file_text(const QString& as_filename) {
     const auto cannot_be_read = [&](int error) {
-        return as_filename + QStringLiteral("\r\ncannot be read: %1.").arg(qt_error_string(error));
+        return cannot_be_read_text(as_filename, qt_error_string(error));
     };
     const QByteArray native = QFile::encodeName(as_filename);
     struct stat info {};

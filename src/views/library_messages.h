@@ -11,6 +11,10 @@ class unv_library;
 // The words the library views use when a file does not give them a library.
 // Every text names the file.
 
+// "cannot be read" under the file's name, followed by `reason` (the
+// system's words) where there is one.
+QString cannot_be_read_text(const QString& as_filename, const QString& reason);
+
 // Why the file cannot be read at all, under its name: it does not exist, or
 // it cannot be read, followed by the system's reason ("Permission denied").
 // Empty when neither holds.

@@ -30,9 +30,7 @@ QString unreadable_text(const QString& as_filename, const QString& system) {
         return other;
     if (QFileInfo(as_filename).size() == 0)
         return as_filename + QStringLiteral("\r\nis empty.");
-    if (!system.isEmpty())
-        return as_filename + QStringLiteral("\r\ncannot be read: %1.").arg(system);
-    return as_filename + QStringLiteral("\r\ncannot be read.");
+    return cannot_be_read_text(as_filename, system);
 }
 
 }  // namespace

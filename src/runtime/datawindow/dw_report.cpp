@@ -134,25 +134,20 @@ QString dw_report::print_property(const QString& name) const {
 
 namespace {
 
-std::function<QPageLayout::Orientation()>& printer_orientation() {
-    static std::function<QPageLayout::Orientation()> source;
-    return source;
-}
-
-std::function<QPageSize()>& printer_paper_source() {
-    static std::function<QPageSize()> source;
+std::function<QPageLayout()>& printer_layout() {
+    static std::function<QPageLayout()> source;
     return source;
 }
 
 bool printer_landscape() {
-    return printer_orientation() && printer_orientation()() == QPageLayout::Landscape;
+    return printer_layout() && printer_layout()().orientation() == QPageLayout::Landscape;
 }
 
 // The paper chosen for the printer; without a printer, or one that names no
 // paper, the paper of the locale.
 QPageSize printer_paper() {
-    if (printer_paper_source())
-        if (QPageSize paper = printer_paper_source()(); paper.isValid())
+    if (printer_layout())
+        if (QPageSize paper = printer_layout()().pageSize(); paper.isValid())
             return paper;
     return QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
                                                                                 : QPageSize::A4);
@@ -191,12 +186,8 @@ private:
 
 }  // namespace
 
-void dw_report::set_printer_orientation(std::function<QPageLayout::Orientation()> source) {
-    printer_orientation() = std::move(source);
-}
-
-void dw_report::set_printer_paper(std::function<QPageSize()> source) {
-    printer_paper_source() = std::move(source);
+void dw_report::set_printer_layout(std::function<QPageLayout()> source) {
+    printer_layout() = std::move(source);
 }
 
 bool dw_report::landscape() const {

@@ -89,17 +89,14 @@ public:
     // Why nothing is printed when pages_to_print() is empty.
     QString no_pages_reason() const;
 
-    // The orientation of the printer that jobs print on, which a report of
-    // orientation 0 takes. `source` is asked at every layout, so that a new
+    // The page layout of the printer that jobs print on: a report of
+    // orientation 0 takes its orientation, one of paper size 0 (or a code not
+    // listed) its paper. `source` is asked at every layout, so that a new
     // setup of the printer reaches the next page drawn; a job keeps the
-    // orientation it started with. Without a source (as at first) the
-    // printer's orientation is portrait.
-    static void set_printer_orientation(std::function<QPageLayout::Orientation()> source);
-    // The paper of the printer that jobs print on, which a report of paper
-    // size 0 (or a code not listed) takes, asked and kept as the orientation
-    // is. Without a source, or when it names no paper, the locale's paper:
-    // Letter where it measures in inches, else A4.
-    static void set_printer_paper(std::function<QPageSize()> source);
+    // orientation and paper it started with. Without a source (as at first)
+    // the printer is portrait; without one, or when it names no paper, the
+    // paper is the locale's: Letter where it measures in inches, else A4.
+    static void set_printer_layout(std::function<QPageLayout()> source);
 
     // Tests: the temporary files of a job's parts come from `opener` (a file
     // open for reading and writing, or null when none can be made) instead

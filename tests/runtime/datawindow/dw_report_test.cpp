@@ -198,9 +198,10 @@ TEST(dw_report, print_properties_and_zoom_change_the_layout) {
 // started with, whatever the printer's setup does meanwhile.
 TEST(dw_report, orientation_0_follows_the_printer_and_a_job_keeps_its_own) {
     QPageLayout::Orientation printer = QPageLayout::Portrait;
-    dw_report::set_printer_orientation([&] { return printer; });
+    dw_report::set_printer_layout(
+        [&] { return QPageLayout(QPageSize(QPageSize::A4), printer, QMarginsF()); });
     struct no_printer {
-        ~no_printer() { dw_report::set_printer_orientation({}); }
+        ~no_printer() { dw_report::set_printer_layout({}); }
     } restore;
     // A4 with 150 rows: portrait 62 rows a page, landscape 42 (see above).
     struct Case {
@@ -263,9 +264,10 @@ TEST(dw_report, orientation_0_follows_the_printer_and_a_job_keeps_its_own) {
 // the printer's setup does meanwhile.
 TEST(dw_report, paper_size_0_follows_the_printer_and_a_job_keeps_its_own) {
     QPageSize::PageSizeId printer = QPageSize::A3;
-    dw_report::set_printer_paper([&] { return QPageSize(printer); });
+    dw_report::set_printer_layout(
+        [&] { return QPageLayout(QPageSize(printer), QPageLayout::Portrait, QMarginsF()); });
     struct no_printer {
-        ~no_printer() { dw_report::set_printer_paper({}); }
+        ~no_printer() { dw_report::set_printer_layout({}); }
     } restore;
     // Paper in points, from millimetres or inches; paper sizes are whole
     // points, so a page is within a point of these.
