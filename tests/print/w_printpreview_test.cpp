@@ -22,7 +22,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
@@ -67,6 +66,13 @@ namespace {
 
 using test::pdf_page_count;
 using test::settle;
+
+// The first page's size of a PDF file in points, as pdfinfo reads it; empty
+// when it cannot be read.
+QSizeF first_page_size(const QString& pdf) {
+    const auto sizes = test::pdf_page_sizes(pdf);
+    return sizes && !sizes->empty() ? sizes->front() : QSizeF();
+}
 
 // A report of `rows` rows of one text column, enough for many pages.
 QString long_list_syntax() {
@@ -644,15 +650,6 @@ TEST_F(w_printpreview_test, landscape_chosen_in_printer_setup_turns_the_preview_
         click(button(*preview, "m_print"));
         return pdf;
     };
-    // The first page's size in points, as pdfinfo reads it.
-    const auto pdf_page = [](const QString& pdf) {
-        const auto info = test::run_program(QStringLiteral("pdfinfo"), {pdf});
-        const QRegularExpressionMatch size =
-            QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"))
-                .match(info.value_or(QString()));
-        return size.hasMatch() ? QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble())
-                               : QSizeF();
-    };
     const auto pdf_text = [](const QString& pdf) {
         return test::pdf_page_texts(pdf).value_or(QStringList()).join(u'\n');
     };
@@ -661,7 +658,7 @@ TEST_F(w_printpreview_test, landscape_chosen_in_printer_setup_turns_the_preview_
     EXPECT_LT(portrait.width(), portrait.height());
     EXPECT_EQ(pages(*preview), page_text(1, pages_for(a4.height())));
     const QString upright = print_pdf("portrait.pdf");
-    EXPECT_LT(pdf_page(upright).width(), pdf_page(upright).height());
+    EXPECT_LT(first_page_size(upright).width(), first_page_size(upright).height());
     EXPECT_TRUE(pdf_text(upright).contains(QStringLiteral("line 1")));
     EXPECT_FALSE(pdf_text(upright).contains(QStringLiteral("far 1")));
 
@@ -690,7 +687,7 @@ TEST_F(w_printpreview_test, landscape_chosen_in_printer_setup_turns_the_preview_
     EXPECT_GT(turned.width(), turned.height());
     EXPECT_EQ(pages(*preview), page_text(1, pages_for(a4.width())));
     const QString across = print_pdf("landscape.pdf");
-    EXPECT_GT(pdf_page(across).width(), pdf_page(across).height());
+    EXPECT_GT(first_page_size(across).width(), first_page_size(across).height());
     EXPECT_TRUE(pdf_text(across).contains(QStringLiteral("line 1")));
     EXPECT_TRUE(pdf_text(across).contains(QStringLiteral("far 1")));
 
@@ -746,17 +743,12 @@ TEST_F(w_printpreview_test, the_paper_chosen_in_printer_setup_sizes_the_preview_
     };
     // The preview's page in points.
     const auto preview_page = [&] { return preview->dw_report->report().page_size_px() * 0.75; };
-    // The first page's size in points, as pdfinfo reads it.
+    // The first page's size of the PDF printed under `name`.
     const auto pdf_page = [&](const char* name) {
         const QString pdf = env.path(QString::fromLatin1(name));
         env.dialogs.answer_save(pdf);
         click(button(*preview, "m_print"));
-        const auto info = test::run_program(QStringLiteral("pdfinfo"), {pdf});
-        const QRegularExpressionMatch size =
-            QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"))
-                .match(info.value_or(QString()));
-        return size.hasMatch() ? QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble())
-                               : QSizeF();
+        return first_page_size(pdf);
     };
 
     EXPECT_TRUE(near(preview_page(), a4, 1))

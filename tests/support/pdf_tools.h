@@ -1,16 +1,19 @@
 #pragma once
 
 // What tests read of PDF files: the page count a file states, and through
-// independent readers, poppler's pdftotext and qpdf's structure check (a
-// test that needs one skips when it is not installed).
+// independent readers, poppler's pdftotext and pdfinfo and qpdf's structure
+// check (a test that needs one skips when it is not installed).
 
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSizeF>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace tarnvik::test {
 
@@ -60,6 +63,27 @@ inline std::optional<QStringList> pdf_page_texts(const QString& path) {
     for (QString& page : pages)
         page = page.trimmed();
     return pages;
+}
+
+// The size of each page of a PDF file in points, as pdfinfo reads it. None
+// when pdfinfo cannot read the file.
+inline std::optional<std::vector<QSizeF>> pdf_page_sizes(const QString& path) {
+    // Given a range of pages, pdfinfo names each page's size on a line of its
+    // own; a range past the last page ends there.
+    const auto info = run_program(QStringLiteral("pdfinfo"),
+                                  {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                   QStringLiteral("1000000"), path});
+    if (!info)
+        return std::nullopt;
+    std::vector<QSizeF> sizes;
+    QRegularExpressionMatchIterator lines =
+        QRegularExpression(QStringLiteral("Page +\\d+ size: +([0-9.]+) x ([0-9.]+) pts"))
+            .globalMatch(*info);
+    while (lines.hasNext()) {
+        const QRegularExpressionMatch line = lines.next();
+        sizes.emplace_back(line.captured(1).toDouble(), line.captured(2).toDouble());
+    }
+    return sizes;
 }
 
 // Whether qpdf finds the file's structure and streams sound.

@@ -258,17 +258,9 @@ TEST(dw_pdf_merge, joins_object_streams_linearized_updated_and_inherited_sizes) 
     EXPECT_EQ(title_of(path).toStdString(), "After the update");
 
     // Each page's size in points, as pdfinfo reads it.
-    const auto info = test::run_program(
-        QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                    QStringLiteral("6"), path});
-    ASSERT_TRUE(info);
-    QStringList sizes;
-    for (const QString& line : info->split(QLatin1Char('\n')))
-        if (line.startsWith(QStringLiteral("Page")) && line.contains(QStringLiteral("size:")))
-            sizes << line.section(QStringLiteral("size:"), 1)
-                         .section(QStringLiteral("pts"), 0, 0)
-                         .trimmed();
-    ASSERT_EQ(sizes.size(), 6);
-    EXPECT_EQ(sizes[1], QStringLiteral("300 x 200"));
-    EXPECT_EQ(sizes[3], QStringLiteral("842 x 595"));
+    const auto sizes = test::pdf_page_sizes(path);
+    ASSERT_TRUE(sizes);
+    ASSERT_EQ(sizes->size(), 6U);
+    EXPECT_EQ(sizes->at(1), QSizeF(300, 200));
+    EXPECT_EQ(sizes->at(3), QSizeF(842, 595));
 }

@@ -322,22 +322,14 @@ TEST(dw_report, paper_size_0_follows_the_printer_and_a_job_keeps_its_own) {
                                   return true;
                               }),
               1);
-    const auto info = test::run_program(
-        QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                    QStringLiteral("99"), pdf});
-    ASSERT_TRUE(info.has_value());
+    const auto sizes = test::pdf_page_sizes(pdf);
+    ASSERT_TRUE(sizes.has_value());
     // A3 holds 89 rows a page: (1587.4 - 48 - 18) / 17.
-    QRegularExpressionMatchIterator sizes =
-        QRegularExpression(QStringLiteral("Page +(\\d+) size: +([0-9.]+) x ([0-9.]+) pts"))
-            .globalMatch(*info);
-    int pages = 0;
-    while (sizes.hasNext()) {
-        const QRegularExpressionMatch size = sizes.next();
-        ++pages;
-        SCOPED_TRACE(size.captured(1).toStdString());
-        EXPECT_TRUE(near(QSizeF(size.captured(2).toDouble(), size.captured(3).toDouble()), a3));
+    for (std::size_t page = 0; page < sizes->size(); ++page) {
+        SCOPED_TRACE(page + 1);
+        EXPECT_TRUE(near(sizes->at(page), a3));
     }
-    EXPECT_EQ(pages, 4);
+    EXPECT_EQ(sizes->size(), 4U);
     EXPECT_TRUE(near(report.page_size_px() * 72 / 96, a5));  // the job over, the printer's A5
 }
 
