@@ -2,10 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
 
 #include "base/regular_file.h"
 #include "base/temp_files.h"
+#include "base/whole_write.h"
 #include "runtime/busy_cursor.h"
 #include "runtime/dialogs.h"
 
@@ -45,6 +46,14 @@ int ask_replace(const QString& title, const QString& path) {
 }
 
 }  // namespace
+
+QString with_reason(const QString& text, const QString& reason) {
+    return reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason;
+}
+
+QString cannot_write_text(const QString& path, const QString& reason) {
+    return with_reason(QStringLiteral("The file could not be written:\r\n%1").arg(path), reason);
+}
 
 QString unv_filesystem::uf_make_tempfile(const QString& as_filename, const QString& as_suffix) {
     return make_temp_copy(as_filename, QStringLiteral("QV"), as_suffix).value_or(QString());
@@ -91,14 +100,9 @@ int16_t unv_filesystem::uf_blob_saveas(const QString& as_filename, const QString
         show_refusal(path);
         return -1;
     }
-    int16_t written = -1;
-    {
-        const busy_cursor busy;
-        written = uf_filewrite(path, albl_blob, false);
-    }
-    if (written != 1) {
-        message_box(QStringLiteral("FileWrite"),
-                    QStringLiteral("The file could not be written:\r\n%1").arg(path),
+    QString reason;
+    if (uf_filewrite(path, albl_blob, false, &reason) != 1) {
+        message_box(QStringLiteral("FileWrite"), cannot_write_text(path, reason),
                     msg_icon::stop_sign);
         return -1;
     }
@@ -106,40 +110,36 @@ int16_t unv_filesystem::uf_blob_saveas(const QString& as_filename, const QString
 }
 
 int16_t unv_filesystem::uf_filewrite(const QString& as_filename, const QByteArray& ablb_data,
-                                     bool ab_append) {
+                                     bool ab_append, QString* as_reason) {
+    const auto fail = [as_reason](const QString& reason) {
+        if (as_reason != nullptr)
+            *as_reason = reason;
+        return int16_t(-1);
+    };
+    if (as_reason != nullptr)
+        as_reason->clear();
     if (is_refused(as_filename)) {
         show_refusal(as_filename);
-        return -1;
+        return fail(QString());
     }
     const busy_cursor busy;
-    const auto write_all = [&ablb_data](QIODevice& device) {
-        for (qsizetype at = 0; at < ablb_data.size(); at += write_chunk_size) {
-            const QByteArray block = ablb_data.mid(at, write_chunk_size);
-            if (device.write(block) != block.size())
-                return false;
-        }
-        return true;
-    };
     if (ab_append) {
         // Appending adds to the file in place: what was there stays.
         QFile file(as_filename);
-        if (!open_regular_file(file, QIODevice::WriteOnly | QIODevice::Append))
-            return -1;
-        return write_all(file) && file.flush() ? 1 : -1;
+        if (!open_regular_file(file, QIODevice::WriteOnly | QIODevice::Append)) {
+            const file_kind kind = kind_of_file(as_filename);
+            return fail(kind == file_kind::regular || kind == file_kind::missing
+                            ? qt_error_string(errno)
+                            : not_a_file_text(as_filename, kind));
+        }
+        if (!write_whole(file, ablb_data) || !flush_whole(file))
+            return fail(file.errorString());
+        return 1;
     }
-    // A replaced file is written beside it and takes its place only when
-    // the whole content was written, so a failed write leaves the old one.
-    const file_kind kind = kind_of_file(as_filename);
-    if (kind != file_kind::regular && kind != file_kind::missing)
-        return -1;
-    QSaveFile file(as_filename);
-    if (!file.open(QIODevice::WriteOnly))
-        return -1;
-    if (!write_all(file)) {
-        file.cancelWriting();
-        return -1;
-    }
-    return file.commit() ? 1 : -1;
+    // A replaced file changes only once the whole content is on disk, so a
+    // failed write leaves the old one as it was.
+    const whole_file written = write_file_whole(as_filename, ablb_data);
+    return written ? int16_t(1) : fail(written.reason);
 }
 
 QString unv_filesystem::uf_getfiletype(const QString& /*as_filename*/) {

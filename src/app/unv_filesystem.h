@@ -6,6 +6,12 @@
 
 namespace tarnvik {
 
+// `text`, then the system's reason on a line of its own when there is one.
+QString with_reason(const QString& text, const QString& reason);
+// "The file could not be written:" with the file and, on the next line, the
+// system's reason when there is one.
+QString cannot_write_text(const QString& path, const QString& reason);
+
 // File operations the views need: a temporary copy of a file, deletion,
 // saving bytes through a save dialog, writing bytes to a file. Nothing is
 // ever written to a name ending in ".pbl".
@@ -33,12 +39,12 @@ public:
     // the name ends in ".pbl" (after a message naming the file), names no
     // regular file, or the write failed. A replaced file changes only when the
     // whole content was written; an appended one grows in place.
-    int16_t uf_filewrite(const QString& as_filename, const QByteArray& ablb_data, bool ab_append);
+    // `as_reason`, when given, receives why not: the system's words ("No
+    // space left on device"), or empty for a refused ".pbl".
+    int16_t uf_filewrite(const QString& as_filename, const QByteArray& ablb_data, bool ab_append,
+                         QString* as_reason = nullptr);
     // The kind of a file is not told apart: always "".
     QString uf_getfiletype(const QString& as_filename);
-
-    // Bytes per write call.
-    static constexpr qsizetype write_chunk_size = 32765;
 };
 
 }  // namespace tarnvik

@@ -3,13 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
+#include <cerrno>
 #include <optional>
 #include <vector>
 
 #include "base/regular_file.h"
 #include "base/text_codec.h"
+#include "base/whole_write.h"
 
 namespace tarnvik {
 
@@ -80,15 +81,27 @@ struct ini_document {
     }
 };
 
-std::optional<ini_document> read_document(const QString& path) {
+// The file's lines, or nothing, with the reason in `reason` when one is asked
+// for, when it cannot be read whole.
+std::optional<ini_document> read_document(const QString& path, QString* reason = nullptr) {
+    const auto fail = [reason](QString why) -> std::optional<ini_document> {
+        if (reason)
+            *reason = std::move(why);
+        return std::nullopt;
+    };
     // A pipe or a device in the file's place is never opened: reading it could
     // wait for ever, and it holds no settings.
     QFile file(path);
+    if (const file_kind kind = kind_of_file(path);
+        kind != file_kind::regular && kind != file_kind::missing)
+        return fail(not_a_file_text(path, kind));
     if (!open_regular_file(file))
-        return std::nullopt;
+        return fail(qt_error_string(errno));
     if (file.size() > max_ini_size)
-        return std::nullopt;
+        return fail(QStringLiteral("It is larger than %1 bytes.").arg(max_ini_size));
     QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
     ini_document document;
     if (bytes.startsWith(utf8_bom)) {
         document.bom = bytes.left(utf8_bom.size());
@@ -212,27 +225,34 @@ QString ini_file::profile_string(const QString& section, const QString& key,
 
 int16_t ini_file::set_profile_string(const QString& section, const QString& key,
                                      const QString& value) {
+    error_.clear();
+    const auto fail = [this](QString reason) {
+        error_ = std::move(reason);
+        return int16_t(-1);
+    };
     const QString section_name = section.trimmed();
     const QString key_name = key.trimmed();
-    if (section_name.isEmpty() || key_name.isEmpty() || has_line_break(section_name) ||
-        has_line_break(key_name) || has_line_break(value))
-        return -1;
+    if (section_name.isEmpty() || key_name.isEmpty())
+        return fail(QStringLiteral("A setting needs a section and a key."));
+    if (has_line_break(section_name) || has_line_break(key_name) || has_line_break(value))
+        return fail(QStringLiteral("A setting cannot hold a line break."));
 
     ini_document document;  // a new file is UTF-8 with "\n" line breaks
-    if (QFileInfo::exists(path_)) {
+    if (kind_of_file(path_) != file_kind::missing) {
         // A new file would take the place of a read-only one all the same.
-        if (!QFileInfo(path_).isWritable())
-            return -1;
-        auto read = read_document(path_);
+        if (QFileInfo(path_).isFile() && !QFileInfo(path_).isWritable())
+            return fail(qt_error_string(EACCES));
+        QString reason;
+        auto read = read_document(path_, &reason);
         if (!read)
-            return -1;
+            return fail(reason);
         document = std::move(*read);
     }
     const auto section_bytes = document.encode(section_name);
     const auto key_bytes = document.encode(key_name);
     const auto value_bytes = document.encode(value);
     if (!section_bytes || !key_bytes || !value_bytes)
-        return -1;
+        return fail(QStringLiteral("The file's encoding cannot hold the setting."));
     const QByteArray new_key_line = *key_bytes + '=' + *value_bytes;
     const QString new_key_text = key_name + QLatin1Char('=') + value;
 
@@ -260,13 +280,11 @@ int16_t ini_file::set_profile_string(const QString& section, const QString& key,
 
     const QFileInfo info(path_);
     if (!info.dir().exists())
-        return -1;
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
-        return -1;
-    if (file.write(document.bytes()) < 0)
-        return -1;
-    return file.commit() ? 1 : -1;
+        return fail(qt_error_string(ENOENT));
+    const whole_file written = write_file_whole(path_, document.bytes());
+    if (!written)
+        return fail(written.reason);
+    return 1;
 }
 
 }  // namespace tarnvik

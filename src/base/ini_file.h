@@ -13,8 +13,9 @@ namespace tarnvik {
 // lines it needs, and keeps every other line byte for byte where it was:
 // comments, line breaks of either kind, a missing last line break, a byte
 // order mark. The file is replaced atomically, through a new file in the same
-// folder. Every call reads the file anew, so a value written by one user is
-// seen at once by every other.
+// folder that takes its place only when written whole (write_file_whole): a
+// full disk leaves every setting as it was. Every call reads the file anew, so a value written by
+// one user is seen at once by every other.
 //
 // A file that starts with the UTF-8 byte order mark or is valid UTF-8
 // throughout is UTF-8; any other is Windows-1252, the code page in which
@@ -45,9 +46,13 @@ public:
     // when a name or the value holds a line break or a character the file's
     // encoding has no byte for (it could not be read back as written).
     int16_t set_profile_string(const QString& section, const QString& key, const QString& value);
+    // Why the last set_profile_string failed, in the system's words where it
+    // has them ("No space left on device"); empty after a success.
+    const QString& error_string() const { return error_; }
 
 private:
     QString path_;
+    QString error_;
 };
 
 }  // namespace tarnvik

@@ -1,12 +1,12 @@
 #include "registry.h"
 
 #include <QDir>
-#include <QSettings>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
 #include <optional>
 
-#include "base/regular_file.h"
+#include "base/ini_file.h"
 
 namespace tarnvik {
 
@@ -16,14 +16,6 @@ struct registry_location {
     QString file;
     QString group;
 };
-
-// QSettings opens its file with a plain blocking open: a pipe or a device in
-// the settings file's place would hold the program for ever, and it holds no
-// settings. Only a regular file, or none yet, is handed to it.
-bool settings_file_usable(const QString& file) {
-    const file_kind kind = kind_of_file(file);
-    return kind == file_kind::regular || kind == file_kind::missing;
-}
 
 std::optional<registry_location> locate(const QString& key) {
     QStringList parts = key.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
@@ -44,35 +36,45 @@ std::optional<registry_location> locate(const QString& key) {
     return location;
 }
 
-QString settings_key(const registry_location& location, const QString& valuename) {
-    return location.group.isEmpty() ? valuename : location.group + QLatin1Char('/') + valuename;
+// The values of a key with no subkey lie in section "General", where the
+// settings files of Qt programs keep them.
+QString section_of(const registry_location& location) {
+    return location.group.isEmpty() ? QStringLiteral("General") : location.group;
 }
 
 }  // namespace
 
 int16_t registry_get(const QString& key, const QString& valuename, QString& value) {
     const auto location = locate(key);
-    if (!location || valuename.isEmpty() || !settings_file_usable(location->file))
+    if (!location || valuename.isEmpty())
         return -1;
-    QSettings settings(location->file, QSettings::IniFormat);
-    const QVariant stored = settings.value(settings_key(*location, valuename));
-    if (!stored.isValid())
+    const auto stored = ini_file(location->file).profile_value(section_of(*location), valuename);
+    if (!stored)
         return -1;
-    value = stored.toString();
+    value = *stored;
     return 1;
 }
 
-int16_t registry_set(const QString& key, const QString& valuename, const QString& value) {
+int16_t registry_set(const QString& key, const QString& valuename, const QString& value,
+                     QString* file, QString* reason) {
     const auto location = locate(key);
     if (!location || valuename.isEmpty())
         return -1;
-    if (!QDir().mkpath(QFileInfo(location->file).absolutePath()) ||
-        !settings_file_usable(location->file))
-        return -1;
-    QSettings settings(location->file, QSettings::IniFormat);
-    settings.setValue(settings_key(*location, valuename), value);
-    settings.sync();
-    return settings.status() == QSettings::NoError ? 1 : -1;
+    if (file != nullptr)
+        *file = location->file;
+    const auto fail = [reason](const QString& why) {
+        if (reason != nullptr)
+            *reason = why;
+        return int16_t(-1);
+    };
+    const QString folder = QFileInfo(location->file).absolutePath();
+    if (!QDir().mkpath(folder))
+        return fail(QStringLiteral("The folder %1 cannot be made.").arg(folder));
+    ini_file settings(location->file);
+    const int16_t rc = settings.set_profile_string(section_of(*location), valuename, value);
+    if (reason != nullptr)
+        *reason = settings.error_string();
+    return rc;
 }
 
 }  // namespace tarnvik

@@ -1,8 +1,63 @@
 #include "base/whole_write.h"
 
+#include <unistd.h>
+
 #include <QFileDevice>
+#include <QSaveFile>
+#include <cerrno>
+
+#include "base/regular_file.h"
 
 namespace tarnvik {
+
+namespace {
+
+// Has the system put the file's bytes on disk. A file system that keeps no
+// such promise (EINVAL, EROFS for a special one) has nothing to say; any
+// other error, such as a full disk found only now, fails the write.
+bool synced(QSaveFile& file, QString& reason) {
+    const int handle = file.handle();
+    if (handle < 0 || ::fsync(handle) == 0 || errno == EINVAL || errno == EROFS)
+        return true;
+    reason = qt_error_string(errno);
+    return false;
+}
+
+}  // namespace
+
+whole_file write_file_whole(const QString& path, const std::function<bool(QFileDevice&)>& fill) {
+    whole_file result;
+    const file_kind kind = kind_of_file(path);
+    if (kind != file_kind::regular && kind != file_kind::missing) {
+        result.reason = not_a_file_text(path, kind);
+        return result;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.reason = file.errorString();
+        return result;
+    }
+    const auto give_up = [&file, &result](QString reason) {
+        result.reason = std::move(reason);
+        file.cancelWriting();
+        return result;
+    };
+    const bool filled = fill(file);
+    if (!filled || !flush_whole(file))
+        return give_up(file.error() != QFileDevice::NoError ? file.errorString() : QString());
+    if (QString reason; !synced(file, reason))
+        return give_up(reason);
+    if (!file.commit()) {
+        result.reason = file.errorString();
+        return result;
+    }
+    result.written = true;
+    return result;
+}
+
+whole_file write_file_whole(const QString& path, QByteArrayView bytes) {
+    return write_file_whole(path, [bytes](QFileDevice& file) { return write_whole(file, bytes); });
+}
 
 bool write_whole(QFileDevice& file, QByteArrayView bytes) {
     qsizetype at = 0;

@@ -1,16 +1,52 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QString>
+#include <functional>
 
 class QFileDevice;
 
 namespace tarnvik {
 
+// Every file the program keeps for the user (an export, a PBG, a report, a
+// PDF, the settings) is written by write_file_whole, and by nothing else.
+//
+// Qt's QSaveFile alone does not keep a file whole: the bytes of a small write
+// wait in its buffer, and when the flush that commit() does as it closes
+// fails (a full disk), commit() still reports success and puts the cut-short
+// file in place of the old one. write_file_whole writes every byte, flushes
+// every byte, has the system put them on disk, and only then lets the new
+// file take the old one's place. Otherwise the new file is removed, the old
+// one stays byte for byte, and the result carries the system's reason.
+
+// What became of a file written whole.
+struct whole_file {
+    bool written = false;
+    // Why it was not written: the system's words ("No space left on
+    // device"), or a sentence naming what stands in the file's place; empty
+    // when `fill` gave up without an error of the file's own.
+    QString reason;
+
+    explicit operator bool() const { return written; }
+};
+
+// Writes `bytes` as the whole content of `path`.
+whole_file write_file_whole(const QString& path, QByteArrayView bytes);
+
+// Writes the content that `fill` writes to the device it is handed (a new
+// file beside `path`) as the whole content of `path`. `fill` returns false to
+// give up; what it wrote is then dropped. Only a regular file, or none, is
+// replaced: a folder, a pipe or a device in `path`'s place is left alone.
+whole_file write_file_whole(const QString& path, const std::function<bool(QFileDevice&)>& fill);
+
+// The steps below are for devices that are not a whole file of their own
+// (a temporary part of a job, a stream handed to another writer).
+
 // Writes that the disk cuts short are failures. When a write stops part of
 // the way (a full disk, a file size limit), Qt keeps the bytes written and
-// sets no error: a file saved so would be committed cut short with no word
-// said. These functions write again what is left, so that the system's
-// error ("No space left on device") is the file's error and the write fails.
+// sets no error: these functions write again what is left, so that the
+// system's error ("No space left on device") is the file's error and the
+// write fails.
 
 // Writes all of `bytes` to `file`; false, with the file's error set, when
 // not all of them could be written.

@@ -4,13 +4,14 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 #include <optional>
 
+#include "app/unv_filesystem.h"
 #include "base/regular_file.h"
 #include "base/text_codec.h"
+#include "base/whole_write.h"
 #include "editor/scintilla_history.h"
 #include "editor/scintilla_text.h"
 #include "runtime/dialogs.h"
@@ -369,22 +370,12 @@ bool is_writable_kind(const QString& path) {
 }  // namespace
 
 bool uo_pbnotepad::write_text(const QString& as_file) {
-    const QString cannot_write =
-        QStringLiteral("The file could not be written:\r\n%1").arg(as_file);
     if (!is_writable_kind(as_file))
         return false;
-    // The whole text is written beside the file and takes its place only once
-    // it is complete, so a failed write leaves the old file as it was.
-    const QByteArray bytes = encode_ansi(of_gettext());
-    QSaveFile file(as_file);
-    if (!file.open(QIODevice::WriteOnly))
-        return refuse_write(cannot_write);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return refuse_write(cannot_write);
-    }
-    if (!file.commit())
-        return refuse_write(cannot_write);
+    // The old file stays as it was unless the whole text reaches the disk.
+    const whole_file written = write_file_whole(as_file, encode_ansi(of_gettext()));
+    if (!written)
+        return refuse_write(cannot_write_text(as_file, written.reason));
     of_setnotmodified();
     return true;
 }

@@ -1,11 +1,11 @@
 #include "frame_printer.h"
 
 #include <QCoreApplication>
+#include <QFileDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 #include <QWidget>
 #include <memory>
 
@@ -74,34 +74,19 @@ bool print_window(QWidget& window, QPaintDevice& device, int32_t x, int32_t y) {
 
 bool print_window_to_pdf(QWidget& window, const QPrinter& printer, const QString& file, int32_t x,
                          int32_t y, QString& reason) {
-    reason.clear();
     // A printer writing onto the file would cut it to nothing first and
-    // report no write the disk cuts short: the page goes to a temporary
-    // file beside it instead, which replaces it once all is written.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        reason = out.errorString();
-        return false;
-    }
-    bool painted = false;
-    {
+    // report no write the disk cuts short: the page goes to a new file
+    // beside it instead, which replaces it once all is written.
+    const whole_file written = write_file_whole(file, [&](QFileDevice& out) {
         QPdfWriter writer(&out);
         writer.setResolution(printer.resolution());
         writer.setPageLayout(printer.pageLayout());
         if (!printer.docName().isEmpty())
             writer.setTitle(printer.docName());
-        painted = print_window(window, writer, x, y);
-    }
-    if (!painted || !flush_whole(out)) {
-        reason = out.error() != QFileDevice::NoError ? out.errorString() : QString();
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) {
-        reason = out.errorString();
-        return false;
-    }
-    return true;
+        return print_window(window, writer, x, y);
+    });
+    reason = written.reason;
+    return written.written;
 }
 
 QString print_target(const QPrinter& printer) {

@@ -326,12 +326,14 @@ int16_t pbl_entry_actions::ue_export_and_run(const QString& as_library,
     }
     const QString path = folder.path + name;
     unv_filesystem files;
-    if (files.uf_filewrite(path, data, false) != 1) {
+    QString reason;
+    if (files.uf_filewrite(path, data, false, &reason) != 1) {
         // A name ending in ".pbl" was refused with the file service's own message.
         if (!path.endsWith(QStringLiteral(".pbl"), Qt::CaseInsensitive))
             message_box(title,
-                        QStringLiteral("The file %1 could not be written.")
-                            .arg(QDir::toNativeSeparators(path)),
+                        with_reason(QStringLiteral("The file %1 could not be written.")
+                                        .arg(QDir::toNativeSeparators(path)),
+                                    reason),
                         msg_icon::stop_sign);
         return -1;
     }
@@ -431,15 +433,18 @@ int16_t pbl_entry_actions::ue_generatepbg(const std::vector<pbg_row>& astr_rows,
         return 0;
     }
     int16_t written = -1;
+    QString reason;
     {
         const busy_cursor busy;
         unv_filesystem files;
         written = files.uf_filewrite(
-            outfile, of_pbg_text(of_pbg_libname(as_current_filename), objects), false);
+            outfile, of_pbg_text(of_pbg_libname(as_current_filename), objects), false, &reason);
     }
     if (written != 1) {
-        message_box(pbg_title + QStringLiteral(" Error"),
-                    QStringLiteral("Could not create file '") + shown + QStringLiteral("'."));
+        message_box(
+            pbg_title + QStringLiteral(" Error"),
+            with_reason(QStringLiteral("Could not create file '") + shown + QStringLiteral("'."),
+                        reason));
         return -1;
     }
     message_box(pbg_title,

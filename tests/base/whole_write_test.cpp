@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -55,6 +56,84 @@ TEST(whole_write, a_write_the_disk_cuts_short_fails_with_the_system_s_reason) {
             EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
         }
     }
+}
+
+// A file written whole takes the old one's place, or the old one stays byte
+// for byte with nothing left beside it and the system's reason said. The
+// small writes are the ones a plain QSaveFile commits cut short: their bytes
+// wait in its buffer until the close that fails.
+TEST(whole_write, a_file_is_replaced_only_when_written_whole) {
+    const QByteArray old_bytes = "[DW_Kastel]\r\nLocation=/opt/dw_kastel.exe\r\n";
+    const QString too_large = QString::fromLocal8Bit(std::strerror(EFBIG));
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        qint64 room;   // bytes a file may hold; 0: no limit
+        bool fill_ok;  // what the filling step answers
+        bool written;
+        QString reason;  // for a file left as it was
+    };
+    const Case cases[] = {
+        {"a small write on a full disk", QByteArray(69, 'n'), 16, true, false, too_large},
+        {"a write of one buffer's size", QByteArray(16384, 'n'), 4096, true, false, too_large},
+        {"a write past the buffer", QByteArray(100000, 'n'), 4096, true, false, too_large},
+        {"room for all", QByteArray(69, 'n'), 0, true, true, {}},
+        {"an empty file", QByteArray(), 16, true, true, {}},
+        {"the filler gives up", QByteArray(69, 'n'), 0, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath("app.pbg");
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            ASSERT_EQ(old.write(old_bytes), old_bytes.size());
+        }
+        whole_file result;
+        {
+            std::optional<test::file_size_limit> full;
+            if (c.room > 0) {
+                full.emplace(rlim_t(c.room));
+                if (!full->holds())
+                    GTEST_SKIP() << "no file size limit can be set";
+            }
+            result = write_file_whole(
+                path, [&c](QFileDevice& file) { return write_whole(file, c.bytes) && c.fill_ok; });
+        }
+        EXPECT_EQ(result.written, c.written);
+        EXPECT_EQ(bool(result), c.written);
+        QFile back(path);
+        ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+        EXPECT_EQ(back.readAll(), c.written ? c.bytes : old_bytes);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{"app.pbg"});
+        EXPECT_EQ(result.reason, c.reason);
+    }
+}
+
+// Only a regular file, or none, is replaced: what stands in a file's place
+// stays and is named; a folder that cannot hold the file is the system's.
+TEST(whole_write, what_is_no_file_is_left_alone_and_named) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    const QString folder = dir.filePath("folder");
+    const whole_file into_folder = write_file_whole(folder, QByteArrayView("x"));
+    EXPECT_FALSE(into_folder);
+    EXPECT_EQ(into_folder.reason, folder + " is a folder, not a file.");
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+
+    const whole_file nowhere =
+        write_file_whole(dir.filePath("missing/app.pbg"), QByteArrayView("x"));
+    EXPECT_FALSE(nowhere);
+    EXPECT_FALSE(nowhere.reason.isEmpty());
+
+    const QString fresh = dir.filePath("new.pbg");
+    EXPECT_TRUE(write_file_whole(fresh, QByteArrayView("fresh")));
+    QFile back(fresh);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), "fresh");
 }
 
 }  // namespace tarnvik

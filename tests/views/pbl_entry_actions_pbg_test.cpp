@@ -4,8 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include <set>
 
+#include "support/file_size_limit.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_files.h"
 #include "views/pbl_entry_actions.h"
@@ -135,19 +139,55 @@ TEST(pbg_file, ends_early_with_the_messages_of_each_case) {
     EXPECT_EQ(dialogs.messages.back().text, "Saved informations to file '" + output + "'.");
 }
 
+// A PBG file that cannot be written is reported with the system's reason, not
+// praised, and a file that was there stays byte for byte: a full disk no
+// longer leaves it empty.
 TEST(pbg_file, a_file_that_cannot_be_written_is_reported_not_praised) {
-    QTemporaryDir dir;
-    const QString library = dir.filePath("app.pbl");
-    QDir(dir.path()).mkdir("app.pbg");  // a folder where the file would go
-    test::scripted_dialogs dialogs;
-    dialogs.answer_message(1);
-    EXPECT_EQ(pbl_entry_actions::ue_generatepbg({{"w.srw", library}}, library), -1);
-    ASSERT_FALSE(dialogs.messages.empty());
-    EXPECT_EQ(dialogs.messages.back().title, "Create PBG-File Error");
-    EXPECT_EQ(dialogs.messages.back().text,
-              "Could not create file '" + dir.filePath("app.pbg") + "'.");
-    for (const auto& message : dialogs.messages)
-        EXPECT_FALSE(message.text.startsWith("Saved")) << message.text.toStdString();
+    const QString too_large = QString::fromLocal8Bit(std::strerror(EFBIG));
+    struct Case {
+        const char* what;
+        bool folder;     // a folder where the file would go; else an old file
+        rlim_t room;     // bytes a file may hold; 0: no limit
+        QString reason;  // after the path, with the file's path in place of "<file>"
+    };
+    const Case cases[] = {
+        {"a folder in the file's place", true, 0, "<file> is a folder, not a file."},
+        {"a full disk over an old file", false, 16, too_large},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString library = dir.filePath("app.pbl");
+        const QString output = dir.filePath("app.pbg");
+        const QByteArray old_bytes = "Save Format v3.0(19990112)\r\n@begin Libraries\r\n";
+        if (c.folder)
+            QDir(dir.path()).mkdir("app.pbg");
+        else
+            write_all(output, old_bytes);
+        test::scripted_dialogs dialogs;
+        dialogs.answer_message(1);  // Yes, replace it
+        {
+            std::optional<test::file_size_limit> full;
+            if (c.room > 0) {
+                full.emplace(c.room);
+                if (!full->holds())
+                    GTEST_SKIP() << "no file size limit can be set";
+            }
+            EXPECT_EQ(pbl_entry_actions::ue_generatepbg({{"w_main.srw", library}}, library), -1);
+        }
+        ASSERT_FALSE(dialogs.messages.empty());
+        EXPECT_EQ(dialogs.messages.back().title, "Create PBG-File Error");
+        EXPECT_EQ(dialogs.messages.back().text, "Could not create file '" + output + "'.\r\n" +
+                                                    QString(c.reason).replace("<file>", output));
+        for (const auto& message : dialogs.messages)
+            EXPECT_FALSE(message.text.startsWith("Saved")) << message.text.toStdString();
+        if (!c.folder) {
+            EXPECT_EQ(read_all(output), old_bytes);
+        }
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"app.pbg"});
+    }
 }
 
 }  // namespace tarnvik

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include "app/app_environment.h"
 #include "app/nvo_app.h"
 #include "runtime/desktop_handover.h"
+#include "support/file_size_limit.h"
 #include "support/library_writer/library_writer.h"
 #include "support/scoped_env.h"
 #include "support/test_files.h"
@@ -42,6 +44,7 @@ QByteArray stored(const QString& text, library_form form) {
 }
 
 using test::read_all;
+using test::write_all;
 
 // A library with the given entries written into `dir`; the offsets of their
 // first data blocks in `offsets`, by name.
@@ -531,7 +534,8 @@ TEST_F(entry_actions_test, the_desktops_opener_that_finds_no_viewer_is_reported_
     QTemporaryDir bin;
     ASSERT_TRUE(bin.isValid());
     const QString opened = QDir(bin.path()).filePath(QStringLiteral("opened"));
-    const test::scoped_env path("PATH", (bin.path() + ":" + qEnvironmentVariable("PATH")).toLocal8Bit());
+    const test::scoped_env path("PATH",
+                                (bin.path() + ":" + qEnvironmentVariable("PATH")).toLocal8Bit());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exit_code);
         env_.dialogs.messages.clear();
@@ -563,10 +567,10 @@ TEST_F(entry_actions_test, the_desktops_opener_that_finds_no_viewer_is_reported_
             ASSERT_EQ(env_.dialogs.messages.size(), 1u);
             EXPECT_EQ(env_.dialogs.messages[0].title, "Export and Run");
             EXPECT_EQ(env_.dialogs.messages[0].icon, msg_icon::exclamation);
-            EXPECT_EQ(env_.dialogs.messages[0].text.toStdString(),
-                      ("The desktop could not open n_cst.sru.\r\nIts data was saved to " + written +
-                       ".")
-                          .toStdString());
+            EXPECT_EQ(
+                env_.dialogs.messages[0].text.toStdString(),
+                ("The desktop could not open n_cst.sru.\r\nIts data was saved to " + written + ".")
+                    .toStdString());
         } else {
             EXPECT_TRUE(env_.dialogs.messages.empty());
         }
@@ -621,6 +625,59 @@ TEST_F(entry_actions_test, export_and_run_writes_into_the_configured_folder) {
               ("There is no folder to write the entry w_main.srw into.\r\nThe folder " +
                target.filePath("missing/") + " is not there.")
                   .toStdString());
+}
+
+// On a full disk neither export replaces a file that was there: the old one
+// stays byte for byte, nothing is left beside it, no viewer is handed a cut
+// file, and the message names the file with the system's reason.
+TEST_F(entry_actions_test, an_export_on_a_full_disk_keeps_the_old_file_and_says_why) {
+    const built_library library = make_library(library_form::ansi);
+    recording_handover desktop;
+    QTemporaryDir target;
+    ASSERT_EQ(gnv_app()->uf_setprofilestring("DW_Kastel", "TempDir", target.path()), 1);
+    const QString too_large = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const QString path = target.filePath("w_main.srw");
+    const QByteArray old_bytes = "$PBExportHeader$w_main.srw\r\nan older export\r\n";
+    struct Case {
+        const char* what;
+        std::function<int16_t()> run;
+        int16_t result;
+        QString title, text;
+    };
+    const Case cases[] = {
+        {"Export Object",
+         [&] {
+             env_.dialogs.answer_save(path);
+             env_.dialogs.answer_message(1);  // Yes, replace it
+             return pbl_entry_actions::ue_export(library.path, "w_main.srw",
+                                                 library.offsets.at("w_main.srw"), 0);
+         },
+         0, "FileWrite", "The file could not be written:\r\n" + path + "\r\n" + too_large},
+        {"Export and Run",
+         [&] {
+             return pbl_entry_actions::ue_export_and_run(library.path, "w_main.srw",
+                                                         library.offsets.at("w_main.srw"));
+         },
+         -1, "Export and Run", "The file " + path + " could not be written.\r\n" + too_large},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_all(path, old_bytes);
+        env_.dialogs.messages.clear();
+        {
+            test::file_size_limit full(16);
+            if (!full.holds())
+                GTEST_SKIP() << "no file size limit can be set";
+            EXPECT_EQ(c.run(), c.result);
+        }
+        EXPECT_EQ(read_all(path), old_bytes);
+        EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"w_main.srw"});
+        ASSERT_FALSE(env_.dialogs.messages.empty());
+        EXPECT_EQ(env_.dialogs.messages.back().title, c.title);
+        EXPECT_EQ(env_.dialogs.messages.back().text.toStdString(), c.text.toStdString());
+        EXPECT_TRUE(desktop.urls.isEmpty());
+    }
 }
 
 }  // namespace tarnvik

@@ -15,7 +15,6 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <chrono>
@@ -550,117 +549,109 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
     if (file.isEmpty() || pages.empty())
         return -1;
     const job_paper held(job_printer_landscape_, job_printer_paper_);
-    // The pages go to a temporary file that replaces `file` only once all
-    // are written: a cancelled or failed job leaves the old file as it was.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        failure_ = out.errorString();
-        return -1;
-    }
     const QPageLayout page = page_layout();
     const QPageLayout paper(page.pageSize(), page.orientation(), QMarginsF(), QPageLayout::Point);
     const QString title = print_property(QStringLiteral("documentname"));
     const int count = job_page_count(pages, copies);
 
-    // This thread paints each page into a record, which a writer on a thread
-    // of its own plays into PDF while the next page is painted. Writing PDF
-    // (compressing above all) takes longer than painting, so a job of more
-    // than a few pages has two writers, taking turns a few pages at a time,
-    // each writing a document of its own into a temporary file; the two are
-    // joined at the end. Without room for temporary files, or when they
-    // cannot be joined, one writer writes the whole file: a full temporary
-    // folder costs time, not the file. A page repeated in place is painted
-    // once.
-    constexpr int pages_per_turn = 4;
-    std::vector<std::unique_ptr<QFileDevice>> parts;
-    for (int w = 0; w < 2 && split && count > pages_per_turn; ++w) {
-        parts.push_back(open_part());
-        if (!parts.back()) {
-            parts.clear();
-            break;
+    // The pages go to a new file that replaces `file` only once all are on
+    // disk: a cancelled or failed job leaves the old file as it was.
+    int32_t result = 1;
+    bool with_one_writer = false;
+    const whole_file done = write_file_whole(file, [&](QFileDevice& out) {
+        // This thread paints each page into a record, which a writer on a
+        // thread of its own plays into PDF while the next page is painted.
+        // Writing PDF (compressing above all) takes longer than painting, so
+        // a job of more than a few pages has two writers, taking turns a few
+        // pages at a time, each writing a document of its own into a
+        // temporary file; the two are joined at the end. Without room for
+        // temporary files, or when they cannot be joined, one writer writes
+        // the whole file: a full temporary folder costs time, not the file.
+        // A page repeated in place is painted once.
+        constexpr int pages_per_turn = 4;
+        std::vector<std::unique_ptr<QFileDevice>> parts;
+        for (int w = 0; w < 2 && split && count > pages_per_turn; ++w) {
+            parts.push_back(open_part());
+            if (!parts.back()) {
+                parts.clear();
+                break;
+            }
         }
-    }
-    const int writers = parts.empty() ? 1 : int(parts.size());
-    std::vector<std::unique_ptr<dw_pdf_writer>> writer;
-    for (int w = 0; w < writers; ++w) {
-        QIODevice& device = parts.empty() ? static_cast<QIODevice&>(out) : *parts[size_t(w)];
-        writer.push_back(std::make_unique<dw_pdf_writer>(device, paper, title));
-    }
-    const double scale = dw_pdf_writer::resolution / 96.0;
-    std::vector<int> order;  // the writer of each page
-    order.reserve(size_t(count));
-    std::shared_ptr<dw_page_record> record;
-    int recorded = 0;
-    bool written = true;
-    const int32_t result = each_job_page(pages, copies, collate, [&](int page) {
-        if (!record || recorded != page) {
-            record = std::make_shared<dw_page_record>(
-                writer[0]->page_size(), dw_pdf_writer::resolution, dw_pdf_writer::resolution);
-            QPainter painter(record.get());
-            painter.scale(scale, scale);
-            paint_page(painter, page);
-            recorded = page;
+        const int writers = parts.empty() ? 1 : int(parts.size());
+        std::vector<std::unique_ptr<dw_pdf_writer>> writer;
+        for (int w = 0; w < writers; ++w) {
+            QIODevice& device = parts.empty() ? static_cast<QIODevice&>(out) : *parts[size_t(w)];
+            writer.push_back(std::make_unique<dw_pdf_writer>(device, paper, title));
         }
-        const int w = int(order.size() / pages_per_turn % size_t(writers));
-        if (!writer[size_t(w)]->add(record))
-            return -1;
-        order.push_back(w);
-        const int done = int(order.size());
-        // The last page is told once the writers are done, so that the wait
-        // for them comes before the interface turns for the last page.
-        if (done == count) {
-            for (const auto& each : writer)
-                written = each->finish() && written;
-            if (!written)
+        const double scale = dw_pdf_writer::resolution / 96.0;
+        std::vector<int> order;  // the writer of each page
+        order.reserve(size_t(count));
+        std::shared_ptr<dw_page_record> record;
+        int recorded = 0;
+        bool written = true;
+        result = each_job_page(pages, copies, collate, [&](int page) {
+            if (!record || recorded != page) {
+                record = std::make_shared<dw_page_record>(
+                    writer[0]->page_size(), dw_pdf_writer::resolution, dw_pdf_writer::resolution);
+                QPainter painter(record.get());
+                painter.scale(scale, scale);
+                paint_page(painter, page);
+                recorded = page;
+            }
+            const int w = int(order.size() / pages_per_turn % size_t(writers));
+            if (!writer[size_t(w)]->add(record))
                 return -1;
+            order.push_back(w);
+            const int done = int(order.size());
+            // The last page is told once the writers are done, so that the
+            // wait for them comes before the interface turns for the last
+            // page.
+            if (done == count) {
+                for (const auto& each : writer)
+                    written = each->finish() && written;
+                if (!written)
+                    return -1;
+            }
+            return page_told(progress, done, count);
+        });
+        // A failure of two writers is one of their temporary files: `out` is
+        // not written until they are joined.
+        if (result != 1) {
+            for (const auto& each : writer)
+                each->cancel();
+            with_one_writer = result == -1 && writers > 1;
+            return false;
         }
-        return page_told(progress, done, count);
+        if (writers > 1) {
+            std::vector<QByteArrayView> documents;
+            for (const auto& part : parts) {
+                const uchar* bytes = flush_whole(*part) ? part->map(0, part->size()) : nullptr;
+                written = written && bytes;
+                documents.emplace_back(reinterpret_cast<const char*>(bytes),
+                                       bytes ? part->size() : 0);
+            }
+            // Joining takes a while on a long job (about a second for 2,000
+            // pages): it runs on a thread of its own while this one keeps
+            // telling the last page, which turns the event loop, so the
+            // interface stays drawn. Nothing is left to cancel by then.
+            if (written) {
+                std::future<bool> joined = std::async(
+                    std::launch::async, [&] { return dw_pdf_merge(documents, order, out); });
+                while (joined.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+                    page_told(progress, count, count);
+                written = joined.get();
+            }
+            with_one_writer = !written && out.error() == QFileDevice::NoError;
+        }
+        return written;
     });
-    // A failure of two writers is one of their temporary files: `out` is
-    // not written until they are joined.
-    const auto with_one_writer = [&] {
-        out.cancelWriting();
+    if (with_one_writer)
         return write_pdf(file, pages, copies, collate, progress, false);
-    };
-    if (result != 1) {
-        for (const auto& each : writer)
-            each->cancel();
-        if (result == -1 && writers > 1)
-            return with_one_writer();
-        out.cancelWriting();
-        return result;
-    }
-    if (writers > 1) {
-        std::vector<QByteArrayView> documents;
-        for (const auto& part : parts) {
-            const uchar* bytes = flush_whole(*part) ? part->map(0, part->size()) : nullptr;
-            written = written && bytes;
-            documents.emplace_back(reinterpret_cast<const char*>(bytes), bytes ? part->size() : 0);
-        }
-        // Joining takes a while on a long job (about a second for 2,000
-        // pages): it runs on a thread of its own while this one keeps telling
-        // the last page, which turns the event loop, so the interface stays
-        // drawn. Nothing is left to cancel by then.
-        if (written) {
-            std::future<bool> joined =
-                std::async(std::launch::async, [&] { return dw_pdf_merge(documents, order, out); });
-            while (joined.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-                page_told(progress, count, count);
-            written = joined.get();
-        }
-        if (!written && out.error() == QFileDevice::NoError)
-            return with_one_writer();
-    }
-    if (!written || !flush_whole(out)) {
-        failure_ = out.error() != QFileDevice::NoError ? out.errorString() : QString();
-        out.cancelWriting();
-        return -1;
-    }
-    if (!out.commit()) {
-        failure_ = out.errorString();
-        return -1;
-    }
-    return 1;
+    if (done)
+        return 1;
+    if (result == 1 || result == -1)
+        failure_ = done.reason;
+    return result == 1 ? -1 : result;
 }
 
 int32_t dw_report::print(QPrinter& printer, const page_progress& progress) {

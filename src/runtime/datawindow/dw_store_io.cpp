@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
 
@@ -331,14 +330,12 @@ int32_t dw_store::SaveAs(const std::optional<QString>& file, dw_save_type type, 
         return -1;
     if (request.type == dw_save_type::pdf)
         return view_ && view_->save_pdf(*this, request.file) == 1 ? 1 : -1;
-    QSaveFile out(request.file);
-    const bool written = out.open(QIODevice::WriteOnly) &&
-                         write_whole(out, export_bytes(request.type, request.headers)) &&
-                         flush_whole(out) && out.commit();
+    const whole_file written =
+        write_file_whole(request.file, export_bytes(request.type, request.headers));
     if (written)
         return 1;
     save_failure_ = QCoreApplication::translate("dw_store", "%1 could not be written.\n%2")
-                        .arg(QDir::toNativeSeparators(request.file), out.errorString());
+                        .arg(QDir::toNativeSeparators(request.file), written.reason);
     return -1;
 }
 
