@@ -15,6 +15,7 @@
 #include "core/library_format.h"
 #include "core/library_locator.h"
 #include "core/library_walk.h"
+#include "core/node_entries.h"
 
 namespace tarnvik {
 
@@ -379,16 +380,17 @@ int16_t n_pb_pblraw::of_entries_as_listed(const QString& as_filename,
         wanted.insert(
             {listed.s_objectname, static_cast<uint32_t>(listed.ul_offset), listed.l_size, time});
     }
+    // A node's entries are read as the list reads them, so that every row it
+    // shows, also one past its node's count, is found here.
     walk_nodes(file.number(), root,
-               [&](int64_t offset, const QByteArray& node) {
-                   return scan_entries(
-                       node, le_encoding,
-                       [&](const entry_fields& entry) {
-                           wanted.erase({entry.name, static_cast<uint32_t>(entry.first_block),
-                                         entry.size, entry.time});
-                           return wanted.empty();
-                       },
-                       {&damage_, offset});
+               [&](int64_t offset, const QByteArray& node_bytes) {
+                   const byte_view node(node_bytes);
+                   damage_.note(node_entry_damage(node, le_encoding), offset,
+                                damage_walk::node_tree);
+                   return read_node_entries(node, le_encoding, [&](const node_entry& entry) {
+                       wanted.erase({entry.name, entry.first_block, entry.size, entry.time});
+                       return wanted.empty();
+                   });
                },
                {&damage_, damage_walk::node_tree, ll_hdroffset});
     return wanted.empty() ? 1 : 0;

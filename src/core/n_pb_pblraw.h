@@ -105,8 +105,10 @@ public:
     // as its list shows it: an entry of the same name (exact, with its
     // extension) with the same first data block, size and time as the
     // listed record (ul_offset, l_size, dt_node). The library is located
-    // again and its node tree walked once, up to the last entry found; no
-    // data block is read. So an action on listed entries sees that the file
+    // again and its node tree walked once, up to the last entry found; a
+    // node's entries are read as the object list reads them (see
+    // core/node_entries.h), also those past the node's count; no data block
+    // is read. So an action on listed entries sees that the file
     // was rewritten since it was listed before it reads data at the offsets
     // of the list.
     //  1  every listed entry is there as listed (also for an empty list);

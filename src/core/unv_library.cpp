@@ -17,6 +17,7 @@
 #include "core/library_locator.h"
 #include "core/library_walk.h"
 #include "core/n_pb_pblraw.h"
+#include "core/node_entries.h"
 #include "core/unv_block_reader.h"
 #include "core/unv_entity.h"
 #include "core/unv_entity_w.h"
@@ -143,25 +144,6 @@ private:
     std::condition_variable changed_;
     std::thread thread_;
 };
-
-// What keeps the entry records of one node block from being read as its
-// count states: a position without "ENT*" before the count is reached, or a
-// name whose stated length is below 1 or runs past the node. The object list's
-// parser stops at either (see unv_node::uf_parse).
-damage_kind entry_damage(const byte_view& node, bool unicode) {
-    const format::entry_layout& layout = format::entry_of(unicode);
-    const int16_t count = node.i16(format::node_entry_count_at).value_or(0);
-    qsizetype at = format::node_first_entry_at;
-    for (int i = 1; i <= count; ++i) {
-        if (!node.has_tag(at, format::entry_tag))
-            return damage_kind::bad_tag;
-        const int16_t name_length = node.i16(at + layout.name_length()).value_or(0);
-        if (name_length < 1 || !node.contains(at + layout.name(), name_length))
-            return damage_kind::bad_length;
-        at += layout.name() + name_length;
-    }
-    return damage_kind::none;
-}
 
 // The source and compiled extensions of a directory kind; the compiled one is
 // empty for kinds that have no compiled form.
@@ -313,7 +295,9 @@ void unv_library::uf_load_node(int16_t ai_filenum, int64_t al_offset) {
         uf_reset_node();
     const auto visit = [&](int64_t offset, const QByteArray& block) {
         inv_node->uf_first_block(block);
-        damage_.note(entry_damage(byte_view(block), ib_unicode), offset, damage_walk::node_tree);
+        damage_.note(
+            node_entry_damage(byte_view(block), ib_unicode ? encoding::utf16le : encoding::ansi),
+            offset, damage_walk::node_tree);
         return false;
     };
     walk_nodes(ai_filenum, al_offset, visit, {&damage_, damage_walk::node_tree, il_lib_offset});

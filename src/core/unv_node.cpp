@@ -7,6 +7,7 @@
 #include "base/byte_view.h"
 #include "core/library_format.h"
 #include "core/n_pb_datetime.h"
+#include "core/node_entries.h"
 #include "core/unv_long.h"
 
 namespace tarnvik {
@@ -145,43 +146,23 @@ int16_t unv_node::parse_rows(std::vector<s_libentry>& astr_libentry, encoding fo
     const n_pb_datetime lnv_pb_datetime;
     std::size_t row = 0;
     for (int32_t i = 0; i < ii_cnt; ++i) {
-        const QByteArray& node_bytes = iblb_node[static_cast<std::size_t>(i)];
-        const byte_view node(node_bytes);
-        qsizetype pos = format::node_first_entry_at;
-        while (node.has_tag(pos, format::entry_tag)) {
+        const byte_view node(iblb_node[static_cast<std::size_t>(i)]);
+        read_node_entries(node, form, [&](const node_entry& read) {
             if (row == astr_libentry.size())
                 astr_libentry.emplace_back();
             s_libentry& entry = astr_libentry[row++];
-
-            // Fields cut by the end of the node read as 0.
-            const int32_t ll_offset =
-                lnv_long.uf_set_reverse_from_blob(node_bytes, pos + at.first_block + 1);
-            const QString ls_offset = lnv_long.uf_get_hexstring();
-            const int32_t ll_size = node.i32(pos + at.size()).value_or(0);
-            const uint32_t ll_time = node.u32(pos + at.time()).value_or(0);
-            const int16_t li_comment_len = node.i16(pos + at.comment_length()).value_or(0);
-            const int16_t li_name_len = node.i16(pos + at.name_length()).value_or(0);
-            const qsizetype name_at = pos + at.name();
-            const QString ls_name =
-                li_name_len > 0 ? decode_text(node.slice(name_at, li_name_len).bytes(), form)
-                                : QString();
-
-            uf_get_objecttypeinfo(ls_name, entry.s_objecttype, entry.s_filetype);
-            entry.s_objectname = ls_name;
+            lnv_long.uf_set(read.first_block);
+            uf_get_objecttypeinfo(read.name, entry.s_objecttype, entry.s_filetype);
+            entry.s_objectname = read.name;
             entry.i_libversion =
-                version_number(node.slice(pos + at.version_at, at.version_width), form);
-            entry.dt_node = lnv_pb_datetime.of_unix2localdatetime(ll_time);
-            entry.ul_offset = ll_offset;
-            entry.s_offset = ls_offset;
-            entry.l_size = ll_size;
-            entry.i_comment_len = li_comment_len;
-
-            // A name length below 1 would keep the scan in place or move it
-            // backwards; one past the node's bytes leaves nothing to read.
-            if (li_name_len < 1 || !node.contains(name_at, li_name_len))
-                break;
-            pos = name_at + li_name_len;
-        }
+                version_number(node.slice(read.at + at.version_at, at.version_width), form);
+            entry.dt_node = lnv_pb_datetime.of_unix2localdatetime(read.time);
+            entry.ul_offset = static_cast<int32_t>(read.first_block);
+            entry.s_offset = lnv_long.uf_get_hexstring();
+            entry.l_size = read.size;
+            entry.i_comment_len = read.comment_length;
+            return false;
+        });
     }
     return 1;
 }

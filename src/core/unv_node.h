@@ -42,9 +42,10 @@ public:
     // stored order within a node, from the array's first row on: the array
     // grows as needed and rows past the last one written stay as they were.
     // Fills the name, kind and file type, comment length, node time, size,
-    // first block offset and version number. A node's scan ends at the first
-    // position that does not hold "ENT*", and after an entry whose name length
-    // is below 1 or whose name runs past the node's bytes. Returns 1.
+    // first block offset and version number. A node's entries are read as
+    // read_node_entries reads them (core/node_entries.h): while the position
+    // holds "ENT*", up to an entry whose name length is below 1 or whose name
+    // runs past the node's bytes. Returns 1.
     virtual int16_t uf_parse(std::vector<s_libentry>& astr_libentry) const;
 
     // The numeric kind code of the name's extension (sources 1-13, compiled

@@ -139,6 +139,57 @@ TEST(listed_entries,
     EXPECT_EQ(n_pb_pblraw().of_entries_as_listed(gone, {}), 1);
 }
 
+namespace {
+
+// A node's 16-bit entry count as it is stored, low byte first.
+QByteArray count_field(int16_t count) {
+    QByteArray bytes(2, '\0');
+    bytes[0] = static_cast<char>(count & 0xff);
+    bytes[1] = static_cast<char>((count >> 8) & 0xff);
+    return bytes;
+}
+
+}  // namespace
+
+TEST(listed_entries, entries_past_their_node_count_are_listed_and_found_as_listed) {
+    // A node's entries are read while the records hold "ENT*": the count at
+    // offset 20 does not bound them. So every row the list shows, also one
+    // past the count, is one the check finds in the unchanged file.
+    const QStringList all = {QStringLiteral("w_main.srw"), QStringLiteral("w_main.win"),
+                             QStringLiteral("d_orders.srd")};
+    for (const auto form : {library_form::ansi, library_form::unicode}) {
+        SCOPED_TRACE(form == library_form::ansi ? "ANSI" : "Unicode");
+        struct Case {
+            const char* what;
+            int16_t count;  // what the root node's count says of its three records
+        };
+        const Case cases[] = {
+            {"the count says two", 2},
+            {"the count says one", 1},
+            {"the count says none", 0},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            QTemporaryDir dir;
+            library_writer writer = three_entries(form);
+            writer.patch(
+                [](const library_layout& layout) { return layout.nodes.at(0).offset + 20; },
+                count_field(c.count));
+            const QString path = test::write_file(dir, "app.pbl", writer.build());
+            const std::vector<s_libentry> rows = listed(path);
+            QStringList names;
+            for (const s_libentry& row : rows)
+                names << row.s_objectname;
+            ASSERT_EQ(names, all);
+            EXPECT_EQ(n_pb_pblraw().of_entries_as_listed(path, rows), 1);
+            for (const s_libentry& row : rows) {
+                SCOPED_TRACE(row.s_objectname.toStdString());
+                EXPECT_EQ(n_pb_pblraw().of_entries_as_listed(path, {row}), 1);
+            }
+        }
+    }
+}
+
 TEST(listed_entries, a_real_library_replaced_by_another_no_longer_holds_its_entries) {
     const auto echo = test::fixture_path(QStringLiteral("libraries/webservice_echo.pbl"));
     const auto pfe = test::fixture_path(QStringLiteral("libraries/pfewnsrv.pbl"));

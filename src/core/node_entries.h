@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <utility>
+
+#include "base/byte_view.h"
+#include "base/text_codec.h"
+#include "core/library_damage.h"
+#include "core/library_format.h"
+
+namespace tarnvik {
+
+// One "ENT*" record of a node block as the object list reads it.
+struct node_entry {
+    qsizetype at = 0;          // where its "ENT*" lies in the node block
+    uint32_t first_block = 0;  // a file offset, unsigned as every link
+    int32_t size = 0;
+    uint32_t time = 0;  // seconds since 1970 UTC; 0 for none
+    int16_t comment_length = 0;
+    int16_t name_length = 0;
+    QString name;  // empty for a name length below 1
+};
+
+// The one reading of a node block's entry records, which the object list
+// shows and the check that listed entries are still there (see
+// n_pb_pblraw::of_entries_as_listed) compares with, so that every row the list
+// shows is also one the check finds.
+//
+// Calls visit(entry) for each record from offset 32 on while the position
+// holds "ENT*": the count at offset 20 does not bound the scan, real
+// libraries hold records past it. A field cut by the node's end reads as the
+// bytes that are there (the first block, low byte first) or 0 (the others);
+// a name is cut to the node's bytes. The record whose name length is below 1
+// or whose name runs past the node is the last one read: the next position
+// would not move on, or lies outside the node. Nothing outside the node's
+// bytes is read. Stops when visit returns true, and returns whether it did.
+template <typename Visit>
+bool read_node_entries(const byte_view& node, encoding form, Visit&& visit) {
+    namespace format = library_format;
+    const format::entry_layout& layout = format::entry_of(form != encoding::ansi);
+    qsizetype at = format::node_first_entry_at;
+    while (node.has_tag(at, format::entry_tag)) {
+        node_entry entry;
+        entry.at = at;
+        const byte_view first_block = node.slice(at + layout.first_block, 4);
+        for (qsizetype i = first_block.size() - 1; i >= 0; --i)
+            entry.first_block = entry.first_block * 256u + *first_block.u8(i);
+        entry.size = node.i32(at + layout.size()).value_or(0);
+        entry.time = node.u32(at + layout.time()).value_or(0);
+        entry.comment_length = node.i16(at + layout.comment_length()).value_or(0);
+        entry.name_length = node.i16(at + layout.name_length()).value_or(0);
+        const qsizetype name_at = at + layout.name();
+        if (entry.name_length > 0)
+            entry.name = decode_text(node.slice(name_at, entry.name_length).bytes(), form);
+        if (visit(std::as_const(entry)))
+            return true;
+        if (entry.name_length < 1 || !node.contains(name_at, entry.name_length))
+            break;
+        at = name_at + entry.name_length;
+    }
+    return false;
+}
+
+// What keeps the entry records of one node block from being read as its
+// count states: a position without "ENT*" before the count is reached, or a
+// name whose stated length is below 1 or runs past the node. The reading
+// above stops at either; records past the count are no damage.
+damage_kind node_entry_damage(const byte_view& node, encoding form);
+
+}  // namespace tarnvik
