@@ -45,17 +45,31 @@ std::optional<file_stamp> stamp_of(const QString& path) {
     return file_stamp{info.size(), info.lastModified()};
 }
 
-// The owners of every block of the library in `library`'s file, or null when
-// the file holds none or `progress` stopped the read. Reads only through the
+// What one read of a library file gave: the owners of every block, null
+// when the file holds none; or that `progress` stopped the walk, which says
+// nothing about the file.
+struct owners_read {
+    std::shared_ptr<const block_owner_index> index;
+    bool stopped = false;
+};
+
+// Reads the owners of the library in `library`'s file. Reads only through the
 // library object's own file handles, so it may run on a worker while
 // `library` is used nowhere else.
-std::shared_ptr<const block_owner_index> read_owners(
-    unv_library& library, const QString& path, const unv_library::walk_progress& progress = {}) {
+owners_read read_owners(unv_library& library, const QString& path,
+                        const unv_library::walk_progress& progress = {}) {
     std::vector<uint32_t> owners;
-    if (library.uf_set_filename(path) != 1 || library.uf_load_block_owners(owners, progress) != 1)
-        return nullptr;
-    return std::make_shared<const block_owner_index>(library.xref_libentries(), owners);
+    if (library.uf_set_filename(path) != 1)
+        return {};
+    const int16_t walked = library.uf_load_block_owners(owners, progress);
+    if (walked != 1)
+        return {nullptr, walked == 0};  // 0: the walk was stopped
+    return {std::make_shared<const block_owner_index>(library.xref_libentries(), owners), false};
 }
+
+// See unv_pb_to_filemon::library_reads_stopped and set_read_ended_hook.
+std::atomic<int64_t> reads_stopped{0};
+std::function<void()> read_ended_hook;
 
 }  // namespace
 
@@ -95,7 +109,7 @@ public:
         ++reads_;
         unv_library library;
         entry& e = entries_[path];
-        e = {stamp, read_owners(library, path)};
+        e = {stamp, read_owners(library, path).index};
         return e;
     }
 
@@ -126,11 +140,16 @@ public:
         unv_library* library = job.library.get();
         QPointer<QObject> home = &home_;
         job.thread = std::thread([this, library, path, home, stop = job.stop] {
-            auto index =
+            // Whether the read was stopped is the walk's own answer: the
+            // shared flag may since have been cleared by a view that asked
+            // for the library again, and a stopped read says nothing about
+            // the file.
+            auto [index, stopped] =
                 read_owners(*library, path, [&stop](int64_t, int64_t) { return !stop->load(); });
-            // Without an index a stop may have cut the read short: such a
-            // result says nothing about the file.
-            const bool stopped = !index && stop->load();
+            if (stopped)
+                ++reads_stopped;
+            if (read_ended_hook)
+                read_ended_hook();
             if (home)
                 QMetaObject::invokeMethod(
                     home,
@@ -510,6 +529,14 @@ int64_t unv_pb_to_filemon::library_reads() {
 
 int unv_pb_to_filemon::library_reads_under_way() {
     return filemon_library_cache::instance().reads_under_way();
+}
+
+int64_t unv_pb_to_filemon::library_reads_stopped() {
+    return reads_stopped.load();
+}
+
+void unv_pb_to_filemon::set_read_ended_hook(std::function<void()> hook) {
+    read_ended_hook = std::move(hook);
 }
 
 void unv_pb_to_filemon::clear_cache() {

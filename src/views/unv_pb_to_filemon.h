@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -98,6 +99,14 @@ public:
     static int64_t library_reads();
     // The library reads running now.
     static int library_reads_under_way();
+    // The library reads that ended because they were told to stop, as each
+    // read's own walk reports it (counted on the reading thread, before the
+    // read hands back, also as the program ends).
+    static int64_t library_reads_stopped();
+    // Runs on a read's thread once its walk has ended, before its answer
+    // goes back; none by default. Tests hold a read there to order what the
+    // interface thread does against it. Set it while no read runs.
+    static void set_read_ended_hook(std::function<void()> hook);
     // Empties the cache (tests start from a known state).
     static void clear_cache();
 

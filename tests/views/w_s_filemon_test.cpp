@@ -3,16 +3,18 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QStatusBar>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 
 #include "app/app_environment.h"
 #include "app/sheet_openers.h"
@@ -803,22 +805,23 @@ TEST_F(filemon_sheet, a_sheet_closed_during_a_large_library_read_stops_the_read)
     const QString log_path = large_library_log(env);
     if (log_path.isEmpty())
         GTEST_SKIP() << "the test folder's file system keeps no holes";
+    const int64_t stopped = unv_pb_to_filemon::library_reads_stopped();
     w_s_filemon* sheet = open_until_read_begins(*frame, log_path);
     ASSERT_NE(sheet, nullptr);
     ASSERT_EQ(unv_pb_to_filemon::library_reads_under_way(), 1);
 
-    QElapsedTimer clock;
-    clock.start();
     window_of(sheet)->close();
     settle();
     EXPECT_EQ(frame->wf_getsheetcount(), 0);
-    // The read was told to stop: it ends within moments, long before it could
-    // have read the file, and leaves nothing in the cache.
-    const QDeadlineTimer deadline(5'000);
+    // The read was told to stop: its own walk says it stopped rather than
+    // read the file to its end, however fast this machine reads it, and it
+    // leaves nothing in the cache. The deadline only keeps a read that never
+    // ends from holding up the tests.
+    const QDeadlineTimer deadline(120'000);
     while (unv_pb_to_filemon::library_reads_under_way() > 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(unv_pb_to_filemon::library_reads_under_way(), 0);
-    EXPECT_LT(clock.elapsed(), 5'000);
+    EXPECT_EQ(unv_pb_to_filemon::library_reads_stopped(), stopped + 1);
     EXPECT_EQ(unv_pb_to_filemon::cache_bytes(), 0u);
     QFile::remove(env.path(QStringLiteral("large.pbl")));
 }
@@ -830,18 +833,91 @@ TEST_F(filemon_sheet, the_program_ending_during_a_large_library_read_stops_the_r
         GTEST_SKIP() << "the test folder's file system keeps no holes";
     // The program ends with the sheet still open while the library is read.
     // What the program registered to run at its end runs before this check,
-    // which was registered first: it ends the process with 0 when the end
-    // took less than a few seconds, long before the read could have ended.
+    // which was registered first: it ends the process with 0 when the read's
+    // own walk said it was stopped, and with 4 when the read went on to the
+    // file's end instead, however fast this machine reads it.
     EXPECT_EXIT(
         {
-            static QElapsedTimer ending;
-            std::atexit([] { std::_Exit(ending.elapsed() < 5'000 ? 0 : 4); });
+            static int64_t stopped = unv_pb_to_filemon::library_reads_stopped();
+            std::atexit([] {
+                std::_Exit(unv_pb_to_filemon::library_reads_stopped() == stopped + 1 ? 0 : 4);
+            });
             if (open_until_read_begins(*frame, log_path) == nullptr)
                 std::_Exit(2);
-            ending.start();
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+    QFile::remove(env.path(QStringLiteral("large.pbl")));
+}
+
+TEST_F(filemon_sheet, a_read_told_to_stop_and_asked_for_again_is_read_again) {
+    const QString log_path = large_library_log(env);
+    if (log_path.isEmpty())
+        GTEST_SKIP() << "the test folder's file system keeps no holes";
+    // The first read is held once its walk has ended, so that a second sheet
+    // asks for the library after that read stopped and before its answer
+    // goes back: the answer must still be "stopped", not "no library".
+    struct held_read {
+        std::promise<void> walked;
+        std::promise<void> go_on;
+        std::shared_future<void> going = go_on.get_future().share();
+        std::atomic<int> ends{0};
+        bool released = false;
+        void release() {
+            if (!released)
+                go_on.set_value();
+            released = true;
+        }
+        ~held_read() {
+            release();
+            const QDeadlineTimer deadline(120'000);
+            while (unv_pb_to_filemon::library_reads_under_way() > 0 && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            unv_pb_to_filemon::set_read_ended_hook({});
+        }
+    } held;
+    std::future<void> walked = held.walked.get_future();
+    unv_pb_to_filemon::set_read_ended_hook([&held] {
+        if (held.ends++ == 0) {
+            held.walked.set_value();
+            held.going.wait();
+        }
+    });
+    const int64_t stopped = unv_pb_to_filemon::library_reads_stopped();
+    w_s_filemon* first = open_until_read_begins(*frame, log_path);
+    ASSERT_NE(first, nullptr);
+    const int64_t reads = unv_pb_to_filemon::library_reads();
+    window_of(first)->close();
+    settle();
+    ASSERT_EQ(walked.wait_for(std::chrono::seconds(120)), std::future_status::ready);
+
+    // A second sheet of the same log asks for the library while the stopped
+    // read is held: its scan of the one row ends as it asks.
+    frame->statusBar()->clearMessage();
+    frame->wf_openfile(log_path);
+    const QPointer<w_s_filemon> second = qobject_cast<w_s_filemon*>(frame->get_active_sheet());
+    ASSERT_NE(second, nullptr);
+    const QDeadlineTimer asked(60'000);
+    while (!frame->statusBar()->currentMessage().contains(
+               QStringLiteral("looking up library objects, 1 of 1")) &&
+           !asked.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(second->is_loading());
+
+    held.release();
+    const QDeadlineTimer answered(60'000);
+    while (unv_pb_to_filemon::library_reads() == reads && second != nullptr &&
+           second->is_loading() && !answered.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(unv_pb_to_filemon::library_reads_stopped(), stopped + 1);
+    // The library is read anew for the second sheet, which still waits for
+    // it, rather than stored as holding no library.
+    EXPECT_EQ(unv_pb_to_filemon::library_reads(), reads + 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->is_loading());
+    EXPECT_EQ(unv_pb_to_filemon::cache_bytes(), 0u);
+    window_of(second)->close();
+    settle();
     QFile::remove(env.path(QStringLiteral("large.pbl")));
 }
 
