@@ -52,6 +52,11 @@ function(tarnvik_glob_sources out)
     set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# The environment every test runs in: no display, the sources' place, and the
+# sanitizers' options with the leak suppressions of system libraries.
+set(TARNVIK_TEST_ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;TARNVIK_SOURCE_DIR=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
 # tarnvik_add_test_dir(<name> <dir> LIBS <libs>... [PCH_FROM <target>]): one
 # GoogleTest executable from the .cpp files of a test folder, registered with
 # CTest. It reuses the precompiled headers of PCH_FROM, a test program built
@@ -75,7 +80,7 @@ function(tarnvik_add_test_dir name dir)
         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
         DISCOVERY_TIMEOUT 60
         PROPERTIES
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARNVIK_SOURCE_DIR=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+            ENVIRONMENT "${TARNVIK_TEST_ENVIRONMENT}"
             TIMEOUT 300)
 endfunction()
 
