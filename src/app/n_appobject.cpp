@@ -4,6 +4,8 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include "app/globals.h"
+#include "app/nvo_app.h"
 #include "base/registry.h"
 #include "base/regular_file.h"
 #include "base/temp_files.h"
@@ -86,7 +88,11 @@ QString n_appobject::of_getreg(const QString& as_valuename, const QString& as_de
 
 void n_appobject::of_setreg(const QString& as_subkey, const QString& as_valuename,
                             const QString& as_value) const {
-    registry_set(key_of(as_subkey), as_valuename, as_value);
+    QString file;
+    QString reason;
+    if (registry_set(key_of(as_subkey), as_valuename, as_value, &file, &reason) != 1 &&
+        !file.isEmpty() && gnv_app() != nullptr)
+        gnv_app()->uf_tell_save_failure(file, reason);
 }
 
 void n_appobject::of_setreg(const QString& as_valuename, const QString& as_value) const {

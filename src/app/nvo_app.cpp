@@ -12,10 +12,12 @@
 
 #include "app/n_appinfo.h"
 #include "app/unv_dw_kastel_ifc.h"
+#include "app/unv_filesystem.h"
 #include "base/ini_file.h"
 #include "base/regular_file.h"
 #include "base/temp_files.h"
 #include "base/text_functions.h"
+#include "runtime/dialogs.h"
 
 namespace tarnvik {
 
@@ -86,29 +88,48 @@ nvo_app::ini_place nvo_app::place_inifile(const QString& app_dir) {
     QString beside = qEnvironmentVariable("TARNVIK_INI");
     if (beside.isEmpty() && !app_dir.isEmpty())
         beside = app_dir + QLatin1Char('/') + ini_name;
+    // The config folder's file, where the one beside the program is not
+    // written. When that cannot be written either, every change would be
+    // lost: the start says so with the reasons (after `said`, what it says of
+    // the file beside the program), and no save later in the run says it
+    // again.
+    const auto in_config = [](const QString& fallback, const QString& said, QString kept_text) {
+        const QString config = config_inifile();
+        const QString problem = write_problem(config);
+        if (problem.isEmpty())
+            return ini_place{config, fallback, kept_text.isEmpty() ? QString() : said + kept_text};
+        QString unkept = QStringLiteral(
+                             "The settings file %1 cannot be written (%2): changes "
+                             "to the settings cannot be kept this run.")
+                             .arg(config, problem);
+        return ini_place{config, fallback,
+                         said.isEmpty() ? unkept : said + QLatin1Char(' ') + unkept, false};
+    };
     if (beside.isEmpty())
-        return {config_inifile(), {}, {}};
+        return in_config({}, {}, {});
     if (kind_of_file(beside) == file_kind::missing) {
         // None yet: made beside the executable by the first change, unless
         // that folder cannot be written, as where a program is installed.
-        if (write_problem(beside).isEmpty())
+        const QString problem = write_problem(beside);
+        if (problem.isEmpty())
             return {beside, {}, {}};
-        return {config_inifile(), {}, {}};
+        return in_config(
+            {}, QStringLiteral("The settings file %1 cannot be made (%2).").arg(beside, problem),
+            {});
     }
     if (const QString problem = read_problem(beside); !problem.isEmpty()) {
-        const QString config = config_inifile();
-        return {config,
-                {},
-                QStringLiteral("The settings file %1 cannot be read (%2). The settings are read "
-                               "from and kept in %3.")
-                    .arg(beside, problem, config)};
+        const QString said =
+            QStringLiteral("The settings file %1 cannot be read (%2).").arg(beside, problem);
+        return in_config(
+            {}, said,
+            QStringLiteral(" The settings are read from and kept in %1.").arg(config_inifile()));
     }
     if (const QString problem = write_problem(beside); !problem.isEmpty()) {
-        const QString config = config_inifile();
-        return {config, beside,
-                QStringLiteral("The settings file %1 cannot be written (%2). Changes to the "
-                               "settings are kept in %3.")
-                    .arg(beside, problem, config)};
+        const QString said =
+            QStringLiteral("The settings file %1 cannot be written (%2).").arg(beside, problem);
+        return in_config(
+            beside, said,
+            QStringLiteral(" Changes to the settings are kept in %1.").arg(config_inifile()));
     }
     return {beside, {}, {}};
 }
@@ -127,6 +148,9 @@ void nvo_app::uf_load_app_path() {
     is_inifile = place.file;
     ini_fallback_ = place.fallback;
     ini_notice_ = place.notice;
+    // Changes that cannot be kept anywhere were said at the start.
+    if (!place.kept)
+        told_files_.insert(is_inifile);
 }
 
 QString nvo_app::uf_take_ini_notice() {
@@ -144,7 +168,31 @@ QString nvo_app::uf_profilestring(const QString& as_section, const QString& as_k
 
 int16_t nvo_app::uf_setprofilestring(const QString& as_section, const QString& as_key,
                                      const QString& as_value) {
-    return ini_file(is_inifile).set_profile_string(as_section, as_key, as_value);
+    QString reason;
+    const int16_t rc = uf_setprofilestring(as_section, as_key, as_value, reason);
+    if (rc != 1)
+        uf_tell_save_failure(is_inifile, reason);
+    return rc;
+}
+
+void nvo_app::uf_tell_save_failure(const QString& as_file, const QString& as_reason) {
+    if (told_files_.contains(as_file))
+        return;
+    told_files_.insert(as_file);
+    message_box(QStringLiteral("Tarnvik - Settings"),
+                with_reason(QStringLiteral("The settings could not be saved in %1.").arg(as_file),
+                            as_reason) +
+                    QStringLiteral("\r\nSettings that cannot be saved are lost. This is said "
+                                   "once a run."),
+                msg_icon::exclamation);
+}
+
+int16_t nvo_app::uf_setprofilestring(const QString& as_section, const QString& as_key,
+                                     const QString& as_value, QString& as_reason) {
+    ini_file file(is_inifile);
+    const int16_t rc = file.set_profile_string(as_section, as_key, as_value);
+    as_reason = rc == 1 ? QString() : file.error_string();
+    return rc;
 }
 
 int16_t nvo_app::uf_profileint(const QString& as_section, const QString& as_key,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -23,7 +24,9 @@ class unv_dw_kastel_ifc;
 // read, the config folder's file is read and written alone; when there is
 // none beside the executable and that folder cannot be written (an installed
 // program), the config folder's file is used without a word. The other cases
-// are said once a run (uf_take_ini_notice), naming both files. The program
+// are said once a run (uf_take_ini_notice), naming both files; so is a config
+// folder's file that cannot be written either, where no change can be kept.
+// A save that fails later is told once a run, with the system's reason. The program
 // always runs from its own executable, which is never a PowerBuilder
 // executable: `is_path` is its folder and `ib_isexe` stays false.
 class nvo_app {
@@ -43,9 +46,19 @@ public:
     QString uf_profilestring(const QString& as_section, const QString& as_key,
                              const QString& as_default) const;
     // Writes a value, creating the file when it is missing: 1, or -1 when the
-    // write failed.
+    // write failed. The first failure of a run is told to the user, naming
+    // the file and the system's reason; later ones are not, nor any after a
+    // start that said changes cannot be kept.
     int16_t uf_setprofilestring(const QString& as_section, const QString& as_key,
                                 const QString& as_value);
+    // The same for a caller that tells the user itself: nothing is shown,
+    // and `as_reason` receives why the write failed (empty after a success).
+    int16_t uf_setprofilestring(const QString& as_section, const QString& as_key,
+                                const QString& as_value, QString& as_reason);
+    // Tells the user that a settings file `as_file` could not be saved, and
+    // why: the first time in a run for that file, and never for a file that
+    // the start said cannot keep changes.
+    void uf_tell_save_failure(const QString& as_file, const QString& as_reason);
     // The stored value as a number: `ai_default` when nothing is stored, 0 when
     // the stored text is no number.
     int16_t uf_profileint(const QString& as_section, const QString& as_key,
@@ -61,6 +74,7 @@ public:
         QString file;      // read first, and written with every change
         QString fallback;  // read for what `file` does not hold; empty for none
         QString notice;    // what the user is told of it; empty for nothing
+        bool kept = true;  // false: `file` cannot be written either, changes are lost
     };
     static ini_place place_inifile(const QString& app_dir);
     // The file changes are written to for an executable in `app_dir`.
@@ -91,6 +105,7 @@ public:
 private:
     QString ini_fallback_;
     QString ini_notice_;
+    QSet<QString> told_files_;  // settings files whose failed save was told
 };
 
 }  // namespace tarnvik

@@ -5,9 +5,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <utility>
 
 #include "app/globals.h"
 #include "app/nvo_app.h"
+#include "app/unv_filesystem.h"
 #include "runtime/dialogs.h"
 #include "runtime/units.h"
 
@@ -141,19 +143,22 @@ void w_lib_app_preferences::ok() {
         return;  // nothing is written; the user corrects the folder
     }
 
+    // This window tells a failed save itself, with the system's reason.
     bool saved = true;
+    QString reason;
     if (location_ok)
         saved = gnv_app()->uf_setprofilestring(ics_dw_kastel_section, ics_dw_kastel_location,
-                                               location) == 1;
+                                               location, reason) == 1;
     if (saved)
-        saved =
-            gnv_app()->uf_setprofilestring(ics_dw_kastel_section, ics_dw_kastel_tempdir, temp) == 1;
+        saved = gnv_app()->uf_setprofilestring(ics_dw_kastel_section, ics_dw_kastel_tempdir, temp,
+                                               reason) == 1;
     gnv_app()->ue_ini_changed();  // the tool takes up whatever the file now holds
     if (!saved) {
-        message_box(
-            windowTitle(),
-            QStringLiteral("The settings could not be saved in\r\n%1").arg(gnv_app()->is_inifile),
-            msg_icon::stop_sign);
+        message_box(windowTitle(),
+                    with_reason(QStringLiteral("The settings could not be saved in\r\n%1")
+                                    .arg(gnv_app()->is_inifile),
+                                reason),
+                    msg_icon::stop_sign);
         return;  // the window stays open: the user may try again or cancel
     }
     accept();

@@ -4,8 +4,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 
 #include "app/n_appinfo.h"
 #include "app/nvo_app.h"
@@ -14,6 +17,7 @@
 #include "base/ini_file.h"
 #include "base/temp_files.h"
 #include "denied_access.h"
+#include "support/file_size_limit.h"
 
 namespace tarnvik {
 
@@ -148,7 +152,13 @@ TEST(nvo_app, the_ini_beside_the_program_is_read_and_changes_go_where_they_can) 
         bool file_there;
         std::vector<test::denied_access::denial> denials;
         QString file, fallback, notice;
+        bool kept = true;
     };
+    const QString config_folder = QFileInfo(config_ini).absolutePath();
+    const QString unkept = " The settings file " + config_ini + " cannot be written (its folder " +
+                           config_folder +
+                           ": Read-only file system): changes to the settings cannot be kept "
+                           "this run.";
     const Case cases[] = {
         {"a file that can be written", true, {}, beside, {}, {}},
         {"no file yet", false, {}, beside, {}, {}},
@@ -179,6 +189,29 @@ TEST(nvo_app, the_ini_beside_the_program_is_read_and_changes_go_where_they_can) 
              config_ini + "."},
         // Where a program is installed: said by the README, not at each start.
         {"no file in a read-only folder", false, {{bin, W_OK, EACCES}}, config_ini, {}, {}},
+        // Where neither can be written, no change can be kept, and the start says so.
+        {"a read-only file and config folder",
+         true,
+         {{beside, W_OK, EACCES}, {config_folder, W_OK, EROFS}},
+         config_ini,
+         beside,
+         "The settings file " + beside + " cannot be written (Permission denied)." + unkept,
+         false},
+        {"a file that cannot be read and a read-only config folder",
+         true,
+         {{beside, R_OK, EACCES}, {beside, W_OK, EACCES}, {config_folder, W_OK, EROFS}},
+         config_ini,
+         {},
+         "The settings file " + beside + " cannot be read (Permission denied)." + unkept,
+         false},
+        {"no file in a read-only folder and a read-only config folder",
+         false,
+         {{bin, W_OK, EACCES}, {config_folder, W_OK, EROFS}},
+         config_ini,
+         {},
+         "The settings file " + beside + " cannot be made (its folder " + bin +
+             ": Permission denied)." + unkept,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -191,6 +224,7 @@ TEST(nvo_app, the_ini_beside_the_program_is_read_and_changes_go_where_they_can) 
         EXPECT_EQ(place.file, c.file);
         EXPECT_EQ(place.fallback, c.fallback);
         EXPECT_EQ(place.notice.toStdString(), c.notice.toStdString());
+        EXPECT_EQ(place.kept, c.kept);
     }
 }
 
@@ -255,6 +289,52 @@ TEST(nvo_app, changes_beside_a_read_only_ini_are_kept_in_the_config_folder) {
     EXPECT_EQ(app.uf_profilestring("DW_Kastel", "Missing", "none"), "none");
     EXPECT_EQ(bytes_of(env.ini_path()), before);
     EXPECT_EQ(ini_file(app.is_inifile).profile_string("w_s_library_dump", "Width", ""), "640");
+}
+
+// A settings save that fails is told once a run, naming the file and the
+// system's reason, and leaves the file as it was; a caller that tells the
+// user itself gets the reason and no message; after a start that said no
+// change can be kept, a failed save says nothing more.
+TEST(nvo_app, a_failed_settings_save_is_told_once_a_run_with_its_reason) {
+    const QString too_large = QString::fromLocal8Bit(std::strerror(EFBIG));
+    test::app_environment env;
+    const QByteArray before = "[DW_Kastel]\r\nLocation=/opt/dw_kastel.exe\r\n";
+    write_ini(env.ini_path(), before);
+    nvo_app& app = *gnv_app();
+    {
+        test::file_size_limit full(16);
+        if (!full.holds())
+            GTEST_SKIP() << "no file size limit can be set";
+        EXPECT_EQ(app.uf_setprofileint("w_s_library_dump", "Height", 480), -1);
+        EXPECT_EQ(app.uf_setprofilestring("uo_search_properties", "Pattern", "w_*"), -1);
+        QString reason;
+        EXPECT_EQ(app.uf_setprofilestring("DW_Kastel", "TempDir", "/srv/tmp/", reason), -1);
+        EXPECT_EQ(reason, too_large);
+    }
+    EXPECT_EQ(bytes_of(env.ini_path()), before);
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env.dialogs.messages[0].title, "Tarnvik - Settings");
+    EXPECT_EQ(env.dialogs.messages[0].text.toStdString(),
+              ("The settings could not be saved in " + env.ini_path() + ".\r\n" + too_large +
+               "\r\nSettings that cannot be saved are lost. This is said once a run.")
+                  .toStdString());
+    EXPECT_EQ(app.uf_setprofileint("w_s_library_dump", "Height", 480), 1);
+
+    // Said at the start already: a failed save adds nothing.
+    env.dialogs.messages.clear();
+    const QString config_folder =
+        QFileInfo(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+                  "/tarnvik.ini")
+            .absolutePath();
+    const test::denied_access denied(
+        {{env.ini_path(), W_OK, EACCES}, {config_folder, W_OK, EROFS}});
+    env.app().open_services();
+    EXPECT_TRUE(gnv_app()->uf_take_ini_notice().endsWith("cannot be kept this run."));
+    {
+        test::file_size_limit full(16);
+        EXPECT_EQ(gnv_app()->uf_setprofileint("w_s_library_dump", "Height", 640), -1);
+    }
+    EXPECT_TRUE(env.dialogs.messages.empty());
 }
 
 }  // namespace tarnvik

@@ -120,6 +120,9 @@ TEST_F(preferences, a_failed_write_is_shown_with_the_ini_file_and_keeps_the_wind
     EXPECT_EQ(env.dialogs.messages[0].title, "General Options");
     EXPECT_TRUE(env.dialogs.messages[0].text.contains(unwritable))
         << env.dialogs.messages[0].text.toStdString();
+    // Its own message, with the system's reason, and no second one.
+    EXPECT_TRUE(env.dialogs.messages[0].text.endsWith("\r\nNo such file or directory"))
+        << env.dialogs.messages[0].text.toStdString();
     EXPECT_EQ(env.dialogs.messages[0].icon, msg_icon::stop_sign);
     EXPECT_TRUE(window.isVisible());  // not closed as if the settings were saved
     EXPECT_NE(window.result(), QDialog::Accepted);
