@@ -71,6 +71,9 @@ hexview_valueinfo::hexview_valueinfo(QWidget* parent)
         auto* field = new QLineEdit(this);
         field->setObjectName(name);
         field->setReadOnly(true);
+        // The definition gives the columns no tab order: a field takes the
+        // focus by a click, to select and copy, and Tab passes the panel by.
+        field->setFocusPolicy(Qt::ClickFocus);
         field->setFont(tahoma_8());
         label->setBuddy(field);
         grid->addWidget(label, line, 0);

@@ -16,7 +16,8 @@ namespace tarnvik {
 // and " Offsets", and two small arrow buttons. The panel makes its one empty
 // row; nothing fills it yet and the buttons do nothing, so the form shows the
 // labels over empty fields. Each field shows its column's display text and
-// follows the store's changes; the fields are read-only.
+// follows the store's changes; the fields are read-only and, as the
+// definition gives the columns no tab order, no tab stops.
 class hexview_valueinfo : public QWidget {
     Q_OBJECT
 public:

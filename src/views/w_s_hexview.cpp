@@ -1,5 +1,6 @@
 #include "w_s_hexview.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -60,6 +61,8 @@ w_s_hexview::w_s_hexview(QWidget* parent) : QWidget(parent), mle_log(new QPlainT
     // it as from the panes instead of typing a tab into it.
     mle_log->setReadOnly(true);
     mle_log->setTabChangesFocus(true);
+    // The box has no label of its own: a screen reader says what it is by this.
+    mle_log->setAccessibleName(QStringLiteral("Log"));
 
     uo_displayposition = new ucst_long_scroller(this);
     uo_displayposition->setObjectName(QStringLiteral("uo_displayposition"));
@@ -81,15 +84,34 @@ w_s_hexview::w_s_hexview(QWidget* parent) : QWidget(parent), mle_log(new QPlainT
                 [this] { inv_mnu_ifc.ue_control_edit(); });
     connect(panes->vsb_rows, &QScrollBar::valueChanged, this, &w_s_hexview::bar_moved);
 
-    // A pane takes the focus in its edit, the navigator in its field.
-    setTabOrder(uo_offset->il_hwnd, uo_hexdata->il_hwnd);
-    setTabOrder(uo_hexdata->il_hwnd, uo_data->il_hwnd);
-    setTabOrder(uo_data->il_hwnd, uo_displayposition->sle_value);
-    setTabOrder(uo_displayposition->sle_value, mle_log);
+    // Qt's focus chain in the same order, for whoever walks it; Tab and
+    // Shift+Tab themselves go round tab_ring.
+    const std::array<QWidget*, 5> ring = tab_ring();
+    for (std::size_t i = 1; i < ring.size(); ++i)
+        setTabOrder(ring[i - 1], ring[i]);
     resize(units_to_pixels(sheet_size));
 }
 
 w_s_hexview::~w_s_hexview() = default;
+
+std::array<QWidget*, 5> w_s_hexview::tab_ring() const {
+    // A pane takes the focus in its edit, the navigator in its field.
+    return {uo_offset->il_hwnd, uo_hexdata->il_hwnd, uo_data->il_hwnd,
+            uo_displayposition->sle_value, mle_log};
+}
+
+bool w_s_hexview::focusNextPrevChild(bool next) {
+    // Qt's chain through the sheet's compound controls leads from the log
+    // back to the navigator; the ring is kept here, in screen order.
+    const std::array<QWidget*, 5> ring = tab_ring();
+    const auto at = std::find(ring.begin(), ring.end(), QApplication::focusWidget());
+    if (at == ring.end())
+        return QWidget::focusNextPrevChild(next);
+    const std::size_t from = static_cast<std::size_t>(at - ring.begin());
+    const std::size_t to = (from + (next ? 1 : ring.size() - 1)) % ring.size();
+    ring[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
 
 QSize w_s_hexview::sizeHint() const {
     return units_to_pixels(sheet_size);

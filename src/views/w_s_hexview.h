@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 
 #include "menus/unv_mnu_ifc.h"
@@ -76,7 +77,15 @@ public:
     QString is_objectname;
     unv_mnu_ifc inv_mnu_ifc;
 
+protected:
+    // Tab and Shift+Tab go round the sheet's tab stops (tab_ring), each once.
+    bool focusNextPrevChild(bool next) override;
+
 private:
+    // The sheet's tab stops in screen order, by their top edges: the panes
+    // left to right, the navigator's field under them, the log under that.
+    // The value panel's fields are no tab stops.
+    std::array<QWidget*, 5> tab_ring() const;
     // The open event: the served events (none), the frame hears of the sheet.
     void open(w_lib_frame& frame);
     // The bar moved to `row`: the rows from there, in the phase of the first

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -355,6 +356,102 @@ TEST_F(w_s_hexview_test, tab_leads_through_the_log_box_which_takes_no_typing) {
     }
     EXPECT_EQ(QApplication::focusWidget(), field);
     EXPECT_EQ(log->toPlainText(), QStringLiteral("none"));
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+namespace {
+
+// The controls the focus visits from `start`, pressing `key` until it comes
+// back to `start` (at most `limit` presses): in the order visited.
+std::vector<QWidget*> focus_ring(QWidget* start, Qt::Key key, int limit) {
+    std::vector<QWidget*> visited;
+    const Qt::KeyboardModifiers modifiers =
+        key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
+    for (int presses = 0; presses < limit; ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        test::settle();
+        QWidget* now = QApplication::focusWidget();
+        if (now == start || now == nullptr)
+            break;
+        visited.push_back(now);
+    }
+    return visited;
+}
+
+// A control as a trace names it: its own name, or its holder's (a pane's
+// edit by its pane).
+QString name_of(const QWidget* widget) {
+    if (widget == nullptr)
+        return QStringLiteral("(none)");
+    if (!widget->objectName().isEmpty() || widget->parentWidget() == nullptr)
+        return widget->objectName();
+    return widget->parentWidget()->objectName() + QStringLiteral("'s edit");
+}
+
+}  // namespace
+
+TEST_F(w_s_hexview_test, tab_and_shift_tab_go_round_every_control_once_in_screen_order) {
+    library_writer writer;
+    writer.add_entry({QStringLiteral("ring.bin"), random_bytes(700, 12), QString(), 0});
+    w_s_hexview* view = dump(writer);
+    ASSERT_NE(view, nullptr);
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+
+    // The value panel's columns have no tab order in its definition: its
+    // fields are no tab stops. The others in screen order, by their top
+    // edges and then left to right: the three panes, the navigator's Offset
+    // field under them, the log box under that.
+    const QList<QLineEdit*> values = view->dw_1->findChildren<QLineEdit*>();
+    ASSERT_EQ(values.size(), 19);
+    for (const QLineEdit* value : values)
+        EXPECT_FALSE(value->focusPolicy() & Qt::TabFocus) << value->objectName().toStdString();
+    const std::vector<QWidget*> expected = {view->uo_offset->il_hwnd, view->uo_hexdata->il_hwnd,
+                                            view->uo_data->il_hwnd,
+                                            view->uo_displayposition->sle_value, view->mle_log};
+
+    // Every control of the sheet that Tab may stop at is one of these.
+    for (QWidget* w : view->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(view) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (w->focusProxy() != nullptr)
+            continue;
+        EXPECT_NE(std::find(expected.begin(), expected.end(), w), expected.end())
+            << name_of(w).toStdString() << " has a tab stop outside the ring";
+    }
+
+    const auto names = [](const std::vector<QWidget*>& widgets) {
+        QStringList all;
+        for (const QWidget* w : widgets)
+            all << name_of(w);
+        return all.join(u' ').toStdString();
+    };
+    // From each control, Tab visits all the others in order and comes back;
+    // Shift+Tab visits them in reverse.
+    for (size_t from = 0; from < expected.size(); ++from) {
+        QWidget* start = expected[from];
+        SCOPED_TRACE(name_of(start).toStdString());
+        start->setFocus(Qt::OtherFocusReason);
+        test::settle();
+        ASSERT_EQ(QApplication::focusWidget(), start);
+        std::vector<QWidget*> forward;
+        for (size_t i = 1; i < expected.size(); ++i)
+            forward.push_back(expected[(from + i) % expected.size()]);
+        const int limit = int(expected.size()) + 4;
+        EXPECT_EQ(names(focus_ring(start, Qt::Key_Tab, limit)), names(forward)) << "Tab";
+        ASSERT_EQ(QApplication::focusWidget(), start);
+        const std::vector<QWidget*> backward(forward.rbegin(), forward.rend());
+        EXPECT_EQ(names(focus_ring(start, Qt::Key_Backtab, limit)), names(backward)) << "Shift+Tab";
+    }
+
+    // A screen reader names the log box, as it names the Offset field.
+    QAccessibleInterface* log = QAccessible::queryAccessibleInterface(view->mle_log);
+    ASSERT_NE(log, nullptr);
+    EXPECT_FALSE(log->text(QAccessible::Name).isEmpty());
 }
 
 }  // namespace tarnvik
