@@ -15,6 +15,7 @@
 
 #include "app/globals.h"
 #include "app/nvo_app.h"
+#include "runtime/datawindow/dw_accessible.h"
 #include "runtime/datawindow/dw_color.h"
 #include "runtime/datawindow/dw_control.h"
 #include "runtime/dialogs.h"
@@ -70,6 +71,9 @@ protected:
 class searchprops_list : public dw_control {
 public:
     explicit searchprops_list(uo_seach_properties* panel) : dw_control(panel), panel_(panel) {
+        // Screen readers meet the form's fields and boxes, not a table of
+        // its one row.
+        dw_accessible_as_form(*this);
         SetDataObject(QStringLiteral("d_searchproperties"));
         setFrameShape(QFrame::NoFrame);
         setFocusPolicy(Qt::NoFocus);
@@ -123,8 +127,10 @@ protected:
                 set_pointer_object(w->objectName());
             else if (event->type() == QEvent::Leave)
                 set_pointer_object(QString());
-            else if (event->type() == QEvent::FocusIn)
+            else if (event->type() == QEvent::FocusIn) {
+                dw_accessible_form_focus(*w);
                 emit panel_->ue_control_getfocus();
+            }
         }
         return dw_control::eventFilter(watched, event);
     }

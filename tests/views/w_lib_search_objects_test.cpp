@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -34,6 +37,7 @@
 #include "core/unv_library.h"
 #include "editor/w_lib_notepad.h"
 #include "menus/m_frame.h"
+#include "runtime/datawindow/dw_accessible.h"
 #include "runtime/datawindow/dw_control.h"
 #include "runtime/datawindow/dw_providers.h"
 #include "runtime/datawindow/dw_store.h"
@@ -491,6 +495,162 @@ TEST_F(search_test, the_run_holds_while_the_close_question_is_asked) {
         settle();
         EXPECT_TRUE(sheet.isNull());
     }
+}
+
+TEST_F(search_test, tab_and_shift_tab_leave_the_results_list) {
+    // The results list takes no typing: from it, Tab and Shift+Tab move on
+    // to the criteria panel, with rows in the list or without, and leave its
+    // current column as it was.
+    w_lib_search_objects* sheet = open_search();
+    ASSERT_NE(sheet, nullptr);
+    udw_pbl_dump* list = sheet->dw_objects;
+    const QString root = small_tree();
+    for (const bool with_rows : {false, true}) {
+        SCOPED_TRACE(with_rows ? "with rows" : "without rows");
+        if (with_rows) {
+            search(*sheet, root, QStringLiteral("w_main*"));
+            ASSERT_GT(list->RowCount(), 0);
+        }
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, 40));
+            settle();
+            ASSERT_EQ(QApplication::focusWidget(), list);
+            const int column = list->GetColumn();
+            QTest::keyClick(list, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            settle();
+            QWidget* now = QApplication::focusWidget();
+            ASSERT_NE(now, nullptr);
+            EXPECT_NE(now, list);
+            EXPECT_TRUE(sheet->uo_searchobjects->isAncestorOf(now))
+                << now->objectName().toStdString();
+            EXPECT_EQ(list->GetColumn(), column);
+        }
+    }
+}
+
+namespace {
+
+// The focus events the program tells, while a test listens.
+std::vector<QObject*>& told_focus() {
+    static std::vector<QObject*> objects;
+    return objects;
+}
+
+// Listens to the focus events for the life of the object.
+struct focus_listener {
+    focus_listener() {
+        told_focus().clear();
+        dw_accessible_set_listener([](QAccessibleEvent* event) {
+            if (event->type() == QAccessible::Focus)
+                told_focus().push_back(event->object());
+        });
+    }
+    ~focus_listener() {
+        dw_accessible_set_listener({});
+        told_focus().clear();
+    }
+};
+
+// Every interface under `root`, as an assistive tool walks the tree.
+void walk(QAccessibleInterface* root, std::vector<QAccessibleInterface*>& out, int depth = 0) {
+    if (root == nullptr || depth > 8)
+        return;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface* child = root->child(i);
+        if (child == nullptr)
+            continue;
+        out.push_back(child);
+        walk(child, out, depth + 1);
+    }
+}
+
+QAccessibleInterface* found_for(const std::vector<QAccessibleInterface*>& all, QObject* object) {
+    for (QAccessibleInterface* iface : all)
+        if (iface->object() == object)
+            return iface;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(search_test, a_screen_reader_tells_each_criteria_field_by_its_label_with_value_and_focus) {
+    w_lib_search_objects* sheet = open_search();
+    ASSERT_NE(sheet, nullptr);
+    focus_listener listening;
+    uo_seach_properties& panel = *sheet->uo_searchobjects;
+    panel.dw_searchprops->store().SetItem(1, QStringLiteral("objectname"),
+                                          dw_value(QStringLiteral("w_main*")));
+    settle();
+
+    QAccessibleInterface* form = QAccessible::queryAccessibleInterface(panel.dw_searchprops);
+    ASSERT_NE(form, nullptr);
+    // A form, not a table of columns.
+    EXPECT_EQ(form->tableInterface(), nullptr);
+    std::vector<QAccessibleInterface*> all;
+    walk(form, all);
+
+    // The fields, each by the label above it as the user reads it.
+    for (const char* name : {"rootdirectory", "objectname", "searchstring"}) {
+        SCOPED_TRACE(name);
+        const QString column = QString::fromLatin1(name);
+        auto* label = qobject_cast<QLabel*>(panel.form_widget(column + QStringLiteral("_t")));
+        auto* field = qobject_cast<QLineEdit*>(panel.form_widget(column));
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(field, nullptr);
+        QAccessibleInterface* iface = found_for(all, field);
+        ASSERT_NE(iface, nullptr) << "the field is not in the form's tree";
+        EXPECT_EQ(iface->role(), QAccessible::EditableText);
+        EXPECT_EQ(iface->text(QAccessible::Name).toStdString(),
+                  label->text().remove(u'&').toStdString());
+        EXPECT_EQ(iface->text(QAccessible::Value).toStdString(), field->text().toStdString());
+        EXPECT_GE(iface->parent()->indexOfChild(iface), 0);
+    }
+    EXPECT_EQ(found_for(all, panel.form_widget(QStringLiteral("objectname")))
+                  ->text(QAccessible::Value)
+                  .toStdString(),
+              "w_main*");
+
+    // The check boxes, each by its own text, with its state.
+    for (const char* name : {"includepbl", "includepbd", "includesrx", "casesensitive"}) {
+        SCOPED_TRACE(name);
+        auto* box = qobject_cast<QCheckBox*>(panel.form_widget(QString::fromLatin1(name)));
+        ASSERT_NE(box, nullptr);
+        QAccessibleInterface* iface = found_for(all, box);
+        ASSERT_NE(iface, nullptr) << "the box is not in the form's tree";
+        EXPECT_EQ(iface->role(), QAccessible::CheckBox);
+        EXPECT_EQ(iface->text(QAccessible::Name).toStdString(),
+                  box->text().remove(u'&').toStdString());
+        EXPECT_EQ(bool(iface->state().checked), box->isChecked());
+    }
+
+    // The caret in a field, by a click and by Tab: the field is told as
+    // focused, and the form's focus leads to it.
+    auto* root = panel.form_widget(QStringLiteral("rootdirectory"));
+    QTest::mouseClick(sheet->dw_objects->viewport(), Qt::LeftButton, {}, QPoint(20, 40));
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), sheet->dw_objects);
+    QTest::mouseClick(root, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), root);
+    QTest::keyClick(root, Qt::Key_Tab);
+    settle();
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(next, root);
+    for (QWidget* focused : {root, next}) {
+        SCOPED_TRACE(focused->objectName().toStdString());
+        EXPECT_NE(std::find(told_focus().begin(), told_focus().end(), focused), told_focus().end())
+            << "no focus event";
+    }
+    QAccessibleInterface* now = found_for(all, next);
+    ASSERT_NE(now, nullptr);
+    EXPECT_TRUE(now->state().focused);
+    EXPECT_FALSE(found_for(all, root)->state().focused);
+    QAccessibleInterface* chain = form;
+    for (int depth = 0; depth < 8 && chain != nullptr && chain != now; ++depth)
+        chain = chain->focusChild();
+    EXPECT_EQ(chain, now) << "the form's focus does not lead to the field";
 }
 
 TEST_F(search_test, ctrl_a_in_a_criteria_field_selects_its_text) {

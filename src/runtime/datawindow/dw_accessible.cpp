@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QHash>
+#include <QVariant>
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -11,9 +12,18 @@ namespace tarnvik {
 
 namespace {
 
+// Marks a list that is a form of widgets (dw_accessible_as_form).
+constexpr char form_property[] = "tarnvik_dw_accessible_form";
+
+bool is_form(const QObject* list) {
+    return list->property(form_property).toBool();
+}
+
 QAccessibleInterface* list_factory(const QString&, QObject* object) {
     // By cast, not by class name: lists derived from the control are lists.
-    if (auto* list = qobject_cast<dw_control*>(object))
+    // A form is left to Qt's own interfaces: the scroll area, its viewport
+    // and the widgets on it.
+    if (auto* list = qobject_cast<dw_control*>(object); list && !is_form(list))
         return new dw_accessible_list(list);
     return nullptr;
 }
@@ -48,7 +58,7 @@ void send(QAccessibleEvent& event) {
 
 void send_model_change(dw_control* list, QAccessibleTableModelChangeEvent::ModelChangeType type,
                        int first_row = -1, int last_row = -1) {
-    if (!heard())
+    if (!heard() || is_form(list))
         return;
     QAccessibleTableModelChangeEvent event(list, type);
     if (first_row >= 0) {
@@ -74,6 +84,17 @@ void send_rows(dw_control* list, QAccessibleTableModelChangeEvent::ModelChangeTy
 }
 
 }  // namespace
+
+void dw_accessible_as_form(dw_control& list) {
+    list.setProperty(form_property, true);
+}
+
+void dw_accessible_form_focus(QWidget& field) {
+    if (!listener())
+        return;
+    QAccessibleEvent event(&field, QAccessible::Focus);
+    listener()(&event);
+}
 
 void dw_accessible_set_listener(std::function<void(QAccessibleEvent*)> listener_) {
     listener() = std::move(listener_);
@@ -117,7 +138,7 @@ void dw_accessible_attach(dw_control& list) {
     QObject::connect(store, &dw_store::current_changed, l, [l, selected_row](int32_t row, int) {
         const bool row_moved = row != *selected_row;
         *selected_row = row;
-        if (!heard())
+        if (!heard() || is_form(l))
             return;
         auto* table = dynamic_cast<dw_accessible_list*>(QAccessible::queryAccessibleInterface(l));
         const auto [r, c] = table ? table->current_cell() : std::pair(-1, -1);

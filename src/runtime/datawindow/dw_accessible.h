@@ -18,6 +18,16 @@ namespace tarnvik {
 // values changed, and selection and focus when the current row moves.
 void dw_accessible_attach(dw_control& list);
 
+// The list is a form whose objects are Qt widgets of its own on its
+// viewport (the search criteria): screen readers meet those widgets, each
+// told by its own label, value and focus, not a table of the form's one row,
+// and the list sends no table events. Call it before anything asks for the
+// list's interface.
+void dw_accessible_as_form(dw_control& list);
+// A widget of such a form took the focus: the listener below hears a focus
+// event for it. Qt itself tells an active assistive tool, as for any widget.
+void dw_accessible_form_focus(QWidget& field);
+
 // Also hands every event the lists send to `listener` (an empty one: to
 // nobody). Qt passes events on only while an assistive tool is active; a
 // tool of the program's own, or a test, listens here.

@@ -599,9 +599,12 @@ void dw_control::keyPressEvent(QKeyEvent* event) {
 }
 
 bool dw_control::focusNextPrevChild(bool next) {
-    // Tab moves between columns, as in the run time's lists.
-    (void)next;
-    return false;
+    // In a list that takes typing Tab moves between the columns, as in the
+    // run time's lists (keyPressEvent); a list that takes none is one stop
+    // on the way from control to control.
+    if (takes_typing())
+        return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
 void dw_control::focusInEvent(QFocusEvent* event) {

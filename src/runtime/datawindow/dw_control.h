@@ -141,6 +141,10 @@ public:
     int32_t Clear();
     // Whether an edit field is open (over the current cell).
     bool is_editing() const;
+    // Whether a column of the detail band can be edited (has an edit field):
+    // such a list keeps Tab and Shift+Tab for moving between its columns,
+    // any other hands them on to the next and the previous control.
+    bool takes_typing() const;
     // Opens the edit field over the current cell when its column can be
     // edited (edit, ddlb or dddw style with a tab order). 1 or -1.
     int32_t edit_current();

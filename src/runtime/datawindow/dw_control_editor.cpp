@@ -50,6 +50,13 @@ edit_info edit_of(dw_store& store, const dw_object& o) {
 
 }  // namespace
 
+bool dw_control::takes_typing() const {
+    for (const dw_object& o : store_->definition().objects)
+        if (o.band() == u"detail" && edit_of(*store_, o).editable)
+            return true;
+    return false;
+}
+
 bool dw_control::is_editing() const {
     return line_edit_ || combo_;
 }

@@ -1038,3 +1038,74 @@ TEST(dw_control, a_control_destroyed_while_its_store_is_in_use) {
     EXPECT_EQ(store->Modify("datawindow.zoom=80"), "");
     EXPECT_EQ(store->Describe("datawindow.zoom"), "80");
 }
+
+TEST(dw_control, tab_moves_between_columns_only_in_a_list_that_takes_typing) {
+    // A list between two fields, as on a window. In a list with an editable
+    // column Tab and Shift+Tab move its current column; in one that takes no
+    // typing they move on to the next and the previous control.
+    struct Case {
+        const char* what;
+        const char* syntax;  // null: the library list's definition
+        bool takes_typing;
+    };
+    const Case cases[] = {
+        {"a list that takes no typing", nullptr, false},
+        {"a list with editable columns", edit_syntax, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto* before = new QLineEdit(&window);
+        before->setObjectName("before");
+        auto* list = new dw_control(&window);
+        auto* after = new QLineEdit(&window);
+        after->setObjectName("after");
+        before->setGeometry(0, 0, 200, 24);
+        list->setGeometry(0, 30, 800, 300);
+        after->setGeometry(0, 340, 200, 24);
+        if (c.syntax != nullptr) {
+            QString error;
+            ASSERT_EQ(list->Create(QString::fromLatin1(c.syntax), &error), 1)
+                << error.toStdString();
+            ASSERT_EQ(fill_edit_rows(*list), 2);
+        } else {
+            ASSERT_EQ(list->SetDataObject("dw_lib_dump_objects"), 1);
+            ASSERT_EQ(list->assign_records(entries(3)), 3);
+        }
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        list->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), list);
+        // The second column on screen is current: there is one on each side.
+        QTest::keyClick(list, Qt::Key_Right);
+        QTest::keyClick(list, Qt::Key_Right);
+        QTest::keyClick(list, Qt::Key_Left);
+        const int column = list->GetColumn();
+        ASSERT_GT(column, 0);
+
+        QTest::keyClick(list, Qt::Key_Tab);
+        QApplication::processEvents();
+        if (c.takes_typing) {
+            EXPECT_TRUE(QApplication::focusWidget() == list ||
+                        list->isAncestorOf(QApplication::focusWidget()));
+            EXPECT_NE(list->GetColumn(), column);
+            // Shift+Tab from the edit field or the list goes back a column.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QApplication::processEvents();
+            EXPECT_EQ(list->GetColumn(), column);
+            EXPECT_TRUE(QApplication::focusWidget() == list ||
+                        list->isAncestorOf(QApplication::focusWidget()));
+        } else {
+            EXPECT_EQ(QApplication::focusWidget(), after);
+            EXPECT_EQ(list->GetColumn(), column);
+            list->setFocus();
+            QApplication::processEvents();
+            QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), before);
+            EXPECT_EQ(list->GetColumn(), column);
+        }
+    }
+}
