@@ -80,6 +80,21 @@ w_lib_app_preferences::w_lib_app_preferences(QWidget* parent) : QDialog(parent) 
     for (const auto& [widget, name] : names)
         widget->setObjectName(QString::fromLatin1(name));
 
+    // A screen reader names each box by its label and each Browse button by
+    // the path it browses for: the two buttons share their caption.
+    const std::pair<QLabel*, std::pair<QLineEdit*, QPushButton*>> paths[] = {
+        {st_1, {sle_dw_kastel, cb_1}},
+        {st_2, {sle_temp, cb_4}},
+    };
+    for (const auto& [label, controls] : paths) {
+        const QString name = label->text().trimmed();
+        controls.first->setAccessibleName(name);
+        QString path = name;
+        if (path.endsWith(u':'))
+            path.chop(1);
+        controls.second->setAccessibleName(QStringLiteral("Browse for ") + path);
+    }
+
     cb_2->setDefault(true);  // Enter clicks OK; Esc rejects, which is Cancel
     for (QWidget* label : {static_cast<QWidget*>(st_1), static_cast<QWidget*>(st_2),
                            static_cast<QWidget*>(st_3), static_cast<QWidget*>(st_4)})

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -268,6 +270,54 @@ TEST_F(preferences, a_read_only_or_unreadable_ini_is_told_once_and_changes_kept_
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), before);
     }
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST_F(preferences, each_path_box_is_named_by_its_label_and_each_browse_button_by_its_path) {
+    w_lib_app_preferences window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    struct Case {
+        const char* what;
+        QLineEdit* box;
+        QLabel* label;
+        QPushButton* browse;
+    };
+    const Case cases[] = {
+        {"tool location", window.sle_dw_kastel, window.st_1, window.cb_1},
+        {"temp directory", window.sle_temp, window.st_2, window.cb_4},
+    };
+    QStringList button_names;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString label = c.label->text().trimmed();
+        // As a screen reader meets them with Tab: the box, then its button.
+        c.box->setFocus();
+        QTest::qWait(0);
+        ASSERT_EQ(QApplication::focusWidget(), c.box);
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(c.box);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(QAccessible::Name).toStdString(), label.toStdString());
+        EXPECT_TRUE(box->state().focused);
+
+        QTest::keyClick(c.box, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), c.browse);
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(c.browse);
+        ASSERT_NE(button, nullptr);
+        // The caption stays; what the button is told by names the path.
+        EXPECT_EQ(c.browse->text().toStdString(), "&Browse...");
+        const QString told = button->text(QAccessible::Name);
+        EXPECT_TRUE(told.contains(label.chopped(label.endsWith(u':') ? 1 : 0)))
+            << told.toStdString();
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Browse"))) << told.toStdString();
+        EXPECT_TRUE(button->state().focused);
+        button_names << told;
+    }
+    EXPECT_NE(button_names.at(0).toStdString(), button_names.at(1).toStdString());
 }
 
 }  // namespace tarnvik
