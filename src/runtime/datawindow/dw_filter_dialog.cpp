@@ -5,6 +5,7 @@
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -56,6 +57,8 @@ dw_filter_dialog::dw_filter_dialog(const dw_store& store, QWidget* parent)
     grid->addWidget(functions_, 3, 1);
     grid->addWidget(buttons, 4, 0, 1, 2);
 
+    columns_->installEventFilter(this);
+    functions_->installEventFilter(this);
     connect(columns_, &QListWidget::itemDoubleClicked, this, &dw_filter_dialog::insert_column);
     connect(functions_, &QListWidget::itemDoubleClicked, this, &dw_filter_dialog::insert_function);
     connect(buttons, &QDialogButtonBox::accepted, this, &dw_filter_dialog::accept);
@@ -80,6 +83,24 @@ void dw_filter_dialog::insert_function(QListWidgetItem* item) {
     cursor.movePosition(QTextCursor::Left, QTextCursor::MoveAnchor, int(f.size() - open - 1));
     text_->setTextCursor(cursor);
     text_->setFocus();
+}
+
+bool dw_filter_dialog::eventFilter(QObject* watched, QEvent* event) {
+    // Return in a list is the keyboard's double click: the current name goes
+    // into the expression, and the key goes no further, to the OK button.
+    if (event->type() == QEvent::KeyPress && (watched == columns_ || watched == functions_)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (QListWidgetItem* item = static_cast<QListWidget*>(watched)->currentItem()) {
+                if (watched == columns_)
+                    insert_column(item);
+                else
+                    insert_function(item);
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void dw_filter_dialog::accept() {

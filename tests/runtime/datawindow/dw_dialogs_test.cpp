@@ -7,6 +7,7 @@
 #include "support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -386,5 +387,55 @@ TEST(dw_dialogs, label_mnemonics_move_the_focus_to_their_lists) {
         ASSERT_NE(c.dialog->focusWidget(), nullptr);
         EXPECT_EQ(c.dialog->focusWidget()->objectName(), QString::fromUtf8(c.target));
         c.dialog->hide();
+    }
+}
+
+TEST(dw_filter_dialog, return_in_a_list_puts_its_name_into_the_expression) {
+    // The keyboard's way to a column or function: the label's Alt key, the
+    // arrows to the name, Return (or Enter) to insert it; the dialog stays
+    // open on the half-written expression.
+    test::scripted_dialogs boxes;
+    dw_store store;
+    fill(store);
+    struct Case {
+        Qt::Key mnemonic;
+        const char* list;
+        const char* item;
+        Qt::Key key;
+        const char* expression;  // after "size > " was typed
+    };
+    const Case cases[] = {
+        {Qt::Key_C, "columns", "name", Qt::Key_Return, "size > name"},
+        {Qt::Key_U, "functions", "len( )", Qt::Key_Return, "size > len( )"},
+        {Qt::Key_U, "functions", "upper( )", Qt::Key_Enter, "size > upper( )"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        dw_filter_dialog dialog(store);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto* text = dialog.findChild<QPlainTextEdit*>("expression");
+        auto* list = dialog.findChild<QListWidget*>(QString::fromLatin1(c.list));
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(list, nullptr);
+        text->setFocus();
+        QTest::keyClicks(text, "size > ");
+        QTest::keyClick(&dialog, c.mnemonic, Qt::AltModifier);
+        ASSERT_EQ(dialog.focusWidget(), list);
+        QTest::keyClick(list, Qt::Key_Home);
+        const QList<QListWidgetItem*> wanted =
+            list->findItems(QString::fromLatin1(c.item), Qt::MatchExactly);
+        ASSERT_EQ(wanted.size(), 1);
+        for (int i = 0; i < list->row(wanted.front()); ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        ASSERT_EQ(list->currentItem(), wanted.front());
+        QTest::keyClick(list, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QApplication::processEvents();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(boxes.messages.empty());
+        EXPECT_EQ(s(text->toPlainText()), c.expression);
+        dialog.reject();
     }
 }
