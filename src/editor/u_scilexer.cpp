@@ -201,6 +201,14 @@ void u_scilexer::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // Shift+F10 opens the context menu as the Menu key does, as in the lists.
+    if (event->key() == Qt::Key_F10 &&
+        (mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ==
+            Qt::ShiftModifier) {
+        event->accept();
+        keyboard_context_menu();
+        return;
+    }
     // The component would replay an undo step with a notice per edit: its
     // undo and redo keys take the quiet step of of_undo and of_redo instead.
     if (take_history_key(
@@ -218,25 +226,28 @@ void u_scilexer::contextMenuEvent(QContextMenuEvent* event) {
     // The component's own menu is off; the owner opens its menu from
     // rbuttondown with the point in this control's pixels: where the mouse
     // was, or, from the keyboard, at the caret.
-    QPoint at;
-    uint32_t flags = 0;
-    if (event->reason() == QContextMenuEvent::Mouse) {
-        at = mapFromGlobal(event->globalPos());
-        flags = mk_rbutton;
-        if (event->modifiers() & Qt::ShiftModifier)
-            flags |= mk_shift;
-        if (event->modifiers() & Qt::ControlModifier)
-            flags |= mk_control;
-    } else {
-        const int32_t caretpos = of_sendeditor(SCI_GETCURRENTPOS);
-        const int32_t x = of_sendeditor(SCI_POINTXFROMPOSITION, 0, caretpos);
-        const int32_t y = of_sendeditor(SCI_POINTYFROMPOSITION, 0, caretpos);
-        const int32_t line = of_sendeditor(SCI_LINEFROMPOSITION, caretpos);
-        const int32_t height = of_sendeditor(SCI_TEXTHEIGHT, line);
-        at = viewport()->mapTo(this, QPoint(x, y + height));
-    }
     event->accept();
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        keyboard_context_menu();
+        return;
+    }
+    const QPoint at = mapFromGlobal(event->globalPos());
+    uint32_t flags = mk_rbutton;
+    if (event->modifiers() & Qt::ShiftModifier)
+        flags |= mk_shift;
+    if (event->modifiers() & Qt::ControlModifier)
+        flags |= mk_control;
     rbuttondown(flags, clamp16(at.x()), clamp16(at.y()));
+}
+
+void u_scilexer::keyboard_context_menu() {
+    const int32_t caretpos = of_sendeditor(SCI_GETCURRENTPOS);
+    const int32_t x = of_sendeditor(SCI_POINTXFROMPOSITION, 0, caretpos);
+    const int32_t y = of_sendeditor(SCI_POINTYFROMPOSITION, 0, caretpos);
+    const int32_t line = of_sendeditor(SCI_LINEFROMPOSITION, caretpos);
+    const int32_t height = of_sendeditor(SCI_TEXTHEIGHT, line);
+    const QPoint at = viewport()->mapTo(this, QPoint(x, y + height));
+    rbuttondown(0, clamp16(at.x()), clamp16(at.y()));
 }
 
 void u_scilexer::focusInEvent(QFocusEvent* event) {

@@ -236,6 +236,9 @@ protected:
 private:
     // Raises the notification of a code that carries nothing else.
     void notify_code(int32_t code);
+    // The owner's context menu from the keyboard (the Menu key, Shift+F10):
+    // rbuttondown with no button, below the caret.
+    void keyboard_context_menu();
     // The text written into the editor when a document is set, in UTF-8.
     void set_document_bytes(const QByteArray& bytes);
 };

@@ -396,3 +396,24 @@ TEST_F(context_menu, opens_from_the_mouse_and_from_the_menu_key) {
 }
 
 }  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST_F(context_menu, shift_f10_opens_it_at_the_caret_as_in_the_lists) {
+    set_text("one two three");
+    send(sci::SCI_SETSEL, 4, 7);  // "two"
+    editor().setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(&editor(), Qt::Key_F10, Qt::ShiftModifier);
+    QMenu* menu = open_menu();
+    ASSERT_NE(menu, nullptr) << "no context menu from Shift+F10";
+    // Where a keyboard user looks: at the caret, inside the text's area.
+    EXPECT_TRUE(editor().viewport()->rect().contains(
+        editor().viewport()->mapFromGlobal(menu->pos()) - QPoint(0, 1)))
+        << menu->pos().x() << "," << menu->pos().y();
+    EXPECT_EQ(text(), "one two three");  // the key typed nothing
+    choose(menu, "Cut");
+    EXPECT_EQ(text(), "one  three");
+}
+
+}  // namespace tarnvik
