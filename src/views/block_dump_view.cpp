@@ -193,6 +193,8 @@ bool block_dump_view::file_holds_block_shown() const {
 void block_dump_view::show_unreadable(int64_t al_offset) {
     clear_block();
     wf_set_style(no_style);
+    // The field names the block the message names: the one asked for.
+    uo_long_edit->uf_set_value(al_offset);
     QString text = QStringLiteral("Block at %1 cannot be read").arg(offset_text(al_offset));
     if (const QString why = unread_reason(); !why.isEmpty())
         text += QStringLiteral(": ") + why;

@@ -31,7 +31,8 @@ class unv_block_reader;
 // block on screen (it was deleted or renamed away, cannot be read any more or
 // was cut short before it), a refused step empties the panes and the view
 // says that the block asked for cannot be read and why, so that no old bytes
-// stand on screen as if they were the file's.
+// stand on screen as if they were the file's; the navigator then shows the
+// offset of that block, as the message does.
 class block_dump_view : public QWidget {
     Q_OBJECT
 public:
@@ -90,9 +91,9 @@ protected:
     const QByteArray& block() const { return block_; }
     // Empties the panes and forgets the block shown.
     void clear_block();
-    // Empties the panes, colours nothing and says that the block at
-    // `al_offset` cannot be read, with the reader's reason for its last read
-    // (past the end of the file, the system's words).
+    // Empties the panes, colours nothing, puts `al_offset` in the navigator
+    // and says that the block there cannot be read, with the reader's reason
+    // for its last read (past the end of the file, the system's words).
     void show_unreadable(int64_t al_offset);
     // An offset as the navigator shows it, in hexadecimal or in decimal.
     QString offset_text(int64_t al_offset) const;

@@ -128,6 +128,7 @@ ucst_long_scroller::ucst_long_scroller(QWidget* parent)
 ucst_long_scroller::~ucst_long_scroller() = default;
 
 void ucst_long_scroller::uf_set_value(int64_t al_value) {
+    ++values_set_;
     il_value = std::max<int64_t>(al_value, 0);
     shown_text_ = cbx_hex->isChecked() ? hex_offset_text(il_value) : QString::number(il_value);
     sle_value->setText(shown_text_);
@@ -195,9 +196,14 @@ void ucst_long_scroller::sle_value_modified() {
         cbx_hex->setChecked(true);
     il_value = *entered;
     shown_text_ = sle_value->text();
+    const uint64_t set_before = values_set_;
     if (ue_modified(il_value) != 1) {
-        // The owner refused the value: the one it had comes back as it was shown.
         system_beep();
+        // An owner that showed a value of its own for the refusal (the
+        // offset it could not read) keeps it; else the one it had comes
+        // back as it was shown.
+        if (values_set_ != set_before)
+            return;
         il_value = previous_value;
         shown_text_ = previous_text;
         cbx_hex->setChecked(previous_hex);
@@ -249,6 +255,8 @@ void ucst_long_scroller::hsb_move_lineright(Qt::KeyboardModifiers modifiers) {
 }
 
 void ucst_long_scroller::announce_step(int64_t al_target) {
+    // A refusal leaves the value as it stands: the previous one, or the one
+    // the owner set while it answered.
     if (ue_modified(al_target) == 1)
         uf_set_value(al_target);
     else

@@ -39,7 +39,8 @@ public:
     int16_t step() const;
 
     // The owner's answer to a value the user chose: 1 accepts it; anything else
-    // refuses it (one beep; the previous value and its text come back).
+    // refuses it (one beep; the previous value and its text come back, unless
+    // the owner set a value of its own while it answered, which then stays).
     using modified_handler = std::function<int32_t(int64_t al_value)>;
     void set_modified_handler(modified_handler fn);
     Q_INVOKABLE int32_t ue_modified(qint64 al_value);  // the handler's answer; 0 without one
@@ -66,8 +67,9 @@ private:
     int64_t il_max_value = 0;
     int16_t ii_step = 512;
     modified_handler handler_;
-    bool edited_ = false;  // the user changed the edit's text since it was last read
-    QString shown_text_;   // the edit's text for il_value, put back after a refusal
+    bool edited_ = false;      // the user changed the edit's text since it was last read
+    uint64_t values_set_ = 0;  // how often uf_set_value ran: did the owner set one?
+    QString shown_text_;       // the edit's text for il_value, put back after a refusal
 };
 
 }  // namespace tarnvik

@@ -234,8 +234,9 @@ protected:
 
     // Steps the navigator of `view` to the next block with Page Down in its
     // field, as a user does, after the file went from under the block shown
-    // at `shown`: the panes are emptied and the view says that the block
-    // after it cannot be read, for `reason`.
+    // at `shown`: the panes are emptied, the view says that the block after
+    // it cannot be read, for `reason`, and the navigator's field shows that
+    // block's offset; the same for an offset typed after it.
     static void expect_next_block_said_unreadable(block_dump_view& view, int64_t shown,
                                                   const std::string& reason) {
         ASSERT_FALSE(text_of(view.uo_hexdata).isEmpty());
@@ -249,6 +250,17 @@ protected:
         EXPECT_TRUE(text_of(view.uo_offset).isEmpty());
         EXPECT_TRUE(text_of(view.uo_hexdata).isEmpty());
         EXPECT_TRUE(text_of(view.uo_data).isEmpty());
+        // The field names the block the message names, not the one before.
+        EXPECT_EQ(field->text().toStdString(), hex8(shown + 512).toStdString());
+        EXPECT_EQ(view.uo_long_edit->value(), shown + 512);
+
+        // A typed offset that cannot be read either: the field keeps what was
+        // typed, as the message says it.
+        type_value(*view.uo_long_edit, hex8(shown + 1024));
+        EXPECT_EQ(view.st_message->text().toStdString(),
+                  "Block at " + hex8(shown + 1024).toStdString() + " cannot be read: " + reason);
+        EXPECT_EQ(field->text().toStdString(), hex8(shown + 1024).toStdString());
+        EXPECT_EQ(view.uo_long_edit->value(), shown + 1024);
     }
 
     // Eight hexadecimal digits, upper case: an offset as the panes show it
