@@ -51,6 +51,13 @@ protected:
         return qobject_cast<w_s_hexview*>(frame->get_active_sheet());
     }
 
+    // Shows the frame and makes it the active window, for tests that type.
+    bool show_active_frame() {
+        frame->show();
+        QApplication::setActiveWindow(frame);
+        return QTest::qWaitForWindowActive(frame);
+    }
+
     // The panes show the rows in view from `offset` of `payload`, and the
     // navigator and the bar stand there.
     static void expect_rows(const w_s_hexview& view, const QByteArray& payload, int64_t offset) {
@@ -297,9 +304,7 @@ TEST_F(w_s_hexview_test, the_panes_take_no_typing_and_tab_leads_out_of_them) {
     writer.add_entry({QStringLiteral("keys.bin"), data, QString(), 0});
     w_s_hexview* view = dump(writer);
     ASSERT_NE(view, nullptr);
-    frame->show();
-    QApplication::setActiveWindow(frame);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_TRUE(show_active_frame());
     expect_panes_read_only_with_tab_out({view->uo_offset, view->uo_hexdata, view->uo_data},
                                         view->uo_displayposition->sle_value);
     expect_rows(*view, data, 0);
@@ -314,9 +319,7 @@ TEST_F(w_s_hexview_test, tab_leads_through_the_log_box_which_takes_no_typing) {
     writer.add_entry({QStringLiteral("keys.bin"), random_bytes(300, 11), QString(), 0});
     w_s_hexview* view = dump(writer);
     ASSERT_NE(view, nullptr);
-    frame->show();
-    QApplication::setActiveWindow(frame);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_TRUE(show_active_frame());
     QLineEdit* field = view->uo_displayposition->sle_value;
     QPlainTextEdit* log = view->mle_log;
     // A screen reader says what the navigator's field holds.
@@ -398,9 +401,7 @@ TEST_F(w_s_hexview_test, tab_and_shift_tab_go_round_every_control_once_in_screen
     writer.add_entry({QStringLiteral("ring.bin"), random_bytes(700, 12), QString(), 0});
     w_s_hexview* view = dump(writer);
     ASSERT_NE(view, nullptr);
-    frame->show();
-    QApplication::setActiveWindow(frame);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_TRUE(show_active_frame());
 
     // The value panel's columns have no tab order in its definition: its
     // fields are no tab stops. The others in screen order, by their top
