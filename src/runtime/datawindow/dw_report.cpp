@@ -558,7 +558,7 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
     // disk: a cancelled or failed job leaves the old file as it was.
     int32_t result = 1;
     bool with_one_writer = false;
-    const whole_file done = write_file_whole(file, [&](QFileDevice& out) {
+    const whole_file outcome = write_file_whole(file, [&](QFileDevice& out) {
         // This thread paints each page into a record, which a writer on a
         // thread of its own plays into PDF while the next page is painted.
         // Writing PDF (compressing above all) takes longer than painting, so
@@ -647,10 +647,10 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
     });
     if (with_one_writer)
         return write_pdf(file, pages, copies, collate, progress, false);
-    if (done)
+    if (outcome)
         return 1;
     if (result == 1 || result == -1)
-        failure_ = done.reason;
+        failure_ = outcome.reason;
     return result == 1 ? -1 : result;
 }
 
