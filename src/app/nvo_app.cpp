@@ -89,15 +89,18 @@ nvo_app::ini_place nvo_app::place_inifile(const QString& app_dir) {
     if (beside.isEmpty() && !app_dir.isEmpty())
         beside = app_dir + QLatin1Char('/') + ini_name;
     // The config folder's file, where the one beside the program is not
-    // written. When that cannot be written either, every change would be
-    // lost: the start says so with the reasons (after `said`, what it says of
-    // the file beside the program), and no save later in the run says it
-    // again.
-    const auto in_config = [](const QString& fallback, const QString& said, QString kept_text) {
+    // written. The start says `said` of the file beside the program, then
+    // `kept_text` with "%1" for the config folder's file; an empty
+    // `kept_text` says nothing. When that file cannot be written either,
+    // every change would be lost: the start says so with the reasons, and no
+    // save later in the run says it again.
+    const auto in_config = [](const QString& fallback, const QString& said,
+                              const QString& kept_text) {
         const QString config = config_inifile();
         const QString problem = write_problem(config);
         if (problem.isEmpty())
-            return ini_place{config, fallback, kept_text.isEmpty() ? QString() : said + kept_text};
+            return ini_place{config, fallback,
+                             kept_text.isEmpty() ? QString() : said + kept_text.arg(config)};
         QString unkept = QStringLiteral(
                              "The settings file %1 cannot be written (%2): changes "
                              "to the settings cannot be kept this run.")
@@ -120,16 +123,12 @@ nvo_app::ini_place nvo_app::place_inifile(const QString& app_dir) {
     if (const QString problem = read_problem(beside); !problem.isEmpty()) {
         const QString said =
             QStringLiteral("The settings file %1 cannot be read (%2).").arg(beside, problem);
-        return in_config(
-            {}, said,
-            QStringLiteral(" The settings are read from and kept in %1.").arg(config_inifile()));
+        return in_config({}, said, QStringLiteral(" The settings are read from and kept in %1."));
     }
     if (const QString problem = write_problem(beside); !problem.isEmpty()) {
         const QString said =
             QStringLiteral("The settings file %1 cannot be written (%2).").arg(beside, problem);
-        return in_config(
-            beside, said,
-            QStringLiteral(" Changes to the settings are kept in %1.").arg(config_inifile()));
+        return in_config(beside, said, QStringLiteral(" Changes to the settings are kept in %1."));
     }
     return {beside, {}, {}};
 }

@@ -26,8 +26,8 @@ class unv_dw_kastel_ifc;
 // program), the config folder's file is used without a word. The other cases
 // are said once a run (uf_take_ini_notice), naming both files; so is a config
 // folder's file that cannot be written either, where no change can be kept.
-// A save that fails later is told once a run, with the system's reason. The program
-// always runs from its own executable, which is never a PowerBuilder
+// A save that fails later is told once a run, with the system's reason. The
+// program always runs from its own executable, which is never a PowerBuilder
 // executable: `is_path` is its folder and `ib_isexe` stays false.
 class nvo_app {
 public:
