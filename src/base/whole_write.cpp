@@ -32,7 +32,7 @@ whole_file write_file_whole(const QString& path, const std::function<bool(QFileD
         result.reason = not_a_file_text(path, kind);
         return result;
     }
-    QSaveFile file(path);
+    whole_writes<QSaveFile> file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         result.reason = file.errorString();
         return result;
@@ -43,7 +43,7 @@ whole_file write_file_whole(const QString& path, const std::function<bool(QFileD
         return result;
     };
     const bool filled = fill(file);
-    if (!filled || !flush_whole(file))
+    if (!filled || file.cut() || !flush_whole(file))
         return give_up(file.error() != QFileDevice::NoError ? file.errorString() : QString());
     if (QString reason; !synced(file, reason))
         return give_up(reason);

@@ -37,6 +37,9 @@ whole_file write_file_whole(const QString& path, QByteArrayView bytes);
 // file beside `path`) as the whole content of `path`. `fill` returns false to
 // give up; what it wrote is then dropped. Only a regular file, or none, is
 // replaced: a folder, a pipe or a device in `path`'s place is left alone.
+// Every write to the device is taken whole or fails (whole_writes below), so
+// that a writer that stops at its first failed write and says nothing of it
+// (one streaming through QDataStream, as QPdfWriter does) cannot hide a cut.
 whole_file write_file_whole(const QString& path, const std::function<bool(QFileDevice&)>& fill);
 
 // The steps below are for devices that are not a whole file of their own
@@ -55,5 +58,40 @@ bool write_whole(QFileDevice& file, QByteArrayView bytes);
 // Writes everything `file` still holds in its buffer; false, with the file's
 // error set, when not all of it could be written.
 bool flush_whole(QFileDevice& file);
+
+// A file device whose writes are each taken whole or fail. Qt takes a write
+// larger than its buffer straight to the system, and when the disk cuts it
+// short it returns the short count with no error set; a writer that then
+// stops, as QDataStream does, leaves a cut file that nothing reports. Here
+// what is left is written again, which fails with the system's error: the
+// write then returns -1 with the file's error set to the system's reason.
+template <class File>
+class whole_writes final : public File {
+public:
+    using File::File;
+
+    // Whether a write has failed, whatever error the file shows.
+    bool cut() const { return cut_; }
+
+protected:
+    qint64 writeData(const char* data, qint64 len) override {
+        qint64 at = 0;
+        while (at < len) {
+            const qint64 written = File::writeData(data + at, len - at);
+            if (written <= 0) {
+                // A flush cut short says only "Unknown error": flushing
+                // again gives the file the system's reason.
+                cut_ = true;
+                flush_whole(*this);
+                return -1;
+            }
+            at += written;
+        }
+        return len;
+    }
+
+private:
+    bool cut_ = false;
+};
 
 }  // namespace tarnvik

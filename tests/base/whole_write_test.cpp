@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -110,6 +111,45 @@ TEST(whole_write, a_file_is_replaced_only_when_written_whole) {
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
                   QStringList{"app.pbg"});
         EXPECT_EQ(result.reason, c.reason);
+    }
+}
+
+// A writer that streams through QDataStream stops at its first short write
+// and says nothing, as QPdfWriter does: the file's device must fail a write
+// that the disk cuts short (one past Qt's 16 KiB buffer goes straight to the
+// system), or the cut file would be committed as whole.
+TEST(whole_write, a_single_write_cut_short_under_a_stream_is_not_saved) {
+    const QByteArray old_bytes = "old";
+    const QByteArray bytes(100000, 's');
+    const QString too_large = QString::fromLocal8Bit(std::strerror(EFBIG));
+    for (const qint64 room : {qint64(4096), qint64(16384), qint64(50000), qint64(99999)}) {
+        SCOPED_TRACE(room);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath("list.pdf");
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            ASSERT_EQ(old.write(old_bytes), old_bytes.size());
+        }
+        whole_file result;
+        {
+            test::file_size_limit full(rlim_t{static_cast<rlim_t>(room)});
+            if (!full.holds())
+                GTEST_SKIP() << "no file size limit can be set";
+            result = write_file_whole(path, [&bytes](QFileDevice& file) {
+                QDataStream stream(&file);
+                stream.writeRawData(bytes.data(), int(bytes.size()));
+                return true;  // as a writer that does not look
+            });
+        }
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.reason, too_large);
+        QFile back(path);
+        ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+        EXPECT_EQ(back.readAll(), old_bytes);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{"list.pdf"});
     }
 }
 
