@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <system_error>
 #include <thread>
 
 #include "base/regular_file.h"
@@ -139,7 +140,7 @@ public:
         job.stop = std::make_shared<std::atomic<bool>>(false);
         unv_library* library = job.library.get();
         QPointer<QObject> home = &home_;
-        job.thread = std::thread([this, library, path, home, stop = job.stop] {
+        auto read = [this, library, path, home, stop = job.stop] {
             // Whether the read was stopped is the walk's own answer: the
             // shared flag may since have been cleared by a view that asked
             // for the library again, and a stopped read says nothing about
@@ -157,7 +158,14 @@ public:
                         finished(path, index, stopped);
                     },
                     Qt::QueuedConnection);
-        });
+        };
+        try {
+            job.thread = std::thread(read);
+        } catch (const std::system_error&) {
+            // No thread to be had (the system's limit of them): the library
+            // is read here, and its waiters hear of it as of any other read.
+            read();
+        }
     }
 
     // `waiter` is going and waits for no read any more: a read that no one
@@ -216,7 +224,8 @@ private:
             return;
         job done = std::move(it->second);
         reads_under_way_.erase(it);
-        done.thread.join();  // it has nothing left to do but end
+        if (done.thread.joinable())
+            done.thread.join();  // it has nothing left to do but end
         done.library.reset();
         if (stopped) {
             // Nothing is kept of a stopped read; a view that asked for the

@@ -4,8 +4,9 @@
 
 #include <QFileDevice>
 #include <QIODevice>
+#include <exception>
 #include <memory>
-#include <stdexcept>
+#include <new>
 #include <string>
 
 #include <qpdf/Pipeline.hh>
@@ -17,37 +18,60 @@ namespace tarnvik {
 
 namespace {
 
-// Hands what the writer writes to a device a megabyte at a time, and stops
-// the writer, by throwing, at the first write the device does not take. A
-// file is written whole or fails with the system's error set, which the
-// caller then tells the user.
+// Hands what the writer writes to a device a megabyte at a time. qpdf calls
+// a pipeline from frames that let no exception through (finish() from a
+// destructor among them), so a device that takes no more is kept as a
+// failure, not thrown: what follows is dropped, and the join asks failed()
+// once the writer is done. A file is written whole or fails with the
+// system's error set, which the caller then tells the user.
 class device_pipeline final : public Pipeline {
 public:
     explicit device_pipeline(QIODevice& out) : Pipeline("joined document", nullptr), out_(out) {}
 
     void write(unsigned char const* data, size_t len) override {
-        buffer_.append(reinterpret_cast<const char*>(data), len);
+        if (failed_)
+            return;
+        try {
+            buffer_.append(reinterpret_cast<const char*>(data), len);
+        } catch (const std::bad_alloc&) {
+            fail();
+            return;
+        }
         if (buffer_.size() >= piece)
             flush();
     }
     void finish() override { flush(); }
 
+    bool failed() const { return failed_; }
+
 private:
     static constexpr size_t piece = 1 << 20;
 
     void flush() {
-        if (buffer_.empty())
+        if (failed_ || buffer_.empty())
             return;
         const QByteArrayView bytes(buffer_.data(), qsizetype(buffer_.size()));
         auto* file = qobject_cast<QFileDevice*>(&out_);
-        if (file != nullptr ? !write_whole(*file, bytes)
-                            : out_.write(bytes.data(), bytes.size()) != bytes.size())
-            throw std::runtime_error("the device takes no more");
+        bool taken = false;
+        try {
+            taken = file != nullptr ? write_whole(*file, bytes)
+                                    : out_.write(bytes.data(), bytes.size()) == bytes.size();
+        } catch (const std::bad_alloc&) {
+            // a device in memory that cannot grow
+        }
+        if (!taken)
+            return fail();
         buffer_.clear();
+    }
+
+    void fail() {
+        failed_ = true;
+        std::string().swap(buffer_);
     }
 
     QIODevice& out_;
     std::string buffer_;
+    bool failed_ = false;
 };
 
 // A document read from its bytes as it stands: no repair, no warning shown.
@@ -114,9 +138,9 @@ bool dw_pdf_merge(const std::vector<QByteArrayView>& parts, const std::vector<in
         writer.setCompressStreams(false);
         writer.write();
         pipe.finish();
-        return !any_warnings(docs);
+        return !pipe.failed() && !any_warnings(docs);
     } catch (const std::exception&) {
-        return false;  // qpdf's errors, and a device that takes no more
+        return false;  // qpdf's errors
     }
 }
 

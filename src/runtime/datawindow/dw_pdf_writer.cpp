@@ -3,6 +3,7 @@
 #include <QIODevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <system_error>
 
 #include "dw_page_record.h"
 
@@ -17,8 +18,15 @@ constexpr size_t pages_ahead = 3;
 }  // namespace
 
 dw_pdf_writer::dw_pdf_writer(QIODevice& device, const QPageLayout& paper, const QString& title)
-    : page_size_(paper.paintRectPixels(resolution).size()),
-      thread_([this, &device, paper, title] { write(device, paper, title); }) {}
+    : page_size_(paper.paintRectPixels(resolution).size()) {
+    try {
+        thread_ = std::thread([this, &device, paper, title] { write(device, paper, title); });
+    } catch (const std::system_error&) {
+        // No thread to be had (the system's limit of them): the writer has
+        // failed before its first page, which the job hears from add().
+        failed_ = ended_ = true;
+    }
+}
 
 dw_pdf_writer::~dw_pdf_writer() {
     if (thread_.joinable())

@@ -24,6 +24,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 namespace tarnvik {
@@ -527,11 +528,12 @@ std::function<std::unique_ptr<QFileDevice>()>& part_opener() {
 }
 
 // A temporary file for one writer's part of a job, open for reading and
-// writing; null when none can be made.
+// writing; null when none can be made. A write the disk cuts short fails,
+// as in the file itself, so that a cut part is not joined.
 std::unique_ptr<QFileDevice> open_part() {
     if (part_opener())
         return part_opener()();
-    auto part = std::make_unique<QTemporaryFile>();
+    auto part = std::make_unique<whole_writes<QTemporaryFile>>();
     if (!part->open())
         return nullptr;
     return part;
@@ -635,11 +637,21 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
             // telling the last page, which turns the event loop, so the
             // interface stays drawn. Nothing is left to cancel by then.
             if (written) {
-                std::future<bool> joined = std::async(
-                    std::launch::async, [&] { return dw_pdf_merge(documents, order, out); });
-                while (joined.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-                    page_told(progress, count, count);
-                written = joined.get();
+                const auto join = [&] { return dw_pdf_merge(documents, order, out); };
+                std::future<bool> joined;
+                try {
+                    joined = std::async(std::launch::async, join);
+                } catch (const std::system_error&) {
+                    // No thread to be had: the documents are joined here.
+                }
+                if (joined.valid()) {
+                    while (joined.wait_for(std::chrono::milliseconds(20)) !=
+                           std::future_status::ready)
+                        page_told(progress, count, count);
+                    written = joined.get();
+                } else {
+                    written = join();
+                }
             }
             with_one_writer = !written && out.error() == QFileDevice::NoError;
         }

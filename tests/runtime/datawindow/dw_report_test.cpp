@@ -2,6 +2,7 @@
 #include "runtime/datawindow/dw_page_job.h"
 #include "runtime/datawindow/dw_report_provider.h"
 #include "runtime/datawindow/dw_store.h"
+#include "support/file_size_limit.h"
 #include "support/pdf_tools.h"
 #include "support/recording_paint_device.h"
 #include "support/scoped_env.h"
@@ -10,12 +11,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPicture>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 
@@ -756,6 +761,64 @@ TEST(dw_report, a_long_job_comes_out_in_print_order_and_leaves_no_temporary_file
     EXPECT_EQ(report.save_pdf(dir.path(), cancel_at_six), -1);
     EXPECT_EQ(files_in(dir), QStringList{});
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+// A job of more than a few pages is written in two parts, joined into the
+// file at the end. When the disk fills during the join (the parts fit, the
+// document does not), the job fails with the system's reason, the old file
+// stays byte for byte with nothing beside it, and the next job is written.
+TEST(dw_report, a_disk_that_fills_during_the_join_keeps_the_old_file_and_says_why) {
+    QTemporaryDir dir;
+    QTemporaryDir temp;
+    ASSERT_TRUE(dir.isValid() && temp.isValid());
+    const test::scoped_env tmpdir("TMPDIR", QFile::encodeName(temp.path()));
+    dw_store store;
+    ASSERT_EQ(store.Create(list_syntax()), 1);
+    fill(store, 62 * 9 + 1);
+    dw_report report(store);
+    ASSERT_EQ(report.page_count(), 10);
+    const QString file = dir.filePath(QStringLiteral("list.pdf"));
+
+    // The parts' sizes and the document's, from a job with room for all.
+    qint64 largest_part = 0;
+    {
+        QTemporaryDir parts;
+        ASSERT_TRUE(parts.isValid());
+        int made = 0;
+        dw_report::set_part_opener_for_test([&]() -> std::unique_ptr<QFileDevice> {
+            auto part = std::make_unique<QFile>(parts.filePath(QString::number(++made)));
+            return part->open(QIODevice::ReadWrite | QIODevice::Truncate) ? std::move(part)
+                                                                          : nullptr;
+        });
+        const int32_t written = report.save_pdf(file);
+        dw_report::set_part_opener_for_test({});
+        ASSERT_EQ(written, 1);
+        ASSERT_EQ(made, 2);
+        for (const QString& part : QDir(parts.path()).entryList(QDir::Files))
+            largest_part = std::max(largest_part, QFileInfo(parts.filePath(part)).size());
+    }
+    const qint64 size = QFileInfo(file).size();
+    ASSERT_LT(largest_part, size);
+
+    const QString too_large = QString::fromLocal8Bit(std::strerror(EFBIG));
+    for (const qint64 room : {largest_part, (largest_part + size) / 2, size - 1}) {
+        SCOPED_TRACE(room);
+        ASSERT_TRUE(QFile::remove(file) && put_old_file(file));
+        int32_t result = 0;
+        {
+            test::file_size_limit full(static_cast<rlim_t>(room));
+            if (!full.holds())
+                GTEST_SKIP() << "no file size limit can be set";
+            result = report.save_pdf(file);
+        }
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(report.failure(), too_large);
+        EXPECT_EQ(bytes_of(file), "old");
+        EXPECT_EQ(files_in(dir), QStringList{"list.pdf"});
+        EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
+    EXPECT_EQ(report.save_pdf(file), 1);
+    EXPECT_EQ(QFileInfo(file).size(), size);
 }
 
 // The event loop turns after the first page and the last, and once
