@@ -169,31 +169,25 @@ int16_t unv_node::parse_rows(std::vector<s_libentry>& astr_libentry, encoding fo
 
 int32_t unv_node::parse_owners(std::vector<s_xref_libentry>& astr_xref_libentry,
                                encoding form) const {
-    const format::entry_layout& at = layout_of(form);
     for (int32_t i = 0; i < ii_cnt; ++i) {
         const byte_view node(iblb_node[static_cast<std::size_t>(i)]);
-        qsizetype pos = format::node_first_entry_at;
-        while (node.has_tag(pos, format::entry_tag)) {
-            // The offset is unsigned, as the object list reads it: data past
-            // 2 GiB keeps its owner.
-            const uint32_t offset = node.u32(pos + at.first_block).value_or(0);
-            // The whole 16-bit length, as the object list reads it; the scan
-            // moves forward by at least one record header either way.
-            const uint16_t name_len = node.u16(pos + at.name_length()).value_or(0);
-            const qsizetype name_at = pos + at.name();
-
+        // The object list's own reading: one owner per row it shows, named
+        // alike, also on a damaged node.
+        read_node_entries(node, form, [&](const node_entry& read) {
             s_xref_libentry owner;
             owner.i_objectid = static_cast<int32_t>(astr_xref_libentry.size() + 1);
-            owner.s_objectname = decode_text(node.slice(name_at, name_len).bytes(), form);
+            owner.s_objectname = read.name;
             // Offset 0 names no block: an entry without data must not take
-            // over the block at the start of the file. The last block 32 bits
-            // reach is 8,388,608.
+            // over the block at the start of the file. The offset is
+            // unsigned, so data past 2 GiB keeps its owner; the last block
+            // 32 bits reach is 8,388,608.
             owner.l_first_block =
-                offset == 0 ? 0 : static_cast<int32_t>(offset / format::block_size + 1);
+                read.first_block == 0
+                    ? 0
+                    : static_cast<int32_t>(read.first_block / format::block_size + 1);
             astr_xref_libentry.push_back(std::move(owner));
-
-            pos = name_at + name_len;
-        }
+            return false;
+        });
     }
     return ii_cnt + 1;
 }

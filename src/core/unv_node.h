@@ -34,9 +34,12 @@ public:
     void uf_first_block(const QByteArray& albl_block);
 
     // Appends one owner per entry of every collected node after the rows the
-    // array holds, each with its own 1-based index and the block number of its
-    // first data block (its unsigned offset / 512 + 1; 0 for offset 0). Returns the
-    // number of nodes plus 1.
+    // array holds, each with its own 1-based index, its name and the block
+    // number of its first data block (its unsigned offset / 512 + 1; 0 for
+    // offset 0). The entries are those uf_parse lists, read alike (see
+    // read_node_entries in core/node_entries.h), so that every owner is a row
+    // of the object list, also on a damaged node. Returns the number of nodes
+    // plus 1.
     virtual int32_t uf_parse_xref(std::vector<s_xref_libentry>& astr_xref_libentry) const;
     // Writes one row per entry of every collected node, in node order and the
     // stored order within a node, from the array's first row on: the array
