@@ -79,6 +79,10 @@ void udw_pbl_dump::ue_reload() {
             assign_records(rows);
         if (rc == 1)
             list_layout::sort_rows(*this);
+        if (!columns_fitted_ && RowCount() > 0) {
+            widen_to_show(QStringLiteral("pbversion"), painted_texts(QStringLiteral("pbversion")));
+            columns_fitted_ = true;
+        }
     }
     // The messages come after the busy cursor, once the list shows what it holds.
     report_library_load(*inv_library, rc);

@@ -43,7 +43,10 @@ public:
     // Reads the bound library again and sorts the rows by the list's sort
     // order. A file without a library, or one that cannot be read, empties
     // the list and says so; a damaged library lists what was read and says so
-    // once. Without a bound library nothing happens.
+    // once. Without a bound library nothing happens. The first reload that
+    // lists rows, which follows the widths its sheet stored, widens the PB
+    // version column to its widest text, in the font the column is painted
+    // in; a wider column stays as it is.
     void ue_reload() override;
 
     // A release of the right button over a row makes it current and opens the
@@ -96,6 +99,8 @@ private:
     static s_libentry listed_record(const row_entry& entry);
     // Shows the context menu for this list at `global`.
     void popup_at(QPoint global);
+
+    bool columns_fitted_ = false;
 };
 
 }  // namespace tarnvik

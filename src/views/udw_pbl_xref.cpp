@@ -1,7 +1,6 @@
 #include "udw_pbl_xref.h"
 
 #include <QDir>
-#include <cmath>
 #include <limits>
 
 #include "core/library_format.h"
@@ -37,10 +36,6 @@ void udw_pbl_xref::ue_reload() {
     udw_base::ue_reload();
     if (inv_library == nullptr)
         return;
-    if (!blockid_fitted_) {
-        fit_blockid_column();
-        blockid_fitted_ = true;
-    }
     int16_t rc = 0;
     bool cancelled = false;
     {
@@ -64,6 +59,10 @@ void udw_pbl_xref::ue_reload() {
         if (GetChild(QStringLiteral("objectid"), child) == 1 && child != nullptr)
             idw_lib_xref_objectid.ShareData(*child);
         list_layout::sort_rows(*this);
+        if (!columns_fitted_ && RowCount() > 0) {
+            fit_columns();
+            columns_fitted_ = true;
+        }
     }
     // The messages come after the busy cursor, once the list shows what it
     // holds; a walk the user cancelled leaves the list empty and no message:
@@ -73,13 +72,14 @@ void udw_pbl_xref::ue_reload() {
         report_library_load(*inv_library, rc);
 }
 
-void udw_pbl_xref::fit_blockid_column() {
+void udw_pbl_xref::fit_columns() {
     // Block numbers go up to the largest 32-bit number (see the cross-reference
     // walk); every id shows whole once the widest of them does.
-    const QString widest = QString::number(std::numeric_limits<int32_t>::max());
-    const auto needed = int32_t(std::ceil(text_width_units(QStringLiteral("blockid"), widest)));
-    if (Describe(QStringLiteral("blockid.width")).toInt() < needed)
-        Modify(QStringLiteral("blockid.width=%1").arg(needed));
+    widen_to_show(QStringLiteral("blockid"),
+                  {QString::number(std::numeric_limits<int32_t>::max())});
+    // The owners' names, which the list is read for, as the drop-down shows
+    // them.
+    widen_to_show(QStringLiteral("objectid"), painted_texts(QStringLiteral("objectid")));
 }
 
 udw_pbl_blocks::row_block udw_pbl_xref::block_of_row(int32_t row) const {

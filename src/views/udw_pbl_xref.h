@@ -24,10 +24,11 @@ public:
     // owner rows straight from the library object's arrays, the owners shared
     // into the drop-down, the rows sorted by the list's sort order. A file
     // without a library empties the list and says so; a damaged one says so
-    // once. Without a bound library nothing happens. The list's first
-    // reload, which follows the widths its sheet stored, first widens the
-    // block id column to the widest id a block can have, in the font the
-    // column is painted in; a wider column stays as it is.
+    // once. Without a bound library nothing happens. The first reload that
+    // lists rows, which follows the widths its sheet stored, widens the block
+    // id column to the widest id a block can have and the owner column to
+    // the widest owner name it shows, each in the font the column is painted
+    // in; a wider column stays as it is.
     void ue_reload() override;
 
     // The owners: one row per owner, the primary of the drop-down's rows.
@@ -42,9 +43,9 @@ protected:
     m_popup* popup_menu() const override { return im_popup.get(); }
 
 private:
-    void fit_blockid_column();
+    void fit_columns();
 
-    bool blockid_fitted_ = false;
+    bool columns_fitted_ = false;
 };
 
 }  // namespace tarnvik

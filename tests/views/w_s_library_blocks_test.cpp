@@ -472,6 +472,92 @@ TEST_F(w_s_library_blocks_test, block_ids_of_eight_digits_and_the_widest_show_wh
     EXPECT_TRUE(env.dialogs.messages.empty());
 }
 
+TEST_F(w_s_library_blocks_test, the_pb_version_and_the_owner_names_show_whole_at_first_look) {
+    // An owner whose name is far longer than the Objectid column's width in
+    // the definition, and entries of PowerBuilder 12.5: a compiled window
+    // (version code 333) and a DataWindow source of release 12.5.
+    const QString owner = QStringLiteral("n_cst_pfc_application_manager_service.sru");
+    library_writer writer(library_form::ansi);
+    writer.add_entry(
+        {owner, source_data(library_form::ansi, QString(900, u'x')), QString(), 1330716950});
+    writer.add_entry(
+        {QStringLiteral("w_frame.win"), compiled_class_data(333, 16517, 0, 0), QString(), 0});
+    writer.add_entry({QStringLiteral("d_orders.srd"),
+                      datawindow_source_data(library_form::ansi, QStringLiteral("12.5")), QString(),
+                      0});
+    const QString path = write(QStringLiteral("wide.pbl"), writer.build());
+
+    struct Case {
+        const char* what;
+        std::function<udw_base*()> open;
+        const char* section;  // where the sheet keeps the list's widths
+        const char* key;
+        QString column;
+        QString text;  // the text of one of its rows
+        int definition_width;
+    };
+    const Case cases[] = {
+        {"library list",
+         [&]() -> udw_base* {
+             w_s_library_dump* sheet = open(path);
+             return sheet == nullptr ? nullptr : sheet->dw_lib_blocks;
+         },
+         "w_s_library_dump", "dw_lib_blocks_grid_layout", QStringLiteral("pbversion"),
+         QStringLiteral("PB 12.5"), 187},
+        {"cross-reference",
+         [&]() -> udw_base* {
+             auto* sheet = w_s_library_xref::open_sheet(*frame, path);
+             settle();
+             return sheet == nullptr ? nullptr : sheet->dw_lib;
+         },
+         "w_s_library_xref", "dw_lib_grid_layout", QStringLiteral("objectid"), owner, 229},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto store_width = [&](int width) {
+            env.app().gnv_app->uf_setprofilestring(QString::fromLatin1(c.section),
+                                                   QString::fromLatin1(c.key),
+                                                   c.column + QStringLiteral(" %1 ").arg(width));
+        };
+        // Nothing stored; the definition's width stored, as a run that showed
+        // the text cut left it; a wide width the user set.
+        for (const int stored : {0, c.definition_width, 2400}) {
+            SCOPED_TRACE(stored);
+            if (stored > 0)
+                store_width(stored);
+            udw_base* list = c.open();
+            ASSERT_NE(list, nullptr);
+            int32_t row = 1;
+            while (row <= list->RowCount() && list->painted_text(c.column, row) != c.text)
+                ++row;
+            ASSERT_LE(row, list->RowCount());
+            list->ScrollToRow(row);
+            settle();
+            // The text as painted, in the font it is painted in, ends inside
+            // its cell.
+            test::recording_paint_device device;
+            list->viewport()->render(&device);
+            const auto placed = std::find_if(device.placed().begin(), device.placed().end(),
+                                             [&](const auto& p) { return p.text == c.text; });
+            ASSERT_NE(placed, device.placed().end());
+            const double text_width = QFontMetricsF(placed->font).horizontalAdvance(c.text);
+            const QRect cell = list->painted_rect(c.column, row);
+            EXPECT_GE(cell.width(), text_width);
+            EXPECT_GE(placed->x, cell.left());
+            EXPECT_LE(placed->x + text_width, cell.left() + cell.width())
+                << "cell " << cell.left() << " + " << cell.width();
+            if (stored > c.definition_width) {
+                EXPECT_EQ(list->Describe(c.column + QStringLiteral(".width")),
+                          QString::number(stored));
+            }
+            // Closing stores the widths; the next round stores its own.
+            frame->mdi_1()->closeAllSubWindows();
+            settle();
+        }
+    }
+    EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
 TEST_F(w_s_library_blocks_test, a_reload_reads_the_file_again_with_each_owner_once) {
     const QString path = write(QStringLiteral("two.pbl"), small_library().build());
     auto* sheet = w_s_library_xref::open_sheet(*frame, path);

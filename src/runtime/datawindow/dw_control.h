@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -161,6 +162,14 @@ public:
     // whole, in the font and at the scale the list paints it; 0 when the
     // definition has no such object.
     double text_width_units(const QString& name, const QString& text);
+    // Widens the object `name` so that the widest of `texts` (measured as
+    // text_width_units measures) shows whole; an object already as wide keeps
+    // its width, so a wider width the user gave it stays.
+    void widen_to_show(const QString& name, const QStringList& texts);
+    // The texts the detail object `name` paints over all rows, one for each
+    // value its column holds (rows of one value paint one text), so that a
+    // list of many rows is measured in few calls.
+    QStringList painted_texts(const QString& name);
 
     // ---- timers ----
 

@@ -9,6 +9,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -39,6 +41,42 @@ double dw_control::text_width_units(const QString& name, const QString& text) {
     const int32_t row = store_->RowCount() > 0 ? 1 : 0;
     const double px = painter.text_width(*obj, name, row, text);
     return convert_units(px, unit_conversion::x_pixels_to_units, dpi_) * 100.0 / zoom_;
+}
+
+void dw_control::widen_to_show(const QString& name, const QStringList& texts) {
+    double widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, text_width_units(name, text));
+    const auto needed = int32_t(std::ceil(widest));
+    if (Describe(name + QStringLiteral(".width")).toInt() < needed)
+        Modify(QStringLiteral("%1.width=%2").arg(name).arg(needed));
+}
+
+QStringList dw_control::painted_texts(const QString& name) {
+    const dw_definition& def = store_->definition();
+    const dw_object* obj = def.object(name);
+    if (obj == nullptr)
+        return {};
+    const int column = def.column_of_object(*obj);
+    QStringList texts;
+    QSet<QString> values;
+    dw_value previous;
+    for (int32_t row = 1; row <= store_->RowCount(); ++row) {
+        if (column >= 0) {
+            // Rows of one value mostly come together (a chain's blocks): the
+            // value is made text only where it changes.
+            dw_value value = store_->GetItem(row, column + 1);
+            if (row > 1 && value == previous)
+                continue;
+            previous = std::move(value);
+            const QString text = dw_value_text(previous);
+            if (values.contains(text))
+                continue;
+            values.insert(text);
+        }
+        texts << painted_text(name, row);
+    }
+    return texts;
 }
 
 void dw_control::paintEvent(QPaintEvent* event) {
