@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QFile>
 #include <QFileDevice>
 #include <QSaveFile>
 #include <cerrno>
@@ -34,7 +35,12 @@ whole_file write_file_whole(const QString& path, const std::function<bool(QFileD
     }
     whole_writes<QSaveFile> file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        result.reason = file.errorString();
+        // Qt refuses an existing file that may not be written in words of its
+        // own that name the path again ("Existing file ... is not writable"):
+        // the system's reason stands in their place.
+        const bool denied =
+            kind == file_kind::regular && ::access(QFile::encodeName(path).constData(), W_OK) != 0;
+        result.reason = denied ? qt_error_string(errno) : file.errorString();
         return result;
     }
     const auto give_up = [&file, &result](QString reason) {

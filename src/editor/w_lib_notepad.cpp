@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
 
 #include "app/globals.h"
 #include "app/n_appobject.h"
@@ -23,6 +24,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/events.h"
 #include "runtime/units.h"
+#include "views/library_messages.h"
 #include "views/sheet_activation.h"
 
 namespace tarnvik {
@@ -91,11 +93,12 @@ QString decode_file_text(const QByteArray& bytes) {
     return decode_whole_text(bytes, encoding::ansi);
 }
 
-// The message for a file that could not be read, naming it.
-QString unreadable_text(const QString& as_filename) {
+// The message for a file that could not be read, naming it, with the
+// system's reason ("Permission denied") where there is one.
+QString unreadable_text(const QString& as_filename, const QString& reason) {
     if (!QFileInfo::exists(as_filename))
         return as_filename + QStringLiteral("\r\ndoes not exist.");
-    return as_filename + QStringLiteral("\r\ncannot be read.");
+    return cannot_be_read_text(as_filename, reason);
 }
 
 }  // namespace
@@ -236,14 +239,20 @@ int16_t w_lib_notepad::wf_load(const QString& as_filename) {
 
     QFile file(as_filename);
     QByteArray bytes;
+    QString reason;
+    errno = 0;  // a name refused for being no regular file leaves it unset
     bool read = open_regular_file(file);
     if (read) {
         bytes = file.readAll();
         read = file.error() == QFileDevice::NoError;
+        if (!read)
+            reason = file.errorString();
         file.close();
+    } else if (errno != 0) {
+        reason = qt_error_string(errno);
     }
     if (!read) {
-        message_box(message_title, unreadable_text(as_filename), msg_icon::stop_sign);
+        message_box(message_title, unreadable_text(as_filename, reason), msg_icon::stop_sign);
         return -1;
     }
 

@@ -10,6 +10,8 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 
 #include "app/app_environment.h"
 #include "app/globals.h"
@@ -24,6 +26,7 @@
 #include "runtime/menu_item.h"
 #include "runtime/units.h"
 #include "runtime/window_state.h"
+#include "support/file_modes_bind.h"
 #include "support/settle.h"
 #include "support/test_files.h"
 
@@ -397,25 +400,32 @@ TEST_F(w_lib_notepad_test, a_file_that_cannot_be_read_is_named_and_no_sheet_stay
     settle();
     EXPECT_EQ(frame->wf_getsheetcount(), 0);
     ASSERT_EQ(env.dialogs.messages.size(), 1u);
-    EXPECT_TRUE(env.dialogs.messages[0].text.contains(missing));
+    EXPECT_EQ(env.dialogs.messages[0].text, missing + QStringLiteral("\r\ndoes not exist."));
     EXPECT_EQ(env.dialogs.messages[0].icon, msg_icon::stop_sign);
-
-    // A file without read permission, where permissions hold (not for root).
-    const QString locked = write(QStringLiteral("locked.txt"), "secret");
-    QFile::setPermissions(locked, QFileDevice::WriteOwner);
-    QFile probe(locked);
-    if (!probe.open(QIODevice::ReadOnly)) {
-        env.dialogs.messages.clear();
-        frame->wf_openfile(locked);
-        settle();
-        EXPECT_EQ(frame->wf_getsheetcount(), 0);
-        ASSERT_EQ(env.dialogs.messages.size(), 1u);
-        EXPECT_TRUE(env.dialogs.messages[0].text.contains(locked));
-    }
 
     // wf_load itself says -1.
     ASSERT_NE(file_new(), nullptr);
     EXPECT_EQ(active()->wf_load(missing), -1);
+
+    // A small file without read permission, which stops root too while the
+    // modes bind it: named with the system's reason, as a library is.
+    const QString locked = write(QStringLiteral("locked.txt"), "secret");
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+    const int16_t sheets = frame->wf_getsheetcount();
+    {
+        const test::file_modes_bind bind;
+        if (!bind.holds())
+            GTEST_SKIP() << "the file modes cannot be made to bind this user";
+        env.dialogs.messages.clear();
+        frame->wf_openfile(locked);
+        settle();
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(frame->wf_getsheetcount(), sheets);
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env.dialogs.messages[0].text.toStdString(),
+              locked.toStdString() + "\r\ncannot be read: " + std::strerror(EACCES) + ".");
+    EXPECT_EQ(env.dialogs.messages[0].icon, msg_icon::stop_sign);
 }
 
 TEST_F(w_lib_notepad_test, closing_a_changed_sheet_asks_before_the_text_is_discarded) {
