@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "base/regular_file.h"
+
 namespace tarnvik {
 
 namespace {
@@ -328,7 +330,7 @@ int get_file_save_name_typed(const QString& title, QString& path, QString& file,
 }
 
 bool confirm_replace(const QString& title, const QString& path) {
-    if (!QFileInfo::exists(path))
+    if (kind_of_file(path) != file_kind::regular)
         return true;
     return message_box(title,
                        QCoreApplication::translate("dialogs",

@@ -87,7 +87,10 @@ int get_file_save_name_typed(const QString& title, QString& path, QString& file,
 // Asks, under `title`, before a file is replaced: true when `path` names no
 // file, or when the user answers Yes to "<path> already exists. Do you want
 // to replace it?". Every command that writes a file the user named asks
-// through it, so that the question reads the same everywhere.
+// through it, so that the question reads the same everywhere. Only a regular
+// file is asked about: for a folder, a pipe or a device in its place the
+// answer is true with no question, and the write that follows refuses it at
+// once, saying what stands there.
 bool confirm_replace(const QString& title, const QString& path);
 
 // The run time's filter text as a Qt name filter list. Every pattern is given

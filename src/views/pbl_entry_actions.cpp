@@ -16,6 +16,7 @@
 #include "app/nvo_app.h"
 #include "app/unv_dw_kastel_ifc.h"
 #include "app/unv_filesystem.h"
+#include "base/regular_file.h"
 #include "base/temp_files.h"
 #include "base/text_codec.h"
 #include "core/n_pb_pblraw.h"
@@ -420,6 +421,18 @@ int16_t pbl_entry_actions::ue_generatepbg(const std::vector<pbg_row>& astr_rows,
     }
     const QString outfile = of_pbg_filename(as_current_filename);
     const QString shown = QDir::toNativeSeparators(outfile);
+    const auto not_created = [&shown](const QString& reason) {
+        message_box(
+            pbg_title + QStringLiteral(" Error"),
+            with_reason(QStringLiteral("Could not create file '") + shown + QStringLiteral("'."),
+                        reason));
+        return int16_t(-1);
+    };
+    // A folder, pipe or device in the file's place is no file to overwrite:
+    // it is refused at once, as the write would refuse it.
+    if (const file_kind kind = kind_of_file(outfile);
+        kind != file_kind::regular && kind != file_kind::missing)
+        return not_created(not_a_file_text(outfile, kind));
     if (QFileInfo::exists(outfile)) {
         if (message_box(pbg_title + QStringLiteral(" Warning"),
                         QStringLiteral(" File '") + shown +
@@ -440,13 +453,8 @@ int16_t pbl_entry_actions::ue_generatepbg(const std::vector<pbg_row>& astr_rows,
         written = files.uf_filewrite(
             outfile, of_pbg_text(of_pbg_libname(as_current_filename), objects), false, &reason);
     }
-    if (written != 1) {
-        message_box(
-            pbg_title + QStringLiteral(" Error"),
-            with_reason(QStringLiteral("Could not create file '") + shown + QStringLiteral("'."),
-                        reason));
-        return -1;
-    }
+    if (written != 1)
+        return not_created(reason);
     message_box(pbg_title,
                 QStringLiteral("Saved informations to file '") + shown + QStringLiteral("'."));
     return 1;

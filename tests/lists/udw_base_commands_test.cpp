@@ -270,6 +270,42 @@ TEST(udw_base_commands, save_as_names_the_file_and_the_reason_when_it_cannot_be_
     EXPECT_TRUE(boxes.messages.empty());
 }
 
+// A folder in the chosen file's place is refused at once, in the words a
+// failed write gives, and nothing asks whether to replace it: in every
+// format, whose writers differ.
+TEST(udw_base_commands, save_as_refuses_a_folder_in_the_file_s_place_without_asking) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    udw_base list;
+    fill_grid(list, 2);
+    list.show();
+    dw_standard_dialogs standard;
+    list.store().set_dialog_provider(&standard);
+    test::scripted_dialogs files;
+    struct Case {
+        const char* name;
+        int type;  // 1 Text, 2 CSV, 3 HTML table, 4 PDF, 5 Report file
+    };
+    const Case cases[] = {
+        {"list.txt", 1}, {"list.csv", 2}, {"list.html", 3}, {"list.pdf", 4}, {"list.psr", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        files.messages.clear();
+        files.answer_save(folder, c.type);
+        files.answer_message(1);  // Yes, were it asked
+        trigger_event(&list, "ue_saveas");
+        ASSERT_EQ(files.messages.size(), 1u);
+        EXPECT_EQ(files.messages[0].title, QStringLiteral("Save As"));
+        EXPECT_EQ(files.messages[0].icon, msg_icon::stop_sign);
+        EXPECT_EQ(files.messages[0].text, folder + QStringLiteral(" could not be written.\n") +
+                                              folder + QStringLiteral(" is a folder, not a file."));
+        EXPECT_TRUE(QDir(folder).isEmpty());
+    }
+}
+
 TEST(udw_base_commands, print_preview_opens_a_window_with_a_copy_of_the_list) {
     scripted_dialogs boxes;
     register_preview_opener(true);

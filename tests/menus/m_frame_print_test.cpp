@@ -230,6 +230,38 @@ TEST_F(print_test, an_existing_pdf_is_replaced_only_after_the_question) {
     }
 }
 
+// A folder in the chosen file's place is refused at once, in the words a
+// failed print gives, and nothing asks whether to replace it.
+TEST_F(print_test, a_folder_in_the_pdf_s_place_is_refused_without_a_question) {
+    open_sheet();
+    const QString folder = out.filePath(QStringLiteral("sheet.pdf"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    struct Case {
+        const char* how;
+        std::function<void()> print;
+    };
+    const Case cases[] = {
+        {"by mouse", [this] { print_by_mouse(); }},
+        {"by keys", [this] { print_by_keys(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        env.dialogs.messages.clear();
+        env.dialogs.answer_save(folder);
+        env.dialogs.answer_message(1);  // Yes, were it asked
+        c.print();
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        const auto& told = env.dialogs.messages[0];
+        EXPECT_EQ(told.title, "Print");
+        EXPECT_EQ(told.icon, msg_icon::stop_sign);
+        EXPECT_EQ(told.text, QStringLiteral("The active sheet could not be printed to ") +
+                                 QDir::toNativeSeparators(folder) + QStringLiteral(".\n") + folder +
+                                 QStringLiteral(" is a folder, not a file."));
+        EXPECT_TRUE(QDir(folder).isEmpty());
+        EXPECT_EQ(status(), "");
+    }
+}
+
 // A PDF that cannot be written whole replaces nothing: the file chosen keeps
 // every byte it had, and the user is told which file and why, in the
 // system's words. A folder below a regular file and a full disk (a limit on

@@ -141,7 +141,8 @@ TEST(pbg_file, ends_early_with_the_messages_of_each_case) {
 
 // A PBG file that cannot be written is reported with the system's reason, not
 // praised, and a file that was there stays byte for byte: a full disk no
-// longer leaves it empty.
+// longer leaves it empty. A folder in the file's place is refused at once:
+// there is no file to ask about overwriting.
 TEST(pbg_file, a_file_that_cannot_be_written_is_reported_not_praised) {
     const QString too_large = QString::fromLocal8Bit(std::strerror(EFBIG));
     struct Case {
@@ -149,10 +150,11 @@ TEST(pbg_file, a_file_that_cannot_be_written_is_reported_not_praised) {
         bool folder;     // a folder where the file would go; else an old file
         rlim_t room;     // bytes a file may hold; 0: no limit
         QString reason;  // after the path, with the file's path in place of "<file>"
+        bool asks;       // whether the overwrite question comes before the refusal
     };
     const Case cases[] = {
-        {"a folder in the file's place", true, 0, "<file> is a folder, not a file."},
-        {"a full disk over an old file", false, 16, too_large},
+        {"a folder in the file's place", true, 0, "<file> is a folder, not a file.", false},
+        {"a full disk over an old file", false, 16, too_large, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -175,6 +177,12 @@ TEST(pbg_file, a_file_that_cannot_be_written_is_reported_not_praised) {
             }
             EXPECT_EQ(pbl_entry_actions::ue_generatepbg({{"w_main.srw", library}}, library), -1);
         }
+        QStringList titles;
+        for (const auto& message : dialogs.messages)
+            titles << message.title;
+        EXPECT_EQ(
+            titles.join(" / ").toStdString(),
+            c.asks ? "Create PBG-File Warning / Create PBG-File Error" : "Create PBG-File Error");
         ASSERT_FALSE(dialogs.messages.empty());
         EXPECT_EQ(dialogs.messages.back().title, "Create PBG-File Error");
         EXPECT_EQ(dialogs.messages.back().text, "Could not create file '" + output + "'.\r\n" +
