@@ -1,5 +1,6 @@
 #include "page_spin_field.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -18,6 +19,17 @@ page_spin_field::page_spin_field(QWidget* parent) : QAbstractSpinBox(parent) {
     setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     lineEdit()->setMaxLength(max_digits);
     connect(lineEdit(), &QLineEdit::textChanged, this, &page_spin_field::text_changed);
+    // A screen reader hears the new page, as it hears a QSpinBox's.
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+        QAccessibleValueChangeEvent event(this, value());
+        QAccessible::updateAccessibility(&event);
+    });
+}
+
+QVariant page_spin_field::value() const {
+    bool ok = false;
+    const int32_t page = text().toInt(&ok);
+    return ok ? QVariant(page) : QVariant();
 }
 
 void page_spin_field::set_spin_maximum(int32_t maximum) {

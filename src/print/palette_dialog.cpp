@@ -27,4 +27,21 @@ palette_dialog::palette_dialog(QWidget* parent, const QString& title, QSize stor
     move(origin + units_to_pixels(QPoint(1056, 484)));
 }
 
+void palette_dialog::show_focused() {
+    // A window manager need not activate a small tool window as it maps, and
+    // one that is open already stays behind the window the user came from.
+    show();
+    raise();
+    activateWindow();
+    focus_value();
+}
+
+void palette_dialog::done(int result) {
+    QDialog::done(result);
+    // Without this the activation goes wherever the window manager puts it,
+    // or nowhere: the keys the user types next would reach no window.
+    if (QWidget* owner = parentWidget(); owner != nullptr && owner->isVisible())
+        owner->activateWindow();
+}
+
 }  // namespace tarnvik

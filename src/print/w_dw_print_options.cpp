@@ -14,6 +14,7 @@
 
 #include "menus/frame_printer.h"
 #include "print/elided_label.h"
+#include "runtime/accessible_name.h"
 #include "runtime/datawindow/dw_store.h"
 #include "runtime/datawindow/dw_syntax.h"
 #include "runtime/dialogs.h"
@@ -91,6 +92,9 @@ void w_dw_print_options::create_controls() {
     rb_current_page = placed(new QRadioButton(QStringLiteral("Curr&ent"), this), "rb_current_page",
                              {142, 428, 466, 72});
     rb_all = placed(new QRadioButton(QStringLiteral("&All"), this), "rb_all", {142, 340, 247, 72});
+    // The field's label is the radio button before it: a screen reader tells
+    // the field by it, not as an "edit".
+    set_accessible_name(*sle_page_range, label_name(rb_pages->text()));
     em_copies = placed(new QSpinBox(this), "em_copies", {311, 144, 256, 80});
     em_copies->setRange(1, 999);
     em_copies->setValue(1);

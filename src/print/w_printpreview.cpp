@@ -346,7 +346,7 @@ void w_printpreview::ue_dlg_zoom() {
         iw_zoom->wf_set_requestor(dw_report);
         iw_zoom->ue_set_zoom(zoom);
     }
-    iw_zoom->show();
+    iw_zoom->show_focused();
 }
 
 int16_t w_printpreview::wf_get_printer_pagesize(int32_t& al_width, int32_t& al_height) {
@@ -416,7 +416,7 @@ void w_printpreview::ue_dlg_goto_page() {
         iw_goto = new w_printpreview_goto(this);
     iw_goto->wf_set_requestor(dw_report);
     iw_goto->wf_set_pages(page, count);
-    iw_goto->show();
+    iw_goto->show_focused();
 }
 
 // ---- report files ----

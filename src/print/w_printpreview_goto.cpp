@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "print/page_spin_field.h"
+#include "runtime/accessible_name.h"
 #include "runtime/events.h"
 #include "runtime/placed_control.h"
 
@@ -22,6 +23,8 @@ w_printpreview_goto::w_printpreview_goto(QWidget* parent)
     st_2 = new QLabel(QStringLiteral("Page:"), this);
     placed(st_2, "st_2", {27, 60, 219, 64});
     st_2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A screen reader tells the field by its label, not by its value alone.
+    set_accessible_name(*em_page, label_name(st_2->text()));
     em_page->setFocus();
 
     connect(em_page, &page_spin_field::text_changed, this, &w_printpreview_goto::apply_page);
@@ -47,6 +50,11 @@ void w_printpreview_goto::apply_page() {
     if (!ok || ipo_requestor.isNull())
         return;
     trigger_event(ipo_requestor.data(), "ue_scroll_to_page", page);
+}
+
+void w_printpreview_goto::focus_value() {
+    em_page->setFocus(Qt::OtherFocusReason);
+    em_page->selectAll();
 }
 
 }  // namespace tarnvik

@@ -33,6 +33,9 @@ public:
     page_spin_field* em_page = nullptr;
     QLabel* st_2 = nullptr;
 
+protected:
+    void focus_value() override;
+
 private:
     // The number in the field to the requestor; nothing when the field holds
     // none.

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <optional>
 
+#include "runtime/accessible_name.h"
 #include "runtime/events.h"
 #include "runtime/placed_control.h"
 #include "runtime/units.h"
@@ -47,6 +48,8 @@ w_printpreview_zoom::w_printpreview_zoom(QWidget* parent)
     ddlb_zoom->setEditText(QString());
     const QRect at = units_to_pixels(QRect(274, 16, 329, 0));
     ddlb_zoom->setObjectName(QStringLiteral("ddlb_zoom"));
+    // A screen reader tells the box by its label, not by its value alone.
+    set_accessible_name(*ddlb_zoom, label_name(st_2->text()));
     ddlb_zoom->setGeometry(at.x(), at.y(), at.width(), ddlb_zoom->sizeHint().height());
     ddlb_zoom->setFocus();
 
@@ -131,6 +134,11 @@ void w_printpreview_zoom::show_current() {
     if (at >= 0)
         ddlb_zoom->setCurrentIndex(at);
     ddlb_zoom->setEditText(QString::number(current_zoom_));
+}
+
+void w_printpreview_zoom::focus_value() {
+    ddlb_zoom->setFocus(Qt::OtherFocusReason);
+    ddlb_zoom->lineEdit()->selectAll();
 }
 
 }  // namespace tarnvik

@@ -41,6 +41,9 @@ public:
     QLabel* st_1 = nullptr;
     QComboBox* ddlb_zoom = nullptr;
 
+protected:
+    void focus_value() override;
+
 private:
     void picked();
     void modified();

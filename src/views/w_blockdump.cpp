@@ -10,6 +10,7 @@
 #include "base/text_codec.h"
 #include "controls/ucst_ms_rte.h"
 #include "core/unv_block_reader.h"
+#include "runtime/accessible_name.h"
 #include "runtime/units.h"
 #include "views/block_dump_owner.h"
 #include "views/ucst_long_scroller.h"
@@ -58,6 +59,9 @@ w_blockdump::w_blockdump(QWidget* frame)
     ddlb_style->addItems({no_style, QStringLiteral("DAT*"), QStringLiteral("FRE*"),
                           QStringLiteral("HDR*"), QStringLiteral("NOD*"), QStringLiteral("TRL*")});
     ddlb_style->setCurrentText(no_style);
+    // The box has no label beside it: a screen reader tells it by what it
+    // chooses, not by its value alone.
+    set_accessible_name(*ddlb_style, QStringLiteral("Block type"));
     connect(ddlb_style, &QComboBox::textActivated, this, &w_blockdump::wf_set_style);
 
     // The navigator takes the focus in its field, a pane in its edit.

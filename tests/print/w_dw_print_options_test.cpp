@@ -392,6 +392,27 @@ TEST(w_dw_print_options, current_page_prints_the_page_in_view_and_comes_back_as_
     });
 }
 
+TEST(w_dw_print_options, a_screen_reader_tells_the_page_field_by_its_button_and_its_pages) {
+    // As the keys reach it: Alt+G chooses Pages, Tab goes on into the field;
+    // it is told by its radio button's words, not as an "edit".
+    test::print_test_report report;
+    run_options(report, [](w_dw_print_options& d) {
+        ASSERT_TRUE(test::click_by_key(d, Qt::Key_G, *d.rb_pages));
+        ASSERT_TRUE(d.rb_pages->isChecked());
+        ASSERT_TRUE(test::has_focus_in(d.rb_pages));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), d.sle_page_range);
+        QTest::keyClicks(d.sle_page_range, QStringLiteral("1,3-4"));
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(d.sle_page_range);
+        ASSERT_NE(told, nullptr);
+        EXPECT_EQ(told->role(), QAccessible::EditableText);
+        EXPECT_EQ(told->text(QAccessible::Name).toStdString(), "Pages");
+        EXPECT_EQ(told->text(QAccessible::Value).toStdString(), "1,3-4");
+        EXPECT_TRUE(told->state().focused);
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+}
+
 TEST(w_dw_print_options, the_print_file_is_asked_for_once_and_survives_tildes_and_quotes) {
     test::scripted_dialogs dialogs;
     test::print_test_report report;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
+#include <string>
 
 #include "print/page_spin_field.h"
 #include "print/print_test_report.h"
@@ -128,6 +131,44 @@ TEST(w_printpreview_goto, the_arrows_step_one_page_within_one_and_the_page_count
     QTest::keyClick(&g.field(), Qt::Key_Down);
     EXPECT_EQ(g.field().text(), "3");
     EXPECT_EQ(report.pages.back(), 3);
+}
+
+TEST(w_printpreview_goto, a_screen_reader_tells_the_field_by_its_label_and_its_page_as_value) {
+    // The field as a screen reader meets it when the dialog opens: by its
+    // label's words, with the page it shows, stepped or typed, as its value.
+    test::recording_requestor report;
+    goto_dialog g(&report, 3, 12);
+    ASSERT_TRUE(test::has_focus_in(g.dialog->em_page));
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(g.dialog->em_page);
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->role(), QAccessible::SpinBox);
+    EXPECT_EQ(told->text(QAccessible::Name).toStdString(), "Page");
+    QAccessibleValueInterface* value = told->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->minimumValue().toInt(), 1);
+    EXPECT_EQ(value->maximumValue().toInt(), 12);
+    struct Case {
+        const char* how;
+        std::function<void()> act;
+        int page;
+    };
+    const Case cases[] = {
+        {"opened", [] {}, 3},
+        {"Up", [&] { QTest::keyClick(&g.field(), Qt::Key_Up); }, 4},
+        {"typed",
+         [&] {
+             g.clear_field();
+             QTest::keyClicks(&g.field(), "11");
+         },
+         11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.act();
+        EXPECT_EQ(g.field().text(), QString::number(c.page));
+        EXPECT_EQ(told->text(QAccessible::Value).toStdString(), std::to_string(c.page));
+        EXPECT_EQ(value->currentValue().toInt(), c.page);
+    }
 }
 
 TEST(w_printpreview_goto, without_a_requestor_nothing_is_sent_and_closing_ends_the_dialog) {

@@ -38,6 +38,7 @@
 #include "menus/frame_printer.h"
 #include "menus/m_frame.h"
 #include "menus/m_printpreview.h"
+#include "print/page_spin_field.h"
 #include "print/preview_openers.h"
 #include "print/u_dw_preview.h"
 #include "print/unv_print_srv.h"
@@ -473,6 +474,88 @@ TEST_F(w_printpreview_test, zoom_by_the_dialog_and_the_fit_buttons_and_the_ruler
         click(button(*preview, "m_full_height"));
         EXPECT_EQ(preview->dw_report->zoom(),
                   expected(preview->dw_report->height(), 53, int(paper.height() * px)));
+    }
+}
+
+// The zoom and go-to palettes are for typing: as one opens, and when it is
+// asked for again while open, it is the active window with the focus in its
+// field, whose text typing replaces; Esc closes it, and the preview's pages
+// have the keys again. Asked for by mouse, by the View menu's Alt keys and by
+// Ctrl+G.
+TEST_F(w_printpreview_test, the_zoom_and_go_to_palettes_take_the_focus_and_give_it_back) {
+    dw_store source;
+    w_printpreview* preview = preview_of_long_list(source, 400);
+    ASSERT_NE(preview, nullptr);
+    const int32_t count = preview->dw_report->page_count();
+    ASSERT_GE(count, 4);
+    struct Case {
+        const char* how;
+        std::function<void()> ask;
+        bool zoom;             // else go to page
+        const char* typed[2];  // when opened, when asked for again
+    };
+    const Case cases[] = {
+        {"View > Zoom by mouse", [&] { choose_by_mouse(*preview, "m_zoom"); }, true, {"150", "75"}},
+        {"View > Zoom by keys",
+         [&] { choose_by_keys(*preview, Qt::Key_V, Qt::Key_Z); },
+         true,
+         {"125", "90"}},
+        {"Ctrl+G",
+         [&] {
+             QTest::keyClick(preview, Qt::Key_G, Qt::ControlModifier);
+             settle();
+         },
+         false,
+         {"3", "2"}},
+        {"View > Goto page by keys",
+         [&] { choose_by_keys(*preview, Qt::Key_V, Qt::Key_G); },
+         false,
+         {"4", "3"}},
+    };
+    // The user back in the preview, on its pages.
+    const auto back_to_the_pages = [&] {
+        QApplication::setActiveWindow(preview);
+        preview->dw_report->setFocus();
+        settle();
+        return QApplication::focusWidget() == preview->dw_report;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        for (const char* typed : c.typed) {
+            SCOPED_TRACE(typed);
+            ASSERT_TRUE(back_to_the_pages());
+            c.ask();
+            QWidget* palette = c.zoom ? static_cast<QWidget*>(preview->iw_zoom.data())
+                                      : static_cast<QWidget*>(preview->iw_goto.data());
+            ASSERT_NE(palette, nullptr);
+            QWidget* field = c.zoom ? static_cast<QWidget*>(preview->iw_zoom->ddlb_zoom)
+                                    : static_cast<QWidget*>(preview->iw_goto->em_page);
+            EXPECT_TRUE(palette->isVisible());
+            EXPECT_EQ(QGuiApplication::focusWindow(), palette->windowHandle());
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus == field || (focus != nullptr && field->isAncestorOf(focus)))
+                << (focus != nullptr ? focus->metaObject()->className() : "no focus");
+            // Typed where the focus is, as a user types.
+            QTest::keyClicks(focus, QString::fromLatin1(typed));
+            if (c.zoom) {
+                QTest::keyClick(focus, Qt::Key_Return);
+                settle();
+                EXPECT_EQ(preview->dw_report->zoom(), QByteArray(typed).toInt());
+            } else {
+                settle();
+                EXPECT_EQ(pages(*preview), page_text(QByteArray(typed).toInt(), count));
+            }
+        }
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        settle();
+        EXPECT_TRUE(c.zoom ? preview->iw_zoom.isNull() : preview->iw_goto.isNull());
+        EXPECT_EQ(QGuiApplication::focusWindow(), preview->windowHandle());
+        ASSERT_EQ(QApplication::focusWidget(), preview->dw_report);
+        // The keys page through the report again.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        settle();
+        EXPECT_EQ(pages(*preview), page_text(count, count));
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +73,36 @@ TEST(w_printpreview_zoom, opens_as_a_small_tool_window_with_the_factor_list) {
     EXPECT_EQ(entries(*d.ddlb_zoom), initial_entries);
     EXPECT_EQ(d.ddlb_zoom->currentText(), "");  // not bound: no factor shown
     EXPECT_NEAR(d.windowOpacity(), 0.9, 0.01);
+}
+
+TEST(w_printpreview_zoom, a_screen_reader_tells_the_box_by_its_label_and_its_factor_as_value) {
+    // Not by its factor alone: the label's words are its name.
+    test::recording_requestor report;
+    zoom_dialog z(&report, 100);
+    QComboBox* box = z.dialog->ddlb_zoom;
+    ASSERT_TRUE(test::has_focus_in(box));
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(box);
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->role(), QAccessible::ComboBox);
+    EXPECT_EQ(told->text(QAccessible::Name).toStdString(), "Factor");
+    EXPECT_EQ(told->text(QAccessible::Value).toStdString(), "100");
+    // A factor picked or typed is the value; the name stays.
+    QTest::keyClick(box, Qt::Key_Down);
+    test::settle();
+    EXPECT_EQ(told->text(QAccessible::Value).toStdString(), "125");
+    z.type(QStringLiteral("8"), Qt::Key_unknown);
+    EXPECT_EQ(told->text(QAccessible::Value).toStdString(), "8");
+    EXPECT_EQ(told->text(QAccessible::Name).toStdString(), "Factor");
+    // The list opens by its action as by a click, and the field is a child.
+    ASSERT_NE(told->actionInterface(), nullptr);
+    told->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_TRUE(box->view()->isVisible());
+    told->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_FALSE(box->view()->isVisible());
+    bool field_found = false;
+    for (int i = 0; i < told->childCount(); ++i)
+        field_found |= told->child(i)->object() == box->lineEdit();
+    EXPECT_TRUE(field_found);
 }
 
 TEST(w_printpreview_zoom, the_current_factor_joins_the_list_in_numeric_order) {

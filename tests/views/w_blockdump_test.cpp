@@ -567,6 +567,32 @@ TEST_F(w_blockdump_test, the_panes_have_names_and_autocolor_acts_on_its_accessib
     }
 }
 
+TEST_F(w_blockdump_test, a_screen_reader_tells_the_block_type_box_by_name_and_its_choice_as_value) {
+    udw_pbl_dump* list =
+        open_library(QStringLiteral("told.pbl"), small_library(library_form::ansi));
+    ASSERT_NE(list, nullptr);
+    w_blockdump* window = dump_row(*list, QStringLiteral("w_main.win"));
+    ASSERT_NE(window, nullptr);
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // Tab from the offset field reaches the box, as a keyboard user meets it:
+    // told by what it chooses, not by its choice alone.
+    window->uo_long_edit->sle_value->setFocus();
+    QTest::keyClick(window->uo_long_edit->sle_value, Qt::Key_Tab);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), window->ddlb_style);
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(window->ddlb_style);
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->role(), QAccessible::ComboBox);
+    EXPECT_EQ(told->text(QAccessible::Name).toStdString(), "Block type");
+    EXPECT_EQ(told->text(QAccessible::Value).toStdString(), "(None)");
+    EXPECT_TRUE(told->state().focused);
+    QTest::keyClick(window->ddlb_style, Qt::Key_Down);
+    settle();
+    EXPECT_EQ(told->text(QAccessible::Value).toStdString(), "DAT*");
+    EXPECT_EQ(told->text(QAccessible::Name).toStdString(), "Block type");
+}
+
 TEST_F(w_blockdump_test, offsets_of_ten_and_more_digits_show_whole) {
     const QString vast = env.path(QStringLiteral("vast.pbl"));
     if (!test::sparse_files_supported(QFileInfo(vast).absolutePath()))

@@ -1,6 +1,7 @@
 #include "dw_filter_dialog.h"
 
 #include "dw_store.h"
+#include "runtime/accessible_name.h"
 #include "runtime/dialogs.h"
 
 #include <QDialogButtonBox>
@@ -49,10 +50,16 @@ dw_filter_dialog::dw_filter_dialog(const dw_store& store, QWidget* parent)
         l->setBuddy(buddy);
         return l;
     };
+    // A screen reader tells a list by its label, not as a "list": Qt takes a
+    // buddy label's text for the name of a field, not of a list.
+    const auto list_label = [&label](const QString& text, QListWidget* list) {
+        set_accessible_name(*list, label_name(text));
+        return label(text, list);
+    };
     grid->addWidget(label(tr("&Filter expression:"), text_), 0, 0, 1, 2);
     grid->addWidget(text_, 1, 0, 1, 2);
-    grid->addWidget(label(tr("&Columns:"), columns_), 2, 0);
-    grid->addWidget(label(tr("F&unctions:"), functions_), 2, 1);
+    grid->addWidget(list_label(tr("&Columns:"), columns_), 2, 0);
+    grid->addWidget(list_label(tr("F&unctions:"), functions_), 2, 1);
     grid->addWidget(columns_, 3, 0);
     grid->addWidget(functions_, 3, 1);
     grid->addWidget(buttons, 4, 0, 1, 2);

@@ -1,10 +1,12 @@
 #include "dw_sort_dialog.h"
 
 #include "dw_store.h"
+#include "runtime/accessible_name.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -55,10 +57,12 @@ dw_sort_dialog::dw_sort_dialog(const dw_store& store, QWidget* parent)
     middle->addWidget(remove_);
     middle->addStretch();
     auto* grid = new QGridLayout(this);
-    // Each label's mnemonic moves the focus to the list under it.
+    // Each label's mnemonic moves the focus to the list under it, and a
+    // screen reader tells the list by the label, not as a "list".
     const auto label = [this](const QString& text, QWidget* buddy) {
         auto* l = new QLabel(text, this);
         l->setBuddy(buddy);
+        set_accessible_name(*buddy, label_name(text));
         return l;
     };
     grid->addWidget(label(tr("&Columns:"), columns_), 0, 0);
@@ -69,6 +73,8 @@ dw_sort_dialog::dw_sort_dialog(const dw_store& store, QWidget* parent)
     grid->addWidget(ascending_, 2, 2);
     grid->addWidget(buttons, 3, 0, 1, 3);
 
+    columns_->installEventFilter(this);
+    order_->installEventFilter(this);
     connect(add_, &QPushButton::clicked, this, &dw_sort_dialog::add_selected);
     connect(remove_, &QPushButton::clicked, this, &dw_sort_dialog::remove_selected);
     connect(columns_, &QListWidget::itemDoubleClicked, this, &dw_sort_dialog::add_selected);
@@ -106,6 +112,23 @@ void dw_sort_dialog::remove_selected() {
     if (columns_->findItems(name, Qt::MatchFixedString).isEmpty())
         columns_->addItem(name);
     show_direction();
+}
+
+bool dw_sort_dialog::eventFilter(QObject* watched, QEvent* event) {
+    // Return in a list is the keyboard's double click: the current column
+    // joins the order, or the current entry leaves it; the key goes no
+    // further, to the OK button.
+    if (event->type() == QEvent::KeyPress && (watched == columns_ || watched == order_)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == columns_)
+                add_selected();
+            else
+                remove_selected();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void dw_sort_dialog::show_direction() {

@@ -15,7 +15,8 @@ class dw_store;
 // The sort dialog of SetSort without criteria: the list's columns on the
 // left, the sort order on the right. A column is added to the order with
 // "Add >" or a double click, taken out with "< Remove" or a double click;
-// "Ascending" sets the direction of the entry selected. The order starts
+// Return (Enter) in a list does what its double click does and never presses
+// OK. "Ascending" sets the direction of the entry selected. The order starts
 // from the store's criteria and reads back as criteria text ("name A,
 // size D").
 class dw_sort_dialog : public QDialog {
@@ -25,6 +26,9 @@ public:
 
     // The order as SetSort takes it; "" when it is empty.
     QString criteria() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void add_selected();

@@ -7,6 +7,7 @@
 #include "support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -18,6 +19,7 @@
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 using namespace tarnvik;
 
@@ -437,5 +439,113 @@ TEST(dw_filter_dialog, return_in_a_list_puts_its_name_into_the_expression) {
         EXPECT_TRUE(boxes.messages.empty());
         EXPECT_EQ(s(text->toPlainText()), c.expression);
         dialog.reject();
+    }
+}
+
+TEST(dw_sort_dialog, return_in_a_list_adds_or_removes_its_entry_as_a_double_click_does) {
+    // The keyboard's way through the sort dialog: the label's Alt key, the
+    // arrows to the entry, Return (or Enter) to move it over; the dialog stays
+    // open for the next one.
+    dw_store store;
+    fill(store);
+    ASSERT_EQ(store.SetSort(QString("size D")), 1);
+    struct Case {
+        Qt::Key mnemonic;
+        const char* list;
+        const char* item;
+        Qt::Key key;
+        QStringList columns;  // the lists afterwards
+        QStringList order;
+        const char* criteria;
+    };
+    const Case cases[] = {
+        // A column joins the end of the order, ascending, and leaves the columns.
+        {Qt::Key_C,
+         "columns",
+         "kind",
+         Qt::Key_Return,
+         {"name", "changed", "hidden"},
+         {"size (descending)", "kind"},
+         "size D, kind A"},
+        {Qt::Key_C,
+         "columns",
+         "name",
+         Qt::Key_Enter,
+         {"changed", "kind", "hidden"},
+         {"size (descending)", "name"},
+         "size D, name A"},
+        // An entry of the order goes back to the columns.
+        {Qt::Key_O,
+         "order",
+         "size (descending)",
+         Qt::Key_Return,
+         {"name", "changed", "kind", "hidden", "size"},
+         {},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        dw_sort_dialog dialog(store);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto* list = dialog.findChild<QListWidget*>(QString::fromLatin1(c.list));
+        ASSERT_NE(list, nullptr);
+        QTest::keyClick(&dialog, c.mnemonic, Qt::AltModifier);
+        ASSERT_EQ(dialog.focusWidget(), list);
+        QTest::keyClick(list, Qt::Key_Home);
+        const QList<QListWidgetItem*> wanted =
+            list->findItems(QString::fromLatin1(c.item), Qt::MatchExactly);
+        ASSERT_EQ(wanted.size(), 1);
+        for (int i = 0; i < list->row(wanted.front()); ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        ASSERT_EQ(list->currentItem(), wanted.front());
+        QTest::keyClick(list, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QApplication::processEvents();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(entries(dialog.findChild<QListWidget*>("columns")), c.columns);
+        EXPECT_EQ(entries(dialog.findChild<QListWidget*>("order")), c.order);
+        EXPECT_EQ(s(dialog.criteria()), c.criteria);
+        dialog.reject();
+    }
+}
+
+TEST(dw_dialogs, a_screen_reader_tells_each_list_by_its_label) {
+    // As the list is met with the label's Alt key: focused, and told by the
+    // label's words, not as a "list".
+    dw_store store;
+    fill(store);
+    struct Case {
+        bool sort;  // else the filter dialog
+        Qt::Key mnemonic;
+        const char* list;
+        const char* name;
+    };
+    const Case cases[] = {
+        {true, Qt::Key_C, "columns", "Columns"},
+        {true, Qt::Key_O, "order", "Sort order"},
+        {false, Qt::Key_C, "columns", "Columns"},
+        {false, Qt::Key_U, "functions", "Functions"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QDialog> dialog;
+        if (c.sort)
+            dialog = std::make_unique<dw_sort_dialog>(store);
+        else
+            dialog = std::make_unique<dw_filter_dialog>(store);
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        auto* list = dialog->findChild<QListWidget*>(QString::fromLatin1(c.list));
+        ASSERT_NE(list, nullptr);
+        QTest::keyClick(dialog.get(), c.mnemonic, Qt::AltModifier);
+        ASSERT_EQ(QApplication::focusWidget(), list);
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(list);
+        ASSERT_NE(told, nullptr);
+        EXPECT_EQ(told->role(), QAccessible::List);
+        EXPECT_EQ(s(told->text(QAccessible::Name)), c.name);
+        EXPECT_TRUE(told->state().focused);
     }
 }

@@ -1,0 +1,116 @@
+#include "accessible_name.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace tarnvik {
+
+namespace {
+
+// A combo box told by its name. Qt's own interface answers the name of a combo
+// box with its value on Linux, where a screen reader is meant to find the
+// label through the relation of a buddy label; the boxes named here have no
+// such label. The rest is as Qt's own: the drop-down list and, when the box
+// is editable, its text field as children, the shown text as the value,
+// opening or closing the list as the actions.
+class named_combo_accessible : public QAccessibleWidget {
+public:
+    explicit named_combo_accessible(QComboBox* box)
+        : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override {
+        switch (t) {
+            case QAccessible::Name:
+                return box()->accessibleName();
+            case QAccessible::Value:
+                return box()->currentText();
+            default:
+                return QAccessibleWidget::text(t);
+        }
+    }
+
+    int childCount() const override { return box()->isEditable() ? 2 : 1; }
+
+    QAccessibleInterface* child(int index) const override {
+        if (index == 0)
+            return QAccessible::queryAccessibleInterface(box()->view());
+        if (index == 1 && box()->isEditable())
+            return QAccessible::queryAccessibleInterface(box()->lineEdit());
+        return nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child == nullptr)
+            return -1;
+        if (child->object() == box()->view())
+            return 0;
+        if (box()->isEditable() && child->object() == box()->lineEdit())
+            return 1;
+        return -1;
+    }
+
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+
+    void doAction(const QString& action) override {
+        if (action != showMenuAction() && action != pressAction())
+            return;
+        if (box()->view()->isVisible())
+            box()->hidePopup();
+        else
+            box()->showPopup();
+    }
+
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+};
+
+QAccessibleInterface* named_combo_factory(const QString&, QObject* object) {
+    // By cast, not by class name: boxes derived from QComboBox are boxes.
+    auto* box = qobject_cast<QComboBox*>(object);
+    if (box == nullptr || box->accessibleName().isEmpty())
+        return nullptr;
+    return new named_combo_accessible(box);
+}
+
+}  // namespace
+
+QString label_name(const QString& label_text) {
+    QString name;
+    name.reserve(label_text.size());
+    for (qsizetype i = 0; i < label_text.size(); ++i) {
+        if (label_text.at(i) != u'&') {
+            name += label_text.at(i);
+        } else if (i + 1 < label_text.size() && label_text.at(i + 1) == u'&') {
+            name += u'&';
+            ++i;
+        }
+    }
+    name = name.trimmed();
+    if (name.endsWith(u':'))
+        name.chop(1);
+    return name.trimmed();
+}
+
+void set_accessible_name(QWidget& control, const QString& name) {
+    static const bool installed = [] {
+        QAccessible::installFactory(&named_combo_factory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    control.setAccessibleName(name);
+    // Qt makes a combo box's interface as soon as the box takes items, and
+    // keeps it: one made before the name is let go, and the next question
+    // finds the name.
+    if (qobject_cast<QComboBox*>(&control) == nullptr)
+        return;
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&control);
+    if (made != nullptr && dynamic_cast<named_combo_accessible*>(made) == nullptr)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+}  // namespace tarnvik

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace tarnvik {
+
+// The name a label gives the control it stands for: the label's text without
+// its mnemonic marks and without the colon that ends it ("Sort &order:" gives
+// "Sort order"; a doubled "&&" stays one "&").
+QString label_name(const QString& label_text);
+
+// Names `control` for screen readers. Qt on Linux tells a combo box by its
+// shown text alone, whatever name it was given; a combo box named here is
+// told by that name, with its shown text as its value.
+void set_accessible_name(QWidget& control, const QString& name);
+
+}  // namespace tarnvik
