@@ -408,6 +408,7 @@ void w_s_filemon::lookup_done() {
                     : QStringLiteral("%1: %2, %3 not read whole")
                           .arg(is_filename, lines_text(lines_), lines_text(bad_lines_)));
     end_loading();
+    focus_list_if_active();
     if (bad_lines_ > 0)
         message_box(QStringLiteral("FileMon"),
                     QStringLiteral("%1 of %2 could not be read whole (the first is line %3); "
@@ -438,6 +439,20 @@ void w_s_filemon::end_loading() {
     busy_.reset();
     dw_filemon->setEnabled(true);
     dw_filemon->SetRedraw(true);
+}
+
+void w_s_filemon::focus_list_if_active() {
+    // The list took no focus while it was disabled, and its sheet's window
+    // gave it to no other control. The sheet still active gives it now, as
+    // its activation does; one the user has left meanwhile takes nothing from
+    // the sheet now active and gives the list the focus when activated again.
+    // A focus the user moved out of the sheet (to the menu bar) stays there.
+    if (frame_ == nullptr || frame_->get_active_sheet() != this)
+        return;
+    const QWidget* focus = QApplication::focusWidget();
+    const QWidget* sheet_window = window_of(this);
+    if (focus == nullptr || (sheet_window != nullptr && sheet_window->isAncestorOf(focus)))
+        dw_filemon->setFocus(Qt::OtherFocusReason);
 }
 
 void w_s_filemon::show_status(const QString& text) {

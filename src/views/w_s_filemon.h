@@ -106,6 +106,9 @@ private:
     // Counts line `number` of the log among the lines not read whole.
     void note_bad_line(int64_t number);
     void lookup_done();
+    // Gives the list the focus when the sheet is the frame's active sheet
+    // and no control of another holds it.
+    void focus_list_if_active();
     // Says that the log cannot be read and why, and closes the sheet.
     void fail(const QString& why);
     void show_status(const QString& text);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -7,8 +8,10 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTest>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -22,7 +25,9 @@
 #include "app/w_lib_frame.h"
 #include "core/unv_library.h"
 #include "lists/udw_base.h"
+#include "menus/m_frame.h"
 #include "runtime/datawindow/dw_store.h"
+#include "runtime/menu_item.h"
 #include "runtime/units.h"
 #include "runtime/window_state.h"
 #include "support/event_loop_gaps.h"
@@ -403,6 +408,68 @@ TEST_F(filemon_sheet, the_event_loop_keeps_turning_while_a_large_log_loads) {
     EXPECT_EQ(sheet->dw_filemon->store().RowCount(), lines);
     EXPECT_LT(gaps.longest_ms(), 100.0);
     EXPECT_EQ(column(*sheet, QStringLiteral("object"))[0], QStringLiteral("HDR*; FRE*; NOD*"));
+}
+
+// A log opened the way File/Open opens it gives its list the focus once it
+// is read, as a library does: the keys reach the rows at once. A sheet the
+// user has left while its log was read takes the focus from no other sheet,
+// and gives it to its list when the user comes back.
+TEST_F(filemon_sheet, the_list_has_the_focus_once_the_log_is_read) {
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QByteArray few;
+    for (int i = 1; i <= 3; ++i)
+        few += log_line(i, R"(C:\x\app.pbl)", "Offset: 0 Length: 512");
+    // Read over many turns of the event loop.
+    QByteArray many;
+    for (int i = 1; i <= 60'000; ++i)
+        many += log_line(i, R"(C:\x\app.pbl)", "Offset: 0 Length: 512");
+    // Window, then the sheet's number in the list of open sheets, by keys.
+    const auto choose_sheet = [&](Qt::Key number) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : frame, Qt::Key_W, Qt::AltModifier);
+        settle();
+        QWidget* dropdown = QApplication::activePopupWidget();
+        ASSERT_EQ(dropdown, frame->menu_id()->item("m_window")->menu());
+        QTest::keyClick(dropdown, number);
+        settle();
+    };
+
+    // The first sheet of the frame, and one opened beside it.
+    for (const char* name : {"first.log", "second.log"}) {
+        SCOPED_TRACE(name);
+        w_s_filemon* sheet = open(write(QString::fromLatin1(name), few));
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_EQ(sheet->dw_filemon->store().RowCount(), 3);
+        EXPECT_EQ(QApplication::focusWidget(), sheet->dw_filemon);
+        const int32_t row = sheet->dw_filemon->GetRow();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        settle();
+        EXPECT_EQ(sheet->dw_filemon->GetRow(), row + 1);
+    }
+    auto* first = qobject_cast<w_s_filemon*>(frame->mdi_1()->subWindowList().at(0)->widget());
+    ASSERT_NE(first, nullptr);
+
+    // The user goes back to the first sheet while the third reads its log.
+    frame->wf_openfile(write(QStringLiteral("third.log"), many));
+    const QPointer<w_s_filemon> third = qobject_cast<w_s_filemon*>(frame->get_active_sheet());
+    ASSERT_NE(third, nullptr);
+    choose_sheet(Qt::Key_1);
+    ASSERT_TRUE(third->is_loading()) << "the log was read before the user left its sheet";
+    ASSERT_EQ(frame->get_active_sheet(), first);
+    EXPECT_EQ(QApplication::focusWidget(), first->dw_filemon);
+    const QDeadlineTimer deadline(120'000);
+    while (third != nullptr && third->is_loading() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    settle();
+    ASSERT_NE(third, nullptr);
+    ASSERT_FALSE(third->is_loading());
+    EXPECT_EQ(frame->get_active_sheet(), first);
+    EXPECT_EQ(QApplication::focusWidget(), first->dw_filemon);
+    choose_sheet(Qt::Key_3);
+    ASSERT_EQ(frame->get_active_sheet(), third);
+    EXPECT_EQ(QApplication::focusWidget(), third->dw_filemon);
 }
 
 TEST_F(filemon_sheet, a_sheet_closed_while_it_reads_or_looks_up_leaves_nothing_running) {
