@@ -135,8 +135,14 @@ void w_s_hexview::open(w_lib_frame& frame) {
         if (sub != nullptr && sub->widget() == this)
             inv_mnu_ifc.ue_activate();
     });
-    if (frame.get_active_sheet() == this)
+    if (frame.get_active_sheet() == this) {
         inv_mnu_ifc.ue_activate();
+        // The sheet opens in the Offsets pane, its first tab stop. Left to
+        // the area, the focus would go to the first control of the chain that
+        // takes it on a click: a field of the value panel, which Tab never
+        // reaches. From then on the sheet's window keeps the focus it had.
+        tab_ring().front()->setFocus(Qt::OtherFocusReason);
+    }
     post_event(&frame, "ue_sheet_opened");
 }
 

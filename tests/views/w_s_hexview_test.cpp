@@ -455,4 +455,27 @@ TEST_F(w_s_hexview_test, tab_and_shift_tab_go_round_every_control_once_in_screen
     EXPECT_FALSE(log->text(QAccessible::Name).isEmpty());
 }
 
+// The sheet opens with the focus in the Offsets pane, the first of its tab
+// stops, whichever way the dump was asked for; Tab goes on from there.
+TEST_F(w_s_hexview_test, opens_with_the_focus_in_the_offsets_pane) {
+    ASSERT_TRUE(show_active_frame());
+    library_writer writer;
+    writer.add_entry({QStringLiteral("first.bin"), random_bytes(300, 5), QString(), 0});
+    for (const menu_by how : {menu_by::right_click, menu_by::menu_key}) {
+        SCOPED_TRACE(how == menu_by::right_click ? "right click" : "Menu key");
+        w_s_hexview* view = dump(writer, how);
+        ASSERT_NE(view, nullptr);
+        // Offscreen, the closed context menu stays the active window: the
+        // frame is made active again, as a window manager does.
+        ASSERT_TRUE(show_active_frame());
+        EXPECT_EQ(name_of(QApplication::focusWidget()).toStdString(),
+                  name_of(view->uo_offset->il_hwnd).toStdString());
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        test::settle();
+        EXPECT_EQ(name_of(QApplication::focusWidget()).toStdString(),
+                  name_of(view->uo_hexdata->il_hwnd).toStdString());
+    }
+}
+
 }  // namespace tarnvik
