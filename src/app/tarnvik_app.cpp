@@ -114,8 +114,7 @@ QString tarnvik_app::command_line(const QStringList& arguments) {
 
 int tarnvik_app::run(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tarnvik"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tarnvik"));
+    name_application();
     // SetSort, SetFilter and SaveAs without a text open the list's own dialogs.
     dw_standard_dialogs list_dialogs;
     dw_store::set_default_dialog_provider(&list_dialogs);
@@ -131,6 +130,10 @@ int tarnvik_app::run(int argc, char* argv[]) {
     const int rc = QApplication::exec();
     app.close();
     return rc;
+}
+
+void tarnvik_app::name_application() {
+    QApplication::setApplicationName(QStringLiteral("Tarnvik"));
 }
 
 void tarnvik_app::register_view_openers(bool replace) {

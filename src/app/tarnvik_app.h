@@ -47,6 +47,12 @@ public:
 
     // The process entry: a QApplication, the open event, the event loop.
     static int run(int argc, char* argv[]);
+    // Gives the running application its name, "Tarnvik". It sets no display
+    // name: Qt's desktop platforms add one that is set to every window title
+    // that does not end with it, and the frame's title with a maximised sheet,
+    // "Tarnvik - [file]", would name the program twice. Qt's display name is
+    // then the application's name.
+    static void name_application();
     // The command line the program reads from its arguments: the first one, in
     // double quotes when it holds a blank. A relative path of an existing file
     // is made absolute, so that a running instance finds it too.

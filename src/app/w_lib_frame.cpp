@@ -80,6 +80,9 @@ w_lib_frame::w_lib_frame(QWidget* parent)
 
     mdi_1_->setObjectName(QStringLiteral("mdi_1"));
     mdi_1_->setBackground(palette().brush(QPalette::Dark));
+    // When the active sheet closes, the area activates the next one in this
+    // order: the sheet the user came from, not the next one opened.
+    mdi_1_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(mdi_1_);
     place_first();
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 
@@ -34,6 +36,8 @@
 #include "runtime/instance_channel.h"
 #include "runtime/menu_item.h"
 #include "runtime/window_state.h"
+#include "support/library_writer/library_payloads.h"
+#include "support/library_writer/library_writer.h"
 #include "support/scoped_env.h"
 #include "support/settle.h"
 #include "support/special_files.h"
@@ -744,6 +748,106 @@ TEST_F(frame_test, the_status_bar_names_no_sheet_that_has_closed) {
     }
 }
 
+// Closing the active sheet brings back the sheet that was active before it,
+// not the next one in the order of opening: the sheet the user came from,
+// and when that one has closed too, the one before it. The keyboard goes
+// with it, so that the next command acts on the sheet that shows.
+TEST_F(frame_test, closing_a_sheet_brings_back_the_sheet_active_before_it) {
+    tarnvik_app::register_view_openers(true);
+    w_lib_frame& frame = env.open_frame();
+    frame.show();
+    frame.activateWindow();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    const auto open_library = [&](const QString& name) {
+        library_writer writer(library_form::ansi);
+        writer.add_entry({QStringLiteral("w_main.srw"),
+                          source_data(library_form::ansi, QStringLiteral("forward\r\n"))});
+        const QString path = env.path(name + QStringLiteral(".pbl"));
+        write_file(path, writer.build());
+        frame.wf_openfile(path);
+        settle();
+    };
+    const auto name_of = [](const QWidget* sheet) {
+        return sheet != nullptr ? QFileInfo(sheet->windowTitle()).completeBaseName()
+                                : QStringLiteral("(none)");
+    };
+    // Window, then the sheet's number in the list of open sheets, by keys.
+    const auto activate = [&](const QString& name) {
+        const QList<QMdiSubWindow*> subs = frame.mdi_1()->subWindowList(QMdiArea::CreationOrder);
+        const auto at = std::find_if(subs.begin(), subs.end(), [&](const QMdiSubWindow* sub) {
+            return name_of(sub->widget()) == name;
+        });
+        ASSERT_NE(at, subs.end()) << name.toStdString();
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::AltModifier);
+        settle();
+        QWidget* dropdown = QApplication::activePopupWidget();
+        ASSERT_EQ(dropdown, frame.menu_id()->item("m_window")->menu());
+        QTest::keyClick(dropdown, static_cast<Qt::Key>(Qt::Key_1 + (at - subs.begin())));
+        settle();
+    };
+    const auto close_active = [&] {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+        settle();
+    };
+
+    struct Step {
+        enum { activate, open, close } action;
+        QString name;    // the sheet to activate or open
+        QString active;  // the active sheet afterwards
+    };
+    // Opened a to f, f active. At every close but the last, the sheet next
+    // in the order of opening is another than the one expected.
+    const Step steps[] = {
+        {Step::activate, "c", "c"},
+        // A new sheet opened from c, and closed.
+        {Step::open, "g", "g"},
+        {Step::close, "", "c"},
+        {Step::activate, "e", "e"},
+        {Step::activate, "b", "b"},
+        {Step::close, "", "e"},
+        // e, the sheet active before b, has gone as well.
+        {Step::close, "", "c"},
+        {Step::close, "", "f"},
+        {Step::close, "", "d"},
+        {Step::close, "", "a"},
+    };
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised sheets" : "normal sheets");
+        for (const char* name : {"a", "b", "c", "d", "e", "f"}) {
+            open_library(QString::fromLatin1(name));
+            if (maximised)
+                set_window_state(frame.get_active_sheet(), window_state::maximized);
+        }
+        ASSERT_EQ(frame.wf_getsheetcount(), 6);
+        for (const Step& step : steps) {
+            SCOPED_TRACE((step.action == Step::activate ? "activate "
+                          : step.action == Step::open   ? "open "
+                                                        : "close, then ") +
+                         step.name.toStdString() + " -> " + step.active.toStdString());
+            if (step.action == Step::activate)
+                activate(step.name);
+            else if (step.action == Step::open)
+                open_library(step.name);
+            else
+                close_active();
+            QWidget* active = frame.get_active_sheet();
+            ASSERT_EQ(name_of(active).toStdString(), step.active.toStdString());
+            // The keys reach the sheet that shows.
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            EXPECT_TRUE(active->isAncestorOf(QApplication::focusWidget()))
+                << QApplication::focusWidget()->metaObject()->className();
+            if (maximised) {
+                EXPECT_EQ(window_state_of(active), window_state::maximized);
+            }
+        }
+        close_active();
+        EXPECT_EQ(frame.wf_getsheetcount(), 0);
+    }
+}
+
 TEST(tarnvik_app, command_line_is_the_first_argument_quoted_when_it_holds_a_blank) {
     QTemporaryDir dir;
     const QString relative = QDir::current().relativeFilePath(dir.filePath("rel.pbl"));
@@ -762,6 +866,62 @@ TEST(tarnvik_app, command_line_is_the_first_argument_quoted_when_it_holds_a_blan
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         EXPECT_EQ(tarnvik_app::command_line(c.arguments), c.expected);
+    }
+}
+
+namespace {
+
+// The title the desktop shows for `window`: the title the program gave its
+// window, and after it, as Qt's X11 and Wayland platforms add them, " — "
+// and the application's display name, when the program set a display name of
+// its own and the title does not end with it already. (The offscreen
+// platform of the tests adds nothing.)
+QString desktop_title(const QWidget& window) {
+    const QString title = window.windowHandle()->title();
+    // A display name of its own stays when the application's name changes;
+    // the one Qt derives from that name follows it.
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(name + QStringLiteral(" probe"));
+    const bool own_display_name =
+        QGuiApplication::applicationDisplayName() != QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(name);
+    const QString display_name = QGuiApplication::applicationDisplayName();
+    if (!own_display_name || title.endsWith(display_name))
+        return title;
+    return title + QStringLiteral(" \u2014 ") + display_name;
+}
+
+}  // namespace
+
+TEST_F(frame_test, the_title_names_the_program_once_as_the_desktop_shows_it) {
+    // The program's names, as it gives them when it starts; this test
+    // program's name comes back after.
+    struct restore_name {
+        QString name = QCoreApplication::applicationName();
+        ~restore_name() { QCoreApplication::setApplicationName(name); }
+    } restore;
+    tarnvik_app::name_application();
+    w_lib_frame& frame = env.open_frame();
+    frame.show();
+    settle();
+    ASSERT_EQ(frame.wf_newsheet(), 1);  // the editor's "New" sheet
+    settle();
+    QWidget* sheet = frame.get_active_sheet();
+    ASSERT_NE(sheet, nullptr);
+    struct Case {
+        window_state state;
+        QString shown;
+    };
+    const Case cases[] = {
+        {window_state::normal, QStringLiteral("Tarnvik")},
+        {window_state::maximized, QStringLiteral("Tarnvik - [New]")},
+        {window_state::normal, QStringLiteral("Tarnvik")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.state));
+        set_window_state(sheet, c.state);
+        settle();
+        EXPECT_EQ(desktop_title(frame).toStdString(), c.shown.toStdString());
     }
 }
 
