@@ -101,6 +101,14 @@ class frame_test : public ::testing::Test {
 protected:
     test::app_environment env;
     test::recording_openers openers;
+
+    // Shows the frame as the active window, as the user meets it.
+    static bool shown_active(w_lib_frame& frame) {
+        frame.show();
+        frame.activateWindow();
+        QApplication::setActiveWindow(&frame);
+        return QTest::qWaitForWindowActive(&frame);
+    }
 };
 
 }  // namespace
@@ -217,10 +225,7 @@ TEST_F(frame_test, a_pipe_given_in_any_way_never_holds_up_the_frame) {
 
 TEST_F(frame_test, a_kind_without_an_opener_says_its_view_is_not_available) {
     w_lib_frame& frame = env.open_frame();
-    frame.show();
-    frame.activateWindow();
-    QApplication::setActiveWindow(&frame);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(shown_active(frame));
     const QString big = env.path("big.txt");
     write_file(big, QByteArray(w_lib_frame::max_editor_bytes + 1, 'x'));
     const QString big_box = "File is to large\r\nFile is shown in Blockdump Mode.";
@@ -295,10 +300,7 @@ TEST_F(frame_test, the_program_s_own_openers_open_each_kind_in_its_sheet) {
     // destructor removes them again.
     tarnvik_app::register_view_openers(true);
     w_lib_frame& frame = env.open_frame();
-    frame.show();
-    frame.activateWindow();
-    QApplication::setActiveWindow(&frame);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(shown_active(frame));
     const QString log = env.path("trace.log");
     write_file(log,
                "1\t10:23:45\tpb125.exe:1234\tIRP_MJ_READ\tC:\\app.pbl\tSUCCESS\t"
@@ -643,10 +645,7 @@ TEST_F(frame_test, the_first_size_shows_the_whole_toolbar_as_far_as_the_screen_a
 
 TEST_F(frame_test, the_edit_items_follow_every_focus_change_and_the_clipboard) {
     w_lib_frame& frame = env.open_frame();
-    frame.show();
-    frame.activateWindow();
-    QApplication::setActiveWindow(&frame);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(shown_active(frame));
     QGuiApplication::clipboard()->clear();
     // A sheet that reports nothing to the routing service.
     auto* sheet = new QWidget;
@@ -689,10 +688,7 @@ TEST_F(frame_test, the_edit_items_follow_every_focus_change_and_the_clipboard) {
 TEST_F(frame_test, the_status_bar_names_no_sheet_that_has_closed) {
     tarnvik_app::register_view_openers(true);
     w_lib_frame& frame = env.open_frame();
-    frame.show();
-    frame.activateWindow();
-    QApplication::setActiveWindow(&frame);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(shown_active(frame));
     const QByteArray line =
         "1\t10:23:45\tpb125.exe:1234\tIRP_MJ_READ\tC:\\app.pbl\tSUCCESS\t"
         "Offset: 0 Length: 512\r\n";
@@ -755,10 +751,7 @@ TEST_F(frame_test, the_status_bar_names_no_sheet_that_has_closed) {
 TEST_F(frame_test, closing_a_sheet_brings_back_the_sheet_active_before_it) {
     tarnvik_app::register_view_openers(true);
     w_lib_frame& frame = env.open_frame();
-    frame.show();
-    frame.activateWindow();
-    QApplication::setActiveWindow(&frame);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(shown_active(frame));
     const auto open_library = [&](const QString& name) {
         library_writer writer(library_form::ansi);
         writer.add_entry({QStringLiteral("w_main.srw"),

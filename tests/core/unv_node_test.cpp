@@ -131,42 +131,9 @@ TEST(unv_node, lists_more_rows_than_a_16_bit_counter_holds) {
     EXPECT_EQ(rows.back().s_objectname.size(), 10);
 }
 
-TEST(unv_node, ends_a_node_at_damaged_records) {
-    struct Case {
-        const char* what;
-        std::function<void(library_writer&)> damage;
-        QStringList names;  // the rows written, in order
-    };
-    const QString b = "b.srw";
-    const Case cases[] = {
-        {"a tag in other letter case ends the node",
-         [&](library_writer& w) { w.set_entry_tag(b, "ent*"); },
-         {"a.srw"}},
-        {"a negative name length writes the row and ends the node",
-         [&](library_writer& w) { w.set_entry_field(b, entry_field::name_length, 0xFFF0); },
-         {"a.srw", ""}},
-        {"a zero name length writes the row and ends the node",
-         [&](library_writer& w) { w.set_entry_field(b, entry_field::name_length, 0); },
-         {"a.srw", ""}},
-        {"a name length past the node cuts the name and ends the node",
-         [&](library_writer& w) { w.set_entry_field(b, entry_field::name_length, 0x7000); },
-         {"a.srw", "b.srw"}},
-    };
-    for (const library_form form : {library_form::ansi, library_form::unicode}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(form_name(form)) + ": " + c.what);
-            library_writer writer(form);
-            for (const char* name : {"a.srw", "b.srw", "c.srw"})
-                writer.add_entry({QString::fromUtf8(name), source_data(form, "x")});
-            c.damage(writer);
-            EXPECT_EQ(names_of(parse(writer)), c.names);
-        }
-    }
-}
-
-TEST(unv_node, names_the_owners_of_a_damaged_node_as_the_object_list_names_its_rows) {
-    // The block owners and the object list read a node's records alike: one
-    // owner per row the list shows, of the same name, in the same order.
+// The object list and the block owners read a node's records alike: one
+// owner per row the list shows, of the same name, in the same order.
+TEST(unv_node, ends_a_node_at_damaged_records_for_the_list_and_the_owners_alike) {
     struct Case {
         const char* what;
         std::function<void(library_writer&)> damage;
@@ -175,12 +142,18 @@ TEST(unv_node, names_the_owners_of_a_damaged_node_as_the_object_list_names_its_r
     const QString b = "b.srw";
     const Case cases[] = {
         {"a sound node", [](library_writer&) {}, {"a.srw", "b.srw", "c.srw"}},
+        {"a tag in other letter case ends the node",
+         [&](library_writer& w) { w.set_entry_tag(b, "ent*"); },
+         {"a.srw"}},
         // The length read as unsigned would take the name from the bytes
         // after the record.
-        {"a negative name length names nothing and ends the node",
+        {"a negative name length writes the row and ends the node",
          [&](library_writer& w) { w.set_entry_field(b, entry_field::name_length, 0xFFF0); },
          {"a.srw", ""}},
-        // Read on at the name, the tag there would start one more owner.
+        {"a zero name length writes the row and ends the node",
+         [&](library_writer& w) { w.set_entry_field(b, entry_field::name_length, 0); },
+         {"a.srw", ""}},
+        // Read on at the name, the tag there would start one more row.
         {"a zero name length before a tag names nothing and ends the node",
          [&](library_writer& w) {
              w.set_entry_field(b, entry_field::name_length, 0);
@@ -201,13 +174,13 @@ TEST(unv_node, names_the_owners_of_a_damaged_node_as_the_object_list_names_its_r
             for (const char* name : {"a.srw", "b.srw", "c.srw"})
                 writer.add_entry({QString::fromUtf8(name), source_data(form, "x")});
             c.damage(writer);
+            EXPECT_EQ(names_of(parse(writer)), c.names);
             std::vector<s_xref_libentry> owners;
             EXPECT_EQ(collect(writer)->uf_parse_xref(owners), 2);  // one node plus 1
             QStringList owner_names;
             for (const s_xref_libentry& owner : owners)
                 owner_names << owner.s_objectname;
             EXPECT_EQ(owner_names, c.names);
-            EXPECT_EQ(names_of(parse(writer)), c.names);
         }
     }
 }

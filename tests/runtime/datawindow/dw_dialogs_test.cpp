@@ -392,6 +392,26 @@ TEST(dw_dialogs, label_mnemonics_move_the_focus_to_their_lists) {
     }
 }
 
+namespace {
+
+// The keyboard's way to an item of a dialog's list: the label's Alt key, Home
+// and Down to the item, then `key` (Enter from the keypad).
+void press_on_item(QDialog& dialog, Qt::Key mnemonic, QListWidget& list, const char* item,
+                   Qt::Key key) {
+    QTest::keyClick(&dialog, mnemonic, Qt::AltModifier);
+    ASSERT_EQ(dialog.focusWidget(), &list);
+    QTest::keyClick(&list, Qt::Key_Home);
+    const QList<QListWidgetItem*> wanted =
+        list.findItems(QString::fromLatin1(item), Qt::MatchExactly);
+    ASSERT_EQ(wanted.size(), 1);
+    for (int i = 0; i < list.row(wanted.front()); ++i)
+        QTest::keyClick(&list, Qt::Key_Down);
+    ASSERT_EQ(list.currentItem(), wanted.front());
+    QTest::keyClick(&list, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+}
+
+}  // namespace
+
 TEST(dw_filter_dialog, return_in_a_list_puts_its_name_into_the_expression) {
     // The keyboard's way to a column or function: the label's Alt key, the
     // arrows to the name, Return (or Enter) to insert it; the dialog stays
@@ -423,16 +443,7 @@ TEST(dw_filter_dialog, return_in_a_list_puts_its_name_into_the_expression) {
         ASSERT_NE(list, nullptr);
         text->setFocus();
         QTest::keyClicks(text, "size > ");
-        QTest::keyClick(&dialog, c.mnemonic, Qt::AltModifier);
-        ASSERT_EQ(dialog.focusWidget(), list);
-        QTest::keyClick(list, Qt::Key_Home);
-        const QList<QListWidgetItem*> wanted =
-            list->findItems(QString::fromLatin1(c.item), Qt::MatchExactly);
-        ASSERT_EQ(wanted.size(), 1);
-        for (int i = 0; i < list->row(wanted.front()); ++i)
-            QTest::keyClick(list, Qt::Key_Down);
-        ASSERT_EQ(list->currentItem(), wanted.front());
-        QTest::keyClick(list, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        ASSERT_NO_FATAL_FAILURE(press_on_item(dialog, c.mnemonic, *list, c.item, c.key));
         QApplication::processEvents();
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_NE(dialog.result(), QDialog::Accepted);
@@ -491,16 +502,7 @@ TEST(dw_sort_dialog, return_in_a_list_adds_or_removes_its_entry_as_a_double_clic
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
         auto* list = dialog.findChild<QListWidget*>(QString::fromLatin1(c.list));
         ASSERT_NE(list, nullptr);
-        QTest::keyClick(&dialog, c.mnemonic, Qt::AltModifier);
-        ASSERT_EQ(dialog.focusWidget(), list);
-        QTest::keyClick(list, Qt::Key_Home);
-        const QList<QListWidgetItem*> wanted =
-            list->findItems(QString::fromLatin1(c.item), Qt::MatchExactly);
-        ASSERT_EQ(wanted.size(), 1);
-        for (int i = 0; i < list->row(wanted.front()); ++i)
-            QTest::keyClick(list, Qt::Key_Down);
-        ASSERT_EQ(list->currentItem(), wanted.front());
-        QTest::keyClick(list, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        ASSERT_NO_FATAL_FAILURE(press_on_item(dialog, c.mnemonic, *list, c.item, c.key));
         QApplication::processEvents();
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_NE(dialog.result(), QDialog::Accepted);
