@@ -11,6 +11,7 @@
 
 #include "base/whole_write.h"
 #include "support/file_size_limit.h"
+#include "support/test_files.h"
 
 namespace tarnvik {
 
@@ -127,11 +128,7 @@ TEST(whole_write, a_single_write_cut_short_under_a_stream_is_not_saved) {
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         const QString path = dir.filePath("list.pdf");
-        {
-            QFile old(path);
-            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-            ASSERT_EQ(old.write(old_bytes), old_bytes.size());
-        }
+        ASSERT_NO_FATAL_FAILURE(test::write_all(path, old_bytes));
         whole_file result;
         {
             test::file_size_limit full(rlim_t{static_cast<rlim_t>(room)});
@@ -145,9 +142,7 @@ TEST(whole_write, a_single_write_cut_short_under_a_stream_is_not_saved) {
         }
         EXPECT_FALSE(result);
         EXPECT_EQ(result.reason, too_large);
-        QFile back(path);
-        ASSERT_TRUE(back.open(QIODevice::ReadOnly));
-        EXPECT_EQ(back.readAll(), old_bytes);
+        EXPECT_EQ(test::read_all(path), old_bytes);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
                   QStringList{"list.pdf"});
     }

@@ -3,6 +3,7 @@
 #include "base/whole_write.h"
 #include "runtime/datawindow/dw_page_record.h"
 #include "support/file_size_limit.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -66,11 +67,7 @@ TEST(dw_pdf_writer, a_document_the_disk_cuts_short_anywhere_keeps_the_old_file) 
     for (int step = 1; step <= 24; ++step) {
         const qint64 room = step < 24 ? size * step / 24 : size - 1;
         SCOPED_TRACE(room);
-        {
-            QFile old(path);
-            ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ASSERT_EQ(old.write(old_bytes), old_bytes.size());
-        }
+        ASSERT_NO_FATAL_FAILURE(test::write_all(path, old_bytes));
         whole_file result;
         {
             test::file_size_limit full(static_cast<rlim_t>(room));
@@ -80,9 +77,7 @@ TEST(dw_pdf_writer, a_document_the_disk_cuts_short_anywhere_keeps_the_old_file) 
         }
         EXPECT_FALSE(result);
         EXPECT_EQ(result.reason, too_large);
-        QFile back(path);
-        ASSERT_TRUE(back.open(QIODevice::ReadOnly));
-        EXPECT_EQ(back.readAll(), old_bytes);
+        EXPECT_EQ(test::read_all(path), old_bytes);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
                   QStringList{QStringLiteral("list.pdf")});
     }
