@@ -57,13 +57,20 @@ endfunction()
 set(TARNVIK_TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;TARNVIK_SOURCE_DIR=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
-# tarnvik_add_test_dir(<name> <dir> LIBS <libs>... [PCH_FROM <target>]): one
-# GoogleTest executable from the .cpp files of a test folder, registered with
-# CTest. It reuses the precompiled headers of PCH_FROM, a test program built
-# with the same flags, or else (and as PCH_FROM itself) makes its own. Nothing
-# when the folder holds no test yet.
+# tarnvik_add_test_dir(<name> <dir> LIBS <libs>... [PCH_FROM <target>]
+#                      [BOUND_BY_FILE_MODES <suite.test>...]): one GoogleTest
+# executable from the .cpp files of a test folder, registered with CTest. It
+# reuses the precompiled headers of PCH_FROM, a test program built with the
+# same flags, or else (and as PCH_FROM itself) makes its own. Nothing when the
+# folder holds no test yet.
+#
+# The tests named in BOUND_BY_FILE_MODES (read-only and unreadable files and
+# folders) each run in a process of their own started without the rights that
+# let the superuser pass over file modes (tests/support/bound_by_file_modes.sh),
+# so that they run and pass in a root run as in a user's. Each must run: a name
+# that matches no test fails.
 function(tarnvik_add_test_dir name dir)
-    cmake_parse_arguments(ARG "" "PCH_FROM" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "PCH_FROM" "LIBS;BOUND_BY_FILE_MODES" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
     if(NOT sources)
         return()
@@ -76,12 +83,29 @@ function(tarnvik_add_test_dir name dir)
     else()
         target_precompile_headers(${name} PRIVATE ${TARNVIK_PCH_TESTS})
     endif()
+    set(discovered "*")
+    if(ARG_BOUND_BY_FILE_MODES)
+        list(JOIN ARG_BOUND_BY_FILE_MODES ":" bound)
+        set(discovered "-${bound}")
+    endif()
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
         DISCOVERY_TIMEOUT 60
+        TEST_FILTER "${discovered}"
         PROPERTIES
             ENVIRONMENT "${TARNVIK_TEST_ENVIRONMENT}"
             TIMEOUT 300)
+    foreach(test IN LISTS ARG_BOUND_BY_FILE_MODES)
+        add_test(NAME ${test}
+            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/bound_by_file_modes.sh
+                $<TARGET_FILE:${name}> --gtest_filter=${test} --gtest_color=no
+            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+        set_tests_properties(${test} PROPERTIES
+            ENVIRONMENT "${TARNVIK_TEST_ENVIRONMENT}"
+            TIMEOUT 300
+            SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+            FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+    endforeach()
 endfunction()
 
 # tarnvik_add_library(<name> DIRS <folders>... PUBLIC <libs>... [PCH CORE|WIDGETS]):

@@ -17,6 +17,7 @@
 #include "base/ini_file.h"
 #include "base/temp_files.h"
 #include "denied_access.h"
+#include "support/file_modes_bind.h"
 #include "support/file_size_limit.h"
 
 namespace tarnvik {
@@ -47,8 +48,8 @@ TEST(nvo_app, ini_lives_beside_the_executable_else_in_the_config_folder) {
 // The INI file is replaced through a new file beside it, so a file that can
 // be written in a folder that cannot is no place for the settings.
 TEST(nvo_app, ini_beside_the_executable_needs_a_writable_folder_too) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into a read-only folder all the same";
+    if (!test::file_modes_bind_process())
+        GTEST_SKIP() << test::file_modes_unbound;
     test::scoped_env no_ini("TARNVIK_INI", QByteArray());
     qunsetenv("TARNVIK_INI");
     QTemporaryDir dir;
@@ -230,8 +231,8 @@ TEST(nvo_app, the_ini_beside_the_program_is_read_and_changes_go_where_they_can) 
 
 // The same places with real modes, which only a user other than root meets.
 TEST(nvo_app, read_only_and_unreadable_ini_files_are_told_with_the_system_s_reason) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads and writes whatever the modes say";
+    if (!test::file_modes_bind_process())
+        GTEST_SKIP() << test::file_modes_unbound;
     test::scoped_env no_ini("TARNVIK_INI", QByteArray());
     qunsetenv("TARNVIK_INI");
     QTemporaryDir dir;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/unv_directorywalker.h"
+#include "support/file_modes_bind.h"
 
 namespace tarnvik {
 
@@ -135,8 +136,8 @@ TEST(unv_directorywalker, missing_and_vanished_directories) {
 }
 
 TEST(unv_directorywalker, unreadable_directories_are_reported_and_passed_over) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every directory";
+    if (!test::file_modes_bind_process())
+        GTEST_SKIP() << test::file_modes_unbound;
     QTemporaryDir dir;
     const QString root = make_tree(dir);
     ASSERT_TRUE(QFile::setPermissions(root + "/sub1", QFileDevice::Permissions()));

@@ -9,6 +9,7 @@
 
 #include "base/ini_file.h"
 #include "base/regular_file.h"
+#include "support/file_modes_bind.h"
 #include "support/special_files.h"
 #include "support/test_files.h"
 
@@ -259,8 +260,8 @@ TEST(ini_file, a_value_is_told_apart_from_a_missing_key) {
 // Its folder would let a new file take its place, but a read-only file is
 // the user's word that it stays as it is.
 TEST(ini_file, a_read_only_file_is_read_and_left_as_it_is) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes a read-only file all the same";
+    if (!test::file_modes_bind_process())
+        GTEST_SKIP() << test::file_modes_unbound;
     QTemporaryDir dir;
     const QString path = dir.filePath("tarnvik.ini");
     const QByteArray bytes = "[DW_Kastel]\nLocation=/opt/x\n";
