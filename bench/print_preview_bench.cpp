@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <string>
 
 #include "frame_program.h"
 #include "preview_open_measures.h"
@@ -45,8 +46,10 @@ void BM_print_pdf(benchmark::State& state) {
     int pages = 0;
     for (auto _ : state) {
         dw_page_job job([&pages](int, int count) { pages = count; });
-        if (list.pages.save_pdf(list.store, file, job.progress()) != 1) {
-            state.SkipWithError("the PDF file could not be written");
+        QString reason;
+        if (list.pages.save_pdf(list.store, file, job.progress(), reason) != 1) {
+            const std::string why = "the PDF file could not be written: " + reason.toStdString();
+            state.SkipWithError(why.c_str());
             return;
         }
         job.ended();  // what the job does after its last page counts too

@@ -49,7 +49,9 @@ whole_file write_file_whole(const QString& path, const std::function<bool(QFileD
         return result;
     };
     const bool filled = fill(file);
-    if (!filled || file.cut() || !flush_whole(file))
+    if (file.cut())
+        return give_up(file.cut_reason());
+    if (!filled || !flush_whole(file))
         return give_up(file.error() != QFileDevice::NoError ? file.errorString() : QString());
     if (QString reason; !synced(file, reason))
         return give_up(reason);
@@ -63,6 +65,11 @@ whole_file write_file_whole(const QString& path, const std::function<bool(QFileD
 
 whole_file write_file_whole(const QString& path, QByteArrayView bytes) {
     return write_file_whole(path, [bytes](QFileDevice& file) { return write_whole(file, bytes); });
+}
+
+bool was_cut(const QIODevice& device) {
+    const auto* cut = dynamic_cast<const write_cut*>(&device);
+    return cut && cut->cut();
 }
 
 bool write_whole(QFileDevice& file, QByteArrayView bytes) {

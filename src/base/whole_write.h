@@ -5,6 +5,7 @@
 #include <functional>
 
 class QFileDevice;
+class QIODevice;
 
 namespace tarnvik {
 
@@ -59,6 +60,23 @@ bool write_whole(QFileDevice& file, QByteArrayView bytes);
 // error set, when not all of it could be written.
 bool flush_whole(QFileDevice& file);
 
+// A device that remembers a write cut short, whatever error it shows now: a
+// later write that fits the file's buffer clears the error a failed one set.
+class write_cut {
+public:
+    // Whether a write has failed.
+    virtual bool cut() const = 0;
+    // The system's reason for the first failed write; empty while none has.
+    virtual QString cut_reason() const = 0;
+
+protected:
+    ~write_cut() = default;
+};
+
+// Whether a write to `device` has failed, for a device that remembers it
+// (whole_writes); false for any other.
+bool was_cut(const QIODevice& device);
+
 // A file device whose writes are each taken whole or fail. Qt takes a write
 // larger than its buffer straight to the system, and when the disk cuts it
 // short it returns the short count with no error set; a writer that then
@@ -66,12 +84,12 @@ bool flush_whole(QFileDevice& file);
 // what is left is written again, which fails with the system's error: the
 // write then returns -1 with the file's error set to the system's reason.
 template <class File>
-class whole_writes final : public File {
+class whole_writes final : public File, public write_cut {
 public:
     using File::File;
 
-    // Whether a write has failed, whatever error the file shows.
-    bool cut() const { return cut_; }
+    bool cut() const override { return cut_; }
+    QString cut_reason() const override { return cut_reason_; }
 
 protected:
     qint64 writeData(const char* data, qint64 len) override {
@@ -81,8 +99,10 @@ protected:
             if (written <= 0) {
                 // A flush cut short says only "Unknown error": flushing
                 // again gives the file the system's reason.
-                cut_ = true;
                 flush_whole(*this);
+                if (!cut_)
+                    cut_reason_ = this->errorString();
+                cut_ = true;
                 return -1;
             }
             at += written;
@@ -92,6 +112,7 @@ protected:
 
 private:
     bool cut_ = false;
+    QString cut_reason_;
 };
 
 }  // namespace tarnvik

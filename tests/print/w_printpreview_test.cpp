@@ -1149,13 +1149,12 @@ TEST_F(w_printpreview_test, a_failed_print_says_why_and_pages_not_in_the_report_
                       .arg(c.file, QString::fromLocal8Bit(std::strerror(c.reason))));
     }
 
-    // Save As that cannot write: the file and the reason.
+    // Save As that cannot write, in every format, PDF too: the file and the
+    // reason.
     dw_standard_dialogs standard;
     dw_store::set_default_dialog_provider(&standard);
     const auto& formats = dw_standard_dialogs::save_formats();
     for (int type = 0; type < int(formats.size()); ++type) {
-        if (formats[size_t(type)].type == dw_save_type::pdf)
-            continue;  // the list's PDF job says why itself
         SCOPED_TRACE(formats[size_t(type)].description.toStdString());
         const QString file = plain + QStringLiteral("/saved") +
                              formats[size_t(type)].patterns.section(u';', 0, 0).mid(1);

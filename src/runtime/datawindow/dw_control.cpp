@@ -181,12 +181,12 @@ std::optional<dw_value> dw_control::call(const QString& name, const std::vector<
 }
 
 // The list's own PDF: a window-modal progress with Cancel while the pages
-// are written (Cancel stops within one page and leaves no file), and a
-// message naming the file when it cannot be written. The job reads the list
-// between turns of the event loop: until it ends, the list's sheet and
-// windows stay open (a close asked meanwhile follows the job) and the list
-// holds still (job_running).
-int32_t dw_control::save_pdf(dw_store& store, const QString& file) {
+// are written (Cancel stops within one page and leaves no file). Why a job
+// failed goes back with the result, for whoever asked for the save to tell.
+// The job reads the list between turns of the event loop: until it ends, the
+// list's sheet and windows stay open (a close asked meanwhile follows the
+// job) and the list holds still (job_running).
+int32_t dw_control::save_pdf(dw_store& store, const QString& file, QString& reason) {
     const close_hold hold(*this);
     job_running_ = true;
     const QString title = QCoreApplication::translate("dw_control", "Save As");
@@ -206,18 +206,10 @@ int32_t dw_control::save_pdf(dw_store& store, const QString& file) {
     });
     connect(&window, &QProgressDialog::canceled, &window, [&job] { job.cancel(); });
     window.show();
-    const int32_t result = pages_.save_pdf(store, file, job.progress());
+    const int32_t result = pages_.save_pdf(store, file, job.progress(), reason);
     window.hide();
     job_running_ = false;
     emit job_ended();
-    if (result == -1) {
-        // The file, and the system's reason where the job knows it.
-        QString text = QCoreApplication::translate("dw_control", "%1 could not be written.")
-                           .arg(QDir::toNativeSeparators(file));
-        if (const QString& why = pages_.report().failure(); !why.isEmpty())
-            text += QStringLiteral("\n") + why;
-        message_box(title, text, msg_icon::stop_sign);
-    }
     return result;
 }
 

@@ -282,7 +282,7 @@ private:
     // expressions and Evaluate, and SaveAs as PDF, come from its report.
     std::optional<dw_value> call(const QString& name, const std::vector<dw_value>& args,
                                  int32_t row) override;
-    int32_t save_pdf(dw_store& store, const QString& file) override;
+    int32_t save_pdf(dw_store& store, const QString& file, QString& reason) override;
     int32_t accept_text() override { return accept_edit(); }
 
     // What the list paints on: its scale, palette, style and font cache.

@@ -5,6 +5,7 @@
 #include <QPdfWriter>
 #include <system_error>
 
+#include "base/whole_write.h"
 #include "dw_page_record.h"
 
 namespace tarnvik {
@@ -96,6 +97,11 @@ void dw_pdf_writer::write(QIODevice& device, const QPageLayout& paper, const QSt
                 painter.save();
                 page->play(painter);
                 painter.restore();
+                // The PDF engine tells a cut write only of a QFile: a device
+                // that remembers one is asked after each page (the one
+                // before it is written by now), so that a full disk stops
+                // the job at the next page, not after the last.
+                ok = !was_cut(device);
             }
             const std::lock_guard lock(mutex_);
             played_.push_back(std::move(page));

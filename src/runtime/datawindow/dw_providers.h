@@ -55,9 +55,11 @@ public:
         (void)name, (void)args, (void)row;
         return std::nullopt;
     }
-    // Writes `store` as PDF to `file`; 1, 0 when the user cancelled, or -1.
-    virtual int32_t save_pdf(dw_store& store, const QString& file) {
-        (void)store, (void)file;
+    // Writes `store` as PDF to `file`; 1, 0 when the user cancelled, or -1
+    // with the reason in `reason` where one is known (the system's words).
+    // The store tells its caller; the view tells the user nothing itself.
+    virtual int32_t save_pdf(dw_store& store, const QString& file, QString& reason) {
+        (void)store, (void)file, (void)reason;
         return -1;
     }
     // AcceptText: commits what the user typed into the field over a cell; 1,

@@ -569,7 +569,10 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
         // temporary file; the two are joined at the end. Without room for
         // temporary files, or when they cannot be joined, one writer writes
         // the whole file: a full temporary folder costs time, not the file.
-        // A page repeated in place is painted once.
+        // A page repeated in place is painted once. The parts and the
+        // joined file take about twice the document's room: a file that the
+        // parts leave no room for is written again by one writer, once they
+        // are gone, so that a document that fits on the disk is written.
         constexpr int pages_per_turn = 4;
         std::vector<std::unique_ptr<QFileDevice>> parts;
         for (int w = 0; w < 2 && split && count > pages_per_turn; ++w) {
@@ -653,7 +656,7 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
                     written = join();
                 }
             }
-            with_one_writer = !written && out.error() == QFileDevice::NoError;
+            with_one_writer = !written;
         }
         return written;
     });

@@ -3,6 +3,7 @@
 #include "dw_store.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace tarnvik {
 
@@ -36,15 +37,17 @@ std::optional<dw_value> dw_report_provider::call(const QString& name,
     return std::nullopt;
 }
 
-int32_t dw_report_provider::save_pdf(dw_store& store, const QString& file) {
-    return save_pdf(store, file, {});
+int32_t dw_report_provider::save_pdf(dw_store& store, const QString& file, QString& reason) {
+    return save_pdf(store, file, {}, reason);
 }
 
 int32_t dw_report_provider::save_pdf(dw_store& store, const QString& file,
-                                     const dw_report::page_progress& progress) {
-    if (&store != &report_.store())
-        return dw_report(store).save_pdf(file, progress);
-    return report_.save_pdf(file, progress);
+                                     const dw_report::page_progress& progress, QString& reason) {
+    std::optional<dw_report> other;
+    dw_report& report = &store == &report_.store() ? report_ : other.emplace(store);
+    const int32_t result = report.save_pdf(file, progress);
+    reason = result == -1 ? report.failure() : QString();
+    return result;
 }
 
 }  // namespace tarnvik

@@ -24,10 +24,10 @@ public:
     std::optional<QString> describe(const QString& path) override;
     std::optional<dw_value> call(const QString& name, const std::vector<dw_value>& args,
                                  int32_t row) override;
-    int32_t save_pdf(dw_store& store, const QString& file) override;
+    int32_t save_pdf(dw_store& store, const QString& file, QString& reason) override;
     // The same, telling `progress` of each page (see dw_report::save_pdf).
-    int32_t save_pdf(dw_store& store, const QString& file,
-                     const dw_report::page_progress& progress);
+    int32_t save_pdf(dw_store& store, const QString& file, const dw_report::page_progress& progress,
+                     QString& reason);
 
 private:
     int page_of(int32_t row) const;

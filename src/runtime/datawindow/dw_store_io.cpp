@@ -328,15 +328,27 @@ int32_t dw_store::SaveAs(const std::optional<QString>& file, dw_save_type type, 
     }
     if (request.file.isEmpty())
         return -1;
-    if (request.type == dw_save_type::pdf)
-        return view_ && view_->save_pdf(*this, request.file) == 1 ? 1 : -1;
-    const whole_file written =
-        write_file_whole(request.file, export_bytes(request.type, request.headers));
-    if (written)
-        return 1;
-    save_failure_ = QCoreApplication::translate("dw_store", "%1 could not be written.\n%2")
-                        .arg(QDir::toNativeSeparators(request.file), written.reason);
-    return -1;
+    // Whatever the format, a file that cannot be written is named with the
+    // system's reason for the caller to tell; a cancelled job says nothing.
+    QString reason;
+    int32_t result = -1;
+    if (request.type == dw_save_type::pdf) {
+        result = view_ ? view_->save_pdf(*this, request.file, reason) : -1;
+    } else {
+        const whole_file written =
+            write_file_whole(request.file, export_bytes(request.type, request.headers));
+        result = written ? 1 : -1;
+        reason = written.reason;
+    }
+    if (result == 0)
+        return -1;
+    if (result == -1) {
+        save_failure_ = QCoreApplication::translate("dw_store", "%1 could not be written.")
+                            .arg(QDir::toNativeSeparators(request.file));
+        if (!reason.isEmpty())
+            save_failure_ += u'\n' + reason;
+    }
+    return result;
 }
 
 int32_t dw_store::load_report(const QString& path, QString* reason) {

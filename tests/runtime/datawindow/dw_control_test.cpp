@@ -902,7 +902,7 @@ TEST(dw_control, pages_and_pdf_come_from_the_printed_list) {
 
 // The list's own Save As to PDF: a window-modal progress with Cancel while
 // the pages are written, stopped by a click within one page; a file that
-// cannot be written is named in a message.
+// cannot be written is named, with the reason, for the caller to tell.
 TEST(dw_control, save_as_pdf_shows_its_pages_and_a_cancel_click_stops_it) {
     library_list l(300);
     const int pages = l.list.Describe("evaluate('pagecount()',0)").toInt();
@@ -944,6 +944,7 @@ TEST(dw_control, save_as_pdf_shows_its_pages_and_a_cancel_click_stops_it) {
     EXPECT_TRUE(window_modal);
     EXPECT_EQ(label, QString("Page 1 of %1").arg(pages));
     EXPECT_EQ(boxes.messages.size(), 1u);  // the replace question, nothing after Cancel
+    EXPECT_EQ(l.list.store().save_failure(), QString());  // a cancel is no failure
     QFile kept(file);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "old");
@@ -961,17 +962,15 @@ TEST(dw_control, save_as_pdf_shows_its_pages_and_a_cancel_click_stops_it) {
               pages);
     EXPECT_EQ(boxes.messages.size(), 1u);
 
-    // A folder that is not there.
+    // A folder that is not there: the store carries the file and why, for
+    // whoever asked for the save to tell; the list itself says nothing more.
     const QString lost = dir.filePath("no/such/list.pdf");
     boxes.answer_save(lost, pdf);
     EXPECT_EQ(l.list.SaveAs(), -1);
-    ASSERT_EQ(boxes.messages.size(), 2u);
-    EXPECT_EQ(boxes.messages[1].title, "Save As");
-    // The file, and why: the folder it would go into is not there.
-    EXPECT_EQ(boxes.messages[1].text, QDir::toNativeSeparators(lost) +
-                                          " could not be written.\n" +
-                                          QString::fromLocal8Bit(std::strerror(ENOENT)));
-    EXPECT_EQ(boxes.messages[1].icon, msg_icon::stop_sign);
+    EXPECT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(l.list.store().save_failure(), QDir::toNativeSeparators(lost) +
+                                                 " could not be written.\n" +
+                                                 QString::fromLocal8Bit(std::strerror(ENOENT)));
     l.list.store().set_dialog_provider(nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include "support/pdf_tools.h"
 #include "support/recording_paint_device.h"
 #include "support/scoped_env.h"
+#include "support/small_disk.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -819,6 +820,116 @@ TEST(dw_report, a_disk_that_fills_during_the_join_keeps_the_old_file_and_says_wh
     }
     EXPECT_EQ(report.save_pdf(file), 1);
     EXPECT_EQ(QFileInfo(file).size(), size);
+}
+
+// Without a temporary file for parts, one writer writes the file itself.
+// When the disk cuts the file short, the job stops within a few pages of the
+// cut (the writer plays the pages a few behind their painting), not after
+// painting every page, and says why; the old file stays with nothing beside
+// it.
+TEST(dw_report, a_file_the_disk_cuts_stops_the_job_within_a_few_pages_and_says_why) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    dw_store store;
+    ASSERT_EQ(store.Create(list_syntax()), 1);
+    fill(store, 62 * 39 + 1);
+    dw_report report(store);
+    ASSERT_EQ(report.page_count(), 40);
+    const QString file = dir.filePath(QStringLiteral("list.pdf"));
+    dw_report::set_part_opener_for_test([] { return std::unique_ptr<QFileDevice>(); });
+    ASSERT_EQ(report.save_pdf(file), 1);
+    const qint64 size = QFileInfo(file).size();
+    ASSERT_TRUE(QFile::remove(file) && put_old_file(file));
+
+    int furthest = 0;
+    const auto told = [&furthest](int done, int) {
+        furthest = std::max(furthest, done);
+        return true;
+    };
+    int32_t result = 0;
+    {
+        // A quarter of the document: the pages' content comes before the
+        // fonts, so the cut falls a quarter of the way or later, well
+        // before the middle.
+        test::file_size_limit full(static_cast<rlim_t>(size / 4));
+        if (!full.holds()) {
+            dw_report::set_part_opener_for_test({});
+            GTEST_SKIP() << "no file size limit can be set";
+        }
+        result = report.save_pdf(file, told);
+    }
+    dw_report::set_part_opener_for_test({});
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(report.failure(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_GT(furthest, 0);
+    EXPECT_LE(furthest, 20) << "of 40 pages, with the cut at a quarter of " << size << " bytes";
+    EXPECT_EQ(bytes_of(file), "old");
+    EXPECT_EQ(files_in(dir), QStringList{"list.pdf"});
+}
+
+// A job of more than a few pages is written in two parts that are joined
+// into the file at the end, so that for a while the disk holds the document
+// about twice. On a disk with room for the parts but not for them and the
+// file, the parts go and one writer writes the file: a document that fits on
+// the disk is written. On a disk too small for it, the job fails with the
+// system's reason and the old file stays with nothing beside it. The
+// temporary files lie on the same disk.
+TEST(dw_report, a_pdf_that_fits_on_the_disk_is_written_whatever_room_its_parts_took) {
+    dw_store store;
+    ASSERT_EQ(store.Create(list_syntax()), 1);
+    fill(store, 62 * 39 + 1);
+    dw_report report(store);
+    ASSERT_EQ(report.page_count(), 40);
+
+    // The parts' sizes and the document's, from a job with room for all.
+    QTemporaryDir roomy;
+    ASSERT_TRUE(roomy.isValid());
+    int made = 0;
+    dw_report::set_part_opener_for_test([&]() -> std::unique_ptr<QFileDevice> {
+        auto part = std::make_unique<QFile>(roomy.filePath(QString::number(++made)));
+        return part->open(QIODevice::ReadWrite | QIODevice::Truncate) ? std::move(part) : nullptr;
+    });
+    const int32_t measured = report.save_pdf(roomy.filePath(QStringLiteral("list.pdf")));
+    dw_report::set_part_opener_for_test({});
+    ASSERT_EQ(measured, 1);
+    ASSERT_EQ(made, 2);
+    const qint64 size = QFileInfo(roomy.filePath(QStringLiteral("list.pdf"))).size();
+    const qint64 parts = QFileInfo(roomy.filePath(QStringLiteral("1"))).size() +
+                         QFileInfo(roomy.filePath(QStringLiteral("2"))).size();
+    ASSERT_GT(parts, size / 2);
+
+    struct Case {
+        const char* what;
+        qint64 room;
+        int32_t result;
+    };
+    // The memory file system counts whole pages of 4 KiB: the old file
+    // takes one, and each of the files being written may start another.
+    constexpr qint64 slack = 16 * 1024;
+    ASSERT_GT(size, 8 * slack);
+    const Case cases[] = {
+        {"room for the parts and half the file", parts + size / 2 + slack, 1},
+        {"room for the file alone", size + slack, 1},
+        {"room for half the file", size / 2, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.room, parts + size);
+        test::small_disk disk(c.room);
+        if (!disk.holds())
+            GTEST_SKIP() << disk.why_not().toStdString();
+        const test::scoped_env tmpdir("TMPDIR", QFile::encodeName(disk.path()));
+        const QString file = disk.filePath(QStringLiteral("list.pdf"));
+        ASSERT_TRUE(put_old_file(file));
+        EXPECT_EQ(report.save_pdf(file), c.result);
+        if (c.result == 1) {
+            EXPECT_EQ(pdf_pages(file), 40);
+        } else {
+            EXPECT_EQ(report.failure(), QString::fromLocal8Bit(std::strerror(ENOSPC)));
+            EXPECT_EQ(bytes_of(file), "old");
+        }
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.pdf"});
+    }
 }
 
 // The event loop turns after the first page and the last, and once
