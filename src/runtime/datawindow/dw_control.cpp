@@ -10,12 +10,10 @@
 #include "dw_number.h"
 #include "dw_page_job.h"
 #include "runtime/close_hold.h"
-#include "runtime/dialogs.h"
 #include "runtime/units.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
