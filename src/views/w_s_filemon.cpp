@@ -179,7 +179,7 @@ void w_s_filemon::activate() {
     inv_mnu_ifc.ue_activate();
     const QWidget* focus = QApplication::focusWidget();
     if (focus == nullptr || !isAncestorOf(focus))
-        dw_filemon->setFocus();
+        setFocus();  // the list, or the sheet itself while the list is disabled
 }
 
 void w_s_filemon::ue_control_getfocus() {
@@ -234,6 +234,16 @@ void w_s_filemon::wf_load_file(const QString& as_filename) {
     // The list takes no commands and paints nothing until the log is read
     // and looked up: its rows keep the order the look-up counts on, and no
     // turn of the event loop is spent painting rows that are still coming.
+    // The sheet holds the focus meanwhile in the list's place. A disabled
+    // list passes its focus on to the next control of the frame, and the
+    // frame's window, activated again (by the window manager, once the file
+    // dialog has closed), would give the focus to none of this sheet's: the
+    // control that took it, another sheet's list, would make that sheet the
+    // active one.
+    setFocusProxy(nullptr);
+    if (const QWidget* window = this->window();
+        window->focusWidget() == nullptr || isAncestorOf(window->focusWidget()))
+        setFocus(Qt::OtherFocusReason);
     dw_filemon->setEnabled(false);
     dw_filemon->SetRedraw(false);
     show_status(QStringLiteral("%1: %2 read").arg(is_filename, lines_text(0)));
@@ -439,6 +449,7 @@ void w_s_filemon::end_loading() {
     busy_.reset();
     dw_filemon->setEnabled(true);
     dw_filemon->SetRedraw(true);
+    setFocusProxy(dw_filemon);
 }
 
 void w_s_filemon::focus_list_if_active() {

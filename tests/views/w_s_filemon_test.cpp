@@ -472,6 +472,74 @@ TEST_F(filemon_sheet, the_list_has_the_focus_once_the_log_is_read) {
     EXPECT_EQ(QApplication::focusWidget(), third->dw_filemon);
 }
 
+// Under a window manager the frame loses its activation to the file dialog
+// and gets it back once the dialog has closed, while the log is read. The
+// log's sheet stays the active one beside other sheets, and its list has
+// the focus once read, whether the frame comes back at once or after the
+// read has begun, for a short log and one read over many turns.
+TEST_F(filemon_sheet, the_log_s_sheet_stays_active_when_the_frame_is_activated_again) {
+    tarnvik_app::register_view_openers(true);
+    register_filemon_openers(true);
+    for (const char* name : {"accounting.pbl", "daily_prod.pbl"}) {
+        library_writer writer;
+        writer.add_entry({QStringLiteral("w_main.srw"), QByteArray(600, 'w')});
+        ASSERT_TRUE(writer.write_file(env.path(QString::fromLatin1(name))));
+    }
+    QByteArray few;
+    for (int i = 1; i <= 2; ++i)
+        few += log_line(i, R"(C:\x\accounting.pbl)", "Offset: 0 Length: 512");
+    QByteArray many;
+    for (int i = 1; i <= 60'000; ++i)
+        many += log_line(i, R"(C:\x\accounting.pbl)", "Offset: 0 Length: 512");
+    const QString few_log = write(QStringLiteral("few.log"), few);
+    const QString many_log = write(QStringLiteral("many.log"), many);
+
+    struct Case {
+        QString log;
+        int turns;  // of the event loop before the frame is activated again
+    };
+    const Case cases[] = {{few_log, 0}, {many_log, 0}, {many_log, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 after %2 turns").arg(c.log).arg(c.turns).toStdString());
+        frame->mdi_1()->closeAllSubWindows();
+        settle();
+        frame->show();
+        QApplication::setActiveWindow(frame);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        for (const char* name : {"accounting.pbl", "daily_prod.pbl"})
+            frame->wf_openfile(env.path(QString::fromLatin1(name)));
+        settle();
+        ASSERT_EQ(frame->wf_getsheetcount(), 2);
+
+        // The file dialog takes the activation; the log opens as it closes.
+        QApplication::setActiveWindow(nullptr);
+        settle();
+        frame->wf_openfile(c.log);
+        const QPointer<w_s_filemon> sheet = qobject_cast<w_s_filemon*>(frame->get_active_sheet());
+        ASSERT_NE(sheet, nullptr);
+        for (int i = 0; i < c.turns; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(sheet->is_loading()) << "the log was read before the frame came back";
+        QApplication::setActiveWindow(frame);
+        settle();
+        EXPECT_EQ(frame->get_active_sheet(), sheet.data());
+
+        const QDeadlineTimer deadline(120'000);
+        while (sheet != nullptr && sheet->is_loading() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        settle();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_FALSE(sheet->is_loading());
+        EXPECT_EQ(frame->get_active_sheet(), sheet.data());
+        ASSERT_EQ(QApplication::focusWidget(), sheet->dw_filemon);
+        // The keys reach its rows.
+        const int32_t row = sheet->dw_filemon->GetRow();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        settle();
+        EXPECT_EQ(sheet->dw_filemon->GetRow(), row + 1);
+    }
+}
+
 TEST_F(filemon_sheet, a_sheet_closed_while_it_reads_or_looks_up_leaves_nothing_running) {
     QTemporaryDir elsewhere;
     library_writer writer;
