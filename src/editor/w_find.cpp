@@ -8,6 +8,7 @@
 #include "app/n_appobject.h"
 #include "controls/u_ddlb_history.h"
 #include "editor/u_scilexer.h"
+#include "runtime/accessible_name.h"
 #include "runtime/events.h"
 #include "runtime/tahoma_font.h"
 #include "runtime/units.h"
@@ -50,6 +51,7 @@ w_find::w_find(QWidget* parent) : search_dialog(parent) {
     cbx_case = new_option("cbx_case", QStringLiteral("Match case"), {37, 160, 370, 68});
     st_find = new_label("st_find", QStringLiteral("Fi&nd:"), {37, 44, 151, 68});
     st_find->setBuddy(ddlb_find);  // Alt+N puts the focus in the field
+    set_accessible_name(*ddlb_find, label_name(st_find->text()));
     cb_close = new_button("cb_close", QStringLiteral("&Close"), {1390, 292, 334, 88});
     cb_findnext = new_button("cb_findnext", QStringLiteral("&Find Next"), {1390, 36, 334, 88});
     cb_findnext->setEnabled(false);

@@ -10,6 +10,7 @@
 #include "app/n_appobject.h"
 #include "controls/u_ddlb_history.h"
 #include "editor/u_scilexer.h"
+#include "runtime/accessible_name.h"
 #include "runtime/events.h"
 #include "runtime/tahoma_font.h"
 #include "runtime/units.h"
@@ -54,9 +55,11 @@ w_replace::w_replace(QWidget* parent) : search_dialog(parent) {
     st_replace = new_label("st_replace", QStringLiteral("R&eplace:"), {37, 44, 219, 68});
     ddlb_find = new_history("ddlb_find", 256, 36, 1065);
     st_replace->setBuddy(ddlb_find);  // Alt+E
+    set_accessible_name(*ddlb_find, label_name(st_replace->text()));
     st_with = new_label("st_with", QStringLiteral("W&ith:"), {37, 172, 219, 68});
     ddlb_replace = new_history("ddlb_replace", 256, 164, 1065);
     st_with->setBuddy(ddlb_replace);  // Alt+I
+    set_accessible_name(*ddlb_replace, label_name(st_with->text()));
     cbx_case = new_option("cbx_case", QStringLiteral("Match case"), {37, 288, 370, 68});
     cbx_backwards =
         new_option("cbx_backwards", QStringLiteral("Search Backwards"), {622, 288, 517, 68});

@@ -74,6 +74,7 @@ void w_dw_print_options::create_controls() {
         ddlb_range->addItem(QString::fromLatin1(entry.text));
     st_4 = placed(new QLabel(QStringLiteral("P&rint:"), this), "st_4", {69, 872, 215, 72});
     st_4->setBuddy(ddlb_range);
+    set_accessible_name(*ddlb_range, label_name(st_4->text()));
     cb_printer = placed(new QPushButton(QStringLiteral("&Printer..."), this), "cb_printer",
                         {1440, 304, 393, 92});
     cb_cancel = new_cancel_button(1440, 196, 393, 92);

@@ -1,8 +1,10 @@
 // The Replace dialog, driven as the user drives it: the find and replacement
 // boxes, the options and the Find Next, Replace, Replace All and Close buttons.
 
+#include <QAccessible>
 #include <QDeadlineTimer>
 #include <QSignalSpy>
+#include <functional>
 #include <vector>
 
 #include "change_notices.h"
@@ -275,6 +277,53 @@ TEST_F(replace_test, undo_and_redo_of_a_large_replace_all_keep_the_sheet_up_to_d
     EXPECT_EQ(wait_for_status(sheet, QStringLiteral("1000:12")), QStringLiteral("1000:12"));
     EXPECT_TRUE(frame->menu_id()->item(QStringLiteral("m_undo"))->enabled());
     EXPECT_FALSE(frame->menu_id()->item(QStringLiteral("m_redo"))->enabled());
+}
+
+// A screen reader tells each box of Find Text and Replace Text by its label's
+// words, with the text it holds as its value, as the user reaches it by its
+// label's key and types into it: not by that text alone.
+TEST_F(replace_test, a_screen_reader_tells_each_box_by_its_label_and_its_text_as_value) {
+    struct Case {
+        const char* name;  // the box's label, as a screen reader names it
+        bool replace;      // in Replace Text, else in Find Text
+        Qt::Key key;       // with Alt, the label's key
+        std::function<u_ddlb_history*()> box;
+    };
+    const Case cases[] = {
+        {"Find", false, Qt::Key_N, [] { return w_find::instance()->ddlb_find; }},
+        {"Replace", true, Qt::Key_E, [] { return w_replace::instance()->ddlb_find; }},
+        {"With", true, Qt::Key_I, [] { return w_replace::instance()->ddlb_replace; }},
+    };
+    w_lib_notepad* sheet = open_sheet(foods);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        close_search_dialogs(*frame);
+        settle();
+        if (c.replace)
+            sheet->ue_replacedlg();
+        else
+            sheet->ue_finddlg();
+        settle();
+        u_ddlb_history* box = c.box();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(QApplication::focusWidget(), c.key, Qt::AltModifier);
+        settle();
+        ASSERT_TRUE(box->isAncestorOf(QApplication::focusWidget()) ||
+                    QApplication::focusWidget() == box);
+        QLineEdit* field = box->lineEdit();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, QStringLiteral("alpha"));
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(box);
+        ASSERT_NE(told, nullptr);
+        EXPECT_EQ(told->role(), QAccessible::ComboBox);
+        EXPECT_EQ(told->text(QAccessible::Name).toStdString(), c.name);
+        EXPECT_EQ(told->text(QAccessible::Value).toStdString(), "alpha");
+        // What is typed next is the value; the name stays.
+        QTest::keyClicks(field, QStringLiteral("bet"));
+        EXPECT_EQ(told->text(QAccessible::Value).toStdString(), "alphabet");
+        EXPECT_EQ(told->text(QAccessible::Name).toStdString(), c.name);
+    }
 }
 
 }  // namespace

@@ -413,6 +413,28 @@ TEST(w_dw_print_options, a_screen_reader_tells_the_page_field_by_its_button_and_
     });
 }
 
+TEST(w_dw_print_options, a_screen_reader_tells_the_print_box_by_its_label_and_its_choice_as_value) {
+    // Reached by its label's key (Alt+R), it is told as "Print", not by the
+    // choice it shows.
+    test::print_test_report report;
+    run_options(report, [](w_dw_print_options& d) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
+        test::settle();
+        ASSERT_TRUE(test::has_focus_in(d.ddlb_range));
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(d.ddlb_range);
+        ASSERT_NE(told, nullptr);
+        EXPECT_EQ(told->role(), QAccessible::ComboBox);
+        EXPECT_EQ(told->text(QAccessible::Name).toStdString(), "Print");
+        EXPECT_EQ(told->text(QAccessible::Value).toStdString(), "All pages in range");
+        // Another choice picked by key is the value; the name stays.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        test::settle();
+        EXPECT_EQ(told->text(QAccessible::Value).toStdString(), "Odd Pages");
+        EXPECT_EQ(told->text(QAccessible::Name).toStdString(), "Print");
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+}
+
 TEST(w_dw_print_options, the_print_file_is_asked_for_once_and_survives_tildes_and_quotes) {
     test::scripted_dialogs dialogs;
     test::print_test_report report;
