@@ -19,6 +19,7 @@
 #include "base/regular_file.h"
 #include "base/temp_files.h"
 #include "base/text_codec.h"
+#include "core/library_damage.h"
 #include "core/n_pb_pblraw.h"
 #include "core/unv_library.h"
 #include "core/unv_pbtypes.h"
@@ -38,13 +39,17 @@ const QString comment_tag = QStringLiteral("$PBExportComments$");
 const QString crlf = QStringLiteral("\r\n");
 const QString pbg_title = QStringLiteral("Create PBG-File");
 
-// The entry's data chain: its comment bytes, then its object data.
-int16_t read_chain(const QString& library, int64_t offset, QByteArray& data) {
+// The entry's data chain: its comment bytes, then its object data; in
+// `damage`, where given, the damage the reader met.
+int16_t read_chain(const QString& library, int64_t offset, QByteArray& data,
+                   library_damage* damage = nullptr) {
     data.clear();
     const unv_rawdata_reader reader;
     const int16_t result = reader.uf_get_data(library, offset, data);
     if (result != 1)
         data.clear();
+    if (damage != nullptr)
+        *damage = reader.damage();
     return result;
 }
 
@@ -59,18 +64,22 @@ encoding form_of(const QString& library) {
     return lib.uf_isunicode() ? encoding::utf16le : encoding::ansi;
 }
 
-void report_unreadable(const QString& title, const QString& library, const QString& name) {
+// Says that the entry could not be read and, on a line of its own, why where
+// the read met damage, in the words of the library's damage reports.
+void report_unreadable(const QString& title, const QString& library, const QString& name,
+                       const library_damage& damage) {
     message_box(title,
-                QStringLiteral("The entry %1 of the library %2 could not be read.")
-                    .arg(name, QDir::toNativeSeparators(library)),
+                with_reason(QStringLiteral("The entry %1 of the library %2 could not be read.")
+                                .arg(name, QDir::toNativeSeparators(library)),
+                            damage_message(damage, damage_context::object)),
                 msg_icon::stop_sign);
 }
 
 int16_t source_text(const QString& library, int64_t offset, int16_t comment_len, encoding form,
-                    QString& source) {
+                    QString& source, library_damage* damage = nullptr) {
     source.clear();
     QByteArray chain;
-    const int16_t result = read_chain(library, offset, chain);
+    const int16_t result = read_chain(library, offset, chain, damage);
     if (result != 1)
         return result;
     if (comment_len > 0) {
@@ -201,12 +210,15 @@ int16_t pbl_entry_actions::uf_getpbsourcea(const QString& as_library,
     return source_text(as_library, al_offset, ai_comment_len, encoding::ansi, as_source);
 }
 
-int16_t pbl_entry_actions::of_export_data(const QString& as_library, const QString& as_objectname,
-                                          int64_t al_offset, int16_t ai_comment_len,
-                                          QByteArray& ablb_data) {
+namespace {
+
+// What Export Object saves (see of_export_data); in `damage`, where given,
+// the damage the read of the chain met.
+int16_t export_data(const QString& as_library, const QString& as_objectname, int64_t al_offset,
+                    int16_t ai_comment_len, QByteArray& ablb_data, library_damage* damage) {
     ablb_data.clear();
     QByteArray chain;
-    const int16_t result = read_chain(as_library, al_offset, chain);
+    const int16_t result = read_chain(as_library, al_offset, chain, damage);
     if (result != 1)
         return result;
     if (!is_source_entry(as_objectname)) {
@@ -228,16 +240,25 @@ int16_t pbl_entry_actions::of_export_data(const QString& as_library, const QStri
     return 1;
 }
 
+}  // namespace
+
+int16_t pbl_entry_actions::of_export_data(const QString& as_library, const QString& as_objectname,
+                                          int64_t al_offset, int16_t ai_comment_len,
+                                          QByteArray& ablb_data) {
+    return export_data(as_library, as_objectname, al_offset, ai_comment_len, ablb_data, nullptr);
+}
+
 int16_t pbl_entry_actions::ue_export(const QString& as_library, const QString& as_objectname,
                                      int64_t al_offset, int16_t ai_comment_len) {
     QByteArray data;
     int16_t result = 0;
+    library_damage damage;
     {
         const busy_cursor busy;
-        result = of_export_data(as_library, as_objectname, al_offset, ai_comment_len, data);
+        result = export_data(as_library, as_objectname, al_offset, ai_comment_len, data, &damage);
     }
     if (result != 1) {
-        report_unreadable(QStringLiteral("Export Object"), as_library, as_objectname);
+        report_unreadable(QStringLiteral("Export Object"), as_library, as_objectname, damage);
         return -1;
     }
     const QString proposed = base_name_of(as_objectname);
@@ -272,12 +293,11 @@ int16_t pbl_entry_actions::ue_viewsource(const QString& as_library, const QStrin
         return 1;
     }
     QString source;
+    library_damage damage;
     const int16_t result =
-        form_of(as_library) == encoding::utf16le
-            ? uf_getpbsourcew(as_library, as_objectname, al_offset, ai_comment_len, source)
-            : uf_getpbsourcea(as_library, as_objectname, al_offset, ai_comment_len, source);
+        source_text(as_library, al_offset, ai_comment_len, form_of(as_library), source, &damage);
     if (result != 1) {
-        report_unreadable(QStringLiteral("View Source"), as_library, as_objectname);
+        report_unreadable(QStringLiteral("View Source"), as_library, as_objectname, damage);
         return -1;
     }
     as_text = header_tag + as_objectname + crlf + source;
@@ -305,8 +325,8 @@ int16_t pbl_entry_actions::ue_export_and_run(const QString& as_library,
     QByteArray data;
     {
         const busy_cursor busy;
-        if (read_chain(as_library, al_offset, data) != 1) {
-            report_unreadable(title, as_library, as_objectname);
+        if (library_damage damage; read_chain(as_library, al_offset, data, &damage) != 1) {
+            report_unreadable(title, as_library, as_objectname, damage);
             return -1;
         }
     }

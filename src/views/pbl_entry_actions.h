@@ -53,7 +53,8 @@ public:
     // "Save" under the part of its name after the last "\" or "/". 1 when it
     // was saved; 0 when the user cancelled or declined (the file service says
     // why where it has something to say); -1 when the entry could not be read
-    // (after a message naming the file and the entry; no dialog).
+    // (after a message naming the file and the entry, and the damage the read
+    // met where it met some; no dialog).
     static int16_t ue_export(const QString& as_library, const QString& as_objectname,
                              int64_t al_offset, int16_t ai_comment_len);
 
@@ -62,9 +63,9 @@ public:
     // for a DataWindow entry (".dwo") the export tool's text alone; the title
     // is the entry name as listed. 0 for any other entry, after the message
     // "View Source" / "No Source Object selected". -1 when the entry could
-    // not be read (after a message naming the file and the entry) or the
-    // export tool gave nothing (after its own messages). Only on 1 does the
-    // caller open a sheet.
+    // not be read (after a message naming the file and the entry, and the
+    // damage the read met where it met some) or the export tool gave nothing
+    // (after its own messages). Only on 1 does the caller open a sheet.
     static int16_t ue_viewsource(const QString& as_library, const QString& as_objectname,
                                  int64_t al_offset, int16_t ai_comment_len, QString& as_text,
                                  QString& as_title);

@@ -266,6 +266,55 @@ TEST_F(entry_actions_test, view_source_gives_the_sheet_text_or_says_why_not) {
     }
 }
 
+// An entry whose chain has a block that links to itself: each action that
+// reads the entry says that it could not, and why, in the words of the
+// library's damage reports, with the offset of the block that holds the link.
+TEST_F(entry_actions_test, an_entry_whose_block_links_to_itself_is_said_to_be_unreadable_and_why) {
+    const QString entry = QStringLiteral("w_self.srw");
+    library_writer writer;
+    writer.add_entry({QStringLiteral("w_main.srw"), QByteArray("sound\r\n")});
+    writer.add_entry({entry, QByteArray(1200, 'x')});
+    writer.loop_chain(entry, 1, 1);
+    library_layout layout;
+    const QString path = dir_.filePath(QStringLiteral("self.pbl"));
+    ASSERT_TRUE(writer.write_file(path, &layout));
+    const auto& blocks = layout.entries.at(1).blocks;
+    ASSERT_GE(blocks.size(), 3u);
+    const int64_t first = blocks.at(0);
+    const QString expected =
+        QStringLiteral(
+            "The entry w_self.srw of the library %1 could not be read.\r\n"
+            "The library is damaged (data block at 0x%2 links back to a block read "
+            "before)")
+            .arg(QDir::toNativeSeparators(path))
+            .arg(QString::number(blocks.at(1), 16).toUpper().rightJustified(8, u'0'));
+
+    struct Case {
+        const char* title;
+        std::function<int16_t()> act;
+    };
+    const Case cases[] = {
+        {"View Source",
+         [&] {
+             QString text, title;
+             return pbl_entry_actions::ue_viewsource(path, entry, first, 0, text, title);
+         }},
+        {"Export Object", [&] { return pbl_entry_actions::ue_export(path, entry, first, 0); }},
+        {"Export and Run",
+         [&] { return pbl_entry_actions::ue_export_and_run(path, entry, first, nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        env_.dialogs.messages.clear();
+        env_.dialogs.file_requests.clear();
+        EXPECT_EQ(c.act(), -1);
+        EXPECT_TRUE(env_.dialogs.file_requests.empty());
+        ASSERT_EQ(env_.dialogs.messages.size(), 1u);
+        EXPECT_EQ(env_.dialogs.messages[0].title.toStdString(), c.title);
+        EXPECT_EQ(env_.dialogs.messages[0].text.toStdString(), expected.toStdString());
+    }
+}
+
 TEST_F(entry_actions_test, a_datawindow_without_its_tool_opens_nothing_and_adds_no_message) {
     const built_library library = make_library(library_form::unicode);
     QString text = "stale", title;
