@@ -22,10 +22,11 @@ dw_pdf_writer::dw_pdf_writer(QIODevice& device, const QPageLayout& paper, const 
     : page_size_(paper.paintRectPixels(resolution).size()) {
     try {
         thread_ = std::thread([this, &device, paper, title] { write(device, paper, title); });
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& error) {
         // No thread to be had (the system's limit of them): the writer has
         // failed before its first page, which the job hears from add().
         failed_ = ended_ = true;
+        failure_ = QString::fromLocal8Bit(error.code().message().c_str());
     }
 }
 

@@ -39,6 +39,9 @@ public:
 
     // A page's size in pixels at `resolution`, as a page record is made.
     QSize page_size() const { return page_size_; }
+    // The system's words for why the writer could not start ("Resource
+    // temporarily unavailable": no thread to be had); empty when it started.
+    const QString& failure() const { return failure_; }
 
     // Hands over the next page, to be played at the page's top left corner.
     // Waits while a few pages are still to be written, so that recording
@@ -65,6 +68,7 @@ private:
     bool cancelled_ = false;
     bool failed_ = false;
     bool ended_ = false;
+    QString failure_;
     std::thread thread_;
 };
 

@@ -560,6 +560,7 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
     // disk: a cancelled or failed job leaves the old file as it was.
     int32_t result = 1;
     bool with_one_writer = false;
+    QString no_writer;  // why a writer could not start
     const whole_file outcome = write_file_whole(file, [&](QFileDevice& out) {
         // This thread paints each page into a record, which a writer on a
         // thread of its own plays into PDF while the next page is painted.
@@ -622,8 +623,11 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
         // A failure of two writers is one of their temporary files: `out` is
         // not written until they are joined.
         if (result != 1) {
-            for (const auto& each : writer)
+            for (const auto& each : writer) {
                 each->cancel();
+                if (no_writer.isEmpty())
+                    no_writer = each->failure();
+            }
             with_one_writer = result == -1 && writers > 1;
             return false;
         }
@@ -665,7 +669,7 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
     if (outcome)
         return 1;
     if (result == 1 || result == -1)
-        failure_ = outcome.reason;
+        failure_ = outcome.reason.isEmpty() ? no_writer : outcome.reason;
     return result == 1 ? -1 : result;
 }
 

@@ -3,6 +3,7 @@
 #include "runtime/datawindow/dw_report_provider.h"
 #include "runtime/datawindow/dw_store.h"
 #include "support/file_size_limit.h"
+#include "support/no_new_threads.h"
 #include "support/pdf_tools.h"
 #include "support/recording_paint_device.h"
 #include "support/scoped_env.h"
@@ -929,6 +930,41 @@ TEST(dw_report, a_pdf_that_fits_on_the_disk_is_written_whatever_room_its_parts_t
             EXPECT_EQ(bytes_of(file), "old");
         }
         EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.pdf"});
+    }
+}
+
+// With no thread to be had for its writers, a PDF job fails with the
+// system's reason, whether one writer or two would write it, and leaves the
+// old file as it was; once threads are there again the job is written.
+TEST(dw_report, a_pdf_job_with_no_thread_to_be_had_says_why) {
+    QTemporaryDir dir;
+    QTemporaryDir temp;
+    ASSERT_TRUE(dir.isValid() && temp.isValid());
+    const test::scoped_env tmpdir("TMPDIR", QFile::encodeName(temp.path()));
+    const QString file = dir.filePath(QStringLiteral("list.pdf"));
+    const QString no_thread = QString::fromLocal8Bit(std::strerror(EAGAIN));
+    for (const int rows : {10, 62 * 9 + 1}) {  // one page, ten
+        SCOPED_TRACE(rows);
+        dw_store store;
+        ASSERT_EQ(store.Create(list_syntax()), 1);
+        fill(store, rows);
+        dw_report report(store);
+        ASSERT_TRUE(QFile::remove(file) || !QFile::exists(file));
+        ASSERT_TRUE(put_old_file(file));
+        int32_t result = 0;
+        {
+            test::no_new_threads none;
+            if (!none.holds())
+                GTEST_SKIP() << "threads cannot be kept from starting here";
+            result = report.save_pdf(file);
+        }
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(s(report.failure()), s(no_thread));
+        EXPECT_EQ(bytes_of(file), "old");
+        EXPECT_EQ(files_in(dir), QStringList{"list.pdf"});
+        EXPECT_EQ(report.save_pdf(file), 1);
+        EXPECT_EQ(s(report.failure()), "");
+        EXPECT_EQ(test::pdf_page_count(file), report.page_count());
     }
 }
 
