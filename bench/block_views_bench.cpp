@@ -5,6 +5,7 @@
 //  - from the library list's XRef action until the cross-reference sheet has
 //    finished its first paint, owner names and saved sort in place;
 //  - one page-down of that list until it has repainted;
+//  - the fit of the columns its first load widens;
 //  - the peak memory of opening the view (measured in a fresh process) beside
 //    the core's two arrays it shows;
 // and the cross-reference itself, so that the ratio comes from one run; then
@@ -122,9 +123,36 @@ void BM_xref_view_page_down(benchmark::State& state) {
         state.SkipWithError("a page-down did not move the current row");
 }
 
+// The fit of the columns the first load widens, on the list of the
+// 2.1 million blocks and 22,048 owners in the saved order. Each round starts
+// from columns one unit wide, so that every fit widens them.
+void BM_xref_view_column_fit(benchmark::State& state) {
+    w_s_library_dump* library = nullptr;
+    w_s_library_xref* sheet = bench::open_large_xref(state, *the_program(), library);
+    if (sheet == nullptr)
+        return;
+    auto& list = static_cast<udw_pbl_xref&>(*sheet->dw_lib);
+    bool widened = true;
+    for (auto _ : state) {
+        list.Modify(QStringLiteral("blockid.width=1"));
+        list.Modify(QStringLiteral("objectid.width=1"));
+        state.SetIterationTime(bench::seconds_of([&] { list.fit_columns(); }));
+        widened = widened && list.Describe(QStringLiteral("objectid.width")).toInt() > 1 &&
+                  list.Describe(QStringLiteral("blockid.width")).toInt() > 1;
+    }
+    state.counters["rows"] = list.RowCount();
+    state.counters["owners"] = list.idw_lib_xref_objectid.RowCount();
+    state.counters["objectid_width"] = list.Describe(QStringLiteral("objectid.width")).toInt();
+    frame_program::close(sheet);
+    frame_program::close(library);
+    if (!widened)
+        state.SkipWithError("the fit left a column one unit wide");
+}
+
 BENCHMARK(BM_xref_1GiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_xref_view_open)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_xref_view_page_down)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_xref_view_column_fit)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- end of the cross-reference and node views ----
 

@@ -30,6 +30,9 @@ public:
     // the widest owner name it shows, each in the font the column is painted
     // in; a wider column stays as it is.
     void ue_reload() override;
+    // The widening of the block id and owner columns that the first reload
+    // listing rows makes.
+    void fit_columns();
 
     // The owners: one row per owner, the primary of the drop-down's rows.
     dw_store idw_lib_xref_objectid;
@@ -43,8 +46,6 @@ protected:
     m_popup* popup_menu() const override { return im_popup.get(); }
 
 private:
-    void fit_columns();
-
     bool columns_fitted_ = false;
 };
 
