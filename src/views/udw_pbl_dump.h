@@ -46,7 +46,8 @@ public:
     // once. Without a bound library nothing happens. The first reload that
     // lists rows, which follows the widths its sheet stored, widens the PB
     // version column to its widest text, in the font the column is painted
-    // in; a wider column stays as it is.
+    // in and no wider than the list shows at once; a wider column stays as
+    // it is.
     void ue_reload() override;
 
     // A release of the right button over a row makes it current and opens the

@@ -77,8 +77,8 @@ void udw_pbl_xref::fit_columns() {
     // walk); every id shows whole once the widest of them does.
     widen_to_show(QStringLiteral("blockid"),
                   {QString::number(std::numeric_limits<int32_t>::max())});
-    // The owners' names, which the list is read for, as the drop-down shows
-    // them.
+    // The owners' names, which the list is read for, from the drop-down's
+    // rows: one per owner, where the list has one per block.
     widen_to_show(QStringLiteral("objectid"), painted_texts(QStringLiteral("objectid")));
 }
 

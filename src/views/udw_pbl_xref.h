@@ -28,7 +28,8 @@ public:
     // lists rows, which follows the widths its sheet stored, widens the block
     // id column to the widest id a block can have and the owner column to
     // the widest owner name it shows, each in the font the column is painted
-    // in; a wider column stays as it is.
+    // in and no wider than the list shows at once; a wider column stays as
+    // it is.
     void ue_reload() override;
     // The widening of the block id and owner columns that the first reload
     // listing rows makes.

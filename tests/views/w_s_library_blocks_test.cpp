@@ -13,6 +13,9 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QToolBar>
 
@@ -554,6 +557,58 @@ TEST_F(w_s_library_blocks_test, the_pb_version_and_the_owner_names_show_whole_at
             frame->mdi_1()->closeAllSubWindows();
             settle();
         }
+    }
+    EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
+TEST_F(w_s_library_blocks_test,
+       an_owner_name_of_thousands_of_letters_leaves_the_next_columns_near) {
+    // A node whose entry name runs to 3,000 characters, as a damaged node
+    // may hold, beside an owner of an ordinary name.
+    const QString long_name = QString(2996, u'n') + QStringLiteral(".srw");
+    library_writer writer(library_form::ansi);
+    writer.add_entry({long_name, source_data(library_form::ansi, QStringLiteral("x"))});
+    writer.add_entry({QStringLiteral("w_main.srw"), source_data(library_form::ansi, "y")});
+    const QString path = write(QStringLiteral("long.pbl"), writer.build());
+
+    auto* sheet = w_s_library_xref::open_sheet(*frame, path);
+    ASSERT_NE(sheet, nullptr);
+    settle();
+    udw_pbl_blocks& list = *sheet->dw_lib;
+    int32_t row = 1;
+    while (row <= list.RowCount() &&
+           list.painted_text(QStringLiteral("objectid"), row) != long_name)
+        ++row;
+    ASSERT_LE(row, list.RowCount());
+    list.ScrollToRow(row);
+    settle();
+    const int shown = list.viewport()->width();
+    // The owner column is no wider than the list shows at once (a pixel more
+    // where the cell's edges round outwards) ...
+    EXPECT_LE(list.painted_rect(QStringLiteral("objectid"), row).width(), shown + 1);
+    // ... so that one page to the right, a click in the scroll bar's track
+    // right of its handle, brings each column right of it into view.
+    QScrollBar* bar = list.horizontalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = option.sliderValue = bar->value();
+    option.pageStep = bar->pageStep();
+    option.singleStep = bar->singleStep();
+    const QRect track_right = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                           QStyle::SC_ScrollBarAddPage, bar);
+    ASSERT_FALSE(track_right.isEmpty());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, track_right.center());
+    settle();
+    for (const QString& column : {QStringLiteral("nextblock"), QStringLiteral("nextblock2"),
+                                  QStringLiteral("parentblock")}) {
+        SCOPED_TRACE(column.toStdString());
+        const QRect cell = list.painted_rect(column, row);
+        EXPECT_GE(cell.left(), 0);
+        EXPECT_LT(cell.left(), shown);
     }
     EXPECT_TRUE(env.dialogs.messages.empty());
 }

@@ -158,17 +158,18 @@ public:
     void set_live_scroll(bool live);
     bool live_scroll() const;
     int zoom() const { return zoom_; }
-    // The width in definition units the object `name` needs to show `text`
-    // whole, in the font and at the scale the list paints it; 0 when the
-    // definition has no such object.
-    double text_width_units(const QString& name, const QString& text);
-    // Widens the object `name` so that the widest of `texts` (measured as
-    // text_width_units measures) shows whole; an object already as wide keeps
-    // its width, so a wider width the user gave it stays.
+    // Widens the object `name` so that the widest of `texts` shows whole, in
+    // the font and at the scale the list paints it, but no wider than the
+    // list shows at once: a text of thousands of characters (a damaged name)
+    // shows cut, and the objects right of it stay within a page. An object
+    // already as wide keeps its width, so a wider width the user gave it
+    // stays.
     void widen_to_show(const QString& name, const QStringList& texts);
-    // The texts the detail object `name` paints over all rows, one for each
-    // value its column holds (rows of one value paint one text), so that a
-    // list of many rows is measured in few calls.
+    // The texts the detail object `name` paints over all rows. A column
+    // shown through a drop-down from another definition paints the texts of
+    // the drop-down's rows, which are read rather than the list's (a value
+    // that no drop-down row holds shows as itself and is not among them); any
+    // other object one text for each value its column holds.
     QStringList painted_texts(const QString& name);
 
     // ---- timers ----

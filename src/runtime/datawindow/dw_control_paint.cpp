@@ -30,29 +30,30 @@ dw_paint_target dw_control::screen_target() {
     return target;
 }
 
-double dw_control::text_width_units(const QString& name, const QString& text) {
-    const std::vector<dw_object>& objects = store_->definition().objects;
-    const auto obj = std::find_if(objects.begin(), objects.end(),
-                                  [&](const dw_object& o) { return o.name() == name; });
-    if (obj == objects.end())
-        return 0;
+void dw_control::widen_to_show(const QString& name, const QStringList& texts) {
+    const dw_object* obj = store_->definition().object(name);
+    if (obj == nullptr || texts.isEmpty())
+        return;
     const dw_paint_target target = screen_target();
     dw_painter painter(*store_, target);
     const int32_t row = store_->RowCount() > 0 ? 1 : 0;
-    const double px = painter.text_width(*obj, name, row, text);
-    return convert_units(px, unit_conversion::x_pixels_to_units, dpi_) * 100.0 / zoom_;
-}
-
-void dw_control::widen_to_show(const QString& name, const QStringList& texts) {
-    double widest = 0;
-    for (const QString& text : texts)
-        widest = std::max(widest, text_width_units(name, text));
-    const auto needed = int32_t(std::ceil(widest));
+    const auto units = [this](double px) {
+        return convert_units(px, unit_conversion::x_pixels_to_units, dpi_) * 100.0 / zoom_;
+    };
+    const double widest = units(painter.text_width(*obj, name, row, texts));
+    // A damaged name of thousands of characters would push the objects right
+    // of it some thousands of pixels away: a fit stops at the visible width.
+    const double shown = units(viewport()->width());
+    const auto needed = int32_t(std::min(std::ceil(widest), std::floor(shown)));
     if (Describe(name + QStringLiteral(".width")).toInt() < needed)
         Modify(QStringLiteral("%1.width=%2").arg(name).arg(needed));
 }
 
 QStringList dw_control::painted_texts(const QString& name) {
+    // A drop-down's rows are few beside a list's (a library's owners beside
+    // its millions of blocks) and hold every name the column shows.
+    if (std::optional<QStringList> texts = store_->dropdown_texts(name))
+        return *std::move(texts);
     const dw_definition& def = store_->definition();
     const dw_object* obj = def.object(name);
     if (obj == nullptr)

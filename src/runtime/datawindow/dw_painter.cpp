@@ -317,8 +317,12 @@ void dw_painter::paint(QPainter& p, const dw_object& obj, const QString& name, i
 }
 
 double dw_painter::text_width(const dw_object& obj, const QString& name, int32_t row,
-                              const QString& text) {
-    return QFontMetricsF(font_of(obj, name, row)).horizontalAdvance(text) + 2 * text_inset;
+                              const QStringList& texts) {
+    const QFontMetricsF metrics(font_of(obj, name, row));
+    double widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    return widest + 2 * text_inset;
 }
 
 }  // namespace tarnvik

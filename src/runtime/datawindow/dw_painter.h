@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <cstdint>
 #include <initializer_list>
@@ -80,9 +81,11 @@ public:
     bool shown(const dw_object& obj, const QString& name, int32_t row) const;
     // Draws `obj` for `row`, its band's top left at `origin`.
     void paint(QPainter& p, const dw_object& obj, const QString& name, int32_t row, QPointF origin);
-    // The width in pixels `obj` needs for `row` to show `text` whole: the
-    // text in the object's font and the room kept free either side of it.
-    double text_width(const dw_object& obj, const QString& name, int32_t row, const QString& text);
+    // The width in pixels `obj` needs for `row` to show the widest of `texts`
+    // whole: the text in the object's font and the room kept free either side
+    // of it. One font metrics measures them all.
+    double text_width(const dw_object& obj, const QString& name, int32_t row,
+                      const QStringList& texts);
 
 private:
     QString prop(const dw_object& obj, const QString& name, QStringView property,

@@ -284,6 +284,11 @@ public:
     // The store behind the drop-down of column object `column` (its
     // dddw.name definition), created on first use. 1 or -1.
     int32_t GetChild(const QString& column, dw_store*& child);
+    // The texts the drop-down of column object `name` shows, as shown_text
+    // shows them: the display column of the child's primary rows, in row
+    // order. None when no drop-down from another definition shows the
+    // object.
+    std::optional<QStringList> dropdown_texts(const QString& name);
     // This store shows the rows of `target` (its columns must agree): both
     // read and change the same rows. 1 or -1.
     int32_t ShareData(dw_store& target);

@@ -22,6 +22,23 @@ QString dw_store::shown_text(int32_t row, const dw_object& obj, const QString& o
     return match > 0 ? link.child->GetItemString(match, link.display_column) : data;
 }
 
+std::optional<QStringList> dw_store::dropdown_texts(const QString& name) {
+    const dw_object* obj = def_.object(name);
+    if (obj == nullptr || obj->kind != u"column")
+        return std::nullopt;
+    const dropdown_link& link = dropdown_link_of(*obj, name);
+    if (!link.child)
+        return std::nullopt;
+    // A text that two rows hold is listed twice: set apart, it would cost
+    // more than it spares.
+    const int32_t rows = link.child->RowCount();
+    QStringList texts;
+    texts.reserve(rows);
+    for (int32_t row = 1; row <= rows; ++row)
+        texts << link.child->GetItemString(row, link.display_column);
+    return texts;
+}
+
 const dw_store::dropdown_link& dw_store::dropdown_link_of(const dw_object& obj,
                                                           const QString& name) {
     auto it = std::find_if(dropdown_links_.begin(), dropdown_links_.end(),
