@@ -8,6 +8,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QStringList>
@@ -42,8 +43,12 @@ void dw_control::widen_to_show(const QString& name, const QStringList& texts) {
     };
     const double widest = units(painter.text_width(*obj, name, row, texts));
     // A damaged name of thousands of characters would push the objects right
-    // of it some thousands of pixels away: a fit stops at the visible width.
-    const double shown = units(viewport()->width());
+    // of it some thousands of pixels away: a fit stops at the visible width,
+    // or at the screen's for a list not shown yet, whose size is not its own.
+    const QScreen* on = screen();
+    const int visible =
+        isVisible() || on == nullptr ? viewport()->width() : on->availableGeometry().width();
+    const double shown = units(visible);
     const auto needed = int32_t(std::min(std::ceil(widest), std::floor(shown)));
     if (Describe(name + QStringLiteral(".width")).toInt() < needed)
         Modify(QStringLiteral("%1.width=%2").arg(name).arg(needed));
