@@ -56,6 +56,14 @@ QByteArray log_line(int sequence, const QString& path, const QString& other,
     return line.toLatin1() + "\r\n";
 }
 
+// A log of `lines` reads of 512 bytes at the start of `path`.
+QByteArray reads_of(const QString& path, int lines) {
+    QByteArray log;
+    for (int i = 1; i <= lines; ++i)
+        log += log_line(i, path, "Offset: 0 Length: 512");
+    return log;
+}
+
 // The threads this process runs now, but for the workers of Qt's thread
 // pool, which it keeps for the next task.
 int thread_count() {
@@ -100,13 +108,18 @@ protected:
     // log and looked up its objects: the sheet, or null when none stayed open.
     w_s_filemon* open(const QString& path) {
         frame->wf_openfile(path);
-        // A log found unreadable while it is read closes its sheet.
-        const QPointer<w_s_filemon> sheet = qobject_cast<w_s_filemon*>(frame->get_active_sheet());
-        const QDeadlineTimer deadline(60'000);
+        wait_until_read(qobject_cast<w_s_filemon*>(frame->get_active_sheet()), 60'000);
+        return qobject_cast<w_s_filemon*>(frame->get_active_sheet());
+    }
+
+    // Turns the event loop until `sheet` has read its log and looked up its
+    // objects, or has closed (a log found unreadable while it is read closes
+    // its sheet), or `ms` have passed.
+    static void wait_until_read(const QPointer<w_s_filemon>& sheet, int ms) {
+        const QDeadlineTimer deadline(ms);
         while (sheet != nullptr && sheet->is_loading() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         settle();
-        return qobject_cast<w_s_filemon*>(frame->get_active_sheet());
     }
 
     static QStringList column(w_s_filemon& sheet, const QString& name) {
@@ -418,13 +431,9 @@ TEST_F(filemon_sheet, the_list_has_the_focus_once_the_log_is_read) {
     frame->show();
     QApplication::setActiveWindow(frame);
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-    QByteArray few;
-    for (int i = 1; i <= 3; ++i)
-        few += log_line(i, R"(C:\x\app.pbl)", "Offset: 0 Length: 512");
+    const QByteArray few = reads_of(R"(C:\x\app.pbl)", 3);
     // Read over many turns of the event loop.
-    QByteArray many;
-    for (int i = 1; i <= 60'000; ++i)
-        many += log_line(i, R"(C:\x\app.pbl)", "Offset: 0 Length: 512");
+    const QByteArray many = reads_of(R"(C:\x\app.pbl)", 60'000);
     // Window, then the sheet's number in the list of open sheets, by keys.
     const auto choose_sheet = [&](Qt::Key number) {
         QWidget* focus = QApplication::focusWidget();
@@ -459,10 +468,7 @@ TEST_F(filemon_sheet, the_list_has_the_focus_once_the_log_is_read) {
     ASSERT_TRUE(third->is_loading()) << "the log was read before the user left its sheet";
     ASSERT_EQ(frame->get_active_sheet(), first);
     EXPECT_EQ(QApplication::focusWidget(), first->dw_filemon);
-    const QDeadlineTimer deadline(120'000);
-    while (third != nullptr && third->is_loading() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    settle();
+    wait_until_read(third, 120'000);
     ASSERT_NE(third, nullptr);
     ASSERT_FALSE(third->is_loading());
     EXPECT_EQ(frame->get_active_sheet(), first);
@@ -485,14 +491,9 @@ TEST_F(filemon_sheet, the_log_s_sheet_stays_active_when_the_frame_is_activated_a
         writer.add_entry({QStringLiteral("w_main.srw"), QByteArray(600, 'w')});
         ASSERT_TRUE(writer.write_file(env.path(QString::fromLatin1(name))));
     }
-    QByteArray few;
-    for (int i = 1; i <= 2; ++i)
-        few += log_line(i, R"(C:\x\accounting.pbl)", "Offset: 0 Length: 512");
-    QByteArray many;
-    for (int i = 1; i <= 60'000; ++i)
-        many += log_line(i, R"(C:\x\accounting.pbl)", "Offset: 0 Length: 512");
-    const QString few_log = write(QStringLiteral("few.log"), few);
-    const QString many_log = write(QStringLiteral("many.log"), many);
+    const QString few_log = write(QStringLiteral("few.log"), reads_of(R"(C:\x\accounting.pbl)", 2));
+    const QString many_log =
+        write(QStringLiteral("many.log"), reads_of(R"(C:\x\accounting.pbl)", 60'000));
 
     struct Case {
         QString log;
@@ -524,10 +525,7 @@ TEST_F(filemon_sheet, the_log_s_sheet_stays_active_when_the_frame_is_activated_a
         settle();
         EXPECT_EQ(frame->get_active_sheet(), sheet.data());
 
-        const QDeadlineTimer deadline(120'000);
-        while (sheet != nullptr && sheet->is_loading() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        settle();
+        wait_until_read(sheet, 120'000);
         ASSERT_NE(sheet, nullptr);
         ASSERT_FALSE(sheet->is_loading());
         EXPECT_EQ(frame->get_active_sheet(), sheet.data());

@@ -25,6 +25,9 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <numeric>
+#include <optional>
+#include <vector>
 
 using namespace tarnvik;
 
@@ -110,6 +113,28 @@ QByteArray bytes_of(const QString& path) {
 bool put_old_file(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write("old") == 3;
+}
+
+// Writes `report` to `file` as a job with room for all writes it, its two
+// parts kept in a folder of their own: the parts' sizes, or none when the job
+// failed or was not written in two parts.
+std::optional<std::vector<qint64>> part_sizes(dw_report& report, const QString& file) {
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return std::nullopt;
+    int made = 0;
+    dw_report::set_part_opener_for_test([&]() -> std::unique_ptr<QFileDevice> {
+        auto part = std::make_unique<QFile>(folder.filePath(QString::number(++made)));
+        return part->open(QIODevice::ReadWrite | QIODevice::Truncate) ? std::move(part) : nullptr;
+    });
+    const int32_t written = report.save_pdf(file);
+    dw_report::set_part_opener_for_test({});
+    if (written != 1 || made != 2)
+        return std::nullopt;
+    std::vector<qint64> sizes;
+    for (const QString& part : QDir(folder.path()).entryList(QDir::Files))
+        sizes.push_back(QFileInfo(folder.filePath(part)).size());
+    return sizes;
 }
 
 // The files of a folder, by name.
@@ -782,23 +807,9 @@ TEST(dw_report, a_disk_that_fills_during_the_join_keeps_the_old_file_and_says_wh
     const QString file = dir.filePath(QStringLiteral("list.pdf"));
 
     // The parts' sizes and the document's, from a job with room for all.
-    qint64 largest_part = 0;
-    {
-        QTemporaryDir parts;
-        ASSERT_TRUE(parts.isValid());
-        int made = 0;
-        dw_report::set_part_opener_for_test([&]() -> std::unique_ptr<QFileDevice> {
-            auto part = std::make_unique<QFile>(parts.filePath(QString::number(++made)));
-            return part->open(QIODevice::ReadWrite | QIODevice::Truncate) ? std::move(part)
-                                                                          : nullptr;
-        });
-        const int32_t written = report.save_pdf(file);
-        dw_report::set_part_opener_for_test({});
-        ASSERT_EQ(written, 1);
-        ASSERT_EQ(made, 2);
-        for (const QString& part : QDir(parts.path()).entryList(QDir::Files))
-            largest_part = std::max(largest_part, QFileInfo(parts.filePath(part)).size());
-    }
+    const std::optional<std::vector<qint64>> parts = part_sizes(report, file);
+    ASSERT_TRUE(parts);
+    const qint64 largest_part = *std::max_element(parts->begin(), parts->end());
     const qint64 size = QFileInfo(file).size();
     ASSERT_LT(largest_part, size);
 
@@ -885,18 +896,11 @@ TEST(dw_report, a_pdf_that_fits_on_the_disk_is_written_whatever_room_its_parts_t
     // The parts' sizes and the document's, from a job with room for all.
     QTemporaryDir roomy;
     ASSERT_TRUE(roomy.isValid());
-    int made = 0;
-    dw_report::set_part_opener_for_test([&]() -> std::unique_ptr<QFileDevice> {
-        auto part = std::make_unique<QFile>(roomy.filePath(QString::number(++made)));
-        return part->open(QIODevice::ReadWrite | QIODevice::Truncate) ? std::move(part) : nullptr;
-    });
-    const int32_t measured = report.save_pdf(roomy.filePath(QStringLiteral("list.pdf")));
-    dw_report::set_part_opener_for_test({});
-    ASSERT_EQ(measured, 1);
-    ASSERT_EQ(made, 2);
-    const qint64 size = QFileInfo(roomy.filePath(QStringLiteral("list.pdf"))).size();
-    const qint64 parts = QFileInfo(roomy.filePath(QStringLiteral("1"))).size() +
-                         QFileInfo(roomy.filePath(QStringLiteral("2"))).size();
+    const QString measured = roomy.filePath(QStringLiteral("list.pdf"));
+    const std::optional<std::vector<qint64>> part_size = part_sizes(report, measured);
+    ASSERT_TRUE(part_size);
+    const qint64 size = QFileInfo(measured).size();
+    const qint64 parts = std::accumulate(part_size->begin(), part_size->end(), qint64(0));
     ASSERT_GT(parts, size / 2);
 
     struct Case {
