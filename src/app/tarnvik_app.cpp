@@ -10,6 +10,7 @@
 #include "app/w_dde_client.h"
 #include "app/w_lib_frame.h"
 #include "base/heap_memory.h"
+#include "base/whole_write.h"
 #include "core/unv_stringf.h"
 #include "editor/editor_openers.h"
 #include "menus/unv_mnu_srv.h"
@@ -113,6 +114,8 @@ QString tarnvik_app::command_line(const QStringList& arguments) {
 }
 
 int tarnvik_app::run(int argc, char* argv[]) {
+    // A write past a file size limit fails and is told; it never ends the program.
+    fail_writes_past_the_size_limit();
     QApplication application(argc, argv);
     name_application();
     // SetSort, SetFilter and SaveAs without a text open the list's own dialogs.

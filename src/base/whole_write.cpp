@@ -6,6 +6,7 @@
 #include <QFileDevice>
 #include <QSaveFile>
 #include <cerrno>
+#include <csignal>
 
 #include "base/regular_file.h"
 
@@ -25,6 +26,10 @@ bool synced(QSaveFile& file, QString& reason) {
 }
 
 }  // namespace
+
+void fail_writes_past_the_size_limit() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 whole_file write_file_whole(const QString& path, const std::function<bool(QFileDevice&)>& fill) {
     whole_file result;

@@ -31,6 +31,13 @@ struct whole_file {
     explicit operator bool() const { return written; }
 };
 
+// Has a write past the process's file size limit (a shell's `ulimit -f`)
+// fail with EFBIG ("File too large"), told as a full disk is, where the
+// system would otherwise end the whole program with SIGXFSZ, every sheet
+// lost and nothing said. Called once at the program's start, before any
+// thread starts, as database servers do.
+void fail_writes_past_the_size_limit();
+
 // Writes `bytes` as the whole content of `path`.
 whole_file write_file_whole(const QString& path, QByteArrayView bytes);
 

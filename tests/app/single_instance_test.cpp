@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
+#include <csignal>
+#include <cstring>
 #include <optional>
 
 namespace tarnvik {
@@ -118,6 +121,50 @@ TEST_F(program_runs, a_second_start_hands_its_file_to_the_first_and_ends) {
     const QStringList files = runtime_files();
     EXPECT_EQ(files.size(), 2) << files.join(' ').toStdString();
     EXPECT_EQ(files.filter(QRegularExpression("\\.lock$")).size(), 1);
+}
+
+// Started under a file size limit (a shell's `ulimit -f`), with the signal
+// the system sends for a write past it as a shell leaves it, the program
+// ends nothing when a write goes past the limit: the save fails with the
+// system's reason and is told, the old file stays, and the program goes on
+// to end as its user ends it.
+TEST_F(program_runs, a_write_past_the_file_size_limit_is_told_and_the_program_goes_on) {
+    const QString ini = dir.filePath("tarnvik.ini");
+    const QByteArray old_settings = "[Window]\r\nWidth=800\r\n";
+    {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(old_settings), old_settings.size());
+    }
+    QProcess& program = *processes.emplace_back(std::make_unique<QProcess>());
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_DFL);  // this test program ignores it, as the program does
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 64 * 1024;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    const QString writer = file("write-settings.log");
+    program.start(QStringLiteral(TARNVIK_RECORDING_EXE), {writer});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    const QString pid = QString::number(program.processId()) + QLatin1Char(' ');
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit)
+        << "ended by signal " << program.exitCode();
+    EXPECT_EQ(program.exitCode(), 0);
+    const QStringList lines = records();
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.at(0).toStdString(), (pid + "filemon " + writer).toStdString());
+    EXPECT_TRUE(lines.at(1).startsWith(pid + "message Tarnvik - Settings: "))
+        << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(1).contains(ini)) << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(1).contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << lines.at(1).toStdString();
+    QFile kept(ini);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), old_settings);
 }
 
 // A lock left behind is stale when no process holds it: whatever a crash left

@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "app/unv_filesystem.h"
+#include "support/file_size_limit.h"
 #include "support/scripted_dialogs.h"
 #include "support/special_files.h"
 #include "support/test_files.h"
@@ -173,34 +171,6 @@ TEST(unv_filesystem, temp_copies_never_collide_and_are_removed_by_their_user) {
     EXPECT_EQ(files.uf_getfiletype(log), "");
 }
 
-namespace {
-
-// Caps the size of files this process writes, as a full disk would, and
-// lifts the cap again when it ends. A write past it fails (EFBIG) instead of
-// stopping the process.
-class file_size_limit {
-public:
-    explicit file_size_limit(rlim_t bytes) {
-        old_signal_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit capped = old_;
-        capped.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &capped);
-    }
-    ~file_size_limit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_signal_);
-    }
-    file_size_limit(const file_size_limit&) = delete;
-    file_size_limit& operator=(const file_size_limit&) = delete;
-
-private:
-    rlimit old_{};
-    void (*old_signal_)(int) = nullptr;
-};
-
-}  // namespace
-
 TEST(unv_filesystem, a_failed_replace_leaves_the_old_file_whole) {
     QTemporaryDir dir;
     const QString path = dir.filePath("export.srw");
@@ -208,7 +178,8 @@ TEST(unv_filesystem, a_failed_replace_leaves_the_old_file_whole) {
     unv_filesystem files;
     const QByteArray big(100000, 'x');
     {
-        const file_size_limit limit(40000);
+        const test::file_size_limit limit(40000);
+        ASSERT_TRUE(limit.holds());
         EXPECT_EQ(files.uf_filewrite(path, big, false), -1);
     }
     EXPECT_EQ(read_all(path), "old content");
@@ -229,7 +200,8 @@ TEST(unv_filesystem, a_failed_save_as_keeps_the_old_file_and_says_so) {
     dialogs.answer_message(1);  // replace it
     unv_filesystem files;
     {
-        const file_size_limit limit(40000);
+        const test::file_size_limit limit(40000);
+        ASSERT_TRUE(limit.holds());
         EXPECT_EQ(files.uf_blob_saveas("w_main.srw", "w_main.srw", QByteArray(100000, 'y')), -1);
     }
     EXPECT_EQ(read_all(path), "old content");

@@ -2,16 +2,15 @@
 
 // Makes writes fail as on a full disk, for tests of the code that must say
 // so: while a file_size_limit lives, no regular file of this process grows
-// past `bytes` (the write fails with EFBIG, "File too large"), and the signal
-// the system sends for it is ignored. Root is held to it too.
+// past `bytes`: the write fails with EFBIG, "File too large", since test
+// programs ignore the signal the system sends for it from their start, as
+// the program does. Root is held to it too.
 //
 //   test::file_size_limit full(1024);
 //   ASSERT_TRUE(full.holds());
 //   ... write a file larger than 1 KiB: the write fails ...
 
 #include <sys/resource.h>
-
-#include <csignal>
 
 namespace tarnvik::test {
 
@@ -20,7 +19,6 @@ public:
     explicit file_size_limit(rlim_t bytes) {
         if (::getrlimit(RLIMIT_FSIZE, &old_) != 0)
             return;
-        old_signal_ = std::signal(SIGXFSZ, SIG_IGN);
         rlimit limited = old_;
         limited.rlim_cur = bytes;
         holds_ = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
@@ -28,8 +26,6 @@ public:
     ~file_size_limit() {
         if (holds_)
             ::setrlimit(RLIMIT_FSIZE, &old_);
-        if (old_signal_ != SIG_ERR)
-            std::signal(SIGXFSZ, old_signal_);
     }
     file_size_limit(const file_size_limit&) = delete;
     file_size_limit& operator=(const file_size_limit&) = delete;
@@ -38,7 +34,6 @@ public:
 
 private:
     rlimit old_{};
-    void (*old_signal_)(int) = SIG_ERR;
     bool holds_ = false;
 };
 

@@ -7,7 +7,12 @@
 #include <QTemporaryDir>
 #include <optional>
 
+#include "base/whole_write.h"
+
 int main(int argc, char* argv[]) {
+    // As the program starts: a write past a file size limit fails, and the
+    // tests of such writes see what the program's user sees.
+    tarnvik::fail_writes_past_the_size_limit();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Without XDG_RUNTIME_DIR, Qt makes "runtime-<user>" in the temporary
