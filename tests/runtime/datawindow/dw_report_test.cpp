@@ -959,7 +959,7 @@ TEST(dw_report, a_pdf_job_with_no_thread_to_be_had_says_why) {
         {
             test::no_new_threads none;
             if (!none.holds())
-                GTEST_SKIP() << "threads cannot be kept from starting here";
+                GTEST_SKIP() << "threads cannot be kept from starting here: " << none.why_not();
             result = report.save_pdf(file);
         }
         EXPECT_EQ(result, -1);
