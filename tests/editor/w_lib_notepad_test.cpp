@@ -406,22 +406,20 @@ TEST_F(w_lib_notepad_test, a_file_that_cannot_be_read_is_named_and_no_sheet_stay
     // wf_load itself says -1.
     ASSERT_NE(file_new(), nullptr);
     EXPECT_EQ(active()->wf_load(missing), -1);
+}
 
-    // A small file without read permission, which stops root too while the
-    // modes bind it: named with the system's reason, as a library is.
+// A small file without read permission, which stops root too while the test
+// runs bound by the file modes: named with the system's reason, as a library
+// is, and no sheet stays.
+TEST_F(w_lib_notepad_test, a_file_without_read_permission_is_named_with_the_system_s_reason) {
+    if (!test::file_modes_bind_process())
+        GTEST_SKIP() << test::file_modes_unbound;
     const QString locked = write(QStringLiteral("locked.txt"), "secret");
     QFile::setPermissions(locked, QFileDevice::WriteOwner);
-    const int16_t sheets = frame->wf_getsheetcount();
-    {
-        const test::file_modes_bind bind;
-        if (!bind.holds())
-            GTEST_SKIP() << "the file modes cannot be made to bind this user";
-        env.dialogs.messages.clear();
-        frame->wf_openfile(locked);
-        settle();
-    }
+    frame->wf_openfile(locked);
+    settle();
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    EXPECT_EQ(frame->wf_getsheetcount(), sheets);
+    EXPECT_EQ(frame->wf_getsheetcount(), 0);
     ASSERT_EQ(env.dialogs.messages.size(), 1u);
     EXPECT_EQ(env.dialogs.messages[0].text.toStdString(),
               locked.toStdString() + "\r\ncannot be read: " + std::strerror(EACCES) + ".");

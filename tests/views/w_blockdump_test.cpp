@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QComboBox>
@@ -16,6 +14,7 @@
 #include "core/unv_block_reader.h"
 #include "dump_view_harness.h"
 #include "runtime/system_beep.h"
+#include "support/file_modes_bind.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
 #include "support/sparse_files.h"
@@ -622,6 +621,10 @@ TEST_F(w_blockdump_test, offsets_of_ten_and_more_digits_show_whole) {
 }
 
 TEST_F(w_blockdump_test, a_file_that_cannot_be_opened_is_said_with_the_systems_reason) {
+    // The file without read permission stops root too: the test runs bound
+    // by the file modes.
+    if (!test::file_modes_bind_process())
+        GTEST_SKIP() << test::file_modes_unbound;
     const QString missing = env.path(QStringLiteral("gone.pbl"));
     const QString locked = write(QStringLiteral("locked.pbl"), QByteArray(2048, 'x'));
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
@@ -629,9 +632,7 @@ TEST_F(w_blockdump_test, a_file_that_cannot_be_opened_is_said_with_the_systems_r
         QString path;
         int error;  // what the system says about it
     };
-    std::vector<Case> cases = {{missing, ENOENT}};
-    if (::geteuid() != 0)  // the superuser reads what it likes
-        cases.push_back({locked, EACCES});
+    const Case cases[] = {{missing, ENOENT}, {locked, EACCES}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         sheet_openers::open_request(*frame, dump_block_request{c.path, 512});

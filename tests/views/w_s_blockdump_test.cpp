@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +14,7 @@
 #include "menus/m_frame.h"
 #include "runtime/menu_item.h"
 #include "runtime/system_beep.h"
+#include "support/file_modes_bind.h"
 #include "support/library_writer/library_writer.h"
 #include "support/sparse_files.h"
 #include "views/blockdump_openers.h"
@@ -290,6 +289,10 @@ TEST_F(w_s_blockdump_test, each_block_shown_is_what_the_file_holds_when_it_is_sh
 }
 
 TEST_F(w_s_blockdump_test, a_file_that_cannot_be_read_is_named_with_the_reason) {
+    // The file without read permission stops root too: the test runs bound
+    // by the file modes.
+    if (!test::file_modes_bind_process())
+        GTEST_SKIP() << test::file_modes_unbound;
     const QString missing = env.path(QStringLiteral("gone.dat"));
     const QString empty = write(QStringLiteral("empty.dat"), QByteArray());
     const QString folder = env.path(QStringLiteral("folder.dat"));
@@ -311,9 +314,8 @@ TEST_F(w_s_blockdump_test, a_file_that_cannot_be_read_is_named_with_the_reason) 
         {empty, empty + "\r\nis empty."},
         {folder, folder + " is a folder, not a file."},
         {under_a_file, under_a_file + because(ENOTDIR)},
+        {locked, locked + because(EACCES)},
     };
-    if (::geteuid() != 0)  // the superuser reads what it likes
-        cases.push_back({locked, locked + because(EACCES)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         env.dialogs.messages.clear();

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -33,6 +32,7 @@
 #include "menus/m_popup.h"
 #include "runtime/events.h"
 #include "runtime/menu_item.h"
+#include "support/file_modes_bind.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
 #include "support/recording_paint_device.h"
@@ -1060,6 +1060,10 @@ TEST_F(w_s_library_blocks_test, a_file_without_a_library_or_gone_is_said_and_the
 }
 
 TEST_F(w_s_library_blocks_test, a_library_that_cannot_be_read_is_said_with_the_systems_reason) {
+    // The file without read permission stops root too: the test runs bound
+    // by the file modes.
+    if (!test::file_modes_bind_process())
+        GTEST_SKIP() << test::file_modes_unbound;
     const QString lib = write(QStringLiteral("locked.pbl"), small_library().build());
     ASSERT_TRUE(QFile::setPermissions(lib, QFileDevice::WriteOwner));
     struct Case {
@@ -1067,9 +1071,7 @@ TEST_F(w_s_library_blocks_test, a_library_that_cannot_be_read_is_said_with_the_s
         int error;  // what the system says about it
     };
     // A name that takes the library for a folder on its way.
-    std::vector<Case> cases = {{lib + QStringLiteral("/inner.pbl"), ENOTDIR}};
-    if (::geteuid() != 0)  // the superuser reads what it likes
-        cases.push_back({lib, EACCES});
+    const Case cases[] = {{lib + QStringLiteral("/inner.pbl"), ENOTDIR}, {lib, EACCES}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         env.dialogs.messages.clear();
