@@ -57,8 +57,24 @@ endfunction()
 set(TARNVIK_TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;TARNVIK_SOURCE_DIR=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
+# tarnvik_add_test_through(<suite.test> <program> <script>): one test of a
+# GoogleTest program, run through a script of tests/support/ that starts the
+# program; it must run: a name that matches no test fails.
+function(tarnvik_add_test_through test program script)
+    add_test(NAME ${test}
+        COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/${script}
+            $<TARGET_FILE:${program}> --gtest_filter=${test} --gtest_color=no
+        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+    set_tests_properties(${test} PROPERTIES
+        ENVIRONMENT "${TARNVIK_TEST_ENVIRONMENT}"
+        TIMEOUT 300
+        SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+        FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+endfunction()
+
 # tarnvik_add_test_dir(<name> <dir> LIBS <libs>... [PCH_FROM <target>]
-#                      [BOUND_BY_FILE_MODES <suite.test>...]): one GoogleTest
+#                      [BOUND_BY_FILE_MODES <suite.test>...]
+#                      [LEAVE_NOTHING <suite.test>...]): one GoogleTest
 # executable from the .cpp files of a test folder, registered with CTest. It
 # reuses the precompiled headers of PCH_FROM, a test program built with the
 # same flags, or else (and as PCH_FROM itself) makes its own. Nothing when the
@@ -69,8 +85,12 @@ set(TARNVIK_TEST_ENVIRONMENT
 # let the superuser pass over file modes (tests/support/bound_by_file_modes.sh),
 # so that they run and pass in a root run as in a user's. Each must run: a name
 # that matches no test fails.
+#
+# The tests named in LEAVE_NOTHING (tests whose programs end early, where
+# nothing unwinds) each run with a temporary folder of their own and fail
+# when anything is left in it (tests/support/leaves_nothing.sh).
 function(tarnvik_add_test_dir name dir)
-    cmake_parse_arguments(ARG "" "PCH_FROM" "LIBS;BOUND_BY_FILE_MODES" ${ARGN})
+    cmake_parse_arguments(ARG "" "PCH_FROM" "LIBS;BOUND_BY_FILE_MODES;LEAVE_NOTHING" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
     if(NOT sources)
         return()
@@ -84,9 +104,10 @@ function(tarnvik_add_test_dir name dir)
         target_precompile_headers(${name} PRIVATE ${TARNVIK_PCH_TESTS})
     endif()
     set(discovered "*")
-    if(ARG_BOUND_BY_FILE_MODES)
-        list(JOIN ARG_BOUND_BY_FILE_MODES ":" bound)
-        set(discovered "-${bound}")
+    set(apart ${ARG_BOUND_BY_FILE_MODES} ${ARG_LEAVE_NOTHING})
+    if(apart)
+        list(JOIN apart ":" apart)
+        set(discovered "-${apart}")
     endif()
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
@@ -96,15 +117,10 @@ function(tarnvik_add_test_dir name dir)
             ENVIRONMENT "${TARNVIK_TEST_ENVIRONMENT}"
             TIMEOUT 300)
     foreach(test IN LISTS ARG_BOUND_BY_FILE_MODES)
-        add_test(NAME ${test}
-            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/bound_by_file_modes.sh
-                $<TARGET_FILE:${name}> --gtest_filter=${test} --gtest_color=no
-            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-        set_tests_properties(${test} PROPERTIES
-            ENVIRONMENT "${TARNVIK_TEST_ENVIRONMENT}"
-            TIMEOUT 300
-            SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
-            FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+        tarnvik_add_test_through(${test} ${name} bound_by_file_modes.sh)
+    endforeach()
+    foreach(test IN LISTS ARG_LEAVE_NOTHING)
+        tarnvik_add_test_through(${test} ${name} leaves_nothing.sh)
     endforeach()
 endfunction()
 

@@ -51,4 +51,22 @@ private:
     scoped_env env_;
 };
 
+// A folder of this test's own named by TMPDIR while it lives, and removed
+// with everything in it afterwards. A program the test starts (a death
+// test's child, which runs the test again) makes its temporary files and
+// folders in it: whichever way that program ends, even where nothing of its
+// own is left to remove them, nothing of it stays behind.
+class scoped_temp_folder {
+public:
+    scoped_temp_folder()
+        : dir_(QDir::tempPath() + QStringLiteral("/ended-XXXXXX")),
+          env_("TMPDIR", QFile::encodeName(dir_.path())) {}
+
+    QString path() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+    scoped_env env_;  // goes before the folder: TMPDIR never names a removed one
+};
+
 }  // namespace tarnvik::test

@@ -860,7 +860,9 @@ TEST_F(filemon_sheet, the_program_ending_during_a_library_read_leaves_no_thread)
                                    log_line(1, R"(C:\x\ending.pbl)", "Offset: 0 Length: 512"));
     // The program closes the sheet and ends while the library is read. What
     // the program registered to run at its end runs before this check, which
-    // was registered first; the check ends the process.
+    // was registered first; the check ends the process. What it leaves in its
+    // temporary folder goes with this test's.
+    const test::scoped_temp_folder ended;
     EXPECT_EXIT(
         {
             static int threads_before = 0;
@@ -968,7 +970,9 @@ TEST_F(filemon_sheet, the_program_ending_during_a_large_library_read_stops_the_r
     // What the program registered to run at its end runs before this check,
     // which was registered first: it ends the process with 0 when the read's
     // own walk said it was stopped, and with 4 when the read went on to the
-    // file's end instead, however fast this machine reads it.
+    // file's end instead, however fast this machine reads it. What it leaves
+    // in its temporary folder goes with this test's.
+    const test::scoped_temp_folder ended;
     EXPECT_EXIT(
         {
             static int64_t stopped = unv_pb_to_filemon::library_reads_stopped();
