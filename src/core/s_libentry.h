@@ -21,9 +21,9 @@ struct s_libentry {
     int16_t i_comment_len = 0;  // comment length in characters, as stored in the entry
     QString s_comment;
     std::optional<QDateTime> dt_node;        // the entry's own time; none when it stores 0
-    std::optional<QDateTime> dt_modified;    // from the first data block
-    std::optional<QDateTime> dt_regenerate;  // from the first data block
-    int32_t i_blocks = 0;                    // data blocks read for the entry
+    std::optional<QDateTime> dt_modified;    // from the compiled header behind the comment
+    std::optional<QDateTime> dt_regenerate;  // from the compiled header behind the comment
+    int32_t i_blocks = 0;                    // 1 when the first data block was read, else 0
     int32_t l_size = 0;                      // data size in bytes, as stored in the entry
     int32_t ul_offset = 0;     // file offset of the first data block; 2^31 and more read negative
     QString s_offset;          // the same offset as eight upper-case hexadecimal digits

@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 #include <QFile>
+#include <algorithm>
+#include <utility>
 
 #include "base/byte_view.h"
 #include "base/file_access.h"
 #include "base/text_codec.h"
 #include "core/library_format.h"
+#include "core/library_walk.h"
 #include "core/n_pb_datetime.h"
 #include "core/xref_owner_chains.h"
 
@@ -29,6 +32,45 @@ int32_t digits_value(const QString& text) {
     return value;
 }
 
+// A compiled object's header, in the chain's payload right behind the
+// comment; offsets from its first byte.
+namespace compiled {
+// A class: the version code, the system class id (further out for version
+// code 79) and the modification and regeneration times, seconds since 1970.
+inline constexpr int64_t version_code_at = 0;  // 16-bit
+inline constexpr int64_t class_id_at = 4;      // 16-bit
+inline constexpr int16_t code_79 = 79;
+inline constexpr int64_t class_id_at_code_79 = 32;
+inline constexpr int64_t modified_at = 12;  // 32-bit
+inline constexpr int64_t regenerated_at = 16;
+inline constexpr int64_t class_span = 34;  // the bytes these fields reach
+// A DataWindow: its header text, such as "PDW1250", names the major version
+// in two digits and the minor one in one.
+inline constexpr int64_t dw_major_at = 3;
+inline constexpr int64_t dw_major_width = 2;
+inline constexpr int64_t dw_minor_at = 5;
+inline constexpr int64_t dw_minor_width = 1;
+inline constexpr int64_t dw_span = dw_minor_at + dw_minor_width;
+}  // namespace compiled
+
+// A DataWindow source begins with "release ", 8 characters, and its release
+// text, of which 5 characters tell the version ("12.5;", "9;...").
+constexpr int64_t release_word_chars = 8;
+constexpr int32_t release_chars = 5;
+
+// How many bytes from the start of a row's chain payload its fields need:
+// the comment, and the compiled header or the release text behind it.
+int64_t payload_wanted(const s_libentry& entry, int64_t charsize) {
+    const int64_t comment_bytes = std::max<int64_t>(entry.i_comment_len, 0) * charsize;
+    if (entry.s_filetype == u"PCode")
+        return comment_bytes + compiled::class_span;
+    if (entry.s_filetype == u"DWO")
+        return comment_bytes + compiled::dw_span;
+    if (entry.s_filetype == u"Source" && entry.s_objecttype == u"Datawindow")
+        return comment_bytes + (release_word_chars + release_chars) * charsize;
+    return comment_bytes;
+}
+
 }  // namespace
 
 unv_entity::unv_entity() : pbversion_(&snv_pbversion()) {}
@@ -49,12 +91,26 @@ void unv_entity::uf_parse_entry_information(int16_t ai_filenum,
                                             std::vector<s_libentry>& astr_libentry) const {
     const n_pb_datetime lnv_pb_datetime;
     // One 512-byte block per row, all over the file: positioned reads of the
-    // open file's descriptor take one system call a row and leave the file's
-    // own buffer alone. (A map of the file would be faster, but another
+    // open file's descriptor take one system call a block and leave the
+    // file's own buffer alone. (A map of the file would be faster, but another
     // program that shortens the library meanwhile would end this one.)
     QFile* device = file_device(ai_filenum);
     const int descriptor = device ? device->handle() : -1;
-    char buffer[format::block_size];
+    // Up to one block at the offset into `block`: false when nothing could be
+    // read or the block is no data block, which ends the row's chain.
+    const auto read = [&](int64_t at, QByteArray& block) {
+        if (descriptor < 0) {
+            if (file_seek(ai_filenum, at) != at ||
+                file_read(ai_filenum, block, format::block_size) < 1)
+                return false;
+        } else {
+            block.resize(format::block_size);
+            const ssize_t count = ::pread(descriptor, block.data(), format::block_size, at);
+            block.resize(std::max<qsizetype>(count, 0));
+        }
+        return byte_view(block).has_tag(0, format::data_tag);
+    };
+    const chain_bounds bounds = chain_bounds_of_file(ai_filenum);
 
     QByteArray lbl_file;
     for (s_libentry& entry : astr_libentry) {
@@ -62,71 +118,79 @@ void unv_entity::uf_parse_entry_information(int16_t ai_filenum,
         // A row whose block cannot be read gives up here. The record holds
         // the offset's 32 bits: 2^31 and more are offsets past 2 GiB.
         const int64_t first = static_cast<uint32_t>(entry.ul_offset);
-        if (first == 0)
+        if (first == 0 || !read(first, lbl_file))
             continue;
-        if (descriptor >= 0) {
-            const ssize_t count = ::pread(descriptor, buffer, format::block_size, first);
-            if (count < 1)
-                continue;
-            lbl_file = QByteArray::fromRawData(buffer, static_cast<qsizetype>(count));
-        } else if (file_seek(ai_filenum, first) < 0 ||
-                   file_read(ai_filenum, lbl_file, format::block_size) < 1) {
-            continue;
+        // The first block's bytes behind its header, whatever length it
+        // states: the chain's payload as far as most rows need it.
+        QByteArray payload;
+        if (lbl_file.size() > format::data_payload_at)
+            payload = QByteArray::fromRawData(lbl_file.constData() + format::data_payload_at,
+                                              lbl_file.size() - format::data_payload_at);
+        // A comment longer than the first block holds goes on in the next
+        // blocks of the chain, and the object's header behind it.
+        const int64_t wanted = payload_wanted(entry, il_charsize);
+        if (payload.size() < wanted && lbl_file.size() == format::block_size) {
+            QByteArray chain = payload;
+            bool past_first = false;
+            walk_chain(first, bounds, read, [&](QByteArrayView part, int64_t) {
+                if (std::exchange(past_first, true))
+                    chain.append(
+                        part.first(std::min<qsizetype>(part.size(), wanted - chain.size())));
+                return chain.size() < wanted;
+            });
+            payload = chain;
         }
-        if (!byte_view(lbl_file).has_tag(0, format::data_tag))
-            continue;
-        parse_first_block(lbl_file, entry, lnv_pb_datetime);
+        parse_entry_data(payload, entry, lnv_pb_datetime);
         entry.i_blocks = 1;
     }
 }
 
-void unv_entity::parse_first_block(const QByteArray& block, s_libentry& entry,
-                                   const n_pb_datetime& datetime) const {
-    const byte_view data(block);
-    // Positions counted from 1: 11, 23 and 27 are the offsets 10, 22 and 26.
-    int64_t ll_comment_offset = 11;
-    int64_t ll_modified_offset = 0;
-    int64_t ll_regenerated_offset = 0;
-    if (entry.i_libversion >= 500) {
-        ll_modified_offset = 23;
-        ll_regenerated_offset = 27;
-    } else if (entry.i_libversion != 400) {
-        ll_comment_offset = 0;
-    }
+void unv_entity::parse_entry_data(const QByteArray& payload, s_libentry& entry,
+                                  const n_pb_datetime& datetime) const {
+    const byte_view data(payload);
+    // The comment comes first; a length below 0 names no place for what
+    // follows it, and the fields there count as absent.
+    const int64_t comment_bytes = static_cast<int64_t>(entry.i_comment_len) * il_charsize;
+    const byte_view header = comment_bytes >= 0 ? data.from(comment_bytes) : byte_view();
+    const bool comment_shown = entry.i_libversion >= 500 || entry.i_libversion == 400;
+    bool times = entry.i_libversion >= 500;
 
     if (entry.s_filetype == u"PCode") {
-        const std::optional<int16_t> version_code = data.i16(10);
-        const std::optional<int16_t> class_id = data.i16(version_code == 79 ? 42 : 14);
+        const std::optional<int16_t> version_code = header.i16(compiled::version_code_at);
+        const std::optional<int16_t> class_id =
+            header.i16(version_code == compiled::code_79 ? compiled::class_id_at_code_79
+                                                         : compiled::class_id_at);
         entry.s_pbversion = pbversion_->of_getpbversion(version_code);
         if (version_code && class_id)
             pbversion_->of_getsystemclass(*version_code, *class_id, entry.s_systemclass);
         else
             entry.s_systemclass = QString();
     } else if (entry.s_filetype == u"DWO") {
-        const int32_t major = digits_value(decode_ansi(data.slice(13, 2).bytes()));
-        const int32_t minor = digits_value(decode_ansi(data.slice(15, 1).bytes()));
+        const int32_t major = digits_value(
+            decode_ansi(header.slice(compiled::dw_major_at, compiled::dw_major_width).bytes()));
+        const int32_t minor = digits_value(
+            decode_ansi(header.slice(compiled::dw_minor_at, compiled::dw_minor_width).bytes()));
         entry.s_pbversion = QStringLiteral("PB %1.%2").arg(major).arg(minor);
-        ll_modified_offset = 0;
+        times = false;
     } else {
-        ll_modified_offset = 0;
+        times = false;
     }
 
     entry.dt_modified.reset();
     entry.dt_regenerate.reset();
-    if (ll_modified_offset >= 1) {
-        if (const auto modified = data.u32(ll_modified_offset - 1))
+    if (times) {
+        if (const auto modified = header.u32(compiled::modified_at))
             entry.dt_modified = datetime.of_unix2localdatetime(*modified);
-        if (const auto regenerated = data.u32(ll_regenerated_offset - 1))
+        if (const auto regenerated = header.u32(compiled::regenerated_at))
             entry.dt_regenerate = datetime.of_unix2localdatetime(*regenerated);
     }
 
-    if (entry.s_filetype == u"Source" && entry.s_objecttype == u"Datawindow") {
+    if (entry.s_filetype == u"Source" && entry.s_objecttype == u"Datawindow" &&
+        comment_bytes >= 0) {
         // The release text follows the comment and the 8 characters of
-        // "release ", counted from offset 10 in every library version.
-        const int64_t at = 11 + (static_cast<int64_t>(entry.i_comment_len) + 8) * il_charsize;
-        QString ls_pbversion = at >= 1 && at <= INT32_MAX
-                                   ? getblobstring(block, static_cast<int32_t>(at), 5)
-                                   : QString();
+        // "release ", in every library version.
+        const int64_t at = 1 + comment_bytes + release_word_chars * il_charsize;
+        QString ls_pbversion = getblobstring(payload, static_cast<int32_t>(at), release_chars);
         const qsizetype semicolon = ls_pbversion.indexOf(u';');
         if (semicolon >= 0) {
             ls_pbversion = QStringLiteral("PB ") + ls_pbversion.left(semicolon);
@@ -136,9 +200,8 @@ void unv_entity::parse_first_block(const QByteArray& block, s_libentry& entry,
         }
     }
 
-    if (entry.i_comment_len >= 1 && ll_comment_offset >= 1)
-        entry.s_comment =
-            getblobstring(block, static_cast<int32_t>(ll_comment_offset), entry.i_comment_len);
+    if (entry.i_comment_len >= 1 && comment_shown)
+        entry.s_comment = getblobstring(payload, 1, entry.i_comment_len);
 }
 
 int32_t unv_entity::uf_build_xref_information(std::vector<s_xref_libentry>& astr_xref_libentry,

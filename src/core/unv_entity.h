@@ -15,16 +15,18 @@ namespace tarnvik {
 
 class n_pb_datetime;
 
-// Completes the object list rows of an ANSI library from each entry's first
-// data block: version, system class, modification and regeneration times,
-// comment and block count. Also stamps the owners of the cross-reference onto
-// the blocks of their chains.
+// Completes the object list rows of an ANSI library from the start of each
+// entry's data chain: version, system class, modification and regeneration
+// times, comment and block count. Also stamps the owners of the cross-reference
+// onto the blocks of their chains.
 //
-// The first data block: "DAT*", the next block's offset (32-bit), the bytes
-// used (16-bit), then from offset 10 the comment and the object's data. A
-// compiled class keeps its version code at offset 10, its system class id at
-// 14 (42 for version code 79) and its two times at 22 and 26; a compiled
-// DataWindow its header text such as "PDW1250" at 10.
+// A data block: "DAT*", the next block's offset (32-bit), the bytes used
+// (16-bit), then from offset 10 its part of the chain's payload. The payload
+// holds the comment first, then the object's data. A compiled class's data
+// begins with its version code, its system class id at 4 (32 for version code
+// 79) and its two times at 12 and 16; a compiled DataWindow's with its header
+// text such as "PDW1250". Without a comment these are the offsets 10, 14 (42),
+// 22 and 26 of the first block.
 class unv_entity {
 public:
     // Makes sure the process's version names and system class table exist,
@@ -51,10 +53,14 @@ public:
 
     // Reads the first data block of every row with a first block offset from
     // the open file ai_filenum (see base/file_access.h) and fills the row's
-    // version, system class, times, comment and i_blocks (1). A row whose
-    // offset is 0, cannot be read or does not hold "DAT*" gets i_blocks 0 and
-    // keeps its other fields. Fields beyond the bytes read count as absent.
-    // Adds or removes no rows.
+    // version, system class, times, comment and i_blocks (1). Where the
+    // comment, or the header or release text behind it, runs past the first
+    // block, the chain is followed as far as they need: it ends at a link of
+    // 0, a block that cannot be read or is no data block, a block read before
+    // and the bounds of the file (see core/library_walk.h). A row whose offset
+    // is 0, cannot be read or does not hold "DAT*" gets i_blocks 0 and keeps
+    // its other fields. Fields beyond the bytes read count as absent. Adds or
+    // removes no rows.
     void uf_parse_entry_information(int16_t ai_filenum,
                                     std::vector<s_libentry>& astr_libentry) const;
 
@@ -68,9 +74,11 @@ public:
     static const unv_pbversion& snv_pbversion();
 
 protected:
-    // Fills one row from its first block; `block` holds the bytes read.
-    void parse_first_block(const QByteArray& block, s_libentry& entry,
-                           const n_pb_datetime& datetime) const;
+    // Fills one row from the start of its chain's payload: the bytes read
+    // behind the first block's header, and those of the next blocks when the
+    // row needed them.
+    void parse_entry_data(const QByteArray& payload, s_libentry& entry,
+                          const n_pb_datetime& datetime) const;
 
     int32_t il_charsize = 1;  // bytes per character of the library's text
 

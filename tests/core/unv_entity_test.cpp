@@ -174,7 +174,7 @@ TEST(unv_entity, reads_comments_by_library_version) {
         QString comment;
         QString expected;
     };
-    const QString long_comment(400, u'c');  // longer than a Unicode first block holds
+    const QString long_comment(600, u'c');  // longer than the first block holds in either form
     const Case cases[] = {
         {"0600", "Main window", "Main window"},
         {"0400", "Main window", "Main window"},
@@ -192,11 +192,116 @@ TEST(unv_entity, reads_comments_by_library_version) {
             const Case& c = cases[i];
             SCOPED_TRACE(std::string(form_name(form)) + ": " + std::to_string(i));
             const s_libentry& row = row_named(rows, QStringLiteral("w_%1.srw").arg(i));
-            const QString expected =
-                form == library_form::unicode ? c.expected.left(251) : c.expected;
-            EXPECT_EQ(row.s_comment, expected);
+            EXPECT_EQ(row.s_comment, c.expected);
             EXPECT_EQ(row.s_pbversion, "old");  // a window source names no version
             EXPECT_EQ(row.i_blocks, 1);
+        }
+    }
+}
+
+TEST(unv_entity, reads_the_compiled_header_behind_the_comment) {
+    const test::scoped_time_zone zone("UTC0");
+    // The chain holds the comment first, then the object's data: the header
+    // moves with the comment's length, in characters of the library's form.
+    struct Case {
+        QString name;
+        QByteArray data;
+        int comment_chars;  // of a comment "cccc..."; 0 for none
+        QString version, system_class;
+        bool times;
+    };
+    const QByteArray app = compiled_class_data(333, 16513, modified_time, regenerated_time);
+    const QByteArray old = compiled_class_data(79, 16480, modified_time, regenerated_time);
+    const QByteArray dw = compiled_datawindow_data("PDW1250");
+    const QByteArray source_ansi = datawindow_source_data(library_form::ansi, "12.5", "x");
+    const QByteArray source_unicode = datawindow_source_data(library_form::unicode, "12.5", "x");
+    for (const library_form form : {library_form::ansi, library_form::unicode}) {
+        const int width = form == library_form::unicode ? 2 : 1;
+        const QByteArray& source = form == library_form::unicode ? source_unicode : source_ansi;
+        const Case cases[] = {
+            {"a_none.apl", app, 0, "PB 12.5", "application", true},  // as without the rule
+            {"a_short.apl", app, 29, "PB 12.5", "application", true},
+            {"w_old.win", old, 12, "PB 5.0", "window", true},  // the class id further out
+            {"d_short.dwo", dw, 21, "PB 12.5", "old", false},
+            {"d_source.srd", source, 21, "PB 12.5", "old", false},
+            // The header begins in the first block and ends in the second.
+            {"a_split.apl", app, 494 / width, "PB 12.5", "application", true},
+            // The comment alone fills the first block (the second in the
+            // Unicode form); the header lies in the block after it.
+            {"a_long.apl", app, 600, "PB 12.5", "application", true},
+            {"d_long.dwo", dw, 600, "PB 12.5", "old", false},
+            {"d_long.srd", source, 600, "PB 12.5", "old", false},
+        };
+        library_writer writer(form);
+        for (const Case& c : cases)
+            writer.add_entry({c.name, c.data, QString(c.comment_chars, u'c')});
+        const auto rows = read_rows(writer);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(form_name(form)) + ": " + c.name.toStdString());
+            const s_libentry& row = row_named(rows, c.name);
+            EXPECT_EQ(row.s_pbversion, c.version);
+            EXPECT_EQ(row.s_systemclass, c.system_class);
+            EXPECT_EQ(row.dt_modified, c.times ? utc(modified_time) : std::nullopt);
+            EXPECT_EQ(row.dt_regenerate, c.times ? utc(regenerated_time) : std::nullopt);
+            EXPECT_EQ(row.s_comment, QString(c.comment_chars, u'c'));
+            EXPECT_EQ(row.i_blocks, 1);
+        }
+    }
+}
+
+TEST(unv_entity, a_comment_past_its_chain_leaves_the_fields_behind_it_absent) {
+    // A compiled class with a comment of 1,100 characters: its header lies in
+    // the third block (the fifth in the Unicode form). What the chain cannot
+    // give counts as absent; the comment keeps the characters read, 502 bytes
+    // a whole block.
+    struct Case {
+        const char* what;
+        std::function<void(library_writer&)> damage;
+        int ansi_chars, unicode_chars;  // of the comment; -1: not looked at
+    };
+    const QString name = "a_app.apl";
+    const Case cases[] = {
+        // The chain is read whole, and its data taken for the comment's end.
+        {"a comment length past the chain's end",
+         [&](library_writer& w) { w.set_entry_field(name, entry_field::comment_length, 30000); },
+         -1, -1},
+        {"a link past the end of the file",
+         [&](library_writer& w) { w.set_chain_link(name, 0, 0x7FFFFE00); }, 502, 251},
+        {"a link below 0", [&](library_writer& w) { w.set_chain_link(name, 0, -512); }, 502, 251},
+        {"a link to a block that is no data block",
+         [&](library_writer& w) {
+             w.patch_i32([](const library_layout& l) { return l.entries[1].blocks[0] + 4; },
+                         static_cast<int32_t>(w.layout().root_node));
+         },
+         502, 251},
+        {"a chain that ends early", [&](library_writer& w) { w.set_chain_link(name, 1, 0); }, 1004,
+         502},
+        {"a loop", [&](library_writer& w) { w.loop_chain(name, 1, 0); }, 1004, 502},
+        {"a file that ends in the second block",
+         [&](library_writer& w) { w.truncate_to(w.layout().entries[1].blocks[1] + 100); }, 592,
+         296},
+    };
+    for (const library_form form : {library_form::ansi, library_form::unicode}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(form_name(form)) + ": " + c.what);
+            library_writer writer(form);
+            writer.add_entry({"a_a.apl", compiled_class_data(333, 16513, modified_time, 0)});
+            writer.add_entry(
+                {name, compiled_class_data(333, 16513, modified_time, 0), QString(1100, u'c')});
+            c.damage(writer);
+            const auto rows = read_rows(writer);
+            ASSERT_EQ(rows.size(), 2u);
+            const s_libentry& damaged = row_named(rows, name);
+            EXPECT_EQ(damaged.i_blocks, 1);
+            EXPECT_EQ(damaged.s_pbversion, "PB ??");
+            EXPECT_EQ(damaged.s_systemclass, "");
+            EXPECT_FALSE(damaged.dt_modified.has_value());
+            EXPECT_FALSE(damaged.dt_regenerate.has_value());
+            const int chars = form == library_form::unicode ? c.unicode_chars : c.ansi_chars;
+            if (chars >= 0) {
+                EXPECT_EQ(damaged.s_comment, QString(chars, u'c'));
+            }
+            EXPECT_EQ(row_named(rows, "a_a.apl").s_systemclass, "application");
         }
     }
 }
