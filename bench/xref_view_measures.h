@@ -3,16 +3,20 @@
 // of the program with the saved sort "objectid A" (what a click on the
 // Objectid header saves), from the library list's XRef action until the
 // cross-reference sheet has finished its first paint, owner names and saved
-// sort in place.
+// sort in place; and the longest time the window's thread goes meanwhile
+// without turning its event loop.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "frame_program.h"
 #include "large_library_measures.h"
 #include "object_list_measures.h"
+#include "support/event_loop_gaps.h"
 #include "views/udw_pbl_xref.h"
 #include "views/w_s_library_blocks.h"
 #include "views/w_s_library_dump.h"
@@ -93,16 +97,21 @@ inline void xref_view_open(benchmark::State& state, const char* peak_flag) {
     int32_t rows = 0;
     bool shown = true;
     double arrays = 0;
+    std::vector<double> gaps_ms;
     for (auto _ : state) {
         save_xref_sort(p, saved_xref_sort);
         library->dw_lib_blocks->SetRow(1);
+        test::event_loop_gaps gaps;
         const auto start = std::chrono::steady_clock::now();
+        gaps.start();
         w_s_library_xref* sheet = open_xref(p, *library);
+        gaps.stop();
         if (sheet == nullptr) {
             state.SkipWithError("the cross-reference did not open or did not paint");
             return;
         }
         const auto end = std::chrono::steady_clock::now();
+        gaps_ms.push_back(gaps.longest_ms());
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         auto& list = static_cast<udw_pbl_xref&>(*sheet->dw_lib);
         rows = list.RowCount();
@@ -112,6 +121,11 @@ inline void xref_view_open(benchmark::State& state, const char* peak_flag) {
     }
     state.counters["rows"] = rows;
     state.counters["arrays_kib"] = arrays;
+    // The median of the openings: the figure of a typical one, not of one
+    // that met the heap giving memory back or a cold disk cache.
+    std::sort(gaps_ms.begin(), gaps_ms.end());
+    if (!gaps_ms.empty())
+        state.counters["longest_gap_ms"] = gaps_ms[gaps_ms.size() / 2];
     const long peak = peak_flag != nullptr ? peak_kib_in_child(peak_flag, lib->path) : 0;
     if (peak > 0) {
         state.counters["peak_kib"] = static_cast<double>(peak);
