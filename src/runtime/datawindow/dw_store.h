@@ -134,6 +134,14 @@ public:
         }
         return end_refill();
     }
+    // Replaces every row with the rows of `from` (a store whose columns
+    // agree), in their buffers and order there, in one step: the cells change
+    // hands, nothing is copied, so that rows made apart (a store filled and
+    // sorted on a thread of its own, used by nothing else meanwhile) cost the
+    // list no more than the handover. `from` is left without rows, and this
+    // store's old rows go with it. The count, or -1 when the columns do not
+    // agree or both stores show the same rows (nothing changes).
+    int32_t take_rows(dw_store& from);
 
     // ---- items ----
 

@@ -258,6 +258,24 @@ int32_t dw_store::assign_rows(std::vector<std::vector<dw_value>> rows) {
     return end_refill();
 }
 
+int32_t dw_store::take_rows(dw_store& from) {
+    if (from.rows_ == rows_ || !columns_agree(from))
+        return -1;
+    dw_rows& mine = *rows_;
+    dw_rows& theirs = *from.rows_;
+    // The stores that share either side keep sharing it: only what the rows
+    // hold changes hands.
+    std::swap(mine.cells, theirs.cells);
+    std::swap(mine.primary, theirs.primary);
+    std::swap(mine.filtered, theirs.filtered);
+    std::swap(mine.deleted, theirs.deleted);
+    std::swap(mine.keys, theirs.keys);
+    std::swap(mine.next_key, theirs.next_key);
+    notify_rows_reset();
+    from.Reset();
+    return int32_t(mine.primary.size());
+}
+
 dw_table& dw_store::begin_refill() {
     dw_rows& r = *rows_;
     r.changed();

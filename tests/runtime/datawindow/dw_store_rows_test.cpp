@@ -221,6 +221,50 @@ TEST_F(all_types_store, shared_rows_and_rows_of_their_own_again) {
     expect_row(view, 1, sample_rows()[0]);
 }
 
+TEST_F(all_types_store, rows_made_in_another_store_are_taken_in_their_buffers_and_order) {
+    // Made apart: one row shown, one hidden by a filter, one deleted.
+    const auto rows = sample_rows();
+    dw_store made;
+    ASSERT_EQ(made.Create(all_types_syntax()), 1);
+    ASSERT_EQ(made.assign_records(std::vector<all_types>{rows[3], rows[1], rows[0]}), 3);
+    ASSERT_EQ(made.SetFilter(QStringLiteral("l < 0")), 1);
+    ASSERT_EQ(made.Filter(), 1);
+    ASSERT_EQ(made.DeleteRow(1), 1);
+    // A store that shows the taker's rows hears that they changed.
+    dw_store view;
+    ASSERT_EQ(view.Create(all_types_syntax()), 1);
+    ASSERT_EQ(store.ShareData(view), 1);
+    int resets = 0;
+    QObject::connect(&view, &dw_store::rows_reset, [&resets] { ++resets; });
+
+    ASSERT_EQ(store.take_rows(made), 1);
+    for (const dw_store* s : {&store, &view}) {
+        ASSERT_EQ(s->RowCount(), 1);
+        ASSERT_EQ(s->FilteredCount(), 1);
+        ASSERT_EQ(s->DeletedCount(), 1);
+        expect_row(*s, 1, rows[0]);
+        expect_row(*s, 1, rows[1], dw_buffer::filter);
+        expect_row(*s, 1, rows[3], dw_buffer::deleted);
+    }
+    EXPECT_GE(resets, 1);
+    // The maker is left without rows, and takes new ones as any store.
+    EXPECT_EQ(made.RowCount() + made.FilteredCount() + made.DeletedCount(), 0);
+    ASSERT_EQ(made.assign_records(rows), 4);
+    expect_row(made, 4, rows[3]);
+
+    // Rows of other columns, or the very rows the store shows: nothing changes.
+    dw_store other;
+    ASSERT_EQ(other.Create(QStringLiteral("release 9;\r\ndatawindow(units=0 )\r\n"
+                                          "table( column=(type=long name=l dbname=\"l\" ) )\r\n")),
+              1);
+    ASSERT_EQ(other.InsertRow(0), 1);
+    EXPECT_EQ(store.take_rows(other), -1);
+    EXPECT_EQ(store.take_rows(view), -1);
+    EXPECT_EQ(other.RowCount(), 1);
+    ASSERT_EQ(store.RowCount(), 1);
+    expect_row(store, 1, rows[0]);
+}
+
 TEST_F(all_types_store, filter_delete_and_restore_keep_every_value) {
     ASSERT_EQ(store.SetFilter(QStringLiteral("l < 0")), 1);
     ASSERT_EQ(store.Filter(), 1);
