@@ -4,6 +4,12 @@
 #include <QProgressDialog>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace tarnvik {
 
@@ -29,8 +35,52 @@ library_walk_progress::~library_walk_progress() {
     }
 }
 
-unv_library::walk_progress library_walk_progress::progress() {
-    return [this](int64_t done, int64_t total) { return report(done, total); };
+void library_walk_progress::run(const work& job) {
+    // What the walk's thread tells: how far it is, and that it has ended.
+    std::atomic<int64_t> done{0};
+    std::atomic<int64_t> total{0};
+    std::mutex mutex;
+    std::condition_variable ended_changed;
+    bool ended = false;
+    std::exception_ptr failure;
+    std::thread thread;
+    try {
+        thread = std::thread([&] {
+            try {
+                job([&](int64_t walked, int64_t length) {
+                    done.store(walked, std::memory_order_relaxed);
+                    total.store(length, std::memory_order_relaxed);
+                    return !cancelled_;
+                });
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            {
+                const std::lock_guard lock(mutex);
+                ended = true;
+            }
+            ended_changed.notify_all();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had (the system's limit of them): the walk runs
+        // here, and its reports turn the event loop.
+        job([this](int64_t walked, int64_t length) { return report(walked, length); });
+        return;
+    }
+    // The loop turns whenever the thread has not ended within the interval,
+    // and not again once it has: what the thread made is taken at once.
+    for (;;) {
+        {
+            std::unique_lock lock(mutex);
+            if (ended_changed.wait_for(lock, std::chrono::milliseconds(beside_turn_interval_ms),
+                                       [&] { return ended; }))
+                break;
+        }
+        turn(done.load(std::memory_order_relaxed), total.load(std::memory_order_relaxed));
+    }
+    thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool library_walk_progress::report(int64_t done, int64_t total) {
@@ -38,6 +88,11 @@ bool library_walk_progress::report(int64_t done, int64_t total) {
         return false;
     if (since_turn_.elapsed() < turn_interval_ms)
         return true;
+    turn(done, total);
+    return !cancelled_;
+}
+
+void library_walk_progress::turn(int64_t done, int64_t total) {
     if (!window_ && since_start_.elapsed() >= show_after_ms)
         open_window();
     if (window_ && total > 0)
@@ -49,7 +104,6 @@ bool library_walk_progress::report(int64_t done, int64_t total) {
     QCoreApplication::processEvents(window_ ? QEventLoop::AllEvents
                                             : QEventLoop::ExcludeUserInputEvents);
     since_turn_.restart();
-    return !cancelled_;
 }
 
 void library_walk_progress::open_window() {

@@ -1,7 +1,9 @@
 #include "udw_pbl_xref.h"
 
 #include <QDir>
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "core/library_format.h"
 #include "core/unv_library.h"
@@ -15,6 +17,24 @@ namespace tarnvik {
 
 int16_t udw_pbl_xref::si_instance_cnt = 0;
 std::unique_ptr<m_popup> udw_pbl_xref::im_popup;
+
+namespace {
+
+std::function<void()> rows_made_hook;
+
+// Whether `criteria` order the rows by columns of `list` alone, so that the
+// order is the same in any store of the rows; not an expression, which may
+// read what only the list has (its drop-down's rows, its current row).
+bool sorts_by_columns(const dw_store& list, const QString& criteria) {
+    if (criteria == u"?")
+        return false;
+    const QStringList entries = split_sort_entries(criteria);
+    return std::all_of(entries.begin(), entries.end(), [&](const QString& entry) {
+        return list.column_number(split_sort_entry(entry).text) > 0;
+    });
+}
+
+}  // namespace
 
 udw_pbl_xref::udw_pbl_xref(QWidget* parent)
     : udw_pbl_blocks(QStringLiteral("dw_lib_xref_block"), parent) {
@@ -46,19 +66,45 @@ void udw_pbl_xref::ue_reload() {
                                    QStringLiteral("Reading the blocks of\r\n") +
                                        QDir::toNativeSeparators(inv_library->uf_get_filename()));
         walk_ = &walk;
-        rc = inv_library->uf_load_library_xref(walk.progress());
-        cancelled = rc == 0 && walk.cancelled();
+        // The block rows are made with the walk, off this thread, in a store
+        // of the list's definition: millions of rows took this thread a
+        // second, with the window standing still and Cancel dead. An order
+        // by columns alone comes out the same in that store, so the rows are
+        // sorted there too and come in it; an order by an expression, which
+        // may read what only the list has, is made here by the list's sort.
+        dw_store made;
+        made.SetDataObject(DataObject());
+        const QString order = store().sort_criteria();
+        const bool sorted_there = sorts_by_columns(store(), order) && made.SetSort(order) == 1;
+        unv_library& library = *inv_library;
+        walk.run([&](const unv_library::walk_progress& progress) {
+            rc = library.uf_load_library_xref(progress);
+            // A failed load left the arrays empty, which empties the list too.
+            if (!walk.cancelled())
+                made.assign_records(library.xref_blocks());
+            if (sorted_there && !walk.cancelled())
+                made.Sort();
+            if (rows_made_hook)
+                rows_made_hook();
+        });
+        // A Cancel after the walk, while the rows were made, ends the reload
+        // as one during the walk does.
+        cancelled = walk.cancelled();
+        if (cancelled)
+            rc = 0;
         walk_ = nullptr;
         idw_lib_xref_objectid.ShareDataOff();
         idw_lib_xref_objectid.Reset();
-        // Straight from the library object's arrays: no copy in between. A
-        // failed load left them empty, which empties the list too.
-        assign_records(inv_library->xref_blocks());
-        idw_lib_xref_objectid.assign_records(inv_library->xref_libentries());
+        if (cancelled)
+            made.Reset();
+        else
+            idw_lib_xref_objectid.assign_records(library.xref_libentries());
+        store().take_rows(made);
         dw_store* child = nullptr;
         if (GetChild(QStringLiteral("objectid"), child) == 1 && child != nullptr)
             idw_lib_xref_objectid.ShareData(*child);
-        list_layout::sort_rows(*this);
+        if (!sorted_there)
+            list_layout::sort_rows(*this);
         if (!columns_fitted_ && RowCount() > 0) {
             fit_columns();
             columns_fitted_ = true;
@@ -70,6 +116,10 @@ void udw_pbl_xref::ue_reload() {
     emit walk_ended(cancelled);
     if (rc != 0)
         report_library_load(*inv_library, rc);
+}
+
+void udw_pbl_xref::set_rows_made_hook(std::function<void()> hook) {
+    rows_made_hook = std::move(hook);
 }
 
 void udw_pbl_xref::fit_columns() {

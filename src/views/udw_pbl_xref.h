@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "runtime/datawindow/dw_store.h"
@@ -20,20 +21,28 @@ public:
     explicit udw_pbl_xref(QWidget* parent = nullptr);
     ~udw_pbl_xref() override;
 
-    // Reads the bound library's cross-reference again: the block rows and the
-    // owner rows straight from the library object's arrays, the owners shared
-    // into the drop-down, the rows sorted by the list's sort order. A file
-    // without a library empties the list and says so; a damaged one says so
-    // once. Without a bound library nothing happens. The first reload that
-    // lists rows, which follows the widths its sheet stored, widens the block
-    // id column to the widest id a block can have and the owner column to
-    // the widest owner name it shows, each in the font the column is painted
-    // in and no wider than the list shows at once; a wider column stays as
-    // it is.
+    // Reads the bound library's cross-reference again: the block rows made
+    // from the library object's arrays with the walk, off the interface
+    // thread, and taken by the list in one step; the owner rows from its
+    // owner array, shared into the drop-down; the rows sorted by the list's
+    // sort order. A Cancel until then leaves the list empty, as a Cancel
+    // during the walk does. A file without a library empties the list and
+    // says so; a damaged one says so once. Without a bound library nothing
+    // happens. The first reload that lists rows, which follows the widths its
+    // sheet stored, widens the block id column to the widest id a block can
+    // have and the owner column to the widest owner name it shows, each in
+    // the font the column is painted in and no wider than the list shows at
+    // once; a wider column stays as it is.
     void ue_reload() override;
     // The widening of the block id and owner columns that the first reload
     // listing rows makes.
     void fit_columns();
+
+    // Runs on the thread of a reload's walk once the walk and the block rows
+    // made of it are done (or given up for a Cancel), before the list takes
+    // them; none by default. Tests hold a reload there to order what the
+    // interface thread does against it. Set it while no reload runs.
+    static void set_rows_made_hook(std::function<void()> hook);
 
     // The owners: one row per owner, the primary of the drop-down's rows.
     dw_store idw_lib_xref_objectid;

@@ -20,10 +20,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/recording_openers.h"
@@ -1179,6 +1184,107 @@ TEST_F(w_s_library_blocks_test, a_long_cross_reference_walk_shows_progress_and_s
         EXPECT_EQ(frame->wf_getsheetcount(), 0);
     }
     QFile::remove(path);
+}
+
+TEST_F(w_s_library_blocks_test,
+       the_rows_are_made_off_the_window_thread_and_cancel_holds_until_shown) {
+    const QByteArray bytes = small_library().build();
+    const QString path = write(QStringLiteral("held.pbl"), bytes);
+    const auto expected = expected_xref(bytes, false);
+
+    // Each reload is held where its rows are made, after the walk and before
+    // the list shows them, until the test's timer on the window's thread has
+    // seen the progress window there and done what the case says.
+    enum class stop { none, cancel, close_frame };
+    const std::pair<stop, const char*> cases[] = {
+        {stop::none, "let go"}, {stop::cancel, "Cancel"}, {stop::close_frame, "frame closed"}};
+    for (const auto& [how, name] : cases) {
+        SCOPED_TRACE(name);
+        env.dialogs.messages.clear();
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::optional<std::thread::id> made_on;
+        bool released = false;
+        udw_pbl_xref::set_rows_made_hook([&] {
+            std::unique_lock lock(mutex);
+            made_on = std::this_thread::get_id();
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+        });
+        QPointer<QProgressDialog> seen;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            {
+                const std::lock_guard lock(mutex);
+                if (!made_on || released)
+                    return;
+            }
+            auto* window = frame->findChild<QProgressDialog*>(QStringLiteral("walk_progress"));
+            if (window == nullptr || !window->isVisible())
+                return;
+            seen = window;
+            if (how == stop::cancel) {
+                auto* button = window->findChild<QPushButton*>();
+                ASSERT_NE(button, nullptr);
+                QTest::mouseClick(button, Qt::LeftButton);
+            } else if (how == stop::close_frame) {
+                frame->close();
+            }
+            {
+                const std::lock_guard lock(mutex);
+                released = true;
+            }
+            changed.notify_all();
+        });
+        timer.start();
+        QPointer<w_s_library_blocks> sheet = w_s_library_xref::open_sheet(*frame, path);
+        timer.stop();
+        udw_pbl_xref::set_rows_made_hook({});
+        ASSERT_TRUE(made_on.has_value());
+        EXPECT_NE(*made_on, std::this_thread::get_id())
+            << "the rows were made on the window's thread";
+        EXPECT_TRUE(released) << "the window's thread stood still while the rows were made";
+        EXPECT_FALSE(seen.isNull());
+        settle();
+        EXPECT_TRUE(seen.isNull() || !seen->isVisible());
+        // A stopped reload says nothing.
+        EXPECT_TRUE(env.dialogs.messages.empty());
+
+        if (how == stop::close_frame) {
+            // The sheet closed once its reload had ended; the frame refused
+            // that one close, as it does for any sheet that stays.
+            EXPECT_TRUE(sheet.isNull());
+            EXPECT_TRUE(frame->isVisible());
+            EXPECT_EQ(frame->wf_getsheetcount(), 0);
+            continue;
+        }
+        ASSERT_FALSE(sheet.isNull());
+        auto& list = static_cast<udw_pbl_xref&>(*sheet->dw_lib);
+        EXPECT_FALSE(list.walking());
+        if (how == stop::cancel) {
+            // As a Cancel during the walk: nothing listed, and the sheet says
+            // that its list is not the file's whole story ...
+            EXPECT_EQ(list.RowCount(), 0);
+            EXPECT_EQ(list.idw_lib_xref_objectid.RowCount(), 0);
+            EXPECT_EQ(sheet->windowTitle(), path + " (cancelled: the list is incomplete)");
+            // ... until a Reload reads the file to its end.
+            list.setFocus();
+            ASSERT_EQ(trigger_event(&list, "ue_reload"), 1);
+            settle();
+        }
+        EXPECT_EQ(sheet->windowTitle(), path);
+        ASSERT_EQ(list.RowCount(), int32_t(expected.size()));
+        for (int32_t row = 1; row <= list.RowCount(); ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(list.store().GetItemNumber(row, QStringLiteral("blockid")), row);
+            EXPECT_EQ(list.GetItemString(row, QStringLiteral("blocktype")),
+                      expected[std::size_t(row - 1)].tag);
+            EXPECT_EQ(list.store().shown_text(row, QStringLiteral("objectid")),
+                      expected[std::size_t(row - 1)].owner);
+        }
+        frame->mdi_1()->closeAllSubWindows();
+        settle();
+    }
 }
 
 TEST_F(w_s_library_blocks_test, a_damaged_library_lists_its_whole_blocks_and_says_so) {
