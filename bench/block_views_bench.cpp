@@ -3,7 +3,9 @@
 // own in a temporary folder and the saved sort "objectid A" (what a click on
 // the Objectid header saves):
 //  - from the library list's XRef action until the cross-reference sheet has
-//    finished its first paint, owner names and saved sort in place;
+//    finished its first paint, owner names and saved sort in place, and the
+//    longest time the window's thread goes meanwhile without turning its
+//    event loop;
 //  - one page-down of that list until it has repainted;
 //  - the fit of the columns its first load widens;
 //  - the peak memory of opening the view (measured in a fresh process) beside

@@ -27,6 +27,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -40,6 +41,7 @@
 #include "support/file_modes_bind.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
+#include "support/no_new_threads.h"
 #include "support/recording_paint_device.h"
 #include "support/sparse_files.h"
 #include "support/test_files.h"
@@ -1284,6 +1286,43 @@ TEST_F(w_s_library_blocks_test,
         }
         frame->mdi_1()->closeAllSubWindows();
         settle();
+    }
+}
+
+TEST_F(w_s_library_blocks_test,
+       without_a_thread_to_be_had_the_rows_are_made_on_the_windows_thread) {
+    const QByteArray bytes = small_library().build();
+    const QString path = write(QStringLiteral("here.pbl"), bytes);
+    const auto expected = expected_xref(bytes, false);
+    std::optional<std::thread::id> made_on;
+    QPointer<w_s_library_blocks> sheet;
+    {
+        test::no_new_threads none;
+        bool refused = false;
+        try {
+            std::thread([] {}).join();
+        } catch (const std::system_error&) {
+            refused = true;
+        }
+        if (!none.holds() || !refused)
+            GTEST_SKIP() << "threads cannot be kept from starting here";
+        udw_pbl_xref::set_rows_made_hook([&made_on] { made_on = std::this_thread::get_id(); });
+        sheet = w_s_library_xref::open_sheet(*frame, path);
+        udw_pbl_xref::set_rows_made_hook({});
+    }
+    ASSERT_FALSE(sheet.isNull());
+    settle();
+    EXPECT_EQ(made_on, std::this_thread::get_id());
+    EXPECT_EQ(sheet->windowTitle(), path);
+    EXPECT_TRUE(env.dialogs.messages.empty());
+    udw_pbl_blocks& list = *sheet->dw_lib;
+    ASSERT_EQ(list.RowCount(), int32_t(expected.size()));
+    for (int32_t row = 1; row <= list.RowCount(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(list.GetItemString(row, QStringLiteral("blocktype")),
+                  expected[std::size_t(row - 1)].tag);
+        EXPECT_EQ(list.store().shown_text(row, QStringLiteral("objectid")),
+                  expected[std::size_t(row - 1)].owner);
     }
 }
 
