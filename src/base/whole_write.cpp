@@ -77,6 +77,11 @@ bool was_cut(const QIODevice& device) {
     return cut && cut->cut();
 }
 
+int cut_error(const QIODevice& device) {
+    const auto* cut = dynamic_cast<const write_cut*>(&device);
+    return cut ? cut->cut_error() : 0;
+}
+
 bool write_whole(QFileDevice& file, QByteArrayView bytes) {
     qsizetype at = 0;
     while (at < bytes.size()) {

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <cerrno>
 #include <functional>
 
 class QFileDevice;
@@ -75,6 +76,8 @@ public:
     virtual bool cut() const = 0;
     // The system's reason for the first failed write; empty while none has.
     virtual QString cut_reason() const = 0;
+    // The system's error number for it (ENOSPC, EFBIG); 0 while none has.
+    virtual int cut_error() const = 0;
 
 protected:
     ~write_cut() = default;
@@ -83,6 +86,9 @@ protected:
 // Whether a write to `device` has failed, for a device that remembers it
 // (whole_writes); false for any other.
 bool was_cut(const QIODevice& device);
+// The system's error number for the first failed write to `device`, for a
+// device that remembers it; 0 for any other, or while no write has failed.
+int cut_error(const QIODevice& device);
 
 // A file device whose writes are each taken whole or fail. Qt takes a write
 // larger than its buffer straight to the system, and when the disk cuts it
@@ -97,6 +103,7 @@ public:
 
     bool cut() const override { return cut_; }
     QString cut_reason() const override { return cut_reason_; }
+    int cut_error() const override { return cut_error_; }
 
 protected:
     qint64 writeData(const char* data, qint64 len) override {
@@ -104,11 +111,16 @@ protected:
         while (at < len) {
             const qint64 written = File::writeData(data + at, len - at);
             if (written <= 0) {
+                // The failed write's own error number, before the flush
+                // below makes calls of its own.
+                const int error = errno;
                 // A flush cut short says only "Unknown error": flushing
                 // again gives the file the system's reason.
                 flush_whole(*this);
-                if (!cut_)
+                if (!cut_) {
                     cut_reason_ = this->errorString();
+                    cut_error_ = error;
+                }
                 cut_ = true;
                 return -1;
             }
@@ -120,6 +132,7 @@ protected:
 private:
     bool cut_ = false;
     QString cut_reason_;
+    int cut_error_ = 0;
 };
 
 }  // namespace tarnvik

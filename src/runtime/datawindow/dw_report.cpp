@@ -10,6 +10,8 @@
 #include "dw_store.h"
 #include "runtime/units.h"
 
+#include <sys/stat.h>
+
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPainter>
@@ -17,6 +19,7 @@
 #include <QPrinter>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -539,6 +542,24 @@ std::unique_ptr<QFileDevice> open_part() {
     return part;
 }
 
+// The disk a file lies on; none when the system does not tell.
+std::optional<dev_t> disk_of(const QFileDevice& file) {
+    struct stat about {};
+    if (file.handle() < 0 || ::fstat(file.handle(), &about) != 0)
+        return std::nullopt;
+    return about.st_dev;
+}
+
+// Whether a part lies on the disk of `file`, or may: one whose disk cannot
+// be told counts as lying there.
+bool on_disk_of(const QFileDevice& file, const std::vector<std::unique_ptr<QFileDevice>>& parts) {
+    const std::optional<dev_t> target = disk_of(file);
+    return std::any_of(parts.begin(), parts.end(), [&target](const auto& part) {
+        const std::optional<dev_t> disk = disk_of(*part);
+        return !target || !disk || *disk == *target;
+    });
+}
+
 }  // namespace
 
 void dw_report::set_part_opener_for_test(std::function<std::unique_ptr<QFileDevice>()> opener) {
@@ -555,12 +576,17 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
     const QPageLayout paper(page.pageSize(), page.orientation(), QMarginsF(), QPageLayout::Point);
     const QString title = print_property(QStringLiteral("documentname"));
     const int count = job_page_count(pages, copies);
+    int furthest = 0;  // the most pages told done
+    const page_progress told = [&progress, &furthest](int done, int of) {
+        furthest = std::max(furthest, done);
+        return !progress || progress(done, of);
+    };
 
     // The pages go to a new file that replaces `file` only once all are on
     // disk: a cancelled or failed job leaves the old file as it was.
     int32_t result = 1;
     bool with_one_writer = false;
-    QString no_writer;  // why a writer could not start
+    QString why;  // why the job failed where the file does not say
     const whole_file outcome = write_file_whole(file, [&](QFileDevice& out) {
         // This thread paints each page into a record, which a writer on a
         // thread of its own plays into PDF while the next page is painted.
@@ -571,9 +597,10 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
         // temporary files, or when they cannot be joined, one writer writes
         // the whole file: a full temporary folder costs time, not the file.
         // A page repeated in place is painted once. The parts and the
-        // joined file take about twice the document's room: a file that the
-        // parts leave no room for is written again by one writer, once they
-        // are gone, so that a document that fits on the disk is written.
+        // joined file take about twice the document's room: a file that
+        // parts on its own disk leave no room for is written again by one
+        // writer, once they are gone, so that a document that fits on the
+        // disk is written.
         constexpr int pages_per_turn = 4;
         std::vector<std::unique_ptr<QFileDevice>> parts;
         for (int w = 0; w < 2 && split && count > pages_per_turn; ++w) {
@@ -618,17 +645,24 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
                 if (!written)
                     return -1;
             }
-            return page_told(progress, done, count);
+            return page_told(told, done, count);
         });
         // A failure of two writers is one of their temporary files: `out` is
         // not written until they are joined.
         if (result != 1) {
             for (const auto& each : writer) {
                 each->cancel();
-                if (no_writer.isEmpty())
-                    no_writer = each->failure();
+                if (why.isEmpty())
+                    why = each->failure();
             }
-            with_one_writer = result == -1 && writers > 1;
+            // A part past the system's limit on the size of a file: the
+            // document, larger still, would meet the limit as well.
+            const bool too_large = std::any_of(parts.begin(), parts.end(), [](const auto& part) {
+                return cut_error(*part) == EFBIG;
+            });
+            if (too_large && why.isEmpty())
+                why = qt_error_string(EFBIG);
+            with_one_writer = result == -1 && writers > 1 && !too_large;
             return false;
         }
         if (writers > 1) {
@@ -654,22 +688,34 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
                 if (joined.valid()) {
                     while (joined.wait_for(std::chrono::milliseconds(20)) !=
                            std::future_status::ready)
-                        page_told(progress, count, count);
+                        page_told(told, count, count);
                     written = joined.get();
                 } else {
                     written = join();
                 }
             }
-            with_one_writer = !written;
+            // A failed join is written again by one writer, unless the file
+            // itself could not take the document where writing it again
+            // fails the same way: on a disk the parts left alone (their
+            // going gives no room), or past the system's limit on the size
+            // of a file. The job then fails at once, each page painted once.
+            with_one_writer =
+                !written && (!was_cut(out) || (cut_error(out) != EFBIG && on_disk_of(out, parts)));
         }
         return written;
     });
-    if (with_one_writer)
-        return write_pdf(file, pages, copies, collate, progress, false);
+    if (with_one_writer) {
+        // The one writer paints the pages again from the first: the count
+        // told holds at the furthest told so far, so that it never goes back.
+        const page_progress onward = [&progress, furthest](int done, int of) {
+            return !progress || progress(std::max(done, furthest), of);
+        };
+        return write_pdf(file, pages, copies, collate, onward, false);
+    }
     if (outcome)
         return 1;
     if (result == 1 || result == -1)
-        failure_ = outcome.reason.isEmpty() ? no_writer : outcome.reason;
+        failure_ = outcome.reason.isEmpty() ? why : outcome.reason;
     return result == 1 ? -1 : result;
 }
 

@@ -39,8 +39,9 @@ class dw_store;
 // screen shows.
 class dw_report {
 public:
-    // Told after each page a job has painted: `done` of `count` pages. false
-    // cancels: the job stops before the next page.
+    // Told after each page a job has painted: `done` of `count` pages, never
+    // fewer than told before in the same job, even where a job writes its
+    // pages again. false cancels: the job stops before the next page.
     using page_progress = std::function<bool(int done, int count)>;
 
     explicit dw_report(dw_store& store);

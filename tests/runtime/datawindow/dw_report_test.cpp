@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -934,6 +935,125 @@ TEST(dw_report, a_pdf_that_fits_on_the_disk_is_written_whatever_room_its_parts_t
             EXPECT_EQ(bytes_of(file), "old");
         }
         EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.pdf"});
+    }
+}
+
+// The report's pages as they are painted: page() in the definition is asked
+// while a page is painted, and each paint is counted once however often it
+// asks.
+class painted_pages final : public dw_report_provider {
+public:
+    using dw_report_provider::dw_report_provider;
+
+    std::vector<int> painted;  // in painting order
+
+    std::optional<dw_value> call(const QString& name, const std::vector<dw_value>& args,
+                                 int32_t row) override {
+        const int page = report().painting_page();
+        if (page > 0 && (painted.empty() || painted.back() != page))
+            painted.push_back(page);
+        return dw_report_provider::call(name, args, row);
+    }
+};
+
+// A document that the file cannot take is written again by one writer only
+// where the parts took room on the file's own disk, which their going gives
+// back. Where they lay on another disk, or where the file meets the limit on
+// a file's size, writing again fails the same way: the job fails at once with
+// the system's reason, each page painted once, and the old file stays. The
+// count of pages told never goes back, written again or not.
+TEST(dw_report, a_pdf_that_cannot_fit_is_written_again_only_where_its_parts_took_the_room) {
+    dw_store store;
+    ASSERT_EQ(store.Create(list_syntax(
+                  QStringLiteral("footer(height=0) summary(height=0)"),
+                  QStringLiteral("compute(band=header expression=\"page()\" x=\"700\" y=\"8\" "
+                                 "height=\"56\" width=\"200\" name=page_number )\r\n"))),
+              1);
+    fill(store, 62 * 39 + 1);
+    painted_pages provider(store);
+    const dw_view_link link = store.set_view_provider(provider);
+    dw_report& report = provider.report();
+    ASSERT_EQ(report.page_count(), 40);
+
+    // The parts' sizes and the document's, from a job with room for all.
+    QTemporaryDir roomy;
+    ASSERT_TRUE(roomy.isValid());
+    const QString measured = roomy.filePath(QStringLiteral("list.pdf"));
+    const std::optional<std::vector<qint64>> part_size = part_sizes(report, measured);
+    ASSERT_TRUE(part_size);
+    const qint64 size = QFileInfo(measured).size();
+    const qint64 parts = std::accumulate(part_size->begin(), part_size->end(), qint64(0));
+    const qint64 largest_part = *std::max_element(part_size->begin(), part_size->end());
+    ASSERT_LT(largest_part, size);
+    constexpr qint64 slack = 16 * 1024;  // whole pages of 4 KiB, as in the test above
+    ASSERT_GT(size, 8 * slack);
+
+    struct Case {
+        const char* what;
+        bool parts_on_its_disk;  // else in the usual temporary folder
+        qint64 room;             // of a disk of the file's own; 0: the usual folder's
+        qint64 limit;            // on a file's size; 0: none
+        int32_t result;
+        int reason;  // errno of a failure
+    };
+    const Case cases[] = {
+        {"parts on the file's disk, room for the file alone", true, size + slack, 0, 1, 0},
+        {"parts on another disk, room for half the file", false, size / 2, 0, -1, ENOSPC},
+        {"parts on the file's disk, a file may not grow to the document", true, 0,
+         (largest_part + size) / 2, -1, EFBIG},
+        {"parts on another disk, a file may not grow to the document", false, 2 * (parts + size),
+         (largest_part + size) / 2, -1, EFBIG},
+        {"parts on the file's disk, a file may not grow to a part", true, 0, largest_part / 2, -1,
+         EFBIG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir own_folder;
+        QTemporaryDir usual_temp;
+        ASSERT_TRUE(own_folder.isValid() && usual_temp.isValid());
+        std::optional<test::small_disk> disk;
+        if (c.room > 0) {
+            disk.emplace(c.room);
+            if (!disk->holds())
+                GTEST_SKIP() << disk->why_not().toStdString();
+        }
+        const QString folder = disk ? disk->path() : own_folder.path();
+        const test::scoped_env tmpdir(
+            "TMPDIR", QFile::encodeName(c.parts_on_its_disk ? folder : usual_temp.path()));
+        const QString file = QDir(folder).filePath(QStringLiteral("list.pdf"));
+        ASSERT_TRUE(put_old_file(file));
+
+        std::vector<int> told;
+        provider.painted.clear();
+        int32_t result = 0;
+        {
+            std::optional<test::file_size_limit> limited;
+            if (c.limit > 0) {
+                limited.emplace(static_cast<rlim_t>(c.limit));
+                if (!limited->holds())
+                    GTEST_SKIP() << "no file size limit can be set";
+            }
+            result = report.save_pdf(file, [&told](int done, int) {
+                told.push_back(done);
+                return true;
+            });
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+        if (c.result == 1) {
+            EXPECT_EQ(pdf_pages(file), 40);
+            EXPECT_EQ(told.back(), 40);
+        } else {
+            EXPECT_EQ(report.failure(), QString::fromLocal8Bit(std::strerror(c.reason)));
+            EXPECT_EQ(bytes_of(file), "old");
+            EXPECT_FALSE(provider.painted.empty());
+            EXPECT_EQ(std::adjacent_find(provider.painted.begin(), provider.painted.end(),
+                                         std::greater_equal<int>()),
+                      provider.painted.end())
+                << "a page painted again";
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"list.pdf"});
+        EXPECT_EQ(QDir(usual_temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
     }
 }
 
