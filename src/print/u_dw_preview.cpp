@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/datawindow/dw_pdf_progress.h"
 #include "runtime/events.h"
 
 namespace tarnvik {
@@ -48,8 +49,15 @@ private:
     Qt::Orientation orientation_;
 };
 
+int32_t u_dw_preview::report_pages::save_pdf(dw_store& store, const QString& file,
+                                             QString& reason) {
+    return dw_save_pdf_with_progress(view_, *this, store, file, reason);
+}
+
 u_dw_preview::u_dw_preview(QWidget* parent)
-    : QAbstractScrollArea(parent), provider_(store_), link_(store_.set_view_provider(provider_)) {
+    : QAbstractScrollArea(parent),
+      provider_(store_, *this),
+      link_(store_.set_view_provider(provider_)) {
     setObjectName(QStringLiteral("dw_report"));
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::StyledPanel);

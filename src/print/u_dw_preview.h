@@ -86,6 +86,18 @@ protected:
 
 private:
     class ruler_bar;
+    // The report's pages, and its Save As as PDF as a list's: with the
+    // pages told and Cancel over this window.
+    class report_pages final : public dw_report_provider {
+    public:
+        report_pages(dw_store& store, u_dw_preview& view)
+            : dw_report_provider(store), view_(view) {}
+        using dw_report_provider::save_pdf;
+        int32_t save_pdf(dw_store& store, const QString& file, QString& reason) override;
+
+    private:
+        u_dw_preview& view_;
+    };
     struct cached_page {
         int32_t page;
         int32_t zoom;  // the zoom it was painted at
@@ -124,7 +136,7 @@ private:
     void update_rulers();
 
     dw_store store_;
-    dw_report_provider provider_;
+    report_pages provider_;
     dw_view_link link_;
     int32_t zoom_ = 100;
     bool rulers_ = false;

@@ -480,9 +480,19 @@ void w_printpreview::ue_file_saveas() {
     if (ib_lock || !report_loaded())
         return;
     dw_store& store = dw_report->store();
+    // A PDF is painted from the report between turns of the event loop,
+    // under its progress: locked meanwhile, as for a print job, the report
+    // is neither replaced, emptied nor copied again.
+    wf_set_lock(true);
+    saving_ = true;
+    refresh_menu_state();
+    const int32_t saved = store.SaveAs();
+    saving_ = false;
+    wf_set_lock(false);
+    refresh_menu_state();
     // A file that cannot be written is named with the system's reason; a
-    // cancelled dialog says nothing.
-    if (store.SaveAs() == -1 && !store.save_failure().isEmpty())
+    // cancelled dialog or job says nothing.
+    if (saved == -1 && !store.save_failure().isEmpty())
         message_box(QStringLiteral("Save As"), store.save_failure(), msg_icon::stop_sign);
 }
 

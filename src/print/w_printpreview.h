@@ -101,7 +101,8 @@ public:
     // Empties the report: 1, or -1 while locked.
     int16_t wf_report_close();
 
-    bool job_running() const { return job_ != nullptr; }
+    // Whether a print job or a Save As runs.
+    bool job_running() const { return job_ != nullptr || saving_; }
     // Whether the report holds a definition.
     bool report_loaded() const;
     QObject* datasource() const { return source_; }
@@ -130,6 +131,7 @@ private:
     m_printpreview* menu_ = nullptr;
     QPointer<QObject> source_;
     dw_page_job* job_ = nullptr;
+    bool saving_ = false;
     QShortcut* esc_cancel_ = nullptr;
 };
 

@@ -20,8 +20,10 @@
 #include <QPointer>
 #include <QPrinterInfo>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
@@ -32,6 +34,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "lists/preview_opener.h"
 #include "lists/udw_base.h"
@@ -54,6 +57,7 @@
 #include "runtime/menu_item.h"
 #include "runtime/response_window.h"
 #include "runtime/units.h"
+#include "support/event_loop_gaps.h"
 #include "support/file_size_limit.h"
 #include "support/forwarding_dialogs.h"
 #include "support/library_writer/library_payloads.h"
@@ -1355,6 +1359,121 @@ TEST_F(w_printpreview_test, a_job_cancels_within_a_page_and_the_window_stays_ope
     // Afterwards the window closes again.
     preview->close();
     settle();
+    EXPECT_EQ(frame->findChild<w_printpreview*>(), nullptr);
+}
+
+// Save As as PDF from the preview's File menu, opened by mouse and by keys,
+// as the list's own Save As: a window-modal progress over the preview tells
+// each page with Cancel while the event loop keeps turning, and the window
+// stays until the job ends (a close asked meanwhile follows it). Cancel keeps
+// the old file byte for byte and says nothing; a job left to run writes
+// every page.
+TEST_F(w_printpreview_test, save_as_pdf_tells_its_pages_and_cancels_as_the_list_s_save_as) {
+    dw_store source;
+    ASSERT_NE(preview_of_long_list(source, 1500), nullptr);  // 62 rows a page
+    dw_standard_dialogs standard;
+    dw_store::set_default_dialog_provider(&standard);
+    const auto& formats = dw_standard_dialogs::save_formats();
+    const auto pdf_type = std::find_if(formats.begin(), formats.end(),
+                                       [](const auto& f) { return f.type == dw_save_type::pdf; });
+    ASSERT_NE(pdf_type, formats.end());
+    const QByteArray old_bytes("%PDF- an old file");
+    static const QRegularExpression told(QStringLiteral("^Page (\\d+) of (\\d+)$"));
+
+    struct Case {
+        const char* how;
+        std::function<void(w_printpreview&)> choose;
+        int cancel_at;         // the page after which Cancel is clicked; 0: none
+        bool close_meanwhile;  // the window is closed while the job runs
+    };
+    const Case cases[] = {
+        {"File/Save As by mouse, closed and cancelled",
+         [](w_printpreview& preview) { choose_by_mouse(preview, "m_saveas"); }, 3, true},
+        {"Alt+F, A, left to run",
+         [](w_printpreview& preview) { choose_by_keys(preview, Qt::Key_F, Qt::Key_A); }, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        QPointer<w_printpreview> preview = w_printpreview::open_preview(source);
+        settle();
+        ASSERT_NE(preview, nullptr);
+        const int count = preview->dw_report->page_count();
+        ASSERT_EQ(count, 25);
+        preview->activateWindow();
+        QApplication::setActiveWindow(preview);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+        const QString file = write(QStringLiteral("saved.pdf"), old_bytes);
+        env.dialogs.messages.clear();
+        env.dialogs.answer_save(file, int(pdf_type - formats.begin()));
+        env.dialogs.answer_message(1);  // replace the old file
+
+        // The pages told, as the progress shows them at each turn of the
+        // event loop while the job runs.
+        std::vector<int> pages_told;
+        bool window_modal = true;
+        bool shown_throughout = true;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (preview == nullptr)
+                return;
+            auto* progress = preview->findChild<QProgressDialog*>(QStringLiteral("pdf_progress"));
+            if (progress == nullptr || !progress->isVisible())
+                return;
+            const QRegularExpressionMatch page = told.match(progress->labelText());
+            ASSERT_TRUE(page.hasMatch()) << progress->labelText().toStdString();
+            EXPECT_EQ(page.captured(2).toInt(), count);
+            const int done = page.captured(1).toInt();
+            if (!pages_told.empty() && pages_told.back() == done)
+                return;
+            pages_told.push_back(done);
+            window_modal = window_modal && progress->windowModality() == Qt::WindowModal &&
+                           progress->parentWidget() == preview;
+            if (c.close_meanwhile)
+                preview->close();
+            shown_throughout = shown_throughout && preview->isVisible();
+            if (c.cancel_at > 0 && done >= c.cancel_at) {
+                QAbstractButton* cancel = progress->findChild<QPushButton*>();
+                ASSERT_NE(cancel, nullptr);
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            }
+        });
+        poll.start(0);
+        test::event_loop_gaps gaps;
+        gaps.start();
+        c.choose(*preview);
+        gaps.stop();
+        poll.stop();
+
+        ASSERT_GE(pages_told.size(), 2u) << "the event loop did not turn while the job ran";
+        EXPECT_TRUE(std::is_sorted(pages_told.begin(), pages_told.end()));
+        EXPECT_TRUE(window_modal);
+        EXPECT_TRUE(shown_throughout);
+        EXPECT_LT(gaps.longest_ms(), 200.0);
+        EXPECT_EQ(env.dialogs.messages.size(), 1u);  // the question to replace it, nothing else
+        if (c.cancel_at > 0) {
+            EXPECT_LE(pages_told.back(), c.cancel_at + 1);
+            EXPECT_EQ(test::read_all(file), old_bytes);
+        } else {
+            EXPECT_EQ(pages_told.back(), count);
+            EXPECT_EQ(pdf_page_count(file), count);
+        }
+        EXPECT_EQ(
+            QFileInfo(file).dir().entryList({QStringLiteral("saved*")}, QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("saved.pdf")});
+        settle();
+        if (c.close_meanwhile) {
+            EXPECT_EQ(preview, nullptr) << "the close asked during the job did not follow it";
+        } else {
+            ASSERT_NE(preview, nullptr);
+            EXPECT_EQ(preview->findChild<QProgressDialog*>(), nullptr);
+            EXPECT_FALSE(preview->job_running());
+            EXPECT_TRUE(item(*preview, "m_saveas")->enabled());
+            // The window has the keys again, without a window manager.
+            EXPECT_EQ(QApplication::activeWindow(), preview.data());
+            preview->close();
+            settle();
+        }
+    }
     EXPECT_EQ(frame->findChild<w_printpreview*>(), nullptr);
 }
 

@@ -8,16 +8,13 @@
 #include "dw_accessible.h"
 #include "dw_control_layout.h"
 #include "dw_number.h"
-#include "dw_page_job.h"
-#include "runtime/close_hold.h"
+#include "dw_pdf_progress.h"
 #include "runtime/units.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QProgressDialog>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -178,34 +175,12 @@ std::optional<dw_value> dw_control::call(const QString& name, const std::vector<
     return pages_.call(name, args, row);
 }
 
-// The list's own PDF: a window-modal progress with Cancel while the pages
-// are written (Cancel stops within one page and leaves no file). Why a job
-// failed goes back with the result, for whoever asked for the save to tell.
-// The job reads the list between turns of the event loop: until it ends, the
-// list's sheet and windows stay open (a close asked meanwhile follows the
-// job) and the list holds still (job_running).
+// The list's own PDF, with its progress and Cancel (dw_save_pdf_with_progress).
+// Why a job failed goes back with the result, for whoever asked for the save
+// to tell. The list holds still while the job runs (job_running).
 int32_t dw_control::save_pdf(dw_store& store, const QString& file, QString& reason) {
-    const close_hold hold(*this);
     job_running_ = true;
-    const QString title = QCoreApplication::translate("dw_control", "Save As");
-    QProgressDialog window(QString(), QCoreApplication::translate("dw_control", "Cancel"), 0, 1,
-                           this->window());
-    window.setObjectName(QStringLiteral("pdf_progress"));
-    window.setWindowTitle(title);
-    window.setWindowModality(Qt::WindowModal);
-    window.setAutoClose(false);
-    window.setAutoReset(false);
-    window.setMinimumDuration(0);
-    dw_page_job job([&window](int done, int count) {
-        window.setMaximum(count);
-        window.setValue(done);
-        window.setLabelText(
-            QCoreApplication::translate("dw_control", "Page %1 of %2").arg(done).arg(count));
-    });
-    connect(&window, &QProgressDialog::canceled, &window, [&job] { job.cancel(); });
-    window.show();
-    const int32_t result = pages_.save_pdf(store, file, job.progress(), reason);
-    window.hide();
+    const int32_t result = dw_save_pdf_with_progress(*this, pages_, store, file, reason);
     job_running_ = false;
     emit job_ended();
     return result;

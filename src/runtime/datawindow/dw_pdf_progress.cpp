@@ -1,0 +1,47 @@
+#include "dw_pdf_progress.h"
+
+#include "dw_page_job.h"
+#include "dw_report_provider.h"
+#include "runtime/close_hold.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QProgressDialog>
+#include <QWidget>
+
+namespace tarnvik {
+
+int32_t dw_save_pdf_with_progress(QWidget& view, dw_report_provider& pages, dw_store& store,
+                                  const QString& file, QString& reason) {
+    const close_hold hold(view);
+    QWidget* const owner = view.window();
+    const bool owner_active = QApplication::activeWindow() == owner;
+    const QString title = QCoreApplication::translate("dw_control", "Save As");
+    QProgressDialog window(QString(), QCoreApplication::translate("dw_control", "Cancel"), 0, 1,
+                           owner);
+    window.setObjectName(QStringLiteral("pdf_progress"));
+    window.setWindowTitle(title);
+    window.setWindowModality(Qt::WindowModal);
+    window.setAutoClose(false);
+    window.setAutoReset(false);
+    window.setMinimumDuration(0);
+    dw_page_job job([&window](int done, int count) {
+        window.setMaximum(count);
+        window.setValue(done);
+        window.setLabelText(
+            QCoreApplication::translate("dw_control", "Page %1 of %2").arg(done).arg(count));
+    });
+    QObject::connect(&window, &QProgressDialog::canceled, &window, [&job] { job.cancel(); });
+    window.show();
+    const int32_t result = pages.save_pdf(store, file, job.progress(), reason);
+    window.hide();
+    // The progress takes the activation from the window it shows over, now
+    // or once the window system has told of it, and the window takes it back
+    // itself: no window manager may be there to give it back, and the
+    // window's keys and shortcuts wait for it.
+    if (owner_active)
+        owner->activateWindow();
+    return result;
+}
+
+}  // namespace tarnvik
