@@ -131,6 +131,36 @@ static void copy_dropdowns(dw_store& from, dw_store& to) {
     }
 }
 
+// A list may show its columns wider than its definition has them: fitted to
+// what they show as it first loaded, or set by the user, with the objects
+// right of a column moved along. Where the report shows the list's own
+// definition, each object takes its place across and its width from the
+// list, so that the report and the paper from it show the columns as the
+// list does.
+static void copy_column_widths(const dw_store& from, dw_store& to) {
+    if (to.DataObject() != from.DataObject())
+        return;
+    QString request;
+    for (const dw_object& obj : to.definition().objects) {
+        const QString name = obj.name();
+        const dw_object* shown = name.isEmpty() ? nullptr : from.definition().object(name);
+        if (shown == nullptr || shown->kind != obj.kind)
+            continue;
+        for (const QString& property : {QStringLiteral("x"), QStringLiteral("width")}) {
+            // A place or width driven by an expression stays the report's.
+            const QString* value = shown->properties.find(property);
+            if (value == nullptr || *value == obj.properties.value(property))
+                continue;
+            bool number = false;
+            value->toLongLong(&number);
+            if (number)
+                request += QStringLiteral("%1.%2=%3 ").arg(name, property, *value);
+        }
+    }
+    if (!request.isEmpty())
+        to.Modify(request);
+}
+
 int32_t w_printpreview::take_source(QObject* source, bool with_definition) {
     dw_store* from = source_store(source);
     if (from == nullptr)
@@ -146,6 +176,7 @@ int32_t w_printpreview::take_source(QObject* source, bool with_definition) {
         else
             to.Create(from->Describe(QStringLiteral("datawindow.syntax")));
     }
+    copy_column_widths(*from, to);
     copy_dropdowns(*from, to);
     if (from->RowCount() == 0)
         return from->column_count() == to.column_count() ? 1 : -1;

@@ -13,10 +13,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPageSize>
+#include <QPainter>
+#include <QPicture>
 #include <QPointer>
 #include <QPrinterInfo>
 #include <QProgressBar>
@@ -63,7 +66,10 @@
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
 #include "support/pdf_tools.h"
+#include "support/recording_paint_device.h"
 #include "views/library_view_harness.h"
+#include "views/udw_pbl_blocks.h"
+#include "views/w_s_library_blocks.h"
 
 namespace tarnvik {
 
@@ -200,7 +206,7 @@ protected:
     }
 
     // Data > PrintPreview of the frame over `list`: the preview that shows.
-    w_printpreview* request_preview(udw_pbl_dump& list) {
+    w_printpreview* request_preview(udw_base& list) {
         list.setFocus();
         settle();
         menu_item* item = frame->menu_id()->item(QStringLiteral("m_printpreview"));
@@ -1288,6 +1294,97 @@ TEST_F(w_printpreview_test, a_drop_down_s_display_values_come_along_to_paper) {
     QApplication::processEvents();
     dw_store& report = preview->dw_report->store();
     EXPECT_EQ(report.shown_text(1, QStringLiteral("objectid")), QStringLiteral("m_frame"));
+    preview->close();
+}
+
+// The cross-reference shows its owners' names whole, its owner column
+// fitted to them as it first loads. Its print preview, and the paper from
+// it, show each column as wide as the list shows it: a long owner's name ends
+// before the next column begins. A width the user drags in the list reaches
+// the preview when it is asked for again.
+TEST_F(w_printpreview_test, the_preview_shows_the_columns_as_wide_as_the_list_it_previews) {
+    const QString owner = QStringLiteral("n_cst_pfc_application_manager_service");
+    library_writer writer(library_form::ansi);
+    writer.add_entry({owner + QStringLiteral(".sru"),
+                      source_data(library_form::ansi, QString(900, u'x')), QString(), 1330716950});
+    writer.add_entry({QStringLiteral("w_main.srw"), source_data(library_form::ansi, "y")});
+    const QString path = write(QStringLiteral("owners.pbl"), writer.build());
+    w_s_library_xref* sheet = w_s_library_xref::open_sheet(*frame, path);
+    ASSERT_NE(sheet, nullptr);
+    udw_pbl_blocks& list = *sheet->dw_lib;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.RowCount() > 0; }, 20'000));
+    settle();
+    const QString owner_name = owner + QStringLiteral(".sru");
+    int32_t row = 1;
+    while (row <= list.RowCount() &&
+           list.painted_text(QStringLiteral("objectid"), row) != owner_name)
+        ++row;
+    ASSERT_LE(row, list.RowCount());
+    const int stored = 229;  // the definition's width of the owner column
+    ASSERT_GT(list.Describe(QStringLiteral("objectid.width")).toInt(), stored);
+
+    // The page's texts with where each starts: the owner's name and the
+    // header of the column right of it.
+    const auto first_page = [](w_printpreview& preview) {
+        QPicture picture;
+        QPainter painter(&picture);
+        preview.dw_report->report().paint_page(painter, 1);
+        painter.end();
+        auto device = std::make_unique<test::recording_paint_device>();
+        device->texts_of(picture);
+        return device;
+    };
+    const auto ends_before_next_column = [&](w_printpreview& preview) {
+        const auto page = first_page(preview);
+        const auto& placed = page->placed();
+        const auto name = std::find_if(placed.begin(), placed.end(),
+                                       [&](const auto& p) { return p.text == owner_name; });
+        const auto next = std::find_if(placed.begin(), placed.end(),
+                                       [](const auto& p) { return p.text == u"NextBlock"; });
+        if (name == placed.end() || next == placed.end())
+            return testing::AssertionFailure() << "the name or the next header is not painted";
+        const double end =
+            name->x + QFontMetricsF(name->font, page.get()).horizontalAdvance(owner_name);
+        if (end > next->x)
+            return testing::AssertionFailure()
+                   << "the name ends at " << end << ", the next column begins at " << next->x;
+        return testing::AssertionSuccess();
+    };
+    const QStringList geometry = {QStringLiteral("objectid.width"),
+                                  QStringLiteral("objectid_t.width"), QStringLiteral("nextblock.x"),
+                                  QStringLiteral("nextblock_t.x"), QStringLiteral("parentblock.x")};
+    const auto describe = [&](dw_store& store) {
+        QStringList values;
+        for (const QString& property : geometry)
+            values << property + u'=' + store.Describe(property);
+        return values.join(u' ').toStdString();
+    };
+
+    w_printpreview* preview = request_preview(list);
+    ASSERT_NE(preview, nullptr);
+    dw_store& report = preview->dw_report->store();
+    EXPECT_EQ(report.DataObject(), list.store().DataObject());
+    EXPECT_EQ(describe(report), describe(list.store()));
+    EXPECT_TRUE(ends_before_next_column(*preview));
+
+    // The owner column's right edge dragged 60 pixels to the right in the
+    // list's header, then Print Preview again.
+    frame->activateWindow();
+    QApplication::setActiveWindow(frame);
+    list.ScrollToRow(1);
+    settle();
+    const QRect cell = list.painted_rect(QStringLiteral("objectid"), 1);
+    const QPoint edge(cell.left() + cell.width(), cell.top() / 2);
+    const int fitted = list.Describe(QStringLiteral("objectid.width")).toInt();
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, edge);
+    QTest::mouseMove(list.viewport(), edge + QPoint(30, 0));
+    QTest::mouseMove(list.viewport(), edge + QPoint(60, 0));
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, edge + QPoint(60, 0));
+    ASSERT_GT(list.Describe(QStringLiteral("objectid.width")).toInt(), fitted);
+    EXPECT_EQ(request_preview(list), preview);
+    EXPECT_EQ(describe(report), describe(list.store()));
+    EXPECT_TRUE(ends_before_next_column(*preview));
+    EXPECT_TRUE(env.dialogs.messages.empty());
     preview->close();
 }
 
