@@ -27,9 +27,10 @@ class w_printpreview_zoom;
 // changes the list it was opened from.
 //
 // The menu fires the window's events by name; the report control tells the
-// window when the page in view or the zoom changed. While a print job runs
-// the window is locked: it does not close, and no command replaces, empties
-// or changes the report the job paints.
+// window when the page in view or the zoom changed. While a print job or a
+// Save As runs the window is locked: it does not close (a close asked during
+// a Save As follows it), and no command replaces, empties or changes the
+// report the job paints.
 class w_printpreview : public QMainWindow {
     Q_OBJECT
 public:

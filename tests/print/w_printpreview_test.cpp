@@ -1312,7 +1312,13 @@ TEST_F(w_printpreview_test, the_preview_shows_the_columns_as_wide_as_the_list_it
     w_s_library_xref* sheet = w_s_library_xref::open_sheet(*frame, path);
     ASSERT_NE(sheet, nullptr);
     udw_pbl_blocks& list = *sheet->dw_lib;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.RowCount() > 0; }, 20'000));
+    // Loaded, its owner column fitted wider than the definition's 229 units.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return list.RowCount() > 0 &&
+                   list.Describe(QStringLiteral("objectid.width")).toInt() > 229;
+        },
+        20'000));
     settle();
     const QString owner_name = owner + QStringLiteral(".sru");
     int32_t row = 1;
@@ -1320,8 +1326,6 @@ TEST_F(w_printpreview_test, the_preview_shows_the_columns_as_wide_as_the_list_it
            list.painted_text(QStringLiteral("objectid"), row) != owner_name)
         ++row;
     ASSERT_LE(row, list.RowCount());
-    const int stored = 229;  // the definition's width of the owner column
-    ASSERT_GT(list.Describe(QStringLiteral("objectid.width")).toInt(), stored);
 
     // The page's texts with where each starts: the owner's name and the
     // header of the column right of it.
