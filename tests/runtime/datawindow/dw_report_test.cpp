@@ -138,6 +138,26 @@ std::optional<std::vector<qint64>> part_sizes(dw_report& report, const QString& 
     return sizes;
 }
 
+// The room a PDF job of `report` takes, from a job with room for all: the
+// document's size and its two parts' sizes; none when that job failed.
+struct job_room {
+    qint64 document = 0;
+    std::vector<qint64> parts;
+
+    qint64 all_parts() const { return std::accumulate(parts.begin(), parts.end(), qint64(0)); }
+    qint64 largest_part() const { return *std::max_element(parts.begin(), parts.end()); }
+};
+std::optional<job_room> room_of(dw_report& report) {
+    QTemporaryDir roomy;
+    if (!roomy.isValid())
+        return std::nullopt;
+    const QString measured = roomy.filePath(QStringLiteral("list.pdf"));
+    std::optional<std::vector<qint64>> parts = part_sizes(report, measured);
+    if (!parts)
+        return std::nullopt;
+    return job_room{QFileInfo(measured).size(), std::move(*parts)};
+}
+
 // The files of a folder, by name.
 QStringList files_in(const QTemporaryDir& dir) {
     return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -894,14 +914,10 @@ TEST(dw_report, a_pdf_that_fits_on_the_disk_is_written_whatever_room_its_parts_t
     dw_report report(store);
     ASSERT_EQ(report.page_count(), 40);
 
-    // The parts' sizes and the document's, from a job with room for all.
-    QTemporaryDir roomy;
-    ASSERT_TRUE(roomy.isValid());
-    const QString measured = roomy.filePath(QStringLiteral("list.pdf"));
-    const std::optional<std::vector<qint64>> part_size = part_sizes(report, measured);
-    ASSERT_TRUE(part_size);
-    const qint64 size = QFileInfo(measured).size();
-    const qint64 parts = std::accumulate(part_size->begin(), part_size->end(), qint64(0));
+    const std::optional<job_room> room = room_of(report);
+    ASSERT_TRUE(room);
+    const qint64 size = room->document;
+    const qint64 parts = room->all_parts();
     ASSERT_GT(parts, size / 2);
 
     struct Case {
@@ -975,15 +991,11 @@ TEST(dw_report, a_pdf_that_cannot_fit_is_written_again_only_where_its_parts_took
     dw_report& report = provider.report();
     ASSERT_EQ(report.page_count(), 40);
 
-    // The parts' sizes and the document's, from a job with room for all.
-    QTemporaryDir roomy;
-    ASSERT_TRUE(roomy.isValid());
-    const QString measured = roomy.filePath(QStringLiteral("list.pdf"));
-    const std::optional<std::vector<qint64>> part_size = part_sizes(report, measured);
-    ASSERT_TRUE(part_size);
-    const qint64 size = QFileInfo(measured).size();
-    const qint64 parts = std::accumulate(part_size->begin(), part_size->end(), qint64(0));
-    const qint64 largest_part = *std::max_element(part_size->begin(), part_size->end());
+    const std::optional<job_room> room = room_of(report);
+    ASSERT_TRUE(room);
+    const qint64 size = room->document;
+    const qint64 parts = room->all_parts();
+    const qint64 largest_part = room->largest_part();
     ASSERT_LT(largest_part, size);
     constexpr qint64 slack = 16 * 1024;  // whole pages of 4 KiB, as in the test above
     ASSERT_GT(size, 8 * slack);
