@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -132,11 +133,35 @@ private:
     bool set_;
 };
 
+// The window a dialog was shown over takes the activation back as the dialog
+// returns, and Qt's focus with it. A window manager gives it back in its own
+// time, where one runs; where none does, nothing would. And a dialog that
+// closes while a popup of its own is open (the completer under its name
+// field) may leave the activation with no window at all: the window's
+// controls would hear no key until the user clicked it.
+class activation_return {
+public:
+    activation_return() : window_(dialog_parent()) {}
+    ~activation_return() {
+        if (window_ == nullptr || !window_->isVisible() ||
+            QApplication::activeWindow() == window_.data())
+            return;
+        window_->activateWindow();               // the window system's activation
+        QApplication::setActiveWindow(window_);  // Qt's, without waiting for it
+    }
+    activation_return(const activation_return&) = delete;
+    activation_return& operator=(const activation_return&) = delete;
+
+private:
+    QPointer<QWidget> window_;
+};
+
 class qt_dialog_service final : public dialog_service {
 public:
     int message_box(const QString& title, const QString& text, msg_icon icon, msg_buttons buttons,
                     int default_button) override {
         const arrow_cursor arrow;
+        const activation_return back;
         QMessageBox box(qt_icon(icon), title, text, QMessageBox::NoButton, dialog_parent());
         const auto set = button_set(buttons);
         for (const auto b : set)
@@ -156,6 +181,7 @@ public:
     int get_file_open_name(const file_dialog_request& request, QString& path, QStringList& files,
                            bool allow_multiple) override {
         const arrow_cursor arrow;
+        const activation_return back;
         const QString filter = qt_name_filters(request.filter).join(QStringLiteral(";;"));
         if (allow_multiple) {
             const QStringList chosen = QFileDialog::getOpenFileNames(dialog_parent(), request.title,
@@ -180,6 +206,7 @@ public:
     int get_file_save_name(const file_dialog_request& request, QString& path,
                            QString& file) override {
         const arrow_cursor arrow;
+        const activation_return back;
         const QString filter = qt_name_filters(request.filter).join(QStringLiteral(";;"));
         // The program asks before it replaces a file, so the dialog does not.
         const QString chosen =
@@ -195,6 +222,7 @@ public:
     int get_file_save_name_typed(const file_dialog_request& request, QString& path, QString& file,
                                  int& type) override {
         const arrow_cursor arrow;
+        const activation_return back;
         const QStringList filters = qt_name_filters(request.filter);
         QString selected = filters.value(type);
         const QString chosen = QFileDialog::getSaveFileName(
@@ -214,6 +242,7 @@ public:
 
     int get_folder(const QString& title, QString& directory) override {
         const arrow_cursor arrow;
+        const activation_return back;
         const QString chosen = QFileDialog::getExistingDirectory(dialog_parent(), title, directory);
         if (chosen.isEmpty())
             return 0;
@@ -251,6 +280,7 @@ int dialog_service::print_setup(QPrinter& printer) {
     // is left to choose, which Qt's page setup does (its print dialog would
     // offer nothing but a file then).
     const arrow_cursor arrow;
+    const activation_return back;
     const QString title = QStringLiteral("Print Setup");
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
         QPageSetupDialog dialog(&printer, dialog_parent());

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <Qsci/qsciscintilla.h>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QCompleter>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -26,6 +30,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "app/tarnvik_app.h"
 #include "app/w_lib_frame.h"
@@ -41,9 +46,11 @@
 #include "support/scoped_env.h"
 #include "support/settle.h"
 #include "support/special_files.h"
+#include "views/udw_pbl_dump.h"
 #include "views/w_lib_search_objects.h"
 #include "views/w_s_blockdump.h"
 #include "views/w_s_filemon.h"
+#include "views/w_s_library_dump.h"
 
 namespace tarnvik {
 
@@ -915,6 +922,169 @@ TEST_F(frame_test, the_title_names_the_program_once_as_the_desktop_shows_it) {
         set_window_state(sheet, c.state);
         settle();
         EXPECT_EQ(desktop_title(frame).toStdString(), c.shown.toStdString());
+    }
+}
+
+namespace {
+
+// Answers the next file dialog in Qt's own dialog as a user does: the file
+// type chosen with the keys in the type box, the full path typed into the
+// name field, and Return pressed in the completer's popup that shows under
+// the field, so that the dialog closes while the popup is open. A dialog
+// whose popup does not show in time is cancelled.
+class file_dialog_typist {
+public:
+    file_dialog_typist(QString type, QString path)
+        : type_(std::move(type)), path_(std::move(path)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { step(); });
+        timer_.start(10);
+    }
+
+    bool closed_with_popup = false;
+
+private:
+    void step() {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || QApplication::activeWindow() != dialog || done_)
+            return;
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        if (name == nullptr || types == nullptr || name->completer() == nullptr) {
+            done_ = true;
+            dialog->reject();
+            return;
+        }
+        if (!typed_) {
+            typed_ = true;
+            deadline_ = QDeadlineTimer(10'000);
+            // Down the type box to the type, as the keys go.
+            for (int i = 0;
+                 !type_.isEmpty() && !types->currentText().startsWith(type_) && i < types->count();
+                 ++i)
+                QTest::keyClick(types, Qt::Key_Down);
+            name->setFocus();
+            QTest::keyClicks(name, path_);
+            return;
+        }
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup != nullptr && popup == static_cast<QWidget*>(name->completer()->popup())) {
+            done_ = true;
+            closed_with_popup = true;
+            QTest::keyClick(popup, Qt::Key_Return);
+        } else if (deadline_.hasExpired()) {
+            done_ = true;
+            dialog->reject();
+        }
+    }
+
+    QString type_;
+    QString path_;
+    QTimer timer_;
+    QDeadlineTimer deadline_;
+    bool typed_ = false;
+    bool done_ = false;
+};
+
+}  // namespace
+
+// File/Open in Qt's own file dialog, closed with Return while the popup of
+// its name field shows the typed path: the frame is the active window again
+// as the dialog returns, and the new sheet's list has the focus, with no
+// window manager to activate the frame. A library opens beside another
+// library's sheet, and a FileMon log, its type chosen, once it is read; by
+// Ctrl+O, and by the File menu opened with Alt+F and with the mouse.
+TEST_F(frame_test, a_sheet_opened_from_the_file_dialog_takes_the_focus_however_the_dialog_closed) {
+    tarnvik_app::register_view_openers(true);
+    w_lib_frame& frame = env.open_frame();
+    library_writer writer(library_form::ansi);
+    for (const char* name : {"w_main.srw", "d_orders.srd", "n_util.sru"})
+        writer.add_entry({QString::fromLatin1(name),
+                          source_data(library_form::ansi, QStringLiteral("forward\r\n"))});
+    for (const char* name : {"first.pbl", "by_keys.pbl", "by_menu_keys.pbl"})
+        write_file(env.path(QString::fromLatin1(name)), writer.build());
+    QByteArray log;
+    for (int line = 1; line <= 3; ++line)
+        log += QStringLiteral(
+                   "%1\t10:23:45\tpb125.exe:1234\tIRP_MJ_READ\tC:\\x\\app.pbl\tSUCCESS\t"
+                   "Offset: 0 Length: 512\r\n")
+                   .arg(line)
+                   .toLatin1();
+    for (const char* name : {"by_mouse.log", "by_keys.log"})
+        write_file(env.path(QString::fromLatin1(name)), log);
+    ASSERT_TRUE(shown_active(frame));
+    frame.wf_openfile(env.path("first.pbl"));
+    settle();
+
+    menu_item& file = *frame.menu_id()->item("m_file");
+    const auto by_ctrl_o = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : &frame, Qt::Key_O, Qt::ControlModifier);
+    };
+    const auto by_menu_keys = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : &frame, Qt::Key_F, Qt::AltModifier);
+        settle();
+        ASSERT_EQ(QApplication::activePopupWidget(), file.menu());
+        QTest::keyClick(file.menu(), Qt::Key_O);
+    };
+    const auto by_mouse = [&] {
+        QMenuBar* bar = frame.menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file.action()).center());
+        settle();
+        QMenu* menu = file.menu();
+        ASSERT_EQ(QApplication::activePopupWidget(), menu);
+        QTest::mouseClick(menu, Qt::LeftButton, {},
+                          menu->actionGeometry(frame.menu_id()->item("m_open")->action()).center());
+    };
+    struct Case {
+        const char* name;
+        const char* type;  // chosen in the dialog, or none
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"by_keys.pbl", "", by_ctrl_o},
+        {"by_menu_keys.pbl", "", by_menu_keys},
+        {"by_mouse.log", "FileMon Log", by_mouse},
+        {"by_keys.log", "FileMon Log", by_ctrl_o},
+    };
+    int sheets = frame.wf_getsheetcount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = env.path(QString::fromLatin1(c.name));
+        {
+            file_dialog_typist typist(QString::fromLatin1(c.type), path);
+            set_dialog_service(nullptr);  // Qt's own dialogs
+            c.open();
+            set_dialog_service(&env.dialogs);
+            ASSERT_TRUE(typist.closed_with_popup);
+        }
+        settle();
+        ASSERT_EQ(frame.wf_getsheetcount(), ++sheets);
+        QWidget* sheet = frame.get_active_sheet();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_TRUE(sheet->windowTitle().endsWith(path)) << sheet->windowTitle().toStdString();
+        EXPECT_EQ(QApplication::activeWindow(), &frame);
+
+        dw_control* list = nullptr;
+        if (auto* library = qobject_cast<w_s_library_dump*>(sheet)) {
+            list = library->dw_lib_blocks;
+        } else if (auto* filemon = qobject_cast<w_s_filemon*>(sheet)) {
+            const QDeadlineTimer deadline(30'000);
+            while (filemon->is_loading() && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            settle();
+            ASSERT_FALSE(filemon->is_loading());
+            list = filemon->dw_filemon;
+        }
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), list);
+        // The keys reach its rows.
+        const int32_t row = list->GetRow();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        settle();
+        EXPECT_EQ(list->GetRow(), row + 1);
+        // Each way starts from the frame as the user left it.
+        ASSERT_TRUE(shown_active(frame));
     }
 }
 
