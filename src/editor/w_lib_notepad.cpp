@@ -137,6 +137,11 @@ w_lib_notepad::w_lib_notepad(QWidget* parent)
     setAutoFillBackground(true);
     setFocusProxy(uo_editor);
     resize(units_to_pixels(sheet_size));
+    // A screen reader tells the editor by the text it holds, which the title
+    // names: a file, an object's source or a new text.
+    connect(this, &QWidget::windowTitleChanged, this, [this](const QString& title) {
+        uo_editor->setAccessibleName(QStringLiteral("Source of ") + QFileInfo(title).fileName());
+    });
 }
 
 w_lib_notepad::~w_lib_notepad() = default;

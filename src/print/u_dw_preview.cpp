@@ -59,6 +59,7 @@ u_dw_preview::u_dw_preview(QWidget* parent)
       provider_(store_, *this),
       link_(store_.set_view_provider(provider_)) {
     setObjectName(QStringLiteral("dw_report"));
+    setAccessibleName(QStringLiteral("Page"));  // as a screen reader tells the area
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::StyledPanel);
     setFrameShadow(QFrame::Sunken);

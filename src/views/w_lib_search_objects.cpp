@@ -94,6 +94,7 @@ w_lib_search_objects::w_lib_search_objects(QWidget* parent)
     setAutoFillBackground(true);
 
     dw_objects->setObjectName(QStringLiteral("dw_objects"));
+    dw_objects->setAccessibleName(QStringLiteral("Objects found"));
     dw_objects->SetDataObject(QStringLiteral("dw_lib_find_objects"));
     dw_objects->move(units_to_pixels(QPoint(list_x, list_y)));
     dw_objects->resize(dw_objects->width(),

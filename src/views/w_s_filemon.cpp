@@ -231,6 +231,7 @@ void w_s_filemon::wf_load_file(const QString& as_filename) {
         return;
     }
     setWindowTitle(QStringLiteral("FileMon: ") + as_filename);
+    dw_filemon->setAccessibleName(QStringLiteral("Lines of ") + QFileInfo(as_filename).fileName());
     // The list takes no commands and paints nothing until the log is read
     // and looked up: its rows keep the order the look-up counts on, and no
     // turn of the event loop is spent painting rows that are still coming.

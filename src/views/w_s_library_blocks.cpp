@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QTimer>
+#include <utility>
 
 #include "app/unv_win_srv.h"
 #include "app/w_lib_frame.h"
@@ -26,8 +28,8 @@ constexpr int32_t initial_height = 1568;
 
 }  // namespace
 
-w_s_library_blocks::w_s_library_blocks(udw_pbl_blocks* list, QWidget* parent)
-    : QWidget(parent), dw_lib(list) {
+w_s_library_blocks::w_s_library_blocks(udw_pbl_blocks* list, QString shown, QWidget* parent)
+    : QWidget(parent), dw_lib(list), shown_(std::move(shown)) {
     dw_lib->setParent(this);
     dw_lib->setObjectName(QStringLiteral("dw_lib"));
     dw_lib->setFrameShape(QFrame::StyledPanel);
@@ -35,6 +37,7 @@ w_s_library_blocks::w_s_library_blocks(udw_pbl_blocks* list, QWidget* parent)
     dw_lib->set_live_scroll(true);
     fill_sheet_with(*this, *dw_lib);
     setWindowTitle(QStringLiteral("Library XRef"));
+    dw_lib->setAccessibleName(shown_);
     setFocusProxy(dw_lib);
     connect(dw_lib, &udw_pbl_blocks::walk_ended, this, &w_s_library_blocks::show_walk_end);
 }
@@ -73,6 +76,7 @@ void w_s_library_blocks::open(w_lib_frame& frame) {
 void w_s_library_blocks::wf_set_filename(const QString& as_filename) {
     filename_ = as_filename;
     setWindowTitle(as_filename);
+    dw_lib->setAccessibleName(shown_ + QStringLiteral(" of ") + QFileInfo(as_filename).fileName());
     if (!inv_library)
         return;
     // Whether a library is there the list's load finds out and says.
@@ -123,7 +127,7 @@ void w_s_library_blocks::closeEvent(QCloseEvent* event) {
 }
 
 w_s_library_xref::w_s_library_xref(QWidget* parent)
-    : w_s_library_blocks(new udw_pbl_xref, parent) {}
+    : w_s_library_blocks(new udw_pbl_xref, QStringLiteral("Cross-reference"), parent) {}
 
 w_s_library_xref* w_s_library_xref::open_sheet(w_lib_frame& frame, const QString& as_filename) {
     auto* sheet = new w_s_library_xref;
@@ -131,7 +135,7 @@ w_s_library_xref* w_s_library_xref::open_sheet(w_lib_frame& frame, const QString
 }
 
 w_s_library_xnod::w_s_library_xnod(QWidget* parent)
-    : w_s_library_blocks(new udw_pbl_xnod, parent) {}
+    : w_s_library_blocks(new udw_pbl_xnod, QStringLiteral("Nodes"), parent) {}
 
 w_s_library_xnod* w_s_library_xnod::open_sheet(w_lib_frame& frame, const QString& as_filename) {
     auto* sheet = new w_s_library_xnod;

@@ -47,8 +47,9 @@ public:
 
 protected:
     // Takes `list` as dw_lib; the sheet's class (its Q_OBJECT name) names the
-    // INI section.
-    w_s_library_blocks(udw_pbl_blocks* list, QWidget* parent);
+    // INI section. `shown` says what the list shows ("Nodes"): a screen
+    // reader tells the list by it and by the file's name.
+    w_s_library_blocks(udw_pbl_blocks* list, QString shown, QWidget* parent);
 
     // OpenSheet in `frame`, the open event, then wf_set_filename: how a view
     // opens a block list. False when the frame did not take the sheet, which
@@ -70,6 +71,7 @@ private:
     // cancelled.
     void show_walk_end(bool cancelled);
 
+    QString shown_;
     QString filename_;
     bool closed_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 
 #include "app/unv_win_srv.h"
 #include "app/w_lib_frame.h"
@@ -66,6 +67,9 @@ void w_s_library_dump::open(w_lib_frame& frame) {
 
 void w_s_library_dump::wf_set_filename(const QString& as_filename) {
     setWindowTitle(as_filename);
+    // A screen reader tells the list by what it shows.
+    dw_lib_blocks->setAccessibleName(QStringLiteral("Objects of ") +
+                                     QFileInfo(as_filename).fileName());
     if (!inv_library)
         return;
     // Whether a library is there the list's load finds out and says.

@@ -1,6 +1,7 @@
 #include "w_s_library_object_info.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QPointer>
 #include <vector>
 
@@ -62,6 +63,8 @@ void w_s_library_object_info::open(w_lib_frame& frame) {
 
 void w_s_library_object_info::wf_set_filename(const QString& as_filename) {
     setWindowTitle(as_filename);
+    dw_1->setAccessibleName(QStringLiteral("Object information of ") +
+                            QFileInfo(as_filename).fileName());
     if (!inv_library)
         return;
     // Without a library in the file its first bytes are no header: reading a
