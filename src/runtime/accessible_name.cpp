@@ -4,7 +4,9 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace tarnvik {
 
@@ -69,6 +71,36 @@ private:
     QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
 };
 
+// Keeps the selected item of a named box's drop-down list on the box's
+// choice. Qt selects it only as the list opens, and a screen reader on Linux,
+// told of a new choice, reads the list's selected item: the choice of a box
+// whose list never opened reached it not at all, and after the list had been
+// open it heard the choice made then, whatever Down chose since. (A box that
+// is not named is told by its shown text, which follows the choice.) The
+// list's current item stays Qt's: the list tells of a new one as it opens.
+void keep_list_on_choice(QComboBox& box) {
+    static const QString keeper_name = QStringLiteral("list_on_choice");
+    if (box.findChild<QObject*>(keeper_name, Qt::FindDirectChildrenOnly) != nullptr)
+        return;
+    auto* keeper = new QObject(&box);
+    keeper->setObjectName(keeper_name);
+    const auto follow = [&box] {
+        QItemSelectionModel* selection = box.view()->selectionModel();
+        if (selection == nullptr)
+            return;
+        // Quietly: the list is closed; the box itself tells of its new choice.
+        const QSignalBlocker quiet(selection);
+        const QModelIndex choice =
+            box.model()->index(box.currentIndex(), box.modelColumn(), box.rootModelIndex());
+        if (choice.isValid())
+            selection->select(choice, QItemSelectionModel::ClearAndSelect);
+        else
+            selection->clearSelection();
+    };
+    QObject::connect(&box, &QComboBox::currentIndexChanged, keeper, follow);
+    follow();
+}
+
 QAccessibleInterface* named_combo_factory(const QString&, QObject* object) {
     // By cast, not by class name: boxes derived from QComboBox are boxes.
     auto* box = qobject_cast<QComboBox*>(object);
@@ -106,8 +138,10 @@ void set_accessible_name(QWidget& control, const QString& name) {
     // Qt makes a combo box's interface as soon as the box takes items, and
     // keeps it: one made before the name is let go, and the next question
     // finds the name.
-    if (qobject_cast<QComboBox*>(&control) == nullptr)
+    auto* box = qobject_cast<QComboBox*>(&control);
+    if (box == nullptr)
         return;
+    keep_list_on_choice(*box);
     QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&control);
     if (made != nullptr && dynamic_cast<named_combo_accessible*>(made) == nullptr)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));

@@ -22,6 +22,7 @@
 #include "print/print_test_report.h"
 #include "print/w_dw_print_options.h"
 #include "runtime/units.h"
+#include "support/accessible_choice.h"
 #include "support/response_runner.h"
 #include "support/scripted_dialogs.h"
 #include "support/settle.h"
@@ -426,10 +427,12 @@ TEST(w_dw_print_options, a_screen_reader_tells_the_print_box_by_its_label_and_it
         EXPECT_EQ(told->role(), QAccessible::ComboBox);
         EXPECT_EQ(told->text(QAccessible::Name).toStdString(), "Print");
         EXPECT_EQ(told->text(QAccessible::Value).toStdString(), "All pages in range");
+        EXPECT_EQ(test::selected_in_list(*told), "All pages in range");
         // Another choice picked by key is the value; the name stays.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         test::settle();
         EXPECT_EQ(told->text(QAccessible::Value).toStdString(), "Odd Pages");
+        EXPECT_EQ(test::selected_in_list(*told), "Odd Pages");
         EXPECT_EQ(told->text(QAccessible::Name).toStdString(), "Print");
         QTest::keyClick(&d, Qt::Key_Escape);
     });

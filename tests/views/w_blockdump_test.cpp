@@ -14,6 +14,7 @@
 #include "core/unv_block_reader.h"
 #include "dump_view_harness.h"
 #include "runtime/system_beep.h"
+#include "support/accessible_choice.h"
 #include "support/file_modes_bind.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
@@ -585,11 +586,26 @@ TEST_F(w_blockdump_test, a_screen_reader_tells_the_block_type_box_by_name_and_it
     EXPECT_EQ(told->role(), QAccessible::ComboBox);
     EXPECT_EQ(told->text(QAccessible::Name).toStdString(), "Block type");
     EXPECT_EQ(told->text(QAccessible::Value).toStdString(), "(None)");
+    EXPECT_EQ(test::selected_in_list(*told), "(None)");
     EXPECT_TRUE(told->state().focused);
     QTest::keyClick(window->ddlb_style, Qt::Key_Down);
     settle();
     EXPECT_EQ(told->text(QAccessible::Value).toStdString(), "DAT*");
+    EXPECT_EQ(test::selected_in_list(*told), "DAT*");
     EXPECT_EQ(told->text(QAccessible::Name).toStdString(), "Block type");
+    // The list opened with F4 and closed with Escape chooses nothing; Down
+    // after it is told, not the choice the list showed.
+    QTest::keyClick(window->ddlb_style, Qt::Key_F4);
+    settle();
+    QWidget* dropdown = QApplication::activePopupWidget();
+    ASSERT_NE(dropdown, nullptr);
+    QTest::keyClick(dropdown, Qt::Key_Escape);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), window->ddlb_style);
+    QTest::keyClick(window->ddlb_style, Qt::Key_Down);
+    settle();
+    EXPECT_EQ(told->text(QAccessible::Value).toStdString(), "FRE*");
+    EXPECT_EQ(test::selected_in_list(*told), "FRE*");
 }
 
 TEST_F(w_blockdump_test, offsets_of_ten_and_more_digits_show_whole) {
