@@ -2,11 +2,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QTest>
-#include <functional>
 #include <vector>
 
 #include "app/app_environment.h"
