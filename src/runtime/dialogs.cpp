@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPageSetupDialog>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -16,6 +15,7 @@
 #include <algorithm>
 
 #include "base/regular_file.h"
+#include "runtime/activation_return.h"
 
 namespace tarnvik {
 
@@ -131,29 +131,6 @@ public:
 
 private:
     bool set_;
-};
-
-// The window a dialog was shown over takes the activation back as the dialog
-// returns, and Qt's focus with it. A window manager gives it back in its own
-// time, where one runs; where none does, nothing would. And a dialog that
-// closes while a popup of its own is open (the completer under its name
-// field) may leave the activation with no window at all: the window's
-// controls would hear no key until the user clicked it.
-class activation_return {
-public:
-    activation_return() : window_(dialog_parent()) {}
-    ~activation_return() {
-        if (window_ == nullptr || !window_->isVisible() ||
-            QApplication::activeWindow() == window_.data())
-            return;
-        window_->activateWindow();               // the window system's activation
-        QApplication::setActiveWindow(window_);  // Qt's, without waiting for it
-    }
-    activation_return(const activation_return&) = delete;
-    activation_return& operator=(const activation_return&) = delete;
-
-private:
-    QPointer<QWidget> window_;
 };
 
 class qt_dialog_service final : public dialog_service {

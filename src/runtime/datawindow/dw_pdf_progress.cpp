@@ -2,9 +2,9 @@
 
 #include "dw_page_job.h"
 #include "dw_report_provider.h"
+#include "runtime/activation_return.h"
 #include "runtime/close_hold.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QProgressDialog>
 #include <QWidget>
@@ -14,8 +14,11 @@ namespace tarnvik {
 int32_t dw_save_pdf_with_progress(QWidget& view, dw_report_provider& pages, dw_store& store,
                                   const QString& file, QString& reason) {
     const close_hold hold(view);
+    // The progress takes the activation from the window it shows over, now
+    // or once the window system has told of it; that window's keys and
+    // shortcuts wait for it to come back.
+    const activation_return back;
     QWidget* const owner = view.window();
-    const bool owner_active = QApplication::activeWindow() == owner;
     const QString title = QCoreApplication::translate("dw_control", "Save As");
     QProgressDialog window(QString(), QCoreApplication::translate("dw_control", "Cancel"), 0, 1,
                            owner);
@@ -35,12 +38,6 @@ int32_t dw_save_pdf_with_progress(QWidget& view, dw_report_provider& pages, dw_s
     window.show();
     const int32_t result = pages.save_pdf(store, file, job.progress(), reason);
     window.hide();
-    // The progress takes the activation from the window it shows over, now
-    // or once the window system has told of it, and the window takes it back
-    // itself: no window manager may be there to give it back, and the
-    // window's keys and shortcuts wait for it.
-    if (owner_active)
-        owner->activateWindow();
     return result;
 }
 
