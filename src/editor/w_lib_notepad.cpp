@@ -20,6 +20,7 @@
 #include "base/text_codec.h"
 #include "base/text_functions.h"
 #include "controls/uo_comctl_statusbar.h"
+#include "runtime/accessible_name.h"
 #include "runtime/close_query.h"
 #include "runtime/dialogs.h"
 #include "runtime/events.h"
@@ -140,7 +141,7 @@ w_lib_notepad::w_lib_notepad(QWidget* parent)
     // A screen reader tells the editor by the text it holds, which the title
     // names: a file, an object's source or a new text.
     connect(this, &QWidget::windowTitleChanged, this, [this](const QString& title) {
-        uo_editor->setAccessibleName(QStringLiteral("Source of ") + QFileInfo(title).fileName());
+        name_by_file(*uo_editor, QStringLiteral("Source"), title);
     });
 }
 

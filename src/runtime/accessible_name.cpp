@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -145,6 +146,10 @@ void set_accessible_name(QWidget& control, const QString& name) {
     QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&control);
     if (made != nullptr && dynamic_cast<named_combo_accessible*>(made) == nullptr)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+void name_by_file(QWidget& view, const QString& what, const QString& path) {
+    view.setAccessibleName(what + QStringLiteral(" of ") + QFileInfo(path).fileName());
 }
 
 }  // namespace tarnvik

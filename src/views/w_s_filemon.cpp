@@ -1,4 +1,5 @@
 #include "views/w_s_filemon.h"
+#include "runtime/accessible_name.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -231,7 +232,7 @@ void w_s_filemon::wf_load_file(const QString& as_filename) {
         return;
     }
     setWindowTitle(QStringLiteral("FileMon: ") + as_filename);
-    dw_filemon->setAccessibleName(QStringLiteral("Lines of ") + QFileInfo(as_filename).fileName());
+    name_by_file(*dw_filemon, QStringLiteral("Lines"), as_filename);
     // The list takes no commands and paints nothing until the log is read
     // and looked up: its rows keep the order the look-up counts on, and no
     // turn of the event loop is spent painting rows that are still coming.

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QTimer>
 #include <utility>
 
@@ -10,6 +9,7 @@
 #include "app/w_lib_frame.h"
 #include "core/unv_library.h"
 #include "lists/list_layout.h"
+#include "runtime/accessible_name.h"
 #include "runtime/events.h"
 #include "runtime/units.h"
 #include "runtime/window_state.h"
@@ -76,7 +76,7 @@ void w_s_library_blocks::open(w_lib_frame& frame) {
 void w_s_library_blocks::wf_set_filename(const QString& as_filename) {
     filename_ = as_filename;
     setWindowTitle(as_filename);
-    dw_lib->setAccessibleName(shown_ + QStringLiteral(" of ") + QFileInfo(as_filename).fileName());
+    name_by_file(*dw_lib, shown_, as_filename);
     if (!inv_library)
         return;
     // Whether a library is there the list's load finds out and says.

@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 
 #include "app/unv_win_srv.h"
 #include "app/w_lib_frame.h"
 #include "core/unv_library.h"
 #include "lists/list_layout.h"
+#include "runtime/accessible_name.h"
 #include "runtime/events.h"
 #include "runtime/units.h"
 #include "views/sheet_activation.h"
@@ -68,8 +68,7 @@ void w_s_library_dump::open(w_lib_frame& frame) {
 void w_s_library_dump::wf_set_filename(const QString& as_filename) {
     setWindowTitle(as_filename);
     // A screen reader tells the list by what it shows.
-    dw_lib_blocks->setAccessibleName(QStringLiteral("Objects of ") +
-                                     QFileInfo(as_filename).fileName());
+    name_by_file(*dw_lib_blocks, QStringLiteral("Objects"), as_filename);
     if (!inv_library)
         return;
     // Whether a library is there the list's load finds out and says.

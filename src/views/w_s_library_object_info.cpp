@@ -1,7 +1,6 @@
 #include "w_s_library_object_info.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QPointer>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "core/unv_library_info.h"
 #include "core/unv_library_info_w.h"
 #include "lists/udw_base.h"
+#include "runtime/accessible_name.h"
 #include "runtime/dialogs.h"
 #include "runtime/events.h"
 #include "runtime/units.h"
@@ -63,8 +63,7 @@ void w_s_library_object_info::open(w_lib_frame& frame) {
 
 void w_s_library_object_info::wf_set_filename(const QString& as_filename) {
     setWindowTitle(as_filename);
-    dw_1->setAccessibleName(QStringLiteral("Object information of ") +
-                            QFileInfo(as_filename).fileName());
+    name_by_file(*dw_1, QStringLiteral("Object information"), as_filename);
     if (!inv_library)
         return;
     // Without a library in the file its first bytes are no header: reading a
