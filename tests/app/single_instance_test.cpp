@@ -11,6 +11,7 @@
 #include <QUuid>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 namespace tarnvik {
@@ -61,10 +62,14 @@ protected:
         return path;
     }
 
-    QProcess& start(const QStringList& arguments) {
+    // `in_child`, when given, runs in the new process before the program
+    // starts (a limit to set, a signal to reset).
+    QProcess& start(const QStringList& arguments, const std::function<void()>& in_child = {}) {
         auto& process = processes.emplace_back(std::make_unique<QProcess>());
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (in_child)
+            process->setChildProcessModifier(in_child);
         process->start(QStringLiteral(TARNVIK_RECORDING_EXE), arguments);
         EXPECT_TRUE(process->waitForStarted(30000));
         return *process;
@@ -136,19 +141,14 @@ TEST_F(program_runs, a_write_past_the_file_size_limit_is_told_and_the_program_go
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(old_settings), old_settings.size());
     }
-    QProcess& program = *processes.emplace_back(std::make_unique<QProcess>());
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.setChildProcessModifier([] {
+    const QString writer = file("write-settings.log");
+    QProcess& program = start({writer}, [] {
         std::signal(SIGXFSZ, SIG_DFL);  // this test program ignores it, as the program does
         rlimit limit{};
         ::getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = 64 * 1024;
         ::setrlimit(RLIMIT_FSIZE, &limit);
     });
-    const QString writer = file("write-settings.log");
-    program.start(QStringLiteral(TARNVIK_RECORDING_EXE), {writer});
-    ASSERT_TRUE(program.waitForStarted(30000));
     const QString pid = QString::number(program.processId()) + QLatin1Char(' ');
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit)
