@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 
+#include "base/child_process.h"
 #include "runtime/dialogs.h"
 
 namespace tarnvik {
@@ -35,6 +36,7 @@ std::optional<int16_t> n_runandwait::of_run(const QString& as_program,
     process.setArguments(as_arguments);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::ForwardedChannels);
+    give_child_default_signals(process);
     process.start();
     if (!process.waitForStarted())
         return int16_t{-1};

@@ -26,7 +26,8 @@ public:
     // when the user cancelled and the child was ended, -1 when it could not be
     // started; nothing when the show command is null. The show command is the
     // child's first window state; a Linux program chooses its own, so it only
-    // has to be given.
+    // has to be given. The child gets the system's default signals, not what
+    // the program set for itself (base/child_process.h).
     std::optional<int16_t> of_run(const QString& as_program, const QStringList& as_arguments,
                                   std::optional<int16_t> ai_showwindow);
     // With a window state: 0 for a null state, without starting anything.

@@ -31,6 +31,13 @@ void fail_writes_past_the_size_limit() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
+void restore_the_size_limit_signal() {
+    struct sigaction system_default {};
+    system_default.sa_handler = SIG_DFL;
+    sigemptyset(&system_default.sa_mask);
+    ::sigaction(SIGXFSZ, &system_default, nullptr);
+}
+
 whole_file write_file_whole(const QString& path, const std::function<bool(QFileDevice&)>& fill) {
     whole_file result;
     const file_kind kind = kind_of_file(path);

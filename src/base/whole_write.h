@@ -38,6 +38,10 @@ struct whole_file {
 // lost and nothing said. Called once at the program's start, before any
 // thread starts, as database servers do.
 void fail_writes_past_the_size_limit();
+// Gives SIGXFSZ the system's default back, which ends a process at a write
+// past its size limit: for a program this one starts (child_process.h). It
+// only calls sigaction, so it may run between fork and exec.
+void restore_the_size_limit_signal();
 
 // Writes `bytes` as the whole content of `path`.
 whole_file write_file_whole(const QString& path, QByteArrayView bytes);

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "base/child_process.h"
+
 namespace tarnvik {
 
 namespace {
@@ -30,6 +32,7 @@ bool open_with_xdg_open(const QString& opener, const QUrl& url,
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
+    give_child_default_signals(*process);
     QObject::connect(process, &QProcess::finished, process,
                      [process, on_late_failure = std::move(on_late_failure)](
                          int exit_code, QProcess::ExitStatus status) {
@@ -55,6 +58,8 @@ bool desktop_handover::open_url(const QUrl& url, late_failure on_late_failure) {
         if (!opener.isEmpty())
             return open_with_xdg_open(opener, url, std::move(on_late_failure));
     }
+    // Qt starts the program it finds for the URL itself.
+    const default_signals_here for_the_child;
     return QDesktopServices::openUrl(url);
 }
 

@@ -6,7 +6,9 @@
 namespace tarnvik {
 
 // Hands a file to the desktop, which opens it in the program the user chose
-// for its kind. Nothing is ever executed by the program itself. Tests install
+// for its kind. Nothing is ever executed by the program itself. The opener
+// and the viewer it starts get the system's default signals, not what the
+// program set for itself (base/child_process.h). Tests install
 // their own hand-over so that no desktop program starts.
 class desktop_handover {
 public:
