@@ -25,7 +25,9 @@ QString n_runandwait::waiting_text(const QString& program) {
 
 std::optional<int16_t> n_runandwait::of_run(const QString& as_program,
                                             const QStringList& as_arguments,
-                                            std::optional<int16_t> ai_showwindow) {
+                                            std::optional<int16_t> ai_showwindow, int* ai_signal) {
+    if (ai_signal)
+        *ai_signal = 0;
     if (!ai_showwindow)
         return std::nullopt;
     if (as_program.isEmpty())
@@ -66,6 +68,14 @@ std::optional<int16_t> n_runandwait::of_run(const QString& as_program,
         process.waitForFinished(5000);
         return int16_t{0};
     }
+    // A crash, or a write past the file size limit: the child did not get
+    // to its end. For a child that crashed, Qt gives the signal as the
+    // exit code.
+    if (process.exitStatus() == QProcess::CrashExit) {
+        if (ai_signal)
+            *ai_signal = process.exitCode();
+        return ended_by_signal;
+    }
     return int16_t{1};
 }
 
@@ -90,10 +100,13 @@ int16_t n_runandwait::of_run(const QString& as_program, const QStringList& as_ar
 
 std::optional<int16_t> n_runandwait::of_run(const QString& as_program,
                                             const QStringList& as_arguments,
-                                            std::optional<trigevent> a_windowstate) {
+                                            std::optional<trigevent> a_windowstate,
+                                            int* ai_signal) {
+    if (ai_signal)
+        *ai_signal = 0;
     if (!a_windowstate || a_windowstate->code != trigevent_hidden.code)
         return std::nullopt;
-    return of_run(as_program, as_arguments, std::optional<int16_t>(sw_hide));
+    return of_run(as_program, as_arguments, std::optional<int16_t>(sw_hide), ai_signal);
 }
 
 }  // namespace tarnvik

@@ -22,21 +22,27 @@ inline constexpr trigevent trigevent_hidden{30};
 // system goes on being served.
 class n_runandwait {
 public:
-    // 1 when the child was started and has ended (whatever its exit code), 0
-    // when the user cancelled and the child was ended, -1 when it could not be
-    // started; nothing when the show command is null. The show command is the
-    // child's first window state; a Linux program chooses its own, so it only
-    // has to be given. The child gets the system's default signals, not what
-    // the program set for itself (base/child_process.h).
+    // 1 when the child was started and has ended on its own (whatever its
+    // exit code), ended_by_signal when a signal ended it (a crash, a write
+    // past the file size limit), 0 when the user cancelled and the child was
+    // ended, -1 when it could not be started; nothing when the show command
+    // is null. `ai_signal`, when given, receives the signal that ended the
+    // child, else 0. The show command is the child's first window state; a
+    // Linux program chooses its own, so it only has to be given. The child
+    // gets the system's default signals, not what the program set for itself
+    // (base/child_process.h).
     std::optional<int16_t> of_run(const QString& as_program, const QStringList& as_arguments,
-                                  std::optional<int16_t> ai_showwindow);
+                                  std::optional<int16_t> ai_showwindow, int* ai_signal = nullptr);
     // With a window state: 0 for a null state, without starting anything.
     int16_t of_run(const QString& as_program, const QStringList& as_arguments,
                    std::optional<window_state> a_windowstate);
     // With an event code: code 30 runs the child hidden; any other code, or
     // none, gives nothing without starting anything.
     std::optional<int16_t> of_run(const QString& as_program, const QStringList& as_arguments,
-                                  std::optional<trigevent> a_windowstate);
+                                  std::optional<trigevent> a_windowstate, int* ai_signal = nullptr);
+
+    // What of_run gives for a child that a signal ended.
+    static constexpr int16_t ended_by_signal = -2;
 
     // The text of the waiting window.
     static QString waiting_text(const QString& program);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <cstring>
 #include <optional>
 
 #include "app/n_appobject.h"
@@ -113,7 +114,8 @@ int16_t unv_dw_kastel_ifc::of_get_dw_source(const QString& as_library, const QSt
     const QStringList arguments = {
         QStringLiteral("-i"), as_library, QStringLiteral("-dw"), as_datawindow,
         QStringLiteral("-o"), output,     QStringLiteral("-f"),  QStringLiteral("Export")};
-    const auto run = inv_runandwait.of_run(is_filename, arguments, trigevent_hidden);
+    int ended_by = 0;
+    const auto run = inv_runandwait.of_run(is_filename, arguments, trigevent_hidden, &ended_by);
 
     QByteArray bytes;
     {
@@ -136,6 +138,19 @@ int16_t unv_dw_kastel_ifc::of_get_dw_source(const QString& as_library, const QSt
 
     if (run && *run == 0)
         return -1;  // cancelled by the user, who knows nothing came back
+    // A tool that a signal ended (a crash, a write past the file size limit)
+    // did not finish: what it left may be cut anywhere. Its exit code says
+    // nothing the program relies on, and is not looked at.
+    if (run && *run == n_runandwait::ended_by_signal) {
+        message_box(
+            work_title,
+            QStringLiteral("DW_Kastel was ended by signal %1 (%2) and returned no source "
+                           "for %3 of %4.")
+                .arg(QString::number(ended_by), QString::fromLocal8Bit(::strsignal(ended_by)),
+                     as_datawindow, as_library),
+            msg_icon::exclamation);
+        return -1;
+    }
     if (bytes.isEmpty()) {
         message_box(work_title, QStringLiteral("DW_Kastel returned no source for %1 of %2.")
                                     .arg(as_datawindow, as_library));

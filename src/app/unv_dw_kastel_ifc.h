@@ -26,8 +26,9 @@ public:
     // file's text into `as_dwsyntax`. 1 when a source came back; -1 after a
     // message when a setting is wrong (nothing is run then), when the name
     // cannot name a file, when no work folder can be made or an old result
-    // file cannot be removed (nothing is run then either), or when no source
-    // came back; -1 without a message when the user cancelled the tool. A
+    // file cannot be removed (nothing is run then either), when a signal
+    // ended the tool (what it wrote is not taken), or when no source came
+    // back; -1 without a message when the user cancelled the tool. A
     // result file or work folder that cannot be removed afterwards is
     // reported.
     int16_t of_get_dw_source(const QString& as_library, const QString& as_datawindow,

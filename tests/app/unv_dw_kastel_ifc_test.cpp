@@ -8,12 +8,15 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 
 #include "app/n_runandwait.h"
 #include "app/nvo_app.h"
 #include "app/unv_dw_kastel_ifc.h"
 #include "app_environment.h"
+#include "support/file_size_limit.h"
 
 namespace tarnvik {
 
@@ -24,7 +27,8 @@ namespace {
 // ("write"), writes nothing ("silent"), writes one while another result file
 // appears in the shared temporary folder ("planted"), writes one and leaves
 // a file that cannot be removed by name beside it ("litter": its name is not
-// valid UTF-8), or takes its time ("sleep").
+// valid UTF-8), takes its time ("sleep"), writes a result file of 64 KiB
+// ("large"), or writes one and crashes ("crash").
 const char* const fake_tool = R"sh(#!/bin/sh
 for a in "$@"; do printf '%s\n' "$a"; done > "$FAKE_LOG"
 stat -c %a "$6" > "$FAKE_LOG.mode"
@@ -35,6 +39,8 @@ case "$FAKE_MODE" in
   utf16) printf '\377\376r\000e\000l\000' > "$6$4.srd" ;;
   ansi) printf '\200 and \344' > "$6$4.srd" ;;
   sleep) exec sleep 30 ;;
+  large) exec head -c 65536 /dev/zero > "$6$4.srd" ;;
+  crash) printf 'release 9;' > "$6$4.srd"; kill -SEGV $$ ;;
 esac
 exit 3
 )sh";
@@ -271,6 +277,37 @@ TEST_F(export_tool, cancel_ends_the_tool_and_returns_without_a_message) {
     EXPECT_LT(clock.elapsed(), 20000);
     EXPECT_TRUE(saw_wait);
     EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
+// A tool that a signal ends has not finished, whatever it left: the program
+// takes nothing of it and says which signal ended it. Under a file size limit
+// (a shell's `ulimit -f`) the tool is ended at its first write past the limit,
+// as the system does, although the program itself ignores that signal.
+TEST_F(export_tool, a_tool_ended_by_a_signal_has_failed_and_what_it_wrote_is_not_used) {
+    struct Case {
+        const char* mode;
+        int signal;
+    };
+    const Case cases[] = {{"large", SIGXFSZ}, {"crash", SIGSEGV}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        env.dialogs.messages.clear();
+        test::scoped_env mode("FAKE_MODE", c.mode);
+        test::file_size_limit limit(4096);
+        ASSERT_TRUE(limit.holds());
+        QString syntax = "stale";
+        EXPECT_EQ(ifc().of_get_dw_source("/lib.pbl", "d_list", syntax), -1);
+        EXPECT_EQ(syntax, "");
+        EXPECT_FALSE(QFile::exists(out_dir + "/d_list.srd"));
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_EQ(env.dialogs.messages[0].title, "DW Kastel");
+        EXPECT_EQ(env.dialogs.messages[0].text.toStdString(),
+                  QStringLiteral("DW_Kastel was ended by signal %1 (%2) and returned no source "
+                                 "for d_list of /lib.pbl.")
+                      .arg(c.signal)
+                      .arg(QString::fromLocal8Bit(::strsignal(c.signal)))
+                      .toStdString());
+    }
 }
 
 TEST(n_runandwait, results_and_selectors) {
