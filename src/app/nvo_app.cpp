@@ -97,14 +97,25 @@ nvo_app::ini_place nvo_app::place_inifile(const QString& app_dir) {
     const auto in_config = [](const QString& fallback, const QString& said,
                               const QString& kept_text) {
         const QString config = config_inifile();
-        const QString problem = write_problem(config);
-        if (problem.isEmpty())
+        QString unkept;
+        // Something other than a file in its place (a folder) is read as no
+        // settings and fails every save, as a file that cannot be read does:
+        // a save reads the file first.
+        const QString unread =
+            kind_of_file(config) == file_kind::missing ? QString() : read_problem(config);
+        if (!unread.isEmpty())
+            unkept = QStringLiteral(
+                         "The settings file %1 cannot be read (%2): no settings are read from "
+                         "it, and changes to the settings cannot be kept this run.")
+                         .arg(config, unread);
+        else if (const QString problem = write_problem(config); !problem.isEmpty())
+            unkept = QStringLiteral(
+                         "The settings file %1 cannot be written (%2): changes "
+                         "to the settings cannot be kept this run.")
+                         .arg(config, problem);
+        if (unkept.isEmpty())
             return ini_place{config, fallback,
                              kept_text.isEmpty() ? QString() : said + kept_text.arg(config)};
-        QString unkept = QStringLiteral(
-                             "The settings file %1 cannot be written (%2): changes "
-                             "to the settings cannot be kept this run.")
-                             .arg(config, problem);
         return ini_place{config, fallback,
                          said.isEmpty() ? unkept : said + QLatin1Char(' ') + unkept, false};
     };

@@ -25,7 +25,8 @@ class unv_dw_kastel_ifc;
 // none beside the executable and that folder cannot be written (an installed
 // program), the config folder's file is used without a word. The other cases
 // are said once a run (uf_take_ini_notice), naming both files; so is a config
-// folder's file that cannot be written either, where no change can be kept.
+// folder's file that cannot be read or written either (a folder in its
+// place among them), where no change can be kept.
 // A save that fails later is told once a run, with the system's reason. The
 // program always runs from its own executable, which is never a PowerBuilder
 // executable: `is_path` is its folder and `ib_isexe` stays false.

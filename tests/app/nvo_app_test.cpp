@@ -154,12 +154,17 @@ TEST(nvo_app, the_ini_beside_the_program_is_read_and_changes_go_where_they_can) 
         std::vector<test::denied_access::denial> denials;
         QString file, fallback, notice;
         bool kept = true;
+        bool config_is_a_folder = false;  // a folder where the config folder's file would be
     };
     const QString config_folder = QFileInfo(config_ini).absolutePath();
     const QString unkept = " The settings file " + config_ini + " cannot be written (its folder " +
                            config_folder +
                            ": Read-only file system): changes to the settings cannot be kept "
                            "this run.";
+    const QString unread_folder = " The settings file " + config_ini + " cannot be read (" +
+                                  config_ini +
+                                  " is a folder, not a file.): no settings are read from it, "
+                                  "and changes to the settings cannot be kept this run.";
     const Case cases[] = {
         {"a file that can be written", true, {}, beside, {}, {}},
         {"no file yet", false, {}, beside, {}, {}},
@@ -213,6 +218,25 @@ TEST(nvo_app, the_ini_beside_the_program_is_read_and_changes_go_where_they_can) 
          "The settings file " + beside + " cannot be made (its folder " + bin +
              ": Permission denied)." + unkept,
          false},
+        // A folder in the config folder's file's place is read as no settings
+        // and fails every save: said at the start as well.
+        {"no file in a read-only folder and a folder in the config file's place",
+         false,
+         {{bin, W_OK, EACCES}},
+         config_ini,
+         {},
+         "The settings file " + beside + " cannot be made (its folder " + bin +
+             ": Permission denied)." + unread_folder,
+         false,
+         true},
+        {"a read-only file and a folder in the config file's place",
+         true,
+         {{beside, W_OK, EACCES}},
+         config_ini,
+         beside,
+         "The settings file " + beside + " cannot be written (Permission denied)." + unread_folder,
+         false,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -220,6 +244,10 @@ TEST(nvo_app, the_ini_beside_the_program_is_read_and_changes_go_where_they_can) 
         ASSERT_TRUE(QDir().mkpath(bin));
         if (c.file_there)
             write_ini(beside, "[DW_Kastel]\nLocation=/opt/dw_kastel.exe\n");
+        QDir(config_ini).removeRecursively();
+        if (c.config_is_a_folder) {
+            ASSERT_TRUE(QDir().mkpath(config_ini));
+        }
         const test::denied_access denied(c.denials);
         const nvo_app::ini_place place = nvo_app::place_inifile(bin);
         EXPECT_EQ(place.file, c.file);
@@ -227,6 +255,28 @@ TEST(nvo_app, the_ini_beside_the_program_is_read_and_changes_go_where_they_can) 
         EXPECT_EQ(place.notice.toStdString(), c.notice.toStdString());
         EXPECT_EQ(place.kept, c.kept);
     }
+}
+
+// A folder where the settings file of the user's config folder would be, for
+// a program whose own folder cannot be written: the start says so, once,
+// and no save later in the run says it again.
+TEST(nvo_app, a_folder_in_the_settings_file_s_place_is_told_at_the_start) {
+    test::app_environment env;
+    const QString config_ini =
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/tarnvik.ini";
+    ASSERT_TRUE(config_ini.startsWith(env.path("config") + "/"));
+    ASSERT_TRUE(QDir().mkpath(config_ini));
+    QFile::remove(env.ini_path());
+    const test::denied_access denied({{QFileInfo(env.ini_path()).absolutePath(), W_OK, EACCES}});
+    env.app().open_services();  // the settings service as a start finds it
+    env.open_frame();
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env.dialogs.messages[0].title, "Tarnvik - Settings");
+    EXPECT_TRUE(env.dialogs.messages[0].text.contains(config_ini + " is a folder, not a file."))
+        << env.dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(gnv_app()->uf_profilestring("DW_Kastel", "Location", "none"), "none");
+    EXPECT_EQ(gnv_app()->uf_setprofileint("w_s_library_dump", "Width", 640), -1);
+    EXPECT_EQ(env.dialogs.messages.size(), 1u);
 }
 
 // The same places with real modes, which only a user other than root meets.
