@@ -60,6 +60,9 @@ public:
     // why: the first time in a run for that file, and never for a file that
     // the start said cannot keep changes.
     void uf_tell_save_failure(const QString& as_file, const QString& as_reason);
+    // A caller told the user itself that `as_file` could not be saved: later
+    // failures of that file in this run are not told again.
+    void uf_save_failure_told(const QString& as_file) { told_files_.insert(as_file); }
     // The stored value as a number: `ai_default` when nothing is stored, 0 when
     // the stored text is no number.
     int16_t uf_profileint(const QString& as_section, const QString& as_key,

@@ -174,6 +174,8 @@ void w_lib_app_preferences::ok() {
                                     .arg(gnv_app()->is_inifile),
                                 reason),
                     msg_icon::stop_sign);
+        // Said: the saves of the window sizes as the program ends say nothing more.
+        gnv_app()->uf_save_failure_told(gnv_app()->is_inifile);
         return;  // the window stays open: the user may try again or cancel
     }
     accept();

@@ -11,10 +11,12 @@
 
 #include "app/nvo_app.h"
 #include "app/unv_dw_kastel_ifc.h"
+#include "app/unv_win_srv.h"
 #include "app/w_lib_app_preferences.h"
 #include "app_environment.h"
 #include "base/ini_file.h"
 #include "denied_access.h"
+#include "test_sheet.h"
 
 namespace tarnvik {
 
@@ -128,6 +130,12 @@ TEST_F(preferences, a_failed_write_is_shown_with_the_ini_file_and_keeps_the_wind
     EXPECT_EQ(env.dialogs.messages[0].icon, msg_icon::stop_sign);
     EXPECT_TRUE(window.isVisible());  // not closed as if the settings were saved
     EXPECT_NE(window.result(), QDialog::Accepted);
+    // The window sizes saved in the same file as the program ends fail too,
+    // and add nothing: a failed save is told once a run.
+    test::w_s_library_dump sheet;
+    sheet.resize(640, 480);
+    EXPECT_EQ(unv_win_srv().of_savesize(&sheet), -1);
+    EXPECT_EQ(env.dialogs.messages.size(), 1u);
 
     gnv_app()->is_inifile = env.ini_path();  // writable again: OK saves and closes
     QTest::mouseClick(window.cb_2, Qt::LeftButton);
