@@ -166,11 +166,18 @@ void unv_entity::parse_entry_data(const QByteArray& payload, s_libentry& entry,
         else
             entry.s_systemclass = QString();
     } else if (entry.s_filetype == u"DWO") {
-        const int32_t major = digits_value(
-            decode_ansi(header.slice(compiled::dw_major_at, compiled::dw_major_width).bytes()));
-        const int32_t minor = digits_value(
-            decode_ansi(header.slice(compiled::dw_minor_at, compiled::dw_minor_width).bytes()));
-        entry.s_pbversion = QStringLiteral("PB %1.%2").arg(major).arg(minor);
+        // Without its whole header in the bytes read, a DataWindow tells no
+        // version ("PB ??", as a class without its version code), where the
+        // digits that are not there would make "PB 0.0", which no object has.
+        if (header.contains(0, compiled::dw_span)) {
+            const int32_t major = digits_value(
+                decode_ansi(header.slice(compiled::dw_major_at, compiled::dw_major_width).bytes()));
+            const int32_t minor = digits_value(
+                decode_ansi(header.slice(compiled::dw_minor_at, compiled::dw_minor_width).bytes()));
+            entry.s_pbversion = QStringLiteral("PB %1.%2").arg(major).arg(minor);
+        } else {
+            entry.s_pbversion = pbversion_->of_getpbversion(std::nullopt);
+        }
         times = false;
     } else {
         times = false;

@@ -250,58 +250,77 @@ TEST(unv_entity, reads_the_compiled_header_behind_the_comment) {
 }
 
 TEST(unv_entity, a_comment_past_its_chain_leaves_the_fields_behind_it_absent) {
-    // A compiled class with a comment of 1,100 characters: its header lies in
-    // the third block (the fifth in the Unicode form). What the chain cannot
-    // give counts as absent; the comment keeps the characters read, 502 bytes
-    // a whole block.
+    // A compiled object with a comment of 1,100 characters: its header lies
+    // in the third block (the fifth in the Unicode form). What the chain
+    // cannot give counts as absent, a version as "PB ??" for a class and a
+    // DataWindow alike; the comment keeps the characters read, 502 bytes a
+    // whole block.
+    struct Object {
+        QString name;
+        QByteArray data;
+        QString system_class;  // what the row shows without a header
+    };
+    const Object objects[] = {
+        {"a_app.apl", compiled_class_data(333, 16513, modified_time, 0), ""},
+        {"d_list.dwo", compiled_datawindow_data("PDW1250"), "old"},
+    };
     struct Case {
         const char* what;
-        std::function<void(library_writer&)> damage;
+        std::function<void(library_writer&, const QString& name)> damage;
         int ansi_chars, unicode_chars;  // of the comment; -1: not looked at
     };
-    const QString name = "a_app.apl";
+    // The damaged entry is the second added.
     const Case cases[] = {
         // The chain is read whole, and its data taken for the comment's end.
         {"a comment length past the chain's end",
-         [&](library_writer& w) { w.set_entry_field(name, entry_field::comment_length, 30000); },
+         [](library_writer& w, const QString& name) {
+             w.set_entry_field(name, entry_field::comment_length, 30000);
+         },
          -1, -1},
         {"a link past the end of the file",
-         [&](library_writer& w) { w.set_chain_link(name, 0, 0x7FFFFE00); }, 502, 251},
-        {"a link below 0", [&](library_writer& w) { w.set_chain_link(name, 0, -512); }, 502, 251},
+         [](library_writer& w, const QString& name) { w.set_chain_link(name, 0, 0x7FFFFE00); }, 502,
+         251},
+        {"a link below 0",
+         [](library_writer& w, const QString& name) { w.set_chain_link(name, 0, -512); }, 502, 251},
         {"a link to a block that is no data block",
-         [&](library_writer& w) {
+         [](library_writer& w, const QString&) {
              w.patch_i32([](const library_layout& l) { return l.entries[1].blocks[0] + 4; },
                          static_cast<int32_t>(w.layout().root_node));
          },
          502, 251},
-        {"a chain that ends early", [&](library_writer& w) { w.set_chain_link(name, 1, 0); }, 1004,
+        {"a chain that ends early",
+         [](library_writer& w, const QString& name) { w.set_chain_link(name, 1, 0); }, 1004, 502},
+        {"a loop", [](library_writer& w, const QString& name) { w.loop_chain(name, 1, 0); }, 1004,
          502},
-        {"a loop", [&](library_writer& w) { w.loop_chain(name, 1, 0); }, 1004, 502},
         {"a file that ends in the second block",
-         [&](library_writer& w) { w.truncate_to(w.layout().entries[1].blocks[1] + 100); }, 592,
-         296},
+         [](library_writer& w, const QString&) {
+             w.truncate_to(w.layout().entries[1].blocks[1] + 100);
+         },
+         592, 296},
     };
     for (const library_form form : {library_form::ansi, library_form::unicode}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(form_name(form)) + ": " + c.what);
-            library_writer writer(form);
-            writer.add_entry({"a_a.apl", compiled_class_data(333, 16513, modified_time, 0)});
-            writer.add_entry(
-                {name, compiled_class_data(333, 16513, modified_time, 0), QString(1100, u'c')});
-            c.damage(writer);
-            const auto rows = read_rows(writer);
-            ASSERT_EQ(rows.size(), 2u);
-            const s_libentry& damaged = row_named(rows, name);
-            EXPECT_EQ(damaged.i_blocks, 1);
-            EXPECT_EQ(damaged.s_pbversion, "PB ??");
-            EXPECT_EQ(damaged.s_systemclass, "");
-            EXPECT_FALSE(damaged.dt_modified.has_value());
-            EXPECT_FALSE(damaged.dt_regenerate.has_value());
-            const int chars = form == library_form::unicode ? c.unicode_chars : c.ansi_chars;
-            if (chars >= 0) {
-                EXPECT_EQ(damaged.s_comment, QString(chars, u'c'));
+        for (const Object& object : objects) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(form_name(form)) + ": " + object.name.toStdString() +
+                             ": " + c.what);
+                library_writer writer(form);
+                writer.add_entry({"a_a.apl", compiled_class_data(333, 16513, modified_time, 0)});
+                writer.add_entry({object.name, object.data, QString(1100, u'c')});
+                c.damage(writer, object.name);
+                const auto rows = read_rows(writer);
+                ASSERT_EQ(rows.size(), 2u);
+                const s_libentry& damaged = row_named(rows, object.name);
+                EXPECT_EQ(damaged.i_blocks, 1);
+                EXPECT_EQ(damaged.s_pbversion, "PB ??");
+                EXPECT_EQ(damaged.s_systemclass, object.system_class);
+                EXPECT_FALSE(damaged.dt_modified.has_value());
+                EXPECT_FALSE(damaged.dt_regenerate.has_value());
+                const int chars = form == library_form::unicode ? c.unicode_chars : c.ansi_chars;
+                if (chars >= 0) {
+                    EXPECT_EQ(damaged.s_comment, QString(chars, u'c'));
+                }
+                EXPECT_EQ(row_named(rows, "a_a.apl").s_systemclass, "application");
             }
-            EXPECT_EQ(row_named(rows, "a_a.apl").s_systemclass, "application");
         }
     }
 }
