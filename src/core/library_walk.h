@@ -4,7 +4,9 @@
 #include <QByteArrayView>
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/byte_view.h"
@@ -58,6 +60,19 @@ chain_bounds chain_bounds_of(int64_t file_size, int64_t library_start = 0);
 // bounds of an empty file when the number is not open.
 chain_bounds chain_bounds_of_file(int16_t file, int64_t library_start = 0);
 
+// What the chain walks of one load have read together, for readers that walk
+// many chains of one file (the object list walks one per entry): a block that
+// one walk read is not read again by another, and all of them together stay
+// within the bounds of one chain, so that a directory whose entries name one
+// chain, or chains that run into one, costs no more than the file holds.
+struct chain_reads {
+    std::unordered_map<int64_t, int64_t> taken;  // block offset: the walk that read it
+    int64_t walks = 0;
+    int64_t blocks = 0;
+    int64_t payload = 0;
+    QByteArray block;  // the block read last: one buffer for all the walks
+};
+
 // How a chain walk ended.
 enum class chain_end {
     complete,    // at a link below 1, or where the taker wanted no more
@@ -84,20 +99,28 @@ enum class chain_end {
 // end that no known block names: at itself, as lying past the end); a block
 // inside the file that cannot be read, a block without "DAT*" or with a used
 // length outside 0 to 502 at that block. Only the first three end the walk.
+//
+// With `reads`, the walk is one of a load's: a block another walk of the load
+// read ends this one as damaged before it is read (noted at that block as
+// shared), and the bounds hold for the blocks and payload of all the load's
+// walks together.
 template <typename Read, typename Take>
-chain_end walk_chain(int64_t first, const chain_bounds& bounds, Read&& read, Take&& take,
-                     const damage_note& note = {}) {
+chain_end walk_chain(int64_t first, const chain_bounds& bounds, chain_reads& reads, Read&& read,
+                     Take&& take, const damage_note& note = {}) {
     namespace format = library_format;
-    std::unordered_set<int64_t> seen;
-    int64_t blocks = 0;
-    int64_t payload = 0;
+    const int64_t walk = ++reads.walks;
+    int64_t& blocks = reads.blocks;
+    int64_t& payload = reads.payload;
     int64_t from = -1;  // the block read last: it holds the link to `at`
-    QByteArray block;
+    QByteArray& block = reads.block;
     if (first < 0)
         note(damage_kind::link_before_start, note.holder(from, 0));
     for (int64_t at = first; at >= 1;) {
-        if (!seen.insert(at).second) {
-            note(damage_kind::loop, note.holder(from, at));
+        if (const auto [taken, fresh] = reads.taken.try_emplace(at, walk); !fresh) {
+            if (taken->second == walk)
+                note(damage_kind::loop, note.holder(from, at));
+            else
+                note(damage_kind::shared_block, at);
             return chain_end::damaged;
         }
         if (++blocks > bounds.blocks) {
@@ -133,6 +156,15 @@ chain_end walk_chain(int64_t first, const chain_bounds& bounds, Read&& read, Tak
         at = view.u32(format::data_next_at).value_or(0);
     }
     return chain_end::complete;
+}
+
+// One chain on its own.
+template <typename Read, typename Take>
+chain_end walk_chain(int64_t first, const chain_bounds& bounds, Read&& read, Take&& take,
+                     const damage_note& note = {}) {
+    chain_reads reads;
+    return walk_chain(first, bounds, reads, std::forward<Read>(read), std::forward<Take>(take),
+                      note);
 }
 
 // The size of the open file; 0 when the number is not open.
