@@ -65,12 +65,51 @@ chain_bounds chain_bounds_of_file(int16_t file, int64_t library_start = 0);
 // one walk read is not read again by another, and all of them together stay
 // within the bounds of one chain, so that a directory whose entries name one
 // chain, or chains that run into one, costs no more than the file holds.
-struct chain_reads {
-    std::unordered_map<int64_t, int64_t> taken;  // block offset: the walk that read it
-    int64_t walks = 0;
-    int64_t blocks = 0;
-    int64_t payload = 0;
-    QByteArray block;  // the block read last: one buffer for all the walks
+class chain_reads {
+public:
+    // For one chain: the few blocks it reads are kept by offset.
+    chain_reads() = default;
+    // For a load over a file of `file_size` bytes: the blocks on the grid of
+    // the first block read (every block of a library, wherever it starts)
+    // are kept in one array of the file's blocks, so that a load of many
+    // rows allocates nothing per row; blocks off that grid by offset.
+    explicit chain_reads(int64_t file_size)
+        : grid_size_(std::max<int64_t>(file_size, 0) / library_format::block_size + 1) {}
+
+    // A new walk's number.
+    int64_t next_walk() { return ++walks_; }
+    // Takes the block at `at` for `walk` and returns 0, or returns the walk
+    // that took it before (the block is then left to that walk).
+    int64_t take(int64_t at, int64_t walk) {
+        namespace format = library_format;
+        if (grid_size_ > 0) {
+            if (grid_.empty()) {
+                grid_.assign(static_cast<std::size_t>(grid_size_), 0);
+                grid_offset_ = at % format::block_size;
+            }
+            const int64_t n = at / format::block_size;
+            if (at % format::block_size == grid_offset_ && n < grid_size_) {
+                uint32_t& owner = grid_[static_cast<std::size_t>(n)];
+                if (owner != 0)
+                    return owner;
+                owner = static_cast<uint32_t>(walk);
+                return 0;
+            }
+        }
+        const auto [taken, fresh] = off_grid_.try_emplace(at, walk);
+        return fresh ? 0 : taken->second;
+    }
+
+    int64_t blocks = 0;   // read by all the walks
+    int64_t payload = 0;  // taken by all the walks
+    QByteArray block;     // the block read last: one buffer for all the walks
+
+private:
+    int64_t walks_ = 0;
+    int64_t grid_size_ = 0;  // 0: no grid, every block by offset
+    int64_t grid_offset_ = 0;
+    std::vector<uint32_t> grid_;  // per block of the grid, the walk that took it
+    std::unordered_map<int64_t, int64_t> off_grid_;
 };
 
 // How a chain walk ended.
@@ -108,7 +147,7 @@ template <typename Read, typename Take>
 chain_end walk_chain(int64_t first, const chain_bounds& bounds, chain_reads& reads, Read&& read,
                      Take&& take, const damage_note& note = {}) {
     namespace format = library_format;
-    const int64_t walk = ++reads.walks;
+    const int64_t walk = reads.next_walk();
     int64_t& blocks = reads.blocks;
     int64_t& payload = reads.payload;
     int64_t from = -1;  // the block read last: it holds the link to `at`
@@ -116,8 +155,8 @@ chain_end walk_chain(int64_t first, const chain_bounds& bounds, chain_reads& rea
     if (first < 0)
         note(damage_kind::link_before_start, note.holder(from, 0));
     for (int64_t at = first; at >= 1;) {
-        if (const auto [taken, fresh] = reads.taken.try_emplace(at, walk); !fresh) {
-            if (taken->second == walk)
+        if (const int64_t taken = reads.take(at, walk); taken != 0) {
+            if (taken == walk)
                 note(damage_kind::loop, note.holder(from, at));
             else
                 note(damage_kind::shared_block, at);

@@ -120,8 +120,7 @@ void unv_entity::uf_parse_entry_information(int16_t ai_filenum,
     // the directory claims, and rows that name a chain another row took, or
     // run into one, end there as damaged. Real libraries give every entry a
     // chain of its own, and read as they would alone.
-    chain_reads load;
-    load.taken.reserve(astr_libentry.size());
+    chain_reads load(bounds.payload);
 
     for (s_libentry& entry : astr_libentry) {
         entry.i_blocks = 0;
