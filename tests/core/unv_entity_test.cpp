@@ -324,8 +324,12 @@ TEST(unv_entity, a_comment_past_its_chain_leaves_the_fields_behind_it_absent) {
                 writer.add_entry({"a_a.apl", compiled_class_data(333, 16513, modified_time, 0)});
                 writer.add_entry({object.name, object.data, QString(1100, u'c')});
                 c.damage(writer, object.name);
-                const auto rows = read_rows(writer);
+                load_report report;
+                const auto rows = read_rows(writer, &report);
                 ASSERT_EQ(rows.size(), 2u);
+                // A chain's own damage, a loop too, shows in its row alone:
+                // no block two rows name, no bound of the load.
+                EXPECT_TRUE(report.damage.sound());
                 const s_libentry& damaged = row_named(rows, object.name);
                 EXPECT_EQ(damaged.i_blocks, 1);
                 EXPECT_EQ(damaged.s_pbversion, "PB ??");
