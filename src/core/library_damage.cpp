@@ -44,6 +44,8 @@ QString what_was_met(damage_kind kind) {
             return QStringLiteral("states a length it does not hold");
         case damage_kind::bound_reached:
             return QStringLiteral("links on past as many blocks as the file has room for");
+        case damage_kind::shared_block:
+            return QStringLiteral("is named by the chains of two entries");
         case damage_kind::none:
             break;
     }

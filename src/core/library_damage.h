@@ -18,6 +18,7 @@ enum class damage_kind {
     bad_tag,            // a block or record without the tag it must begin with
     bad_length,         // a stated length the block or record cannot hold
     bound_reached,      // more blocks than the file has room for
+    shared_block,       // a data block that two entries' chains both name
 };
 
 // The walk that met the damage.
@@ -36,7 +37,8 @@ enum class damage_walk {
 // root node block and the object-info chain, the node block for an entry's
 // chain); for a block that cannot be read whole, has no tag or states a bad
 // length, that block itself, and so for a walk's first block that lies past
-// the end when no block that names it is known.
+// the end when no block that names it is known; for a data block that a
+// second entry's chain names, that block.
 struct library_damage {
     damage_kind kind = damage_kind::none;
     int64_t offset = 0;

@@ -4,7 +4,9 @@
 #include <QByteArrayView>
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/byte_view.h"
@@ -58,6 +60,58 @@ chain_bounds chain_bounds_of(int64_t file_size, int64_t library_start = 0);
 // bounds of an empty file when the number is not open.
 chain_bounds chain_bounds_of_file(int16_t file, int64_t library_start = 0);
 
+// What the chain walks of one load have read together, for readers that walk
+// many chains of one file (the object list walks one per entry): a block that
+// one walk read is not read again by another, and all of them together stay
+// within the bounds of one chain, so that a directory whose entries name one
+// chain, or chains that run into one, costs no more than the file holds.
+class chain_reads {
+public:
+    // For one chain: the few blocks it reads are kept by offset.
+    chain_reads() = default;
+    // For a load over a file of `file_size` bytes: the blocks on the grid of
+    // the first block read (every block of a library, wherever it starts)
+    // are kept in one array of the file's blocks, so that a load of many
+    // rows allocates nothing per row; blocks off that grid by offset.
+    explicit chain_reads(int64_t file_size)
+        : grid_size_(std::max<int64_t>(file_size, 0) / library_format::block_size + 1) {}
+
+    // A new walk's number.
+    int64_t next_walk() { return ++walks_; }
+    // Takes the block at `at` for `walk` and returns 0, or returns the walk
+    // that took it before (the block is then left to that walk).
+    int64_t take(int64_t at, int64_t walk) {
+        namespace format = library_format;
+        if (grid_size_ > 0) {
+            if (grid_.empty()) {
+                grid_.assign(static_cast<std::size_t>(grid_size_), 0);
+                grid_offset_ = at % format::block_size;
+            }
+            const int64_t n = at / format::block_size;
+            if (at % format::block_size == grid_offset_ && n < grid_size_) {
+                uint32_t& owner = grid_[static_cast<std::size_t>(n)];
+                if (owner != 0)
+                    return owner;
+                owner = static_cast<uint32_t>(walk);
+                return 0;
+            }
+        }
+        const auto [taken, fresh] = off_grid_.try_emplace(at, walk);
+        return fresh ? 0 : taken->second;
+    }
+
+    int64_t blocks = 0;   // read by all the walks
+    int64_t payload = 0;  // taken by all the walks
+    QByteArray block;     // the block read last: one buffer for all the walks
+
+private:
+    int64_t walks_ = 0;
+    int64_t grid_size_ = 0;  // 0: no grid, every block by offset
+    int64_t grid_offset_ = 0;
+    std::vector<uint32_t> grid_;  // per block of the grid, the walk that took it
+    std::unordered_map<int64_t, int64_t> off_grid_;
+};
+
 // How a chain walk ended.
 enum class chain_end {
     complete,    // at a link below 1, or where the taker wanted no more
@@ -84,20 +138,28 @@ enum class chain_end {
 // end that no known block names: at itself, as lying past the end); a block
 // inside the file that cannot be read, a block without "DAT*" or with a used
 // length outside 0 to 502 at that block. Only the first three end the walk.
+//
+// With `reads`, the walk is one of a load's: a block another walk of the load
+// read ends this one as damaged before it is read (noted at that block as
+// shared), and the bounds hold for the blocks and payload of all the load's
+// walks together.
 template <typename Read, typename Take>
-chain_end walk_chain(int64_t first, const chain_bounds& bounds, Read&& read, Take&& take,
-                     const damage_note& note = {}) {
+chain_end walk_chain(int64_t first, const chain_bounds& bounds, chain_reads& reads, Read&& read,
+                     Take&& take, const damage_note& note = {}) {
     namespace format = library_format;
-    std::unordered_set<int64_t> seen;
-    int64_t blocks = 0;
-    int64_t payload = 0;
+    const int64_t walk = reads.next_walk();
+    int64_t& blocks = reads.blocks;
+    int64_t& payload = reads.payload;
     int64_t from = -1;  // the block read last: it holds the link to `at`
-    QByteArray block;
+    QByteArray& block = reads.block;
     if (first < 0)
         note(damage_kind::link_before_start, note.holder(from, 0));
     for (int64_t at = first; at >= 1;) {
-        if (!seen.insert(at).second) {
-            note(damage_kind::loop, note.holder(from, at));
+        if (const int64_t taken = reads.take(at, walk); taken != 0) {
+            if (taken == walk)
+                note(damage_kind::loop, note.holder(from, at));
+            else
+                note(damage_kind::shared_block, at);
             return chain_end::damaged;
         }
         if (++blocks > bounds.blocks) {
@@ -133,6 +195,15 @@ chain_end walk_chain(int64_t first, const chain_bounds& bounds, Read&& read, Tak
         at = view.u32(format::data_next_at).value_or(0);
     }
     return chain_end::complete;
+}
+
+// One chain on its own.
+template <typename Read, typename Take>
+chain_end walk_chain(int64_t first, const chain_bounds& bounds, Read&& read, Take&& take,
+                     const damage_note& note = {}) {
+    chain_reads reads;
+    return walk_chain(first, bounds, reads, std::forward<Read>(read), std::forward<Take>(take),
+                      note);
 }
 
 // The size of the open file; 0 when the number is not open.

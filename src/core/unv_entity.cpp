@@ -88,17 +88,21 @@ QString unv_entity::getblobstring(const QByteArray& abl_data, int32_t al_offset,
 }
 
 void unv_entity::uf_parse_entry_information(int16_t ai_filenum,
-                                            std::vector<s_libentry>& astr_libentry) const {
+                                            std::vector<s_libentry>& astr_libentry,
+                                            library_damage* damage) const {
     const n_pb_datetime lnv_pb_datetime;
+    bytes_read_ = 0;
     // One 512-byte block per row, all over the file: positioned reads of the
     // open file's descriptor take one system call a block and leave the
     // file's own buffer alone. (A map of the file would be faster, but another
     // program that shortens the library meanwhile would end this one.)
     QFile* device = file_device(ai_filenum);
     const int descriptor = device ? device->handle() : -1;
+    const QByteArray* last_block = nullptr;
     // Up to one block at the offset into `block`: false when nothing could be
     // read or the block is no data block, which ends the row's chain.
     const auto read = [&](int64_t at, QByteArray& block) {
+        last_block = &block;
         if (descriptor < 0) {
             if (file_seek(ai_filenum, at) != at ||
                 file_read(ai_filenum, block, format::block_size) < 1)
@@ -108,38 +112,57 @@ void unv_entity::uf_parse_entry_information(int16_t ai_filenum,
             const ssize_t count = ::pread(descriptor, block.data(), format::block_size, at);
             block.resize(std::max<qsizetype>(count, 0));
         }
+        bytes_read_ += block.size();
         return byte_view(block).has_tag(0, format::data_tag);
     };
     const chain_bounds bounds = chain_bounds_of_file(ai_filenum);
+    // The rows' chains are walks of one load: a block is read once, whatever
+    // the directory claims, and rows that name a chain another row took, or
+    // run into one, end there as damaged. Real libraries give every entry a
+    // chain of its own, and read as they would alone.
+    chain_reads load(bounds.payload);
 
-    QByteArray lbl_file;
     for (s_libentry& entry : astr_libentry) {
         entry.i_blocks = 0;
-        // A row whose block cannot be read gives up here. The record holds
-        // the offset's 32 bits: 2^31 and more are offsets past 2 GiB.
+        // A row without data gives up here. The record holds the offset's 32
+        // bits: 2^31 and more are offsets past 2 GiB.
         const int64_t first = static_cast<uint32_t>(entry.ul_offset);
-        if (first == 0 || !read(first, lbl_file))
+        if (first == 0)
             continue;
-        // The first block's bytes behind its header, whatever length it
-        // states: the chain's payload as far as most rows need it.
-        QByteArray payload;
-        if (lbl_file.size() > format::data_payload_at)
-            payload = QByteArray::fromRawData(lbl_file.constData() + format::data_payload_at,
-                                              lbl_file.size() - format::data_payload_at);
-        // A comment longer than the first block holds goes on in the next
-        // blocks of the chain, and the object's header behind it.
         const int64_t wanted = payload_wanted(entry, il_charsize);
-        if (payload.size() < wanted && lbl_file.size() == format::block_size) {
-            QByteArray chain = payload;
-            bool past_first = false;
-            walk_chain(first, bounds, read, [&](QByteArrayView part, int64_t) {
-                if (std::exchange(past_first, true))
-                    chain.append(
-                        part.first(std::min<qsizetype>(part.size(), wanted - chain.size())));
-                return chain.size() < wanted;
-            });
-            payload = chain;
-        }
+        // The first block's bytes behind its header, whatever length it
+        // states: the chain's payload as far as most rows need it. A comment
+        // longer than the first block holds goes on in the next blocks of a
+        // chain whose first block was read whole, and the object's header
+        // behind it.
+        QByteArray payload;
+        bool first_read = false;
+        const auto take = [&](QByteArrayView part, int64_t) {
+            if (!std::exchange(first_read, true)) {
+                const QByteArray& block = *last_block;
+                const bool more = block.size() == format::block_size &&
+                                  block.size() - format::data_payload_at < wanted;
+                // The walk reads the next block into the same buffer: a row
+                // that goes on keeps a copy of the first.
+                if (more)
+                    payload = block.mid(format::data_payload_at);
+                else if (block.size() > format::data_payload_at)
+                    payload = QByteArray::fromRawData(block.constData() + format::data_payload_at,
+                                                      block.size() - format::data_payload_at);
+                return more;
+            }
+            payload.append(part.first(std::min<qsizetype>(part.size(), wanted - payload.size())));
+            return payload.size() < wanted;
+        };
+        library_damage met;
+        walk_chain(first, bounds, load, read, take, {&met, damage_walk::entry_chain});
+        // Only what the load's own rules met is told: the rest of a row's
+        // chain damage shows in its fields, as it always has.
+        if (damage &&
+            (met.kind == damage_kind::shared_block || met.kind == damage_kind::bound_reached))
+            damage->note(met);
+        if (!first_read)
+            continue;
         parse_entry_data(payload, entry, lnv_pb_datetime);
         entry.i_blocks = 1;
     }
@@ -166,11 +189,18 @@ void unv_entity::parse_entry_data(const QByteArray& payload, s_libentry& entry,
         else
             entry.s_systemclass = QString();
     } else if (entry.s_filetype == u"DWO") {
-        const int32_t major = digits_value(
-            decode_ansi(header.slice(compiled::dw_major_at, compiled::dw_major_width).bytes()));
-        const int32_t minor = digits_value(
-            decode_ansi(header.slice(compiled::dw_minor_at, compiled::dw_minor_width).bytes()));
-        entry.s_pbversion = QStringLiteral("PB %1.%2").arg(major).arg(minor);
+        // Without its whole header in the bytes read, a DataWindow tells no
+        // version ("PB ??", as a class without its version code), where the
+        // digits that are not there would make "PB 0.0", which no object has.
+        if (header.contains(0, compiled::dw_span)) {
+            const int32_t major = digits_value(
+                decode_ansi(header.slice(compiled::dw_major_at, compiled::dw_major_width).bytes()));
+            const int32_t minor = digits_value(
+                decode_ansi(header.slice(compiled::dw_minor_at, compiled::dw_minor_width).bytes()));
+            entry.s_pbversion = QStringLiteral("PB %1.%2").arg(major).arg(minor);
+        } else {
+            entry.s_pbversion = pbversion_->of_getpbversion(std::nullopt);
+        }
         times = false;
     } else {
         times = false;

@@ -61,8 +61,19 @@ public:
     // is 0, cannot be read or does not hold "DAT*" gets i_blocks 0 and keeps
     // its other fields. Fields beyond the bytes read count as absent. Adds or
     // removes no rows.
-    void uf_parse_entry_information(int16_t ai_filenum,
-                                    std::vector<s_libentry>& astr_libentry) const;
+    //
+    // The rows' chains are the walks of one load (core/library_walk.h's
+    // chain_reads): no block is read twice in a call, and all rows together
+    // read no more blocks than one chain of the file may. A row whose first
+    // block another row's chain read is shown as damaged, as a row whose
+    // block cannot be read (i_blocks 0); a chain that runs into a block
+    // another row's chain read ends there. With `damage`, the first such
+    // block, or the bound of the file reached, is noted there as walk
+    // entry_chain.
+    void uf_parse_entry_information(int16_t ai_filenum, std::vector<s_libentry>& astr_libentry,
+                                    library_damage* damage = nullptr) const;
+    // The bytes the last uf_parse_entry_information read from the file.
+    int64_t bytes_read() const { return bytes_read_; }
 
     // The text of al_len characters at the 1-based byte position al_offset,
     // cut at the end of the bytes and at the first NUL character.
@@ -84,6 +95,7 @@ protected:
 
 private:
     const unv_pbversion* pbversion_;
+    mutable int64_t bytes_read_ = 0;
 };
 
 }  // namespace tarnvik

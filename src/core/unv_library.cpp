@@ -320,9 +320,9 @@ int16_t unv_library::walk_objects(std::vector<s_libentry>& astr_rows) {
     astr_rows.clear();
     inv_node->uf_parse(astr_rows);
     if (ib_unicode)
-        unv_entity_w().uf_parse_entry_information(file.number(), astr_rows);
+        unv_entity_w().uf_parse_entry_information(file.number(), astr_rows, &damage_);
     else
-        unv_entity().uf_parse_entry_information(file.number(), astr_rows);
+        unv_entity().uf_parse_entry_information(file.number(), astr_rows, &damage_);
     return 1;
 }
 

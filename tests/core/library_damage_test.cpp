@@ -36,6 +36,9 @@ TEST(library_damage, every_kind_has_its_sentence) {
         {{bound_reached, 0x1FE00, damage_walk::entry_chain},
          "The library is damaged: the list may be incomplete (data block at 0x0001FE00 links on "
          "past as many blocks as the file has room for)"},
+        {{shared_block, 0x600, damage_walk::entry_chain},
+         "The library is damaged: the list may be incomplete (data block at 0x00000600 is named "
+         "by the chains of two entries)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

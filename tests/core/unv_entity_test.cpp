@@ -3,10 +3,12 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 
 #include "base/file_access.h"
 #include "core/unv_entity.h"
 #include "core/unv_entity_w.h"
+#include "core/unv_library.h"
 #include "core/unv_node.h"
 #include "core/unv_node_w.h"
 #include "node_blocks.h"
@@ -34,18 +36,22 @@ const unv_pbversion& test_table() {
     return table;
 }
 
-// The object list rows of the writer's library after the node parser and the
+// What a load read and met, beside its rows.
+struct load_report {
+    int64_t file_size = 0;
+    int64_t bytes_read = 0;
+    library_damage damage;
+};
+
+// The object list rows of a written library after the node parser and the
 // entry information reader, with each row's s_pbversion and s_systemclass
 // preset to "old" to show what the reader leaves.
-std::vector<s_libentry> read_rows(const library_writer& writer) {
-    QTemporaryDir dir;
-    library_layout layout;
-    const QByteArray file = writer.build(&layout);
-    const QString path = test::write_file(dir, "lib.pbl", file);
-
+std::vector<s_libentry> read_rows(const QString& path, const QByteArray& file,
+                                  const library_layout& layout, library_form form,
+                                  load_report* report = nullptr) {
     std::unique_ptr<unv_node> parser;
     std::unique_ptr<unv_entity> entity;
-    if (writer.form() == library_form::unicode) {
+    if (form == library_form::unicode) {
         parser = std::make_unique<unv_node_w>();
         entity = std::make_unique<unv_entity_w>(test_table());
     } else {
@@ -62,9 +68,20 @@ std::vector<s_libentry> read_rows(const library_writer& writer) {
     }
     const int16_t number = file_open_read(path);
     EXPECT_GE(number, 1);
-    entity->uf_parse_entry_information(number, rows);
+    library_damage damage;
+    entity->uf_parse_entry_information(number, rows, &damage);
     file_close(number);
+    if (report)
+        *report = {file.size(), entity->bytes_read(), damage};
     return rows;
+}
+
+std::vector<s_libentry> read_rows(const library_writer& writer, load_report* report = nullptr) {
+    QTemporaryDir dir;
+    library_layout layout;
+    const QByteArray file = writer.build(&layout);
+    const QString path = test::write_file(dir, "lib.pbl", file);
+    return read_rows(path, file, layout, writer.form(), report);
 }
 
 const s_libentry& row_named(const std::vector<s_libentry>& rows, const QString& name) {
@@ -250,58 +267,194 @@ TEST(unv_entity, reads_the_compiled_header_behind_the_comment) {
 }
 
 TEST(unv_entity, a_comment_past_its_chain_leaves_the_fields_behind_it_absent) {
-    // A compiled class with a comment of 1,100 characters: its header lies in
-    // the third block (the fifth in the Unicode form). What the chain cannot
-    // give counts as absent; the comment keeps the characters read, 502 bytes
-    // a whole block.
+    // A compiled object with a comment of 1,100 characters: its header lies
+    // in the third block (the fifth in the Unicode form). What the chain
+    // cannot give counts as absent, a version as "PB ??" for a class and a
+    // DataWindow alike; the comment keeps the characters read, 502 bytes a
+    // whole block.
+    struct Object {
+        QString name;
+        QByteArray data;
+        QString system_class;  // what the row shows without a header
+    };
+    const Object objects[] = {
+        {"a_app.apl", compiled_class_data(333, 16513, modified_time, 0), ""},
+        {"d_list.dwo", compiled_datawindow_data("PDW1250"), "old"},
+    };
     struct Case {
         const char* what;
-        std::function<void(library_writer&)> damage;
+        std::function<void(library_writer&, const QString& name)> damage;
         int ansi_chars, unicode_chars;  // of the comment; -1: not looked at
     };
-    const QString name = "a_app.apl";
+    // The damaged entry is the second added.
     const Case cases[] = {
         // The chain is read whole, and its data taken for the comment's end.
         {"a comment length past the chain's end",
-         [&](library_writer& w) { w.set_entry_field(name, entry_field::comment_length, 30000); },
+         [](library_writer& w, const QString& name) {
+             w.set_entry_field(name, entry_field::comment_length, 30000);
+         },
          -1, -1},
         {"a link past the end of the file",
-         [&](library_writer& w) { w.set_chain_link(name, 0, 0x7FFFFE00); }, 502, 251},
-        {"a link below 0", [&](library_writer& w) { w.set_chain_link(name, 0, -512); }, 502, 251},
+         [](library_writer& w, const QString& name) { w.set_chain_link(name, 0, 0x7FFFFE00); }, 502,
+         251},
+        {"a link below 0",
+         [](library_writer& w, const QString& name) { w.set_chain_link(name, 0, -512); }, 502, 251},
         {"a link to a block that is no data block",
-         [&](library_writer& w) {
+         [](library_writer& w, const QString&) {
              w.patch_i32([](const library_layout& l) { return l.entries[1].blocks[0] + 4; },
                          static_cast<int32_t>(w.layout().root_node));
          },
          502, 251},
-        {"a chain that ends early", [&](library_writer& w) { w.set_chain_link(name, 1, 0); }, 1004,
+        {"a chain that ends early",
+         [](library_writer& w, const QString& name) { w.set_chain_link(name, 1, 0); }, 1004, 502},
+        {"a loop", [](library_writer& w, const QString& name) { w.loop_chain(name, 1, 0); }, 1004,
          502},
-        {"a loop", [&](library_writer& w) { w.loop_chain(name, 1, 0); }, 1004, 502},
         {"a file that ends in the second block",
-         [&](library_writer& w) { w.truncate_to(w.layout().entries[1].blocks[1] + 100); }, 592,
-         296},
+         [](library_writer& w, const QString&) {
+             w.truncate_to(w.layout().entries[1].blocks[1] + 100);
+         },
+         592, 296},
+    };
+    for (const library_form form : {library_form::ansi, library_form::unicode}) {
+        for (const Object& object : objects) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(form_name(form)) + ": " + object.name.toStdString() +
+                             ": " + c.what);
+                library_writer writer(form);
+                writer.add_entry({"a_a.apl", compiled_class_data(333, 16513, modified_time, 0)});
+                writer.add_entry({object.name, object.data, QString(1100, u'c')});
+                c.damage(writer, object.name);
+                load_report report;
+                const auto rows = read_rows(writer, &report);
+                ASSERT_EQ(rows.size(), 2u);
+                // A chain's own damage, a loop too, shows in its row alone:
+                // no block two rows name, no bound of the load.
+                EXPECT_TRUE(report.damage.sound());
+                const s_libentry& damaged = row_named(rows, object.name);
+                EXPECT_EQ(damaged.i_blocks, 1);
+                EXPECT_EQ(damaged.s_pbversion, "PB ??");
+                EXPECT_EQ(damaged.s_systemclass, object.system_class);
+                EXPECT_FALSE(damaged.dt_modified.has_value());
+                EXPECT_FALSE(damaged.dt_regenerate.has_value());
+                const int chars = form == library_form::unicode ? c.unicode_chars : c.ansi_chars;
+                if (chars >= 0) {
+                    EXPECT_EQ(damaged.s_comment, QString(chars, u'c'));
+                }
+                EXPECT_EQ(row_named(rows, "a_a.apl").s_systemclass, "application");
+            }
+        }
+    }
+}
+
+TEST(unv_entity, a_load_reads_and_keeps_no_more_than_the_file_holds) {
+    // Every entry of a directory claims the longest comment there is and
+    // names the chain of the one entry that holds a long payload, or a chain
+    // of its own that runs into that one, or a place of that chain laid with
+    // blocks over one another. The load reads no block twice and no more
+    // blocks than one chain of the file may (the file's blocks and one): it
+    // reads and keeps no more than the file holds, where each row reading for
+    // itself would read and keep the long chain once per row.
+    constexpr int others = 100;
+    constexpr int16_t longest = 32767;
+    const QString long_name = "a_long.apl";
+    constexpr qsizetype step = 10;  // between blocks laid over one another
+    // A row's walk over blocks laid over one another: 66 blocks give the
+    // longest comment, 131 in the Unicode form. Rows that start this far
+    // apart meet no block another row read.
+    constexpr int64_t walk_span = 140 * step;
+    struct Case {
+        const char* what;
+        qsizetype long_data;  // the bytes of the long entry's data
+        std::function<void(library_writer&, const QString& name, int i)> redirect;
+        damage_kind damage;
+        int shared_block;    // the block of the long chain noted as shared; -1: none
+        int rows_with_data;  // the rows whose first block is read (i_blocks 1); -1: not looked at
+        int whole_comments;  // rows that show the long comment whole; -1: not looked at
+    };
+    const auto long_block = [](library_writer& w, int n) {
+        return w.layout().entries[0].blocks[static_cast<std::size_t>(n)];
+    };
+    const Case cases[] = {
+        // One row reads the chain, whole; the others are shown as damaged.
+        {"every row names one chain", 64,
+         [&](library_writer& w, const QString& name, int) {
+             w.set_entry_field(name, entry_field::first_block, long_block(w, 0));
+         },
+         damage_kind::shared_block, 0, 1, 1},
+        // Every row reads its own first block; the first to reach the long
+        // rest reads it, and which that is follows the tree's order.
+        {"every row's chain runs into one", 64,
+         [&](library_writer& w, const QString& name, int) {
+             w.set_chain_link(name, 0, static_cast<int32_t>(long_block(w, 1)));
+         },
+         damage_kind::shared_block, 1, others + 1, -1},
+        // Each row meets blocks no other row read: the file's bound ends the
+        // load's reads.
+        {"every row names blocks laid over one another", 150'000,
+         [&](library_writer& w, const QString& name, int i) {
+             if (i == 0)
+                 w.overlap_chain(QStringLiteral("a_long.apl"), step);
+             w.set_entry_field(name, entry_field::first_block,
+                               long_block(w, 0) + (i + 1) * walk_span);
+         },
+         damage_kind::bound_reached, -1, -1, -1},
     };
     for (const library_form form : {library_form::ansi, library_form::unicode}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(form_name(form)) + ": " + c.what);
             library_writer writer(form);
-            writer.add_entry({"a_a.apl", compiled_class_data(333, 16513, modified_time, 0)});
-            writer.add_entry(
-                {name, compiled_class_data(333, 16513, modified_time, 0), QString(1100, u'c')});
-            c.damage(writer);
-            const auto rows = read_rows(writer);
-            ASSERT_EQ(rows.size(), 2u);
-            const s_libentry& damaged = row_named(rows, name);
-            EXPECT_EQ(damaged.i_blocks, 1);
-            EXPECT_EQ(damaged.s_pbversion, "PB ??");
-            EXPECT_EQ(damaged.s_systemclass, "");
-            EXPECT_FALSE(damaged.dt_modified.has_value());
-            EXPECT_FALSE(damaged.dt_regenerate.has_value());
-            const int chars = form == library_form::unicode ? c.unicode_chars : c.ansi_chars;
-            if (chars >= 0) {
-                EXPECT_EQ(damaged.s_comment, QString(chars, u'c'));
+            writer.add_entry({long_name,
+                              compiled_class_data(333, 16513, modified_time, 0, c.long_data),
+                              QString(longest, u'c')});
+            const auto name = [](int i) {
+                return QStringLiteral("w_%1.win").arg(i, 5, 10, QLatin1Char('0'));
+            };
+            for (int i = 0; i < others; ++i)
+                writer.add_entry({name(i), compiled_class_data(333, 16517, modified_time, 0)});
+            // The places are those of the whole library.
+            for (int i = 0; i < others; ++i) {
+                writer.set_entry_field(name(i), entry_field::comment_length, longest);
+                c.redirect(writer, name(i), i);
             }
-            EXPECT_EQ(row_named(rows, "a_a.apl").s_systemclass, "application");
+            QTemporaryDir dir;
+            library_layout layout;
+            const QByteArray file = writer.build(&layout);
+            const QString path = test::write_file(dir, "lib.pbl", file);
+            load_report report;
+            const auto rows = read_rows(path, file, layout, form, &report);
+            ASSERT_EQ(rows.size(), std::size_t{others + 1});
+
+            EXPECT_LE(report.bytes_read, report.file_size + 512);
+            // Text that rows share is kept once.
+            std::unordered_set<const QChar*> buffers;
+            int64_t kept = 0;
+            int rows_with_data = 0;
+            int whole_comments = 0;
+            for (const s_libentry& row : rows) {
+                if (!row.s_comment.isEmpty() && buffers.insert(row.s_comment.constData()).second)
+                    kept += row.s_comment.size();
+                rows_with_data += row.i_blocks;
+                whole_comments += row.s_comment == QString(longest, u'c') ? 1 : 0;
+            }
+            EXPECT_LE(kept, report.file_size);
+            if (c.rows_with_data >= 0) {
+                EXPECT_EQ(rows_with_data, c.rows_with_data);
+            }
+            if (c.whole_comments >= 0) {
+                EXPECT_EQ(whole_comments, c.whole_comments);
+            }
+            // What the load met, as the object list tells it.
+            unv_library library;
+            std::vector<s_libentry> listed;
+            ASSERT_EQ(library.uf_set_filename(path), 1);
+            ASSERT_EQ(library.uf_load_library_dump_fast(listed), 1);
+            for (const library_damage& damage : {report.damage, library.damage()}) {
+                EXPECT_EQ(damage.kind, c.damage);
+                EXPECT_EQ(damage.walk, damage_walk::entry_chain);
+                if (c.shared_block >= 0) {
+                    EXPECT_EQ(damage.offset, long_block(writer, c.shared_block));
+                }
+            }
         }
     }
 }
