@@ -606,6 +606,8 @@ TEST_F(w_blockdump_test, a_screen_reader_tells_the_block_type_box_by_name_and_it
     settle();
     EXPECT_EQ(told->text(QAccessible::Value).toStdString(), "FRE*");
     EXPECT_EQ(test::selected_in_list(*told), "FRE*");
+    // Through its list the box tells what it shows.
+    test::expect_told_through_its_list(*window->ddlb_style, "FRE*", "HDR*");
 }
 
 TEST_F(w_blockdump_test, offsets_of_ten_and_more_digits_show_whole) {
