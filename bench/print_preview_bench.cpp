@@ -45,7 +45,7 @@ void BM_print_pdf(benchmark::State& state) {
     double longest_gap_ms = 0;
     int pages = 0;
     for (auto _ : state) {
-        dw_page_job job([&pages](int, int count) { pages = count; });
+        dw_page_job job([&pages](int, int count, bool) { pages = count; });
         QString reason;
         if (list.pages.save_pdf(list.store, file, job.progress(), reason) != 1) {
             const std::string why = "the PDF file could not be written: " + reason.toStdString();

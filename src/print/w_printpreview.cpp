@@ -562,8 +562,8 @@ void w_printpreview::run_print_job(const QString& replace_agreed) {
     std::optional<close_hold> hold;
     if (parentWidget() != nullptr)
         hold.emplace(*parentWidget());
-    dw_page_job job([this](int done, int count) {
-        setmicrohelp(QStringLiteral("Page %1 of %2").arg(done).arg(count));
+    dw_page_job job([this](int done, int count, bool again) {
+        setmicrohelp(dw_page_job::count_text(done, count, again));
         wf_set_progress(done, count);
     });
     // Locked while the job runs: the window stays open and the report, which

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -55,6 +56,15 @@ public:
         return -1;
     }
 
+    // Expanded while its list is open, collapsed while it is shut.
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = box()->view()->isVisible();
+        s.collapsed = !s.expanded;
+        return s;
+    }
+
     QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
 
     void doAction(const QString& action) override {
@@ -73,33 +83,66 @@ private:
 };
 
 // Keeps the selected item of a named box's drop-down list on the box's
-// choice. Qt selects it only as the list opens, and a screen reader on Linux,
-// told of a new choice, reads the list's selected item: the choice of a box
-// whose list never opened reached it not at all, and after the list had been
-// open it heard the choice made then, whatever Down chose since. (A box that
-// is not named is told by its shown text, which follows the choice.) The
-// list's current item stays Qt's: the list tells of a new one as it opens.
-void keep_list_on_choice(QComboBox& box) {
-    static const QString keeper_name = QStringLiteral("list_on_choice");
-    if (box.findChild<QObject*>(keeper_name, Qt::FindDirectChildrenOnly) != nullptr)
-        return;
-    auto* keeper = new QObject(&box);
-    keeper->setObjectName(keeper_name);
-    const auto follow = [&box] {
-        QItemSelectionModel* selection = box.view()->selectionModel();
+// choice, and tells a screen reader when the list opens and shuts. Qt selects
+// the item only as the list opens, and a screen reader on Linux, told of a new
+// choice, reads the list's selected item: the choice of a box whose list never
+// opened reached it not at all, and a list shut with Escape kept the item the
+// keys had moved to, which the box did not choose. (A box that is not named is
+// told by its shown text, which follows the choice.) The list's current item
+// stays Qt's: the list tells of a new one as it opens.
+class list_on_choice : public QObject {
+public:
+    explicit list_on_choice(QComboBox& box) : QObject(&box) {
+        setObjectName(keeper_name());
+        connect(&box, &QComboBox::currentIndexChanged, this, [this] { follow(); });
+        // The list is hidden with the popup that holds it, and shown with it.
+        box.view()->installEventFilter(this);
+        follow();
+    }
+
+    static QString keeper_name() { return QStringLiteral("list_on_choice"); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+            return false;
+        // No box: it is being destroyed, its popup with it.
+        QComboBox* box = this->box();
+        if (box == nullptr || watched != box->view())
+            return false;
+        if (event->type() == QEvent::Hide)
+            follow();
+        QAccessible::State changed;
+        changed.expanded = true;
+        changed.collapsed = true;
+        QAccessibleStateChangeEvent told(box, changed);
+        QAccessible::updateAccessibility(&told);
+        return false;
+    }
+
+private:
+    QComboBox* box() const { return qobject_cast<QComboBox*>(parent()); }
+
+    void follow() {
+        QComboBox* box = this->box();
+        QItemSelectionModel* selection = box != nullptr ? box->view()->selectionModel() : nullptr;
         if (selection == nullptr)
             return;
-        // Quietly: the list is closed; the box itself tells of its new choice.
+        // Quietly: the list is shut; the box itself tells of its new choice.
         const QSignalBlocker quiet(selection);
         const QModelIndex choice =
-            box.model()->index(box.currentIndex(), box.modelColumn(), box.rootModelIndex());
+            box->model()->index(box->currentIndex(), box->modelColumn(), box->rootModelIndex());
         if (choice.isValid())
             selection->select(choice, QItemSelectionModel::ClearAndSelect);
         else
             selection->clearSelection();
-    };
-    QObject::connect(&box, &QComboBox::currentIndexChanged, keeper, follow);
-    follow();
+    }
+};
+
+void keep_list_on_choice(QComboBox& box) {
+    if (box.findChild<QObject*>(list_on_choice::keeper_name(), Qt::FindDirectChildrenOnly) ==
+        nullptr)
+        new list_on_choice(box);
 }
 
 QAccessibleInterface* named_combo_factory(const QString&, QObject* object) {

@@ -64,6 +64,7 @@ void library_walk_progress::run(const work& job) {
     } catch (const std::system_error&) {
         // No thread to be had (the system's limit of them): the walk runs
         // here, and its reports turn the event loop.
+        here_ = true;
         job([this](int64_t walked, int64_t length) { return report(walked, length); });
         return;
     }
@@ -83,6 +84,18 @@ void library_walk_progress::run(const work& job) {
         std::rethrow_exception(failure);
 }
 
+void library_walk_progress::making(const QString& label) {
+    {
+        const std::lock_guard lock(making_mutex_);
+        making_label_ = label;
+    }
+    making_told_ = true;
+    // Where the work runs on this thread, the window says it before the
+    // making starts.
+    if (here_)
+        turn(0, 0);
+}
+
 bool library_walk_progress::report(int64_t done, int64_t total) {
     if (cancelled_)
         return false;
@@ -93,16 +106,27 @@ bool library_walk_progress::report(int64_t done, int64_t total) {
 }
 
 void library_walk_progress::turn(int64_t done, int64_t total) {
-    if (!window_ && since_start_.elapsed() >= show_after_ms)
+    if (!window_ && !cancelled_ && since_start_.elapsed() >= show_after_ms)
         open_window();
-    if (window_ && total > 0)
-        window_->setValue(
-            static_cast<int>(std::clamp<int64_t>(done, 0, total) * bar_steps / total));
+    if (window_ && cancelled_ && window_->isVisible())
+        window_->hide();  // a cancel from elsewhere (the sheet closing) closes it too
+    if (window_ && !cancelled_) {
+        if (making_told_ && !making_shown_) {
+            const std::lock_guard lock(making_mutex_);
+            window_->setLabelText(making_label_);
+            window_->setRange(0, 0);
+            making_shown_ = true;
+        } else if (!making_shown_ && total > 0) {
+            window_->setValue(
+                static_cast<int>(std::clamp<int64_t>(done, 0, total) * bar_steps / total));
+        }
+    }
     // Before the window is there nothing may reach the owner's window: a
     // click could close the sheet whose library the walk reads. The window,
-    // once open, keeps the user away from it by its modality.
-    QCoreApplication::processEvents(window_ ? QEventLoop::AllEvents
-                                            : QEventLoop::ExcludeUserInputEvents);
+    // once open, keeps the user away from it by its modality; once
+    // cancelled it is gone, and input waits again until the work has ended.
+    QCoreApplication::processEvents(window_ && !cancelled_ ? QEventLoop::AllEvents
+                                                           : QEventLoop::ExcludeUserInputEvents);
     since_turn_.restart();
 }
 
@@ -116,7 +140,12 @@ void library_walk_progress::open_window() {
     window_->setAutoClose(false);
     window_->setAutoReset(false);
     window_->setMinimumDuration(0);
-    QObject::connect(window_, &QProgressDialog::canceled, window_, [this] { cancelled_ = true; });
+    // Cancel closes the window at once: the work still under way off this
+    // thread ends unseen, and its result is thrown away.
+    QObject::connect(window_, &QProgressDialog::canceled, window_, [this] {
+        cancelled_ = true;
+        window_->hide();
+    });
     window_->show();
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 #include "core/unv_library.h"
 
@@ -20,8 +21,9 @@ namespace tarnvik {
 // event loop every few milliseconds, so that the windows repaint; user input
 // waits until, once the walk has taken a second, a window-modal progress
 // window with Cancel opens over the window of `owner`. It keeps the user away
-// from that window until the work has ended, and its Cancel stops the walk.
-// Work of less than a second shows nothing.
+// from that window until the work has ended, and its Cancel stops the walk
+// and closes it at once, while what is being made of the walk ends off the
+// window. Work of less than a second shows nothing.
 class library_walk_progress {
 public:
     library_walk_progress(QWidget& owner, const QString& title, const QString& label);
@@ -37,6 +39,12 @@ public:
     // Where no thread can be had, `job` runs here, and the walk's reports
     // turn the event loop. What `job` throws is thrown here.
     void run(const work& job);
+
+    // The walk has ended and what is made of its records is being made: the
+    // window says `label`, with a bar that tells no share (making the rows of
+    // millions of blocks takes seconds, with no steps to report). From the
+    // work's thread.
+    void making(const QString& label);
 
     // The walk stops at its next report. From any thread.
     void cancel() { cancelled_ = true; }
@@ -62,6 +70,12 @@ private:
     QString title_;
     QString label_;
     QPointer<QProgressDialog> window_;
+    // What making() told, for this thread to show at its next turn.
+    std::mutex making_mutex_;
+    QString making_label_;
+    std::atomic<bool> making_told_{false};
+    bool making_shown_ = false;
+    bool here_ = false;  // the work runs on this thread
     QElapsedTimer since_start_;
     QElapsedTimer since_turn_;
     std::atomic<bool> cancelled_{false};

@@ -80,8 +80,12 @@ void udw_pbl_xref::ue_reload() {
         walk.run([&](const unv_library::walk_progress& progress) {
             rc = library.uf_load_library_xref(progress);
             // A failed load left the arrays empty, which empties the list too.
-            if (!walk.cancelled())
+            // The rows of millions of blocks take seconds after the walk: the
+            // window says so, where its bar would stand at the walk's end.
+            if (!walk.cancelled()) {
+                walk.making(QStringLiteral("Making the rows..."));
                 made.assign_records(library.xref_blocks());
+            }
             if (sorted_there && !walk.cancelled())
                 made.Sort();
             if (rows_made_hook)

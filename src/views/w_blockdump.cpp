@@ -1,8 +1,11 @@
 #include "w_blockdump.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QTextEdit>
 
 #include "app/sheet_openers.h"
@@ -31,6 +34,15 @@ QFont courier_8() {
     return font;
 }
 
+// Qt tells a top-level widget of no kind it knows as a client area, which a
+// screen reader on Linux reads as a "filler": this window is told as one.
+QAccessibleInterface* window_factory(const QString& class_name, QObject* object) {
+    if (class_name != QLatin1String(w_blockdump::staticMetaObject.className()) ||
+        !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
 }  // namespace
 
 w_blockdump::w_blockdump(QWidget* frame)
@@ -39,6 +51,11 @@ w_blockdump::w_blockdump(QWidget* frame)
                                  Qt::WindowCloseButtonHint),
       cbx_autocolor(new QCheckBox(QStringLiteral("AutoColor"), this)),
       ddlb_style(new QComboBox(this)) {
+    static const bool told_as_window = [] {
+        QAccessible::installFactory(&window_factory);
+        return true;
+    }();
+    Q_UNUSED(told_as_window);
     setObjectName(QStringLiteral("w_blockdump"));
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -119,6 +136,17 @@ void w_blockdump::wf_show_block(int64_t al_offset, const QByteArray& ablb_block)
 
 void w_blockdump::fit_to_panes() {
     setFixedSize(design_size());
+}
+
+void w_blockdump::keyPressEvent(QKeyEvent* event) {
+    // Esc closes the window, as it closes a dialog: where no window manager
+    // gives it a key to close, the keyboard would stay in it. A control that
+    // has a use for the key (an open list) takes it first.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    block_dump_view::keyPressEvent(event);
 }
 
 void w_blockdump::changeEvent(QEvent* event) {

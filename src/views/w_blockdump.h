@@ -19,7 +19,8 @@ struct dump_block_request;
 // block kinds coloured, and the offset navigator to move through the file.
 //
 // A top-level window of its own beside the frame (not a sheet), of a fixed
-// size, that ends with the frame. The list that opens it keeps it and the
+// size, that ends with the frame and closes with Esc, as a dialog does; a
+// screen reader is told it is a window. The list that opens it keeps it and the
 // block reader they share (block_dump_owner); the window reads through the
 // reader and never closes it.
 //
@@ -57,6 +58,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // The window keeps a fixed size: that of its panes.
     void fit_to_panes() override;
 };

@@ -105,7 +105,7 @@ TEST_F(unv_print_srv_test, progress_is_told_after_every_page_and_false_stops_the
     set_print_file(list.store, path("cancelled.pdf"));
     std::vector<int> told;
     const unv_print_srv::print_result cancelled =
-        service.uf_print(list.pages.report(), [&](int done, int count) {
+        service.uf_print(list.pages.report(), [&](int done, int count, bool) {
             told.push_back(done);
             EXPECT_EQ(count, 3);
             return done < 2;

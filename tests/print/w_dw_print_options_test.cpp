@@ -434,6 +434,8 @@ TEST(w_dw_print_options, a_screen_reader_tells_the_print_box_by_its_label_and_it
         EXPECT_EQ(told->text(QAccessible::Value).toStdString(), "Odd Pages");
         EXPECT_EQ(test::selected_in_list(*told), "Odd Pages");
         EXPECT_EQ(told->text(QAccessible::Name).toStdString(), "Print");
+        // Through its list the box tells what it shows.
+        test::expect_told_through_its_list(*d.ddlb_range, "Odd Pages", "Even Pages");
         QTest::keyClick(&d, Qt::Key_Escape);
     });
 }

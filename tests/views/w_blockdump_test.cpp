@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -606,6 +607,54 @@ TEST_F(w_blockdump_test, a_screen_reader_tells_the_block_type_box_by_name_and_it
     settle();
     EXPECT_EQ(told->text(QAccessible::Value).toStdString(), "FRE*");
     EXPECT_EQ(test::selected_in_list(*told), "FRE*");
+    // Through its list the box tells what it shows.
+    test::expect_told_through_its_list(*window->ddlb_style, "FRE*", "HDR*");
+}
+
+TEST_F(w_blockdump_test, esc_closes_the_window_which_a_screen_reader_is_told_is_one) {
+    udw_pbl_dump* list =
+        open_library(QStringLiteral("closed.pbl"), small_library(library_form::ansi));
+    ASSERT_NE(list, nullptr);
+    // Where the focus is when Esc is pressed; with the Block type list open,
+    // the first Esc shuts the list and leaves the window.
+    struct Case {
+        const char* what;
+        QWidget* (*focus)(w_blockdump&);
+        bool list_open;
+    };
+    const auto field = [](w_blockdump& w) -> QWidget* { return w.uo_long_edit->sle_value; };
+    const auto box = [](w_blockdump& w) -> QWidget* { return w.ddlb_style; };
+    const auto pane = [](w_blockdump& w) -> QWidget* { return w.uo_hexdata->il_hwnd; };
+    const Case cases[] = {
+        {"the offset field", field, false},
+        {"the Block type box", box, false},
+        {"the hexadecimal pane", pane, false},
+        {"the Block type box with its list open", box, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPointer<w_blockdump> window = dump_row(*list, QStringLiteral("w_main.win"));
+        ASSERT_FALSE(window.isNull());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(window.data());
+        ASSERT_NE(told, nullptr);
+        EXPECT_EQ(told->role(), QAccessible::Window);
+        EXPECT_EQ(told->text(QAccessible::Name), window->windowTitle());
+        QWidget* focus = c.focus(*window);
+        focus->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == focus; }));
+        if (c.list_open) {
+            QTest::keyClick(focus, Qt::Key_F4);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->ddlb_style->view()->isVisible(); }));
+            QTest::keyClick(window->ddlb_style->view(), Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window->ddlb_style->view()->isVisible(); }));
+            settle();
+            ASSERT_FALSE(window.isNull());
+            EXPECT_TRUE(window->isVisible());
+        }
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
+    }
 }
 
 TEST_F(w_blockdump_test, offsets_of_ten_and_more_digits_show_whole) {

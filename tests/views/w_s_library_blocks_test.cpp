@@ -1189,8 +1189,11 @@ TEST_F(w_s_library_blocks_test, a_long_cross_reference_walk_shows_progress_and_s
 }
 
 TEST_F(w_s_library_blocks_test,
-       the_rows_are_made_off_the_window_thread_and_cancel_holds_until_shown) {
-    const QByteArray bytes = small_library().build();
+       the_rows_are_made_off_the_window_thread_and_cancel_closes_the_window_at_once) {
+    // Empty blocks behind the library up to 2 MiB: the walk tells how far it
+    // is (every megabyte), so that the window has a bar to show.
+    QByteArray bytes = small_library().build();
+    bytes.append(QByteArray((int64_t{2} << 20) - bytes.size(), '\0'));
     const QString path = write(QStringLiteral("held.pbl"), bytes);
     const auto expected = expected_xref(bytes, false);
 
@@ -1213,6 +1216,11 @@ TEST_F(w_s_library_blocks_test,
             changed.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
         });
         QPointer<QProgressDialog> seen;
+        QString label;
+        // After Cancel the rows are held a few turns more: the window is gone
+        // at once all the same.
+        int turns_after_cancel = -1;
+        bool shown_after_cancel = false;
         QTimer timer;
         timer.setInterval(10);
         QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -1222,16 +1230,26 @@ TEST_F(w_s_library_blocks_test,
                     return;
             }
             auto* window = frame->findChild<QProgressDialog*>(QStringLiteral("walk_progress"));
-            if (window == nullptr || !window->isVisible())
-                return;
-            seen = window;
-            if (how == stop::cancel) {
+            if (turns_after_cancel >= 0) {
+                shown_after_cancel =
+                    shown_after_cancel || (window != nullptr && window->isVisible());
+                if (++turns_after_cancel < 5)
+                    return;
+            } else {
+                if (window == nullptr || !window->isVisible())
+                    return;
+                seen = window;
+                label = window->labelText();
+            }
+            if (how == stop::cancel && turns_after_cancel < 0) {
                 auto* button = window->findChild<QPushButton*>();
                 ASSERT_NE(button, nullptr);
                 QTest::mouseClick(button, Qt::LeftButton);
-            } else if (how == stop::close_frame) {
-                frame->close();
+                turns_after_cancel = 0;
+                return;
             }
+            if (how == stop::close_frame)
+                frame->close();
             {
                 const std::lock_guard lock(mutex);
                 released = true;
@@ -1247,6 +1265,9 @@ TEST_F(w_s_library_blocks_test,
             << "the rows were made on the window's thread";
         EXPECT_TRUE(released) << "the window's thread stood still while the rows were made";
         EXPECT_FALSE(seen.isNull());
+        // Past the walk, the window says what it waits for.
+        EXPECT_EQ(label, "Making the rows...");
+        EXPECT_FALSE(shown_after_cancel) << "the window stayed after Cancel";
         settle();
         EXPECT_TRUE(seen.isNull() || !seen->isVisible());
         // A stopped reload says nothing.

@@ -3,6 +3,7 @@
 #include "dw_report.h"
 
 #include <QElapsedTimer>
+#include <QString>
 #include <functional>
 
 namespace tarnvik {
@@ -15,9 +16,15 @@ namespace tarnvik {
 // that the window shows the whole count while the job ends.
 class dw_page_job {
 public:
-    // `show` is told done/count after each page; the event loop turns
+    // `show` is told done/count after each page, and whether the job writes
+    // its pages again (see dw_report::page_progress); the event loop turns
     // whenever `interval_ms` have passed since it last turned.
-    explicit dw_page_job(std::function<void(int done, int count)> show = {}, int interval_ms = 30);
+    explicit dw_page_job(std::function<void(int done, int count, bool again)> show = {},
+                         int interval_ms = 30);
+
+    // How a window tells the count: "Page 3 of 12", and where the job
+    // writes its pages again, "Writing again: page 3 of 12".
+    static QString count_text(int done, int count, bool again);
 
     // Hand this to dw_report::print or save_pdf when the job starts. It
     // refers to this job, which must outlive the print or PDF call.
@@ -34,9 +41,9 @@ public:
     double longest_gap_ms() const { return longest_gap_ms_; }
 
 private:
-    bool page_done(int done, int count);
+    bool page_done(int done, int count, bool again);
 
-    std::function<void(int, int)> show_;
+    std::function<void(int, int, bool)> show_;
     int interval_ms_;
     bool cancelled_ = false;
     bool turned_ = false;

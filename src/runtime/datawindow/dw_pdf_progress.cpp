@@ -28,11 +28,10 @@ int32_t dw_save_pdf_with_progress(QWidget& view, dw_report_provider& pages, dw_s
     window.setAutoClose(false);
     window.setAutoReset(false);
     window.setMinimumDuration(0);
-    dw_page_job job([&window](int done, int count) {
+    dw_page_job job([&window](int done, int count, bool again) {
         window.setMaximum(count);
         window.setValue(done);
-        window.setLabelText(
-            QCoreApplication::translate("dw_control", "Page %1 of %2").arg(done).arg(count));
+        window.setLabelText(dw_page_job::count_text(done, count, again));
     });
     QObject::connect(&window, &QProgressDialog::canceled, &window, [&job] { job.cancel(); });
     window.show();

@@ -492,10 +492,12 @@ int32_t each_job_page(const std::vector<int>& pages, int copies, bool collate, p
     return 1;
 }
 
-// Tells `progress` that `done` of `count` pages are done: 1 to go on, 0 when
-// it cancels. After the last page there is nothing left to cancel.
-int32_t page_told(const dw_report::page_progress& progress, int done, int count) {
-    return !progress || progress(done, count) || done == count ? 1 : 0;
+// Tells `progress` that `done` of `count` pages are done, in a job written
+// `again` or not: 1 to go on, 0 when it cancels. After the last page there is
+// nothing left to cancel.
+int32_t page_told(const dw_report::page_progress& progress, int done, int count,
+                  bool again = false) {
+    return !progress || progress(done, count, again) || done == count ? 1 : 0;
 }
 
 int job_page_count(const std::vector<int>& pages, int copies) {
@@ -567,7 +569,7 @@ void dw_report::set_part_opener_for_test(std::function<std::unique_ptr<QFileDevi
 }
 
 int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages, int copies,
-                             bool collate, const page_progress& progress, bool split) {
+                             bool collate, const page_progress& progress, bool again) {
     failure_.clear();
     if (file.isEmpty() || pages.empty())
         return -1;
@@ -576,11 +578,6 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
     const QPageLayout paper(page.pageSize(), page.orientation(), QMarginsF(), QPageLayout::Point);
     const QString title = print_property(QStringLiteral("documentname"));
     const int count = job_page_count(pages, copies);
-    int furthest = 0;  // the most pages told done
-    const page_progress told = [&progress, &furthest](int done, int of) {
-        furthest = std::max(furthest, done);
-        return !progress || progress(done, of);
-    };
 
     // The pages go to a new file that replaces `file` only once all are on
     // disk: a cancelled or failed job leaves the old file as it was.
@@ -603,7 +600,7 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
         // disk is written.
         constexpr int pages_per_turn = 4;
         std::vector<std::unique_ptr<QFileDevice>> parts;
-        for (int w = 0; w < 2 && split && count > pages_per_turn; ++w) {
+        for (int w = 0; w < 2 && !again && count > pages_per_turn; ++w) {
             parts.push_back(open_part());
             if (!parts.back()) {
                 parts.clear();
@@ -645,7 +642,7 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
                 if (!written)
                     return -1;
             }
-            return page_told(told, done, count);
+            return page_told(progress, done, count, again);
         });
         // A failure of two writers is one of their temporary files: `out` is
         // not written until they are joined.
@@ -688,7 +685,7 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
                 if (joined.valid()) {
                     while (joined.wait_for(std::chrono::milliseconds(20)) !=
                            std::future_status::ready)
-                        page_told(told, count, count);
+                        page_told(progress, count, count, again);
                     written = joined.get();
                 } else {
                     written = join();
@@ -704,14 +701,10 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
         }
         return written;
     });
-    if (with_one_writer) {
-        // The one writer paints the pages again from the first: the count
-        // told holds at the furthest told so far, so that it never goes back.
-        const page_progress onward = [&progress, furthest](int done, int of) {
-            return !progress || progress(std::max(done, furthest), of);
-        };
-        return write_pdf(file, pages, copies, collate, onward, false);
-    }
+    // The one writer paints the pages again from the first, told as a pass
+    // of its own.
+    if (with_one_writer)
+        return write_pdf(file, pages, copies, collate, progress, true);
     if (outcome)
         return 1;
     if (result == 1 || result == -1)

@@ -40,9 +40,11 @@ class dw_store;
 class dw_report {
 public:
     // Told after each page a job has painted: `done` of `count` pages, never
-    // fewer than told before in the same job, even where a job writes its
-    // pages again. false cancels: the job stops before the next page.
-    using page_progress = std::function<bool(int done, int count)>;
+    // fewer than told before in the same pass. A PDF the file could not take
+    // may be written again, from its first page (see write_pdf): that pass
+    // is told with `again`, so that a window says why its count starts over.
+    // false cancels: the job stops before the next page.
+    using page_progress = std::function<bool(int done, int count, bool again)>;
 
     explicit dw_report(dw_store& store);
 
@@ -136,10 +138,10 @@ private:
     int32_t paint_pages(QPainter& painter, QPagedPaintDevice& device, const std::vector<int>& pages,
                         int copies, bool collate, const page_progress& progress);
     // Writes `pages` as a PDF file, as paint_pages paints them; same codes.
-    // A job of more than a few pages is split between two writers unless
-    // `split` is false.
+    // A job of more than a few pages is split between two writers, unless it
+    // is written `again` by one writer where the two could not write it.
     int32_t write_pdf(const QString& file, const std::vector<int>& pages, int copies, bool collate,
-                      const page_progress& progress, bool split = true);
+                      const page_progress& progress, bool again = false);
 
     dw_store& store_;
     int painting_page_ = 0;

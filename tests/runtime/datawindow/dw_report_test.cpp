@@ -298,7 +298,7 @@ TEST(dw_report, orientation_0_follows_the_printer_and_a_job_keeps_its_own) {
     dw_report report(store);
     const QString pdf = dir.filePath(QStringLiteral("turned.pdf"));
     ASSERT_EQ(report.save_pdf(pdf,
-                              [&](int, int) {
+                              [&](int, int, bool) {
                                   printer = QPageLayout::Portrait;
                                   return true;
                               }),
@@ -370,7 +370,7 @@ TEST(dw_report, paper_size_0_follows_the_printer_and_a_job_keeps_its_own) {
     dw_report report(store);
     const QString pdf = dir.filePath(QStringLiteral("a3.pdf"));
     ASSERT_EQ(report.save_pdf(pdf,
-                              [&](int, int) {
+                              [&](int, int, bool) {
                                   printer = QPageSize::A5;
                                   return true;
                               }),
@@ -661,7 +661,7 @@ TEST(dw_report, jobs_tell_each_page_and_a_cancel_stops_before_the_next) {
             }
             dw_report report(store);
             told calls;
-            const dw_report::page_progress progress = [&](int done, int count) {
+            const dw_report::page_progress progress = [&](int done, int count, bool) {
                 calls.emplace_back(done, count);
                 return done != c.cancel_at;
             };
@@ -723,7 +723,7 @@ TEST(dw_report, a_failed_pdf_job_leaves_no_file_and_an_old_one_as_it_was) {
     fill(store, 150);
     dw_report report(store);
     int told = 0;
-    const auto count = [&told](int, int) { return ++told, true; };
+    const auto count = [&told](int, int, bool) { return ++told, true; };
     // A folder that is not there, and a name that is a folder.
     EXPECT_EQ(report.save_pdf(dir.filePath(QStringLiteral("no/such/x.pdf")), count), -1);
     EXPECT_EQ(report.save_pdf(dir.path(), count), -1);
@@ -804,7 +804,7 @@ TEST(dw_report, a_long_job_comes_out_in_print_order_and_leaves_no_temporary_file
 
     // Cancelled after the sixth page, and failed on a folder for a file.
     ASSERT_TRUE(QFile::remove(file));
-    const auto cancel_at_six = [](int done, int) { return done != 6; };
+    const auto cancel_at_six = [](int done, int, bool) { return done != 6; };
     EXPECT_EQ(report.save_pdf(file, cancel_at_six), 0);
     EXPECT_EQ(report.save_pdf(dir.path(), cancel_at_six), -1);
     EXPECT_EQ(files_in(dir), QStringList{});
@@ -875,7 +875,7 @@ TEST(dw_report, a_file_the_disk_cuts_stops_the_job_within_a_few_pages_and_says_w
     ASSERT_TRUE(QFile::remove(file) && put_old_file(file));
 
     int furthest = 0;
-    const auto told = [&furthest](int done, int) {
+    const auto told = [&furthest](int done, int, bool) {
         furthest = std::max(furthest, done);
         return true;
     };
@@ -977,7 +977,8 @@ public:
 // back. Where they lay on another disk, or where the file meets the limit on
 // a file's size, writing again fails the same way: the job fails at once with
 // the system's reason, each page painted once, and the old file stays. The
-// count of pages told never goes back, written again or not.
+// count of pages told never goes back within a pass, and a pass written
+// again is told so, from its first page.
 TEST(dw_report, a_pdf_that_cannot_fit_is_written_again_only_where_its_parts_took_the_room) {
     dw_store store;
     ASSERT_EQ(store.Create(list_syntax(
@@ -1007,16 +1008,17 @@ TEST(dw_report, a_pdf_that_cannot_fit_is_written_again_only_where_its_parts_took
         qint64 limit;            // on a file's size; 0: none
         int32_t result;
         int reason;  // errno of a failure
+        bool again;  // written again by one writer
     };
     const Case cases[] = {
-        {"parts on the file's disk, room for the file alone", true, size + slack, 0, 1, 0},
-        {"parts on another disk, room for half the file", false, size / 2, 0, -1, ENOSPC},
+        {"parts on the file's disk, room for the file alone", true, size + slack, 0, 1, 0, true},
+        {"parts on another disk, room for half the file", false, size / 2, 0, -1, ENOSPC, false},
         {"parts on the file's disk, a file may not grow to the document", true, 0,
-         (largest_part + size) / 2, -1, EFBIG},
+         (largest_part + size) / 2, -1, EFBIG, false},
         {"parts on another disk, a file may not grow to the document", false, 2 * (parts + size),
-         (largest_part + size) / 2, -1, EFBIG},
+         (largest_part + size) / 2, -1, EFBIG, false},
         {"parts on the file's disk, a file may not grow to a part", true, 0, largest_part / 2, -1,
-         EFBIG},
+         EFBIG, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1035,7 +1037,7 @@ TEST(dw_report, a_pdf_that_cannot_fit_is_written_again_only_where_its_parts_took
         const QString file = QDir(folder).filePath(QStringLiteral("list.pdf"));
         ASSERT_TRUE(put_old_file(file));
 
-        std::vector<int> told;
+        std::vector<std::pair<bool, int>> told;  // again, done
         provider.painted.clear();
         int32_t result = 0;
         {
@@ -1045,16 +1047,18 @@ TEST(dw_report, a_pdf_that_cannot_fit_is_written_again_only_where_its_parts_took
                 if (!limited->holds())
                     GTEST_SKIP() << "no file size limit can be set";
             }
-            result = report.save_pdf(file, [&told](int done, int) {
-                told.push_back(done);
+            result = report.save_pdf(file, [&told](int done, int, bool again) {
+                told.emplace_back(again, done);
                 return true;
             });
         }
         EXPECT_EQ(result, c.result);
         EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+        const auto again_from = std::find(told.begin(), told.end(), std::pair{true, 1});
+        EXPECT_EQ(again_from != told.end(), c.again);
         if (c.result == 1) {
             EXPECT_EQ(pdf_pages(file), 40);
-            EXPECT_EQ(told.back(), 40);
+            EXPECT_EQ(told.back(), std::pair(c.again, 40));
         } else {
             EXPECT_EQ(report.failure(), QString::fromLocal8Bit(std::strerror(c.reason)));
             EXPECT_EQ(bytes_of(file), "old");
@@ -1123,7 +1127,7 @@ TEST(dw_page_job, turns_the_event_loop_and_cancels_within_one_page) {
         std::vector<int> turned_at;
         int page = 0;
         dw_page_job job(
-            [&](int done, int count) {
+            [&](int done, int count, bool) {
                 EXPECT_EQ(count, 5);
                 page = done;
                 QMetaObject::invokeMethod(
@@ -1152,7 +1156,7 @@ TEST(dw_page_job, turns_the_event_loop_and_cancels_within_one_page) {
 
     // A click on Cancel, as the loop delivers it during the first turn.
     std::vector<int> shown;
-    dw_page_job job([&shown](int done, int) { shown.push_back(done); });
+    dw_page_job job([&shown](int done, int, bool) { shown.push_back(done); });
     QMetaObject::invokeMethod(
         &context, [&job] { job.cancel(); }, Qt::QueuedConnection);
     const QString file = dir.filePath(QStringLiteral("cancelled.pdf"));
