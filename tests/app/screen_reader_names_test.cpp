@@ -19,6 +19,7 @@
 #include "runtime/menu_item.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
+#include "support/make_active.h"
 #include "support/settle.h"
 #include "support/test_files.h"
 #include "views/object_info_action.h"
@@ -62,8 +63,7 @@ TEST(screen_reader_names, every_control_that_takes_the_focus_is_named_by_what_it
     tarnvik_app::register_view_openers(true);
     w_lib_frame& frame = env.open_frame();
     frame.show();
-    QApplication::setActiveWindow(&frame);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(test::make_active(frame));
 
     library_writer writer(library_form::ansi);
     for (const char* name : {"w_main.srw", "d_orders.srd", "n_util.sru"})
@@ -90,7 +90,10 @@ TEST(screen_reader_names, every_control_that_takes_the_focus_is_named_by_what_it
     open_object_info(library);
     frame.wf_openfile(env.path("notes.txt"));
     frame.wf_openfile(env.path("trace.log"));
-    QTest::keyClick(&frame, Qt::Key_F3);  // the object search
+    // Back in the frame, over the preview and the block dump opened beside
+    // it, the user asks for the object search.
+    ASSERT_TRUE(test::make_active(frame));
+    QTest::keyClick(&frame, Qt::Key_F3);
     settle();
     auto* filemon = sheet<w_s_filemon>(frame, QStringLiteral("trace.log"));
     ASSERT_NE(filemon, nullptr);

@@ -16,6 +16,7 @@
 #include "app_environment.h"
 #include "base/ini_file.h"
 #include "denied_access.h"
+#include "support/make_active.h"
 #include "test_sheet.h"
 
 namespace tarnvik {
@@ -287,8 +288,7 @@ namespace tarnvik {
 TEST_F(preferences, each_path_box_is_named_by_its_label_and_each_browse_button_by_its_path) {
     w_lib_app_preferences window;
     window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(test::make_active(window));
     struct Case {
         const char* what;
         QLineEdit* box;

@@ -43,6 +43,7 @@
 #include "runtime/window_state.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
+#include "support/make_active.h"
 #include "support/scoped_env.h"
 #include "support/settle.h"
 #include "support/special_files.h"
@@ -110,11 +111,9 @@ protected:
     test::recording_openers openers;
 
     // Shows the frame as the active window, as the user meets it.
-    static bool shown_active(w_lib_frame& frame) {
+    static ::testing::AssertionResult shown_active(w_lib_frame& frame) {
         frame.show();
-        frame.activateWindow();
-        QApplication::setActiveWindow(&frame);
-        return QTest::qWaitForWindowActive(&frame);
+        return test::make_active(frame);
     }
 };
 

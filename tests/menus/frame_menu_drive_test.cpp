@@ -34,6 +34,7 @@
 #include "menus/m_frame.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
+#include "support/make_active.h"
 #include "views/library_view_harness.h"
 #include "views/search_view_openers.h"
 #include "views/w_lib_search_objects.h"
@@ -97,9 +98,7 @@ protected:
         QGuiApplication::clipboard()->clear();
         gn_app().is_findstr.clear();
         frame->show();
-        frame->activateWindow();
-        QApplication::setActiveWindow(frame);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+        EXPECT_TRUE(test::make_active(*frame));
     }
     ~frame_menu_drive() override {
         test::close_search_dialogs(*frame);
@@ -124,9 +123,7 @@ protected:
 
     // Makes the frame the active window again (after a dialog took it).
     void activate_frame() {
-        QApplication::setActiveWindow(frame);
-        frame->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+        EXPECT_TRUE(test::make_active(*frame));
         settle();
     }
 
@@ -400,9 +397,7 @@ TEST_F(frame_menu_drive, a_key_in_a_window_of_its_own_stays_with_that_window) {
     auto* field = new QLineEdit(&dialog);
     field->setText(QStringLiteral("own"));
     dialog.show();
-    dialog.activateWindow();
-    QApplication::setActiveWindow(&dialog);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(test::make_active(dialog));
     field->setFocus();
     field->selectAll();
     QSignalSpy copied(item("m_copy"), &menu_item::clicked);

@@ -26,6 +26,7 @@
 #include "runtime/window_state.h"
 #include "support/file_size_limit.h"
 #include "support/forwarding_dialogs.h"
+#include "support/make_active.h"
 #include "support/pdf_tools.h"
 #include "support/settle.h"
 
@@ -99,9 +100,7 @@ protected:
         settle();
     }
     void print_by_keys() {
-        frame->activateWindow();
-        QApplication::setActiveWindow(frame);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        ASSERT_TRUE(test::make_active(*frame));
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus != nullptr ? focus : frame, Qt::Key_F, Qt::AltModifier);
         settle();

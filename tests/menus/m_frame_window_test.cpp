@@ -18,6 +18,7 @@
 #include "runtime/window_state.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
+#include "support/make_active.h"
 #include "support/settle.h"
 #include "views/library_view_harness.h"
 
@@ -42,9 +43,7 @@ protected:
     void SetUp() override {
         frame->showNormal();
         frame->resize(1000, 700);
-        frame->activateWindow();
-        QApplication::setActiveWindow(frame);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        ASSERT_TRUE(test::make_active(*frame));
         settle();
         sheets.push_back(open_library(QStringLiteral("a.pbl")));
         sheets.push_back(open_editor(QStringLiteral("Sheet B")));

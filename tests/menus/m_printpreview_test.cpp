@@ -22,6 +22,7 @@
 #include "menus/m_frame.h"
 #include "menus/m_printpreview.h"
 #include "menus/toolbar_buttons.h"
+#include "support/make_active.h"
 #include "support/scripted_dialogs.h"
 #include "support/settle.h"
 
@@ -105,9 +106,7 @@ private:
 
 // Makes `top` the active window, as a click on its title bar does.
 void show_active(QWidget* top) {
-    QApplication::setActiveWindow(top);
-    top->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(top));
+    EXPECT_TRUE(test::make_active(*top));
     settle();
 }
 

@@ -16,6 +16,7 @@
 #include "menus/m_frame.h"
 #include "menus/unv_mnu_ifc.h"
 #include "menus/unv_mnu_srv.h"
+#include "support/make_active.h"
 #include "support/settle.h"
 
 namespace tarnvik {
@@ -254,7 +255,7 @@ TEST(unv_mnu_ifc, sheets_still_open_when_the_frame_goes_end_quietly) {
         EXPECT_TRUE(row.mn_item.isNull());
     QLineEdit field;
     field.show();
-    QApplication::setActiveWindow(&field);
+    ASSERT_TRUE(test::make_active(field));
     field.setFocus();
     settle();
     QGuiApplication::clipboard()->setText(QStringLiteral("after the frame"));

@@ -65,6 +65,7 @@
 #include "support/forwarding_dialogs.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
+#include "support/make_active.h"
 #include "support/pdf_tools.h"
 #include "support/recording_paint_device.h"
 #include "views/library_view_harness.h"
@@ -176,8 +177,7 @@ protected:
         unv_print_srv::set_default_printer_for_test(QString());
         set_printer_available_for_test(false);
         frame->show();
-        frame->activateWindow();
-        QApplication::setActiveWindow(frame);
+        EXPECT_TRUE(test::make_active(*frame));
     }
     ~w_printpreview_test() override {
         for (w_printpreview* preview : frame->findChildren<w_printpreview*>()) {
@@ -524,7 +524,7 @@ TEST_F(w_printpreview_test, the_zoom_and_go_to_palettes_take_the_focus_and_give_
     };
     // The user back in the preview, on its pages.
     const auto back_to_the_pages = [&] {
-        QApplication::setActiveWindow(preview);
+        EXPECT_TRUE(test::make_active(*preview));
         preview->dw_report->setFocus();
         settle();
         return QApplication::focusWidget() == preview->dw_report;
@@ -649,16 +649,12 @@ TEST_F(w_printpreview_test, printer_setup_is_a_setup_that_accepts_with_ok_and_na
         {"the preview's File menu by mouse", [&] { choose_by_mouse(*preview, "m_printer_setup"); }},
         {"the preview's File menu by keys",
          [&] {
-             preview->activateWindow();
-             QApplication::setActiveWindow(preview);
-             ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+             ASSERT_TRUE(test::make_active(*preview));
              choose_by_keys(*preview, Qt::Key_F, Qt::Key_S);
          }},
         {"the frame's File menu by mouse",
          [&] {
-             frame->activateWindow();
-             QApplication::setActiveWindow(frame);
-             ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+             ASSERT_TRUE(test::make_active(*frame));
              menu_item* entry = frame->menu_id()->item(QStringLiteral("m_printersetup"));
              QMenuBar* bar = frame->menuBar();
              QTest::mouseClick(bar, Qt::LeftButton, {},
@@ -873,9 +869,7 @@ TEST_F(w_printpreview_test, the_paper_chosen_in_printer_setup_sizes_the_preview_
         ASSERT_NE(ok, nullptr);
         QTest::mouseClick(ok, Qt::LeftButton);
     };
-    preview->activateWindow();
-    QApplication::setActiveWindow(preview);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+    ASSERT_TRUE(test::make_active(*preview));
     choose_by_keys(*preview, Qt::Key_F, Qt::Key_S);
     settle();
     ASSERT_EQ(setup.opened, 1);
@@ -1263,8 +1257,7 @@ TEST_F(w_printpreview_test, a_second_request_brings_the_preview_back_with_the_ro
     list_dialogs.filter = QStringLiteral("objectname = '") + first + u'\'';
     choose(*list, 1, QStringLiteral("&Filter..."));
     ASSERT_EQ(list->RowCount(), 1);
-    frame->activateWindow();
-    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(test::make_active(*frame));
     w_printpreview* again = request_preview(*list);
     EXPECT_EQ(again, preview);
     EXPECT_EQ(frame->findChildren<w_printpreview*>().size(), 1);
@@ -1373,8 +1366,7 @@ TEST_F(w_printpreview_test, the_preview_shows_the_columns_as_wide_as_the_list_it
 
     // The owner column's right edge dragged 60 pixels to the right in the
     // list's header, then Print Preview again.
-    frame->activateWindow();
-    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(test::make_active(*frame));
     list.ScrollToRow(1);
     settle();
     const QRect cell = list.painted_rect(QStringLiteral("objectid"), 1);
@@ -1500,9 +1492,7 @@ TEST_F(w_printpreview_test, save_as_pdf_tells_its_pages_and_cancels_as_the_list_
         ASSERT_NE(preview, nullptr);
         const int count = preview->dw_report->page_count();
         ASSERT_EQ(count, 25);
-        preview->activateWindow();
-        QApplication::setActiveWindow(preview);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+        ASSERT_TRUE(test::make_active(*preview));
         const QString file = write(QStringLiteral("saved.pdf"), old_bytes);
         env.dialogs.messages.clear();
         env.dialogs.answer_save(file, int(pdf_type - formats.begin()));
@@ -1667,9 +1657,7 @@ TEST_F(w_printpreview_test,
 
     // In the frame: the frame prints its active sheet (into a PDF file it
     // asks for); the preview's dialog does not open.
-    frame->activateWindow();
-    QApplication::setActiveWindow(frame);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_TRUE(test::make_active(*frame));
     list->setFocus();
     QTest::keyClick(list, Qt::Key_P, Qt::ControlModifier);
     settle();

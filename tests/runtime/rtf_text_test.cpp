@@ -6,6 +6,8 @@
 #include <chrono>
 #include <vector>
 
+#include "support/thread_cpu_clock.h"
+
 namespace tarnvik {
 namespace {
 
@@ -328,10 +330,10 @@ TEST(rtf_text, long_inputs_take_linear_time) {
     for (int i = 0; i < n / 10; ++i)
         groups += QStringLiteral("{\\b a}\\'e9");
     groups += u'}';
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = test::thread_cpu_clock::now();
     const std::optional<rtf_document> skipped = rtf_read(skipping);
     const std::optional<rtf_document> grouped = rtf_read(groups);
-    const auto took = std::chrono::steady_clock::now() - start;
+    const auto took = test::thread_cpu_clock::now() - start;
     ASSERT_TRUE(skipped.has_value());
     EXPECT_EQ(skipped->plain_text(), QStringLiteral("\u03b1y"));
     ASSERT_TRUE(grouped.has_value());
@@ -384,9 +386,9 @@ TEST(rtf_text, a_mebibyte_of_empty_or_blank_groups_reads_in_any_table) {
         const QString rtf = c.head + c.group.repeated(groups) + c.tail;
         ASSERT_GE(rtf.size(), mebibyte - c.group.size());
         QString error;
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = test::thread_cpu_clock::now();
         const std::optional<rtf_document> read = rtf_read(rtf, &error);
-        const auto took = std::chrono::steady_clock::now() - start;
+        const auto took = test::thread_cpu_clock::now() - start;
         ASSERT_TRUE(read.has_value()) << error.toStdString();
         // Generous for sanitizer builds.
         EXPECT_LT(took, std::chrono::seconds(5));
@@ -413,9 +415,9 @@ TEST(rtf_text, one_long_face_under_two_font_numbers_is_not_compared_again_for_ea
                QStringLiteral("}");
     };
     const auto read_timed = [](const QString& rtf, std::optional<rtf_document>& read) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = test::thread_cpu_clock::now();
         read = rtf_read(rtf);
-        return std::chrono::steady_clock::now() - start;
+        return test::thread_cpu_clock::now() - start;
     };
     std::optional<rtf_document> one_font, two_fonts;
     const auto one_font_took = read_timed(document(0), one_font);

@@ -8,7 +8,9 @@
 #include <QObject>
 #include <QTimer>
 #include <algorithm>
-#include <ctime>
+#include <chrono>
+
+#include "support/thread_cpu_clock.h"
 
 namespace tarnvik::test {
 
@@ -37,9 +39,8 @@ public:
 
 private:
     static double thread_cpu_ms() {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+        return std::chrono::duration<double, std::milli>(thread_cpu_clock::now().time_since_epoch())
+            .count();
     }
     void turn() {
         const double now = thread_cpu_ms();

@@ -19,6 +19,7 @@
 #include "support/file_modes_bind.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
+#include "support/make_active.h"
 #include "support/sparse_files.h"
 #include "views/dump_panes.h"
 
@@ -507,8 +508,7 @@ TEST_F(w_blockdump_test, the_panes_take_no_typing_and_tab_leads_out_of_them) {
     ASSERT_NE(list, nullptr);
     w_blockdump* window = dump_row(*list, QStringLiteral("w_main.win"));
     ASSERT_NE(window, nullptr);
-    QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(test::make_active(*window));
     expect_panes_read_only_with_tab_out({window->uo_offset, window->uo_hexdata, window->uo_data},
                                         window->uo_long_edit->sle_value);
     expect_block(*window, layout.entries[0].blocks[0], 512);
@@ -574,8 +574,7 @@ TEST_F(w_blockdump_test, a_screen_reader_tells_the_block_type_box_by_name_and_it
     ASSERT_NE(list, nullptr);
     w_blockdump* window = dump_row(*list, QStringLiteral("w_main.win"));
     ASSERT_NE(window, nullptr);
-    QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(test::make_active(*window));
     // Tab from the offset field reaches the box, as a keyboard user meets it:
     // told by what it chooses, not by its choice alone.
     window->uo_long_edit->sle_value->setFocus();

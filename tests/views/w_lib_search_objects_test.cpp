@@ -27,6 +27,7 @@
 #include <semaphore>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/app_environment.h"
@@ -112,6 +113,28 @@ protected:
         return true;
     }
 
+    // Processes events until `sheet` says its search finished (or is gone
+    // after it); false when the search stands still, neither a row nor a step
+    // of its progress in 60 seconds. A search of many libraries is slow on a
+    // loaded machine, and this waits for its end, not for a time.
+    static bool wait_for_end(const QPointer<w_lib_search_objects>& sheet, QSignalSpy& finished) {
+        std::pair<int32_t, int> seen{-1, -1};
+        QDeadlineTimer still;
+        while (finished.count() == 0 && !sheet.isNull()) {
+            const std::pair<int32_t, int> now{sheet->dw_objects->RowCount(),
+                                              sheet->uo_progressbar->value()};
+            if (now != seen) {
+                seen = now;
+                still.setRemainingTime(60'000);
+            } else if (still.hasExpired()) {
+                return false;
+            }
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        return finished.count() > 0;
+    }
+
     // F3, as the user opens a search: the new sheet.
     w_lib_search_objects* open_search() {
         QTest::keyClick(frame, Qt::Key_F3);
@@ -137,7 +160,7 @@ protected:
                        bool pbl = true, bool pbd = false) {
         QSignalSpy finished(&sheet, &w_lib_search_objects::search_finished);
         start(sheet, root, name, pbl, pbd);
-        ASSERT_TRUE(finished.count() > 0 || finished.wait(60'000)) << "the search did not end";
+        ASSERT_TRUE(wait_for_end(&sheet, finished)) << "the search did not end";
     }
 
     // "library path | object name" of every row, sorted, a line each.
@@ -429,7 +452,7 @@ TEST_F(search_test, closing_during_a_search_asks_yes_no_or_cancel) {
         EXPECT_EQ(env.dialogs.messages[0].icon, msg_icon::question);
         EXPECT_EQ(env.dialogs.messages[0].buttons, msg_buttons::yes_no_cancel);
         ASSERT_FALSE(sheet.isNull());  // open until the walk has stopped
-        ASSERT_TRUE(finished.count() > 0 || finished.wait(60'000));
+        ASSERT_TRUE(wait_for_end(sheet, finished));
         if (k.closes) {
             EXPECT_TRUE(wait_until([&] { return sheet.isNull(); }));
             continue;
@@ -487,7 +510,7 @@ TEST_F(search_test, the_run_holds_while_the_close_question_is_asked) {
             continue;
         }
         // No: the run goes on to its end, and the sheet stays.
-        ASSERT_TRUE(finished.count() > 0 || finished.wait(60'000));
+        ASSERT_TRUE(wait_for_end(sheet, finished));
         settle();
         ASSERT_FALSE(sheet.isNull());
         EXPECT_EQ(sheet->dw_objects->RowCount(), 40 * 20);
@@ -766,7 +789,7 @@ TEST_F(search_test, a_pdf_saved_during_a_search_is_of_the_rows_it_began_with) {
     EXPECT_EQ(pages_seen, std::set<int>{pages});
     EXPECT_EQ(test::pdf_page_count(file), pages);
 
-    ASSERT_TRUE(finished.count() > 0 || finished.wait(60'000));
+    ASSERT_TRUE(wait_for_end(sheet, finished));
     EXPECT_EQ(list.RowCount(), 200 * 50);
 }
 
@@ -871,7 +894,7 @@ TEST_F(search_test, a_search_runs_while_a_library_view_reloads) {
         ++reloads;
         QApplication::processEvents();
     }
-    ASSERT_TRUE(finished.count() > 0 || finished.wait(60'000));
+    ASSERT_TRUE(wait_for_end(sheet, finished));
     EXPECT_GT(reloads, 0);
     EXPECT_EQ(view->dw_lib_blocks->RowCount(), 3);
     EXPECT_EQ(sheet->dw_objects->RowCount(), 60 * 30);
@@ -985,7 +1008,7 @@ TEST_F(search_test, an_exit_asks_a_search_under_way_and_a_changed_text_once_each
         }
         EXPECT_TRUE(frame->isVisible());
         EXPECT_EQ(frame->wf_getsheetcount(), 2);
-        ASSERT_TRUE(finished.count() > 0 || finished.wait(60'000)) << "the search did not end";
+        ASSERT_TRUE(wait_for_end(search, finished)) << "the search did not end";
         settle();
         ASSERT_FALSE(search.isNull());  // not closed once its run ended
         ASSERT_FALSE(editor.isNull());

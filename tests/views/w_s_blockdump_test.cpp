@@ -16,6 +16,7 @@
 #include "runtime/system_beep.h"
 #include "support/file_modes_bind.h"
 #include "support/library_writer/library_writer.h"
+#include "support/make_active.h"
 #include "support/sparse_files.h"
 #include "views/blockdump_openers.h"
 #include "views/dump_panes.h"
@@ -49,7 +50,7 @@ protected:
         register_blockdump_openers(true);
         previous_beep_ = set_system_beep_handler([this] { ++beeps; });
         frame->show();
-        QApplication::setActiveWindow(frame);
+        EXPECT_TRUE(test::make_active(*frame));
     }
     ~w_s_blockdump_test() override {
         set_system_beep_handler(previous_beep_);
@@ -364,7 +365,7 @@ TEST_F(w_s_blockdump_test, sheets_close_alone_and_serve_no_subscribed_command) {
 
     // Closed by the frame's Ctrl+W: the other sheet goes on by itself.
     QPointer<w_s_blockdump> closing = second;
-    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(test::make_active(*frame));
     QTest::keyClick(frame, Qt::Key_W, Qt::ControlModifier);
     settle();
     EXPECT_TRUE(closing.isNull());
@@ -389,7 +390,7 @@ TEST_F(w_s_blockdump_test, a_selection_in_a_pane_sets_the_edit_items) {
     menu_item* copy = frame->menu_id()->item(QStringLiteral("m_copy"));
     ASSERT_NE(copy, nullptr);
     QTextEdit* chars = sheet->uo_data->il_hwnd;
-    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(test::make_active(*frame));
     QTest::mouseClick(chars->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
     settle();
     ASSERT_EQ(QApplication::focusWidget(), chars);

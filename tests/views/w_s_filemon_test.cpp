@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +33,7 @@
 #include "runtime/window_state.h"
 #include "support/event_loop_gaps.h"
 #include "support/library_writer/library_writer.h"
+#include "support/make_active.h"
 #include "support/settle.h"
 #include "support/sparse_files.h"
 #include "support/test_files.h"
@@ -429,8 +431,7 @@ TEST_F(filemon_sheet, the_event_loop_keeps_turning_while_a_large_log_loads) {
 // and gives it to its list when the user comes back.
 TEST_F(filemon_sheet, the_list_has_the_focus_once_the_log_is_read) {
     frame->show();
-    QApplication::setActiveWindow(frame);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_TRUE(test::make_active(*frame));
     const QByteArray few = reads_of(R"(C:\x\app.pbl)", 3);
     // Read over many turns of the event loop.
     const QByteArray many = reads_of(R"(C:\x\app.pbl)", 60'000);
@@ -505,15 +506,17 @@ TEST_F(filemon_sheet, the_log_s_sheet_stays_active_when_the_frame_is_activated_a
         frame->mdi_1()->closeAllSubWindows();
         settle();
         frame->show();
-        QApplication::setActiveWindow(frame);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        ASSERT_TRUE(test::make_active(*frame));
         for (const char* name : {"accounting.pbl", "daily_prod.pbl"})
             frame->wf_openfile(env.path(QString::fromLatin1(name)));
         settle();
         ASSERT_EQ(frame->wf_getsheetcount(), 2);
 
         // The file dialog takes the activation; the log opens as it closes.
-        QApplication::setActiveWindow(nullptr);
+        QDialog file_dialog(frame);
+        file_dialog.show();
+        ASSERT_TRUE(test::make_active(file_dialog));
+        file_dialog.hide();
         settle();
         frame->wf_openfile(c.log);
         const QPointer<w_s_filemon> sheet = qobject_cast<w_s_filemon*>(frame->get_active_sheet());
@@ -521,7 +524,7 @@ TEST_F(filemon_sheet, the_log_s_sheet_stays_active_when_the_frame_is_activated_a
         for (int i = 0; i < c.turns; ++i)
             QCoreApplication::processEvents();
         ASSERT_TRUE(sheet->is_loading()) << "the log was read before the frame came back";
-        QApplication::setActiveWindow(frame);
+        ASSERT_TRUE(test::make_active(*frame));
         settle();
         EXPECT_EQ(frame->get_active_sheet(), sheet.data());
 

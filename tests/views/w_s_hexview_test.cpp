@@ -18,6 +18,7 @@
 #include "runtime/datawindow/dw_store.h"
 #include "runtime/menu_item.h"
 #include "support/library_writer/library_writer.h"
+#include "support/make_active.h"
 #include "support/sparse_files.h"
 #include "views/dump_panes.h"
 #include "views/hexview_valueinfo.h"
@@ -52,10 +53,9 @@ protected:
     }
 
     // Shows the frame and makes it the active window, for tests that type.
-    bool show_active_frame() {
+    ::testing::AssertionResult show_active_frame() {
         frame->show();
-        QApplication::setActiveWindow(frame);
-        return QTest::qWaitForWindowActive(frame);
+        return test::make_active(*frame);
     }
 
     // The panes show the rows in view from `offset` of `payload`, and the
@@ -286,7 +286,7 @@ TEST_F(w_s_hexview_test, a_selection_in_a_pane_sets_the_edit_items) {
     menu_item* copy = frame->menu_id()->item(QStringLiteral("m_copy"));
     ASSERT_NE(copy, nullptr);
     QTextEdit* hex = view->uo_hexdata->il_hwnd;
-    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(test::make_active(*frame));
     QTest::mouseClick(hex->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
     settle();
     ASSERT_EQ(QApplication::focusWidget(), hex);

@@ -41,6 +41,7 @@
 #include "support/file_modes_bind.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
+#include "support/make_active.h"
 #include "support/no_new_threads.h"
 #include "support/recording_paint_device.h"
 #include "support/sparse_files.h"
@@ -1404,8 +1405,7 @@ TEST_F(w_s_library_blocks_test, a_damaged_library_lists_its_whole_blocks_and_say
 
 TEST_F(w_s_library_blocks_test, reload_serves_the_list_again_when_its_block_dump_was_active) {
     frame->show();
-    QApplication::setActiveWindow(frame);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_TRUE(test::make_active(*frame));
     menu_item* reload = frame->menu_id()->item(QStringLiteral("m_refresh"));
     menu_item* data = frame->menu_id()->item(QStringLiteral("m_data"));
     ASSERT_TRUE(reload && data);
@@ -1477,14 +1477,12 @@ TEST_F(w_s_library_blocks_test, reload_serves_the_list_again_when_its_block_dump
             // frame command while it is active.
             choose_on(list, 1, QStringLiteral("&Dump Block..."));
             ASSERT_FALSE(list.iw_blockdump.isNull());
-            QApplication::setActiveWindow(list.iw_blockdump.data());
-            ASSERT_TRUE(QTest::qWaitForWindowActive(list.iw_blockdump.data()));
+            ASSERT_TRUE(test::make_active(*list.iw_blockdump));
             settle();
             EXPECT_FALSE(reload->enabled());
 
             // Back in the frame, on the same sheet: Reload serves the list.
-            QApplication::setActiveWindow(frame);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+            ASSERT_TRUE(test::make_active(*frame));
             settle();
             ASSERT_EQ(frame->get_active_sheet(), sheet);
             ASSERT_EQ(QApplication::focusWidget(), &list);

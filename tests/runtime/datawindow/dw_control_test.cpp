@@ -4,6 +4,7 @@
 #include "core/s_libentry.h"
 #include "runtime/datawindow/dw_dialogs.h"
 #include "runtime/units.h"
+#include "support/make_active.h"
 #include "support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -1072,8 +1073,7 @@ TEST(dw_control, tab_moves_between_columns_only_in_a_list_that_takes_typing) {
             ASSERT_EQ(list->assign_records(entries(3)), 3);
         }
         window.show();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(test::make_active(window));
         list->setFocus();
         QApplication::processEvents();
         ASSERT_EQ(QApplication::focusWidget(), list);
