@@ -31,6 +31,7 @@
 #include <QStyleOptionButton>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -1486,12 +1487,17 @@ TEST_F(w_printpreview_test, save_as_pdf_tells_its_pages_and_cancels_as_the_list_
         std::function<void(w_printpreview&)> choose;
         int cancel_at;         // the page after which Cancel is clicked; 0: none
         bool close_meanwhile;  // the window is closed while the job runs
+        bool elsewhere;        // the user goes to another program while it runs
     };
     const Case cases[] = {
         {"File/Save As by mouse, closed and cancelled",
-         [](w_printpreview& preview) { choose_by_mouse(preview, "m_saveas"); }, 3, true},
+         [](w_printpreview& preview) { choose_by_mouse(preview, "m_saveas"); }, 3, true, false},
         {"Alt+F, A, left to run",
-         [](w_printpreview& preview) { choose_by_keys(preview, Qt::Key_F, Qt::Key_A); }, 0, false},
+         [](w_printpreview& preview) { choose_by_keys(preview, Qt::Key_F, Qt::Key_A); }, 0, false,
+         false},
+        {"Alt+F, A, the user in another program meanwhile",
+         [](w_printpreview& preview) { choose_by_keys(preview, Qt::Key_F, Qt::Key_A); }, 0, false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -1513,6 +1519,10 @@ TEST_F(w_printpreview_test, save_as_pdf_tells_its_pages_and_cancels_as_the_list_
         std::vector<int> pages_told;
         bool window_modal = true;
         bool shown_throughout = true;
+        // Another program's window, as Qt sees one: no widget of this program.
+        QWindow other;
+        other.resize(200, 100);
+        bool elsewhere_as_it_ended = false;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             if (preview == nullptr)
@@ -1531,6 +1541,12 @@ TEST_F(w_printpreview_test, save_as_pdf_tells_its_pages_and_cancels_as_the_list_
                            progress->parentWidget() == preview;
             if (c.close_meanwhile)
                 preview->close();
+            if (c.elsewhere && !other.isVisible()) {
+                other.show();
+                other.requestActivate();
+            }
+            elsewhere_as_it_ended =
+                QApplication::activeWindow() == nullptr && QGuiApplication::focusWindow() == &other;
             shown_throughout = shown_throughout && preview->isVisible();
             if (c.cancel_at > 0 && done >= c.cancel_at) {
                 QAbstractButton* cancel = progress->findChild<QPushButton*>();
@@ -1564,6 +1580,16 @@ TEST_F(w_printpreview_test, save_as_pdf_tells_its_pages_and_cancels_as_the_list_
         settle();
         if (c.close_meanwhile) {
             EXPECT_EQ(preview, nullptr) << "the close asked during the job did not follow it";
+            // The frame has the keys, without a window manager.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == frame; }));
+        } else if (c.elsewhere) {
+            ASSERT_TRUE(elsewhere_as_it_ended) << "the other program never had the keys";
+            // The job ending takes nothing from the program the user went to.
+            EXPECT_EQ(QGuiApplication::focusWindow(), &other);
+            EXPECT_EQ(QApplication::activeWindow(), nullptr);
+            ASSERT_NE(preview, nullptr);
+            preview->close();
+            settle();
         } else {
             ASSERT_NE(preview, nullptr);
             EXPECT_EQ(preview->findChild<QProgressDialog*>(), nullptr);
