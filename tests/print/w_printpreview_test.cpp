@@ -1604,6 +1604,37 @@ TEST_F(w_printpreview_test, save_as_pdf_tells_its_pages_and_cancels_as_the_list_
     EXPECT_EQ(frame->findChild<w_printpreview*>(), nullptr);
 }
 
+// The print options, opened with Ctrl+P and closed with Esc as a user does,
+// give the keys back to the preview's pages, with no window manager to
+// activate the preview again.
+TEST_F(w_printpreview_test, the_print_options_closed_with_esc_give_the_keys_back_to_the_pages) {
+    dw_store source;
+    w_printpreview* preview = preview_of_long_list(source, 20);
+    ASSERT_NE(preview, nullptr);
+    preview->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+    preview->dw_report->setFocus();
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), preview->dw_report);
+    // Esc once the options have the keys.
+    bool pressed = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* options = qobject_cast<w_dw_print_options*>(QApplication::activeWindow());
+        QWidget* focus = QApplication::focusWidget();
+        if (pressed || options == nullptr || focus == nullptr || focus->window() != options)
+            return;
+        pressed = true;
+        QTest::keyClick(focus, Qt::Key_Escape);
+    });
+    closer.start(10);
+    QTest::keyClick(preview->dw_report, Qt::Key_P, Qt::ControlModifier);
+    closer.stop();
+    ASSERT_TRUE(pressed) << "the options never had the keys";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == preview; }));
+    EXPECT_EQ(QApplication::focusWidget(), preview->dw_report);
+}
+
 // File/Exit in the frame while the preview prints: the program stays whole
 // (the frame shown, the hand-over server serving) until the job has ended,
 // then the preview and the frame close and the server stops, so that nothing
