@@ -7,7 +7,10 @@ target_compile_options(tarnvik_options INTERFACE -Wall -Wextra)
 target_compile_definitions(tarnvik_options INTERFACE
     QT_NO_FOREACH QT_NO_CAST_TO_ASCII QT_RESTRICTED_CAST_FROM_ASCII)
 if(TARNVIK_WERROR)
-    target_compile_options(tarnvik_options INTERFACE -Werror)
+    # A Qt newer than the one the program is written for deprecates functions
+    # the program calls where this one has nothing else: that is said, and the
+    # build goes on.
+    target_compile_options(tarnvik_options INTERFACE -Werror -Wno-error=deprecated-declarations)
 endif()
 if(TARNVIK_SANITIZE)
     # GCC leaves float-cast-overflow out of "undefined"; a double too large

@@ -15,6 +15,7 @@
 #include "editor/editor_openers.h"
 #include "menus/unv_mnu_srv.h"
 #include "print/preview_openers.h"
+#include "runtime/activation_return.h"
 #include "runtime/datawindow/dw_dialogs.h"
 #include "runtime/datawindow/dw_store.h"
 #include "runtime/dialogs.h"
@@ -86,6 +87,7 @@ void tarnvik_app::open_services() {
 void tarnvik_app::open_frame(const QString& commandline) {
     gw_frame = std::make_unique<w_lib_frame>();
     gw_frame->showMaximized();
+    gw_frame->bring_forward();
     // Said once, over the frame, before anything else asks the user.
     if (const QString notice = gnv_app ? gnv_app->uf_take_ini_notice() : QString();
         !notice.isEmpty())
@@ -117,6 +119,7 @@ int tarnvik_app::run(int argc, char* argv[]) {
     // A write past a file size limit fails and is told; it never ends the program.
     fail_writes_past_the_size_limit();
     QApplication application(argc, argv);
+    activation_return::watch(application);
     name_application();
     // SetSort, SetFilter and SaveAs without a text open the list's own dialogs.
     dw_standard_dialogs list_dialogs;

@@ -84,6 +84,10 @@ public:
     void dropfiles(const QStringList& as_filenames);
     // An execute string from a second start.
     void remoteexec(const QString& as_command);
+    // Comes to the front as the active window, restored when minimised: a
+    // start, the first or a second, leaves the user in the frame, where no
+    // window manager activates a window as it maps.
+    void bring_forward();
 
     nvo_dde_conversion inv_dde_conversion;
     nv_scintilla_init inv_scintilla_init;
@@ -97,7 +101,6 @@ protected:
 private:
     void sheet_activated(QMdiSubWindow* sub);
     void place_first();
-    void bring_forward();
     void run_pending_commands();
     void sheet_added(QMdiSubWindow* sub);
     // A sheet has gone: the status bar no longer speaks of it, and the menu

@@ -36,12 +36,4 @@ void palette_dialog::show_focused() {
     focus_value();
 }
 
-void palette_dialog::done(int result) {
-    QDialog::done(result);
-    // Without this the activation goes wherever the window manager puts it,
-    // or nowhere: the keys the user types next would reach no window.
-    if (QWidget* owner = parentWidget(); owner != nullptr && owner->isVisible())
-        owner->activateWindow();
-}
-
 }  // namespace tarnvik

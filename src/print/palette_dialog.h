@@ -16,14 +16,13 @@ namespace tarnvik {
 // A palette is for typing into: shown, or asked for again while it is open,
 // it comes to the front active with the focus in its value field, the text
 // selected so that typing replaces it; closed, it hands the activation back
-// to its parent window, whose focus is where it was.
+// to the window it opened over (runtime/activation_return), whose focus is
+// where it was.
 class palette_dialog : public QDialog {
     Q_OBJECT
 public:
     // Shows the palette in front and active, the focus in its value field.
     void show_focused();
-
-    void done(int result) override;
 
 protected:
     // `stored` is the window's outer size in window units, caption and frame

@@ -1,29 +1,56 @@
 #pragma once
 
+#include <QObject>
 #include <QPointer>
-#include <QWidget>
+#include <utility>
+#include <vector>
+
+class QApplication;
+class QWidget;
 
 namespace tarnvik {
 
-// The window active as a modal window opens (a dialog, a job's progress)
-// takes the activation back as the modal window goes, and Qt's focus with
-// it. A window manager gives it back in its own time, where one runs; where
-// none does, nothing would. And a dialog that closes while a popup of its
-// own is open (the completer under its name field) may leave the activation
-// with no window at all: the window's controls would hear no key until the
-// user clicked it.
+// Every window of the program that goes (a message box, a file dialog, a
+// response window, the list's sort and filter, Find and Replace, a job's
+// progress, a preview) hands the activation back to the window that was
+// active as it opened, or else to its parent window, and Qt's focus goes
+// with it. A window manager gives it back in its own time, where one runs;
+// where none does, nothing would, and the keys the user types next would
+// reach no window. A window that closes while a popup of its own is open
+// (the completer under a file dialog's name field) would leave it nowhere
+// too.
 //
-//   const activation_return back;   // before the modal window opens
-//   ... exec() or show() and hide() it ...
-class activation_return {
+// The activation is handed back only while the program holds it through
+// the window that goes: the user who went to another program while a job
+// ran keeps that program when the job's progress closes. The watch sees
+// every window of the application show and hide, so a window needs nothing
+// of its own for it; it is started once for the application.
+class activation_return : public QObject {
 public:
-    activation_return();
-    ~activation_return();
-    activation_return(const activation_return&) = delete;
-    activation_return& operator=(const activation_return&) = delete;
+    // Starts the watch over the windows of `app`: at most one per application.
+    static void watch(QApplication& app);
+
+    // The window that holds the activation, or the one the program has
+    // handed it to while the window system has not yet told Qt so; null when
+    // no window of the program holds it. A window that has gone counts no
+    // more: the dialog the next dialog shows over.
+    static QWidget* active_window();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QPointer<QWidget> window_;
+    explicit activation_return(QApplication& app);
+
+    void opened(QWidget& window);
+    void went(QWidget& window);
+    // Whether `window` holds the activation as Qt knows it, or was handed it.
+    bool holds(const QWidget& window) const;
+
+    // Each window shown with the window active as it opened.
+    std::vector<std::pair<const QWidget*, QPointer<QWidget>>> openers_;
+    // The window the activation was handed to, until Qt tells of a change.
+    QPointer<QWidget> handed_to_;
 };
 
 }  // namespace tarnvik

@@ -138,7 +138,6 @@ public:
     int message_box(const QString& title, const QString& text, msg_icon icon, msg_buttons buttons,
                     int default_button) override {
         const arrow_cursor arrow;
-        const activation_return back;
         QMessageBox box(qt_icon(icon), title, text, QMessageBox::NoButton, dialog_parent());
         const auto set = button_set(buttons);
         for (const auto b : set)
@@ -158,7 +157,6 @@ public:
     int get_file_open_name(const file_dialog_request& request, QString& path, QStringList& files,
                            bool allow_multiple) override {
         const arrow_cursor arrow;
-        const activation_return back;
         const QString filter = qt_name_filters(request.filter).join(QStringLiteral(";;"));
         if (allow_multiple) {
             const QStringList chosen = QFileDialog::getOpenFileNames(dialog_parent(), request.title,
@@ -183,7 +181,6 @@ public:
     int get_file_save_name(const file_dialog_request& request, QString& path,
                            QString& file) override {
         const arrow_cursor arrow;
-        const activation_return back;
         const QString filter = qt_name_filters(request.filter).join(QStringLiteral(";;"));
         // The program asks before it replaces a file, so the dialog does not.
         const QString chosen =
@@ -199,7 +196,6 @@ public:
     int get_file_save_name_typed(const file_dialog_request& request, QString& path, QString& file,
                                  int& type) override {
         const arrow_cursor arrow;
-        const activation_return back;
         const QStringList filters = qt_name_filters(request.filter);
         QString selected = filters.value(type);
         const QString chosen = QFileDialog::getSaveFileName(
@@ -219,7 +215,6 @@ public:
 
     int get_folder(const QString& title, QString& directory) override {
         const arrow_cursor arrow;
-        const activation_return back;
         const QString chosen = QFileDialog::getExistingDirectory(dialog_parent(), title, directory);
         if (chosen.isEmpty())
             return 0;
@@ -257,7 +252,6 @@ int dialog_service::print_setup(QPrinter& printer) {
     // is left to choose, which Qt's page setup does (its print dialog would
     // offer nothing but a file then).
     const arrow_cursor arrow;
-    const activation_return back;
     const QString title = QStringLiteral("Print Setup");
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
         QPageSetupDialog dialog(&printer, dialog_parent());
@@ -378,7 +372,7 @@ QStringList qt_name_filters(const QString& filter) {
 }
 
 QWidget* dialog_parent() {
-    return QApplication::activeWindow();
+    return activation_return::active_window();
 }
 
 }  // namespace tarnvik

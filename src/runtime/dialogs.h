@@ -100,7 +100,8 @@ QStringList qt_name_filters(const QString& filter);
 // file name `name` (in any letter case); -1 when none does.
 int filter_entry_of(const QString& filter, const QString& name);
 
-// The window that dialogs are shown over: the active window, else none.
+// The window that dialogs are shown over: the active window, or the one a
+// window that went has just handed the activation to, else none.
 QWidget* dialog_parent();
 
 }  // namespace tarnvik

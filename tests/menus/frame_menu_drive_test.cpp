@@ -16,9 +16,11 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "app/globals.h"
@@ -32,6 +34,7 @@
 #include "editor/w_replace.h"
 #include "menus/frame_key_filter.h"
 #include "menus/m_frame.h"
+#include "runtime/datawindow/dw_dialogs.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
 #include "support/make_active.h"
@@ -767,6 +770,75 @@ TEST_F(frame_menu_drive, exit_asks_before_any_sheet_closes) {
         EXPECT_FALSE(frame->isVisible());
     }
     sheet_openers::set(sheet_kind::search, nullptr);
+}
+
+// Each dialog of the frame's sheets, opened and closed with keys as a user
+// does, gives the keys back to the control they came from, with no window
+// manager to activate the frame again: the frame is the active window and
+// its control has the focus, not the closed dialog's. Modal dialogs and the
+// modeless Find and Replace alike.
+TEST_F(frame_menu_drive, a_dialog_closed_with_keys_gives_the_keys_back_to_the_sheet) {
+    dw_standard_dialogs standard;  // the list's own sort and filter dialogs
+    dw_store::set_default_dialog_provider(&standard);
+    w_lib_notepad* editor = open_editor(QStringLiteral("alpha beta\n"));
+    ASSERT_NE(editor, nullptr);
+    w_s_library_dump* library = open_library();
+    ASSERT_NE(library, nullptr);
+    struct Case {
+        const char* dialog;
+        QWidget* control;  // where the user is
+        std::function<void()> open;
+    };
+    const auto by_menu = [this](Qt::Key menu, Qt::Key entry) {
+        return [this, menu, entry] {
+            open_by_keys(menu);
+            ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+            QTest::keyClick(QApplication::activePopupWidget(), entry);
+            settle();
+        };
+    };
+    const Case cases[] = {
+        {"Sort", library->dw_lib_blocks,
+         [] { press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier); }},
+        {"Filter", library->dw_lib_blocks,
+         [] { press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier); }},
+        {"Preferences", library->dw_lib_blocks, by_menu(Qt::Key_T, Qt::Key_P)},
+        {"About", editor->uo_editor, by_menu(Qt::Key_H, Qt::Key_A)},
+        {"Find", editor->uo_editor, [] { press(Qt::Key_F, Qt::ControlModifier); }},
+        {"Replace", editor->uo_editor, [] { press(Qt::Key_H, Qt::ControlModifier); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        // The user in the frame, at the control.
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        activate(c.control == editor->uo_editor ? static_cast<QWidget*>(editor) : library);
+        c.control->setFocus();
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), c.control);
+        // Esc once the dialog has the keys, as the user closes it.
+        bool pressed = false;
+        QPointer<QWidget> dialog;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            QWidget* active = QApplication::activeWindow();
+            QWidget* focus = QApplication::focusWidget();
+            if (pressed || qobject_cast<QDialog*>(active) == nullptr || !active->isVisible() ||
+                focus == nullptr || focus->window() != active)
+                return;
+            pressed = true;
+            dialog = active;
+            QTest::keyClick(focus, Qt::Key_Escape);
+        });
+        closer.start(10);
+        c.open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pressed; })) << "the dialog never had the keys";
+        closer.stop();
+        EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == frame; }));
+        EXPECT_EQ(QApplication::focusWidget(), c.control);
+    }
+    dw_store::set_default_dialog_provider(&list_dialogs);
 }
 
 }  // namespace tarnvik

@@ -31,6 +31,7 @@
 #include <QStyleOptionButton>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -1478,12 +1479,17 @@ TEST_F(w_printpreview_test, save_as_pdf_tells_its_pages_and_cancels_as_the_list_
         std::function<void(w_printpreview&)> choose;
         int cancel_at;         // the page after which Cancel is clicked; 0: none
         bool close_meanwhile;  // the window is closed while the job runs
+        bool elsewhere;        // the user goes to another program while it runs
     };
     const Case cases[] = {
         {"File/Save As by mouse, closed and cancelled",
-         [](w_printpreview& preview) { choose_by_mouse(preview, "m_saveas"); }, 3, true},
+         [](w_printpreview& preview) { choose_by_mouse(preview, "m_saveas"); }, 3, true, false},
         {"Alt+F, A, left to run",
-         [](w_printpreview& preview) { choose_by_keys(preview, Qt::Key_F, Qt::Key_A); }, 0, false},
+         [](w_printpreview& preview) { choose_by_keys(preview, Qt::Key_F, Qt::Key_A); }, 0, false,
+         false},
+        {"Alt+F, A, the user in another program meanwhile",
+         [](w_printpreview& preview) { choose_by_keys(preview, Qt::Key_F, Qt::Key_A); }, 0, false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -1503,6 +1509,10 @@ TEST_F(w_printpreview_test, save_as_pdf_tells_its_pages_and_cancels_as_the_list_
         std::vector<int> pages_told;
         bool window_modal = true;
         bool shown_throughout = true;
+        // Another program's window, as Qt sees one: no widget of this program.
+        QWindow other;
+        other.resize(200, 100);
+        bool elsewhere_as_it_ended = false;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             if (preview == nullptr)
@@ -1521,6 +1531,12 @@ TEST_F(w_printpreview_test, save_as_pdf_tells_its_pages_and_cancels_as_the_list_
                            progress->parentWidget() == preview;
             if (c.close_meanwhile)
                 preview->close();
+            if (c.elsewhere && !other.isVisible()) {
+                other.show();
+                other.requestActivate();
+            }
+            elsewhere_as_it_ended =
+                QApplication::activeWindow() == nullptr && QGuiApplication::focusWindow() == &other;
             shown_throughout = shown_throughout && preview->isVisible();
             if (c.cancel_at > 0 && done >= c.cancel_at) {
                 QAbstractButton* cancel = progress->findChild<QPushButton*>();
@@ -1554,6 +1570,16 @@ TEST_F(w_printpreview_test, save_as_pdf_tells_its_pages_and_cancels_as_the_list_
         settle();
         if (c.close_meanwhile) {
             EXPECT_EQ(preview, nullptr) << "the close asked during the job did not follow it";
+            // The frame has the keys, without a window manager.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == frame; }));
+        } else if (c.elsewhere) {
+            ASSERT_TRUE(elsewhere_as_it_ended) << "the other program never had the keys";
+            // The job ending takes nothing from the program the user went to.
+            EXPECT_EQ(QGuiApplication::focusWindow(), &other);
+            EXPECT_EQ(QApplication::activeWindow(), nullptr);
+            ASSERT_NE(preview, nullptr);
+            preview->close();
+            settle();
         } else {
             ASSERT_NE(preview, nullptr);
             EXPECT_EQ(preview->findChild<QProgressDialog*>(), nullptr);
@@ -1566,6 +1592,37 @@ TEST_F(w_printpreview_test, save_as_pdf_tells_its_pages_and_cancels_as_the_list_
         }
     }
     EXPECT_EQ(frame->findChild<w_printpreview*>(), nullptr);
+}
+
+// The print options, opened with Ctrl+P and closed with Esc as a user does,
+// give the keys back to the preview's pages, with no window manager to
+// activate the preview again.
+TEST_F(w_printpreview_test, the_print_options_closed_with_esc_give_the_keys_back_to_the_pages) {
+    dw_store source;
+    w_printpreview* preview = preview_of_long_list(source, 20);
+    ASSERT_NE(preview, nullptr);
+    preview->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+    preview->dw_report->setFocus();
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), preview->dw_report);
+    // Esc once the options have the keys.
+    bool pressed = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* options = qobject_cast<w_dw_print_options*>(QApplication::activeWindow());
+        QWidget* focus = QApplication::focusWidget();
+        if (pressed || options == nullptr || focus == nullptr || focus->window() != options)
+            return;
+        pressed = true;
+        QTest::keyClick(focus, Qt::Key_Escape);
+    });
+    closer.start(10);
+    QTest::keyClick(preview->dw_report, Qt::Key_P, Qt::ControlModifier);
+    closer.stop();
+    ASSERT_TRUE(pressed) << "the options never had the keys";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == preview; }));
+    EXPECT_EQ(QApplication::focusWidget(), preview->dw_report);
 }
 
 // File/Exit in the frame while the preview prints: the program stays whole

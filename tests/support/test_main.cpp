@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/whole_write.h"
+#include "runtime/activation_return.h"
 
 int main(int argc, char* argv[]) {
     // As the program starts: a write past a file size limit fails, and the
@@ -27,5 +28,7 @@ int main(int argc, char* argv[]) {
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // As the program's own run: a window that goes hands the activation back.
+    tarnvik::activation_return::watch(app);
     return RUN_ALL_TESTS();
 }

@@ -2,7 +2,6 @@
 
 #include "dw_page_job.h"
 #include "dw_report_provider.h"
-#include "runtime/activation_return.h"
 #include "runtime/close_hold.h"
 
 #include <QCoreApplication>
@@ -14,10 +13,6 @@ namespace tarnvik {
 int32_t dw_save_pdf_with_progress(QWidget& view, dw_report_provider& pages, dw_store& store,
                                   const QString& file, QString& reason) {
     const close_hold hold(view);
-    // The progress takes the activation from the window it shows over, now
-    // or once the window system has told of it; that window's keys and
-    // shortcuts wait for it to come back.
-    const activation_return back;
     QWidget* const owner = view.window();
     const QString title = QCoreApplication::translate("dw_control", "Save As");
     QProgressDialog window(QString(), QCoreApplication::translate("dw_control", "Cancel"), 0, 1,
