@@ -91,8 +91,9 @@ void library_walk_progress::making(const QString& label) {
     }
     making_told_ = true;
     // Where the work runs on this thread, the window says it before the
-    // making starts.
-    if (here_)
+    // making starts. Only an open window is turned for it: a walk too short
+    // to show one paints nothing more than it did.
+    if (here_ && window_)
         turn(0, 0);
 }
 
