@@ -155,6 +155,12 @@ chain_end walk_chain(int64_t first, const chain_bounds& bounds, chain_reads& rea
     if (first < 0)
         note(damage_kind::link_before_start, note.holder(from, 0));
     for (int64_t at = first; at >= 1;) {
+        // Past the end of the file there is nothing to read or to share,
+        // whichever walk of the load met it first or how many blocks it read.
+        if (at >= bounds.payload) {
+            note(note.past_end(from), note.holder(from, at));
+            return chain_end::unreadable;
+        }
         if (const int64_t taken = reads.take(at, walk); taken != 0) {
             if (taken == walk)
                 note(damage_kind::loop, note.holder(from, at));
