@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -67,14 +69,19 @@ chain_bounds chain_bounds_of_file(int16_t file, int64_t library_start = 0);
 // chain, or chains that run into one, costs no more than the file holds.
 class chain_reads {
 public:
-    // For one chain: the few blocks it reads are kept by offset.
-    chain_reads() = default;
-    // For a load over a file of `file_size` bytes: the blocks on the grid of
-    // the first block read (every block of a library, wherever it starts)
-    // are kept in one array of the file's blocks, so that a load of many
-    // rows allocates nothing per row; blocks off that grid by offset.
-    explicit chain_reads(int64_t file_size)
-        : grid_size_(std::max<int64_t>(file_size, 0) / library_format::block_size + 1) {}
+    // How the blocks taken are kept.
+    enum class keeping {
+        // By offset: for one chain, which reads few blocks.
+        by_offset,
+        // For a load of many walks: the blocks on the grid of the first
+        // block taken (every block of a library, wherever it starts) in
+        // pages of the grid, each made when a block in it is first taken,
+        // so that a load of many rows allocates little per row and what it
+        // keeps follows the blocks it takes, never the file's length (a
+        // sparse file is as long as it likes); blocks off that grid by offset.
+        on_grid,
+    };
+    explicit chain_reads(keeping how = keeping::by_offset) : on_grid_(how == keeping::on_grid) {}
 
     // A new walk's number.
     int64_t next_walk() { return ++walks_; }
@@ -82,14 +89,20 @@ public:
     // that took it before (the block is then left to that walk).
     int64_t take(int64_t at, int64_t walk) {
         namespace format = library_format;
-        if (grid_size_ > 0) {
-            if (grid_.empty()) {
-                grid_.assign(static_cast<std::size_t>(grid_size_), 0);
+        if (on_grid_ && at >= 0) {
+            if (!grid_started_) {
                 grid_offset_ = at % format::block_size;
+                grid_started_ = true;
             }
             const int64_t n = at / format::block_size;
-            if (at % format::block_size == grid_offset_ && n < grid_size_) {
-                uint32_t& owner = grid_[static_cast<std::size_t>(n)];
+            const int64_t page = n / page_blocks;
+            if (at % format::block_size == grid_offset_ && page < max_pages) {
+                const auto index = static_cast<std::size_t>(page);
+                if (pages_.size() <= index)
+                    pages_.resize(index + 1);
+                if (!pages_[index])
+                    pages_[index] = std::make_unique<grid_page>();
+                uint32_t& owner = (*pages_[index])[static_cast<std::size_t>(n % page_blocks)];
                 if (owner != 0)
                     return owner;
                 owner = static_cast<uint32_t>(walk);
@@ -105,10 +118,20 @@ public:
     QByteArray block;     // the block read last: one buffer for all the walks
 
 private:
+    // A page of the grid: per block, the walk that took it (0: none). Small,
+    // so that rows whose blocks lie far apart keep little each.
+    static constexpr int64_t page_blocks = 64;
+    using grid_page = std::array<uint32_t, page_blocks>;
+    // Links are unsigned 32-bit offsets: no block of a chain lies past 4 GiB,
+    // and the pages' table never grows past the pages of those 4 GiB.
+    static constexpr int64_t max_pages =
+        (int64_t{1} << 32) / library_format::block_size / page_blocks + 1;
+
+    bool on_grid_ = false;
+    bool grid_started_ = false;
     int64_t walks_ = 0;
-    int64_t grid_size_ = 0;  // 0: no grid, every block by offset
     int64_t grid_offset_ = 0;
-    std::vector<uint32_t> grid_;  // per block of the grid, the walk that took it
+    std::vector<std::unique_ptr<grid_page>> pages_;
     std::unordered_map<int64_t, int64_t> off_grid_;
 };
 
@@ -142,12 +165,14 @@ enum class chain_end {
 // With `reads`, the walk is one of a load's: a block another walk of the load
 // read ends this one as damaged before it is read (noted at that block as
 // shared), and the bounds hold for the blocks and payload of all the load's
-// walks together.
+// walks together. A load that takes every walk's first block before any walk
+// runs gives the walk the number it took `first` with (`claimed`): that block
+// is then the walk's own; 0 gives the walk a new number.
 template <typename Read, typename Take>
 chain_end walk_chain(int64_t first, const chain_bounds& bounds, chain_reads& reads, Read&& read,
-                     Take&& take, const damage_note& note = {}) {
+                     Take&& take, const damage_note& note = {}, int64_t claimed = 0) {
     namespace format = library_format;
-    const int64_t walk = reads.next_walk();
+    const int64_t walk = claimed != 0 ? claimed : reads.next_walk();
     int64_t& blocks = reads.blocks;
     int64_t& payload = reads.payload;
     int64_t from = -1;  // the block read last: it holds the link to `at`
@@ -161,7 +186,8 @@ chain_end walk_chain(int64_t first, const chain_bounds& bounds, chain_reads& rea
             note(note.past_end(from), note.holder(from, at));
             return chain_end::unreadable;
         }
-        if (const int64_t taken = reads.take(at, walk); taken != 0) {
+        if (const int64_t taken = reads.take(at, walk);
+            taken != 0 && !(claimed != 0 && taken == walk && at == first && from < 0)) {
             if (taken == walk)
                 note(damage_kind::loop, note.holder(from, at));
             else

@@ -89,7 +89,8 @@ QString unv_entity::getblobstring(const QByteArray& abl_data, int32_t al_offset,
 
 void unv_entity::uf_parse_entry_information(int16_t ai_filenum,
                                             std::vector<s_libentry>& astr_libentry,
-                                            library_damage* damage) const {
+                                            library_damage* damage,
+                                            std::vector<library_damage>* row_damage) const {
     const n_pb_datetime lnv_pb_datetime;
     bytes_read_ = 0;
     // One 512-byte block per row, all over the file: positioned reads of the
@@ -98,11 +99,9 @@ void unv_entity::uf_parse_entry_information(int16_t ai_filenum,
     // program that shortens the library meanwhile would end this one.)
     QFile* device = file_device(ai_filenum);
     const int descriptor = device ? device->handle() : -1;
-    const QByteArray* last_block = nullptr;
     // Up to one block at the offset into `block`: false when nothing could be
     // read or the block is no data block, which ends the row's chain.
     const auto read = [&](int64_t at, QByteArray& block) {
-        last_block = &block;
         if (descriptor < 0) {
             if (file_seek(ai_filenum, at) != at ||
                 file_read(ai_filenum, block, format::block_size) < 1)
@@ -117,17 +116,58 @@ void unv_entity::uf_parse_entry_information(int16_t ai_filenum,
     };
     const chain_bounds bounds = chain_bounds_of_file(ai_filenum);
     // The rows' chains are walks of one load: a block is read once, whatever
-    // the directory claims, and rows that name a chain another row took, or
-    // run into one, end there as damaged. Real libraries give every entry a
+    // the directory claims, and a chain that runs into a block another row's
+    // chain took ends there as damaged. Real libraries give every entry a
     // chain of its own, and read as they would alone.
-    chain_reads load(bounds.payload);
+    chain_reads load(chain_reads::keeping::on_grid);
+    if (row_damage)
+        row_damage->assign(astr_libentry.size(), library_damage{});
+    // What the load itself met is told: a block two rows name, the file's
+    // bound, a block past the end of the file (a library cut short). The
+    // rest of a row's chain damage shows in its fields, as it always has.
+    const auto tell = [&](const library_damage& met) {
+        if (damage &&
+            (met.kind == damage_kind::shared_block || met.kind == damage_kind::bound_reached ||
+             met.kind == damage_kind::block_past_end || met.kind == damage_kind::link_past_end))
+            damage->note(met);
+    };
+    // The block a row's data starts at: 0 for none. The record holds the
+    // offset's 32 bits: 2^31 and more are offsets past 2 GiB.
+    const auto first_of = [](const s_libentry& entry) {
+        return static_cast<int64_t>(static_cast<uint32_t>(entry.ul_offset));
+    };
+    // Row i's walk is number i + 1.
+    const auto walk_of = [](std::size_t i) { return static_cast<int64_t>(i) + 1; };
 
-    for (s_libentry& entry : astr_libentry) {
+    // Every row's first block is its own before any chain is walked, so that
+    // which row keeps its fields does not follow the directory's order: a
+    // chain that runs into another row's first block ends there, and only
+    // rows that name one first block meet, none of them keeping it.
+    std::vector<bool> met_at_first(astr_libentry.size(), false);
+    for (std::size_t i = 0; i < astr_libentry.size(); ++i) {
+        const int64_t first = first_of(astr_libentry[i]);
+        if (first == 0 || first >= bounds.payload)
+            continue;  // nothing to take: the walk below tells a block past the end
+        const int64_t taken = load.take(first, walk_of(i));
+        if (taken == 0)
+            continue;
+        met_at_first[i] = true;
+        met_at_first[static_cast<std::size_t>(taken - 1)] = true;
+        const library_damage shared{damage_kind::shared_block, first, damage_walk::entry_chain};
+        tell(shared);
+        if (row_damage) {
+            (*row_damage)[i] = shared;
+            (*row_damage)[static_cast<std::size_t>(taken - 1)] = shared;
+        }
+    }
+
+    for (std::size_t i = 0; i < astr_libentry.size(); ++i) {
+        s_libentry& entry = astr_libentry[i];
         entry.i_blocks = 0;
-        // A row without data gives up here. The record holds the offset's 32
-        // bits: 2^31 and more are offsets past 2 GiB.
-        const int64_t first = static_cast<uint32_t>(entry.ul_offset);
-        if (first == 0)
+        const int64_t first = first_of(entry);
+        // A row without data, or one whose first block another row names,
+        // gives up here.
+        if (first == 0 || met_at_first[i])
             continue;
         const int64_t wanted = payload_wanted(entry, il_charsize);
         // The first block's bytes behind its header, whatever length it
@@ -139,7 +179,7 @@ void unv_entity::uf_parse_entry_information(int16_t ai_filenum,
         bool first_read = false;
         const auto take = [&](QByteArrayView part, int64_t) {
             if (!std::exchange(first_read, true)) {
-                const QByteArray& block = *last_block;
+                const QByteArray& block = load.block;
                 const bool more = block.size() == format::block_size &&
                                   block.size() - format::data_payload_at < wanted;
                 // The walk reads the next block into the same buffer: a row
@@ -155,12 +195,12 @@ void unv_entity::uf_parse_entry_information(int16_t ai_filenum,
             return payload.size() < wanted;
         };
         library_damage met;
-        walk_chain(first, bounds, load, read, take, {&met, damage_walk::entry_chain});
-        // Only what the load's own rules met is told: the rest of a row's
-        // chain damage shows in its fields, as it always has.
-        if (damage &&
-            (met.kind == damage_kind::shared_block || met.kind == damage_kind::bound_reached))
-            damage->note(met);
+        walk_chain(first, bounds, load, read, take, {&met, damage_walk::entry_chain}, walk_of(i));
+        tell(met);
+        // A chain that ran into another's block would show that entry's data
+        // under this row's name.
+        if (row_damage && met.kind == damage_kind::shared_block)
+            (*row_damage)[i] = met;
         if (!first_read)
             continue;
         parse_entry_data(payload, entry, lnv_pb_datetime);

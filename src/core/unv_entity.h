@@ -64,14 +64,20 @@ public:
     //
     // The rows' chains are the walks of one load (core/library_walk.h's
     // chain_reads): no block is read twice in a call, and all rows together
-    // read no more blocks than one chain of the file may. A row whose first
-    // block another row's chain read is shown as damaged, as a row whose
-    // block cannot be read (i_blocks 0); a chain that runs into a block
-    // another row's chain read ends there. With `damage`, the first such
-    // block, or the bound of the file reached, is noted there as walk
-    // entry_chain.
+    // read no more blocks than one chain of the file may; what the load keeps
+    // follows the blocks it reads, never the file's length. Every row's first
+    // block is its own before any chain is walked: rows that name one first
+    // block are all shown as damaged, as a row whose block cannot be read
+    // (i_blocks 0), and a chain that runs into a block another row's chain
+    // took, first block or not, ends there. With `damage`, the first block
+    // two rows name, the bound of the file reached, or a block past the end
+    // of the file (a library cut short) is noted there as walk entry_chain.
+    // With `row_damage`, one record per row: a block named by two rows where
+    // the row's chain met one (its data is then not its own alone), else
+    // none.
     void uf_parse_entry_information(int16_t ai_filenum, std::vector<s_libentry>& astr_libentry,
-                                    library_damage* damage = nullptr) const;
+                                    library_damage* damage = nullptr,
+                                    std::vector<library_damage>* row_damage = nullptr) const;
     // The bytes the last uf_parse_entry_information read from the file.
     int64_t bytes_read() const { return bytes_read_; }
 

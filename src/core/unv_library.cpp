@@ -320,9 +320,11 @@ int16_t unv_library::walk_objects(std::vector<s_libentry>& astr_rows) {
     astr_rows.clear();
     inv_node->uf_parse(astr_rows);
     if (ib_unicode)
-        unv_entity_w().uf_parse_entry_information(file.number(), astr_rows, &damage_);
+        unv_entity_w().uf_parse_entry_information(file.number(), astr_rows, &damage_,
+                                                  &istr_entry_damage);
     else
-        unv_entity().uf_parse_entry_information(file.number(), astr_rows, &damage_);
+        unv_entity().uf_parse_entry_information(file.number(), astr_rows, &damage_,
+                                                &istr_entry_damage);
     return 1;
 }
 

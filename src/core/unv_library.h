@@ -171,6 +171,9 @@ public:
 
     // --- products of the last walks
     const std::vector<s_libentry>& libentries() const { return istr_libentry; }
+    // Per row of libentries(), the block two entries' chains name where the
+    // row's chain met one (its data is then not its own alone), else none.
+    const std::vector<library_damage>& entry_damage() const { return istr_entry_damage; }
     const std::vector<s_xref_block>& xref_blocks() const { return istr_xref_block; }
     const std::vector<s_xref_libentry>& xref_libentries() const { return istr_xref_libentry; }
     const std::vector<s_xnod_block>& xnod_blocks() const { return istr_xnod_block; }
@@ -207,6 +210,7 @@ private:
     QString is_filename;
     QString is_libname;  // unused; kept with the object's data
     std::vector<s_libentry> istr_libentry;
+    std::vector<library_damage> istr_entry_damage;  // per row of istr_libentry
     std::unique_ptr<unv_node> inv_node;
     std::vector<s_xref_block> istr_xref_block;
     std::vector<s_xref_libentry> istr_xref_libentry;

@@ -12,8 +12,10 @@
 #include "core/unv_node.h"
 #include "core/unv_node_w.h"
 #include "node_blocks.h"
+#include "support/heap_peak.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/scoped_time_zone.h"
+#include "support/sparse_files.h"
 #include "support/test_files.h"
 
 namespace tarnvik {
@@ -41,6 +43,7 @@ struct load_report {
     int64_t file_size = 0;
     int64_t bytes_read = 0;
     library_damage damage;
+    std::vector<library_damage> row_damage;  // per row
 };
 
 // The object list rows of a written library after the node parser and the
@@ -69,10 +72,12 @@ std::vector<s_libentry> read_rows(const QString& path, const QByteArray& file,
     const int16_t number = file_open_read(path);
     EXPECT_GE(number, 1);
     library_damage damage;
-    entity->uf_parse_entry_information(number, rows, &damage);
+    std::vector<library_damage> row_damage;
+    entity->uf_parse_entry_information(number, rows, &damage, &row_damage);
     file_close(number);
+    EXPECT_EQ(row_damage.size(), rows.size());
     if (report)
-        *report = {file.size(), entity->bytes_read(), damage};
+        *report = {file.size(), entity->bytes_read(), damage, row_damage};
     return rows;
 }
 
@@ -285,6 +290,11 @@ TEST(unv_entity, a_comment_past_its_chain_leaves_the_fields_behind_it_absent) {
         const char* what;
         std::function<void(library_writer&, const QString& name)> damage;
         int ansi_chars, unicode_chars;  // of the comment; -1: not looked at
+        // What the load tells (a block past the end of the file, as in a
+        // library cut short), at this block of the damaged entry's chain;
+        // none: the chain's damage shows in its row alone.
+        damage_kind told = damage_kind::none;
+        int told_at = 0;
     };
     // The damaged entry is the second added.
     const Case cases[] = {
@@ -296,9 +306,11 @@ TEST(unv_entity, a_comment_past_its_chain_leaves_the_fields_behind_it_absent) {
          -1, -1},
         {"a link past the end of the file",
          [](library_writer& w, const QString& name) { w.set_chain_link(name, 0, 0x7FFFFE00); }, 502,
-         251},
+         251, damage_kind::link_past_end},
+        // Links are unsigned: this one names 4 GiB - 512.
         {"a link below 0",
-         [](library_writer& w, const QString& name) { w.set_chain_link(name, 0, -512); }, 502, 251},
+         [](library_writer& w, const QString& name) { w.set_chain_link(name, 0, -512); }, 502, 251,
+         damage_kind::link_past_end},
         {"a link to a block that is no data block",
          [](library_writer& w, const QString&) {
              w.patch_i32([](const library_layout& l) { return l.entries[1].blocks[0] + 4; },
@@ -313,7 +325,7 @@ TEST(unv_entity, a_comment_past_its_chain_leaves_the_fields_behind_it_absent) {
          [](library_writer& w, const QString&) {
              w.truncate_to(w.layout().entries[1].blocks[1] + 100);
          },
-         592, 296},
+         592, 296, damage_kind::link_past_end, 1},
     };
     for (const library_form form : {library_form::ansi, library_form::unicode}) {
         for (const Object& object : objects) {
@@ -328,8 +340,14 @@ TEST(unv_entity, a_comment_past_its_chain_leaves_the_fields_behind_it_absent) {
                 const auto rows = read_rows(writer, &report);
                 ASSERT_EQ(rows.size(), 2u);
                 // A chain's own damage, a loop too, shows in its row alone:
-                // no block two rows name, no bound of the load.
-                EXPECT_TRUE(report.damage.sound());
+                // no block two rows name, no bound of the load; a block past
+                // the end of the file is told, as in a library cut short.
+                EXPECT_EQ(report.damage.kind, c.told);
+                if (!report.damage.sound()) {
+                    EXPECT_EQ(
+                        report.damage.offset,
+                        writer.layout().entries[1].blocks[static_cast<std::size_t>(c.told_at)]);
+                }
                 const s_libentry& damaged = row_named(rows, object.name);
                 EXPECT_EQ(damaged.i_blocks, 1);
                 EXPECT_EQ(damaged.s_pbversion, "PB ??");
@@ -375,12 +393,13 @@ TEST(unv_entity, a_load_reads_and_keeps_no_more_than_the_file_holds) {
         return w.layout().entries[0].blocks[static_cast<std::size_t>(n)];
     };
     const Case cases[] = {
-        // One row reads the chain, whole; the others are shown as damaged.
+        // Rows that name one first block meet: none of them reads it, so
+        // that which row keeps it does not follow the directory's order.
         {"every row names one chain", 64,
          [&](library_writer& w, const QString& name, int) {
              w.set_entry_field(name, entry_field::first_block, long_block(w, 0));
          },
-         damage_kind::shared_block, 0, 1, 1},
+         damage_kind::shared_block, 0, 0, 0},
         // Every row reads its own first block; the first to reach the long
         // rest reads it, and which that is follows the tree's order.
         {"every row's chain runs into one", 64,
@@ -457,6 +476,154 @@ TEST(unv_entity, a_load_reads_and_keeps_no_more_than_the_file_holds) {
             }
         }
     }
+}
+
+TEST(unv_entity, every_row_keeps_its_own_first_block_whatever_the_directory_s_order) {
+    // An intact window with a comment, and a damaged row beside it, before or
+    // after it in the tree's order: the damaged row either claims a comment
+    // longer than its block, whose chain runs on into the intact row's first
+    // block, or names that block as its own first one.
+    struct Case {
+        const char* what;
+        QString damaged;  // sorts before or after "m_good.win"
+        bool names_the_block;
+        int damaged_blocks;  // the damaged row's i_blocks
+    };
+    const Case cases[] = {
+        {"a chain runs into it from before", "a_bad.win", false, 1},
+        {"a chain runs into it from after", "z_bad.win", false, 1},
+        {"a row before names it", "a_bad.win", true, 0},
+        {"a row after names it", "z_bad.win", true, 0},
+    };
+    const QString good = "m_good.win";
+    for (const library_form form : {library_form::ansi, library_form::unicode}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(form_name(form)) + ": " + c.what);
+            library_writer writer(form);
+            writer.add_entry({good, compiled_class_data(333, 16517, modified_time, 0), "Good"});
+            writer.add_entry({c.damaged, compiled_class_data(333, 16517, modified_time, 0)});
+            const int64_t good_first = writer.layout().entries[0].blocks[0];
+            if (c.names_the_block) {
+                writer.set_entry_field(c.damaged, entry_field::first_block, good_first);
+            } else {
+                writer.set_entry_field(c.damaged, entry_field::comment_length, 2000);
+                writer.set_chain_link(c.damaged, 0, static_cast<int32_t>(good_first));
+            }
+            load_report report;
+            const auto rows = read_rows(writer, &report);
+            ASSERT_EQ(rows.size(), 2u);
+            // Rows that name one first block meet, and neither keeps it; a
+            // chain that runs into another row's first block ends there.
+            const std::size_t good_row = rows[0].s_objectname == good ? 0 : 1;
+            const s_libentry& kept = rows[good_row];
+            const s_libentry& bad = rows[1 - good_row];
+            EXPECT_EQ(bad.i_blocks, c.damaged_blocks);
+            if (c.names_the_block) {
+                EXPECT_EQ(kept.i_blocks, 0);
+                EXPECT_EQ(kept.s_systemclass, "old");
+                EXPECT_EQ(report.row_damage[good_row].kind, damage_kind::shared_block);
+            } else {
+                EXPECT_EQ(kept.i_blocks, 1);
+                EXPECT_EQ(kept.s_pbversion, "PB 12.5");
+                EXPECT_EQ(kept.s_systemclass, "window");
+                EXPECT_EQ(kept.s_comment, "Good");
+                EXPECT_EQ(kept.dt_modified, utc(modified_time));
+                EXPECT_TRUE(report.row_damage[good_row].sound());
+            }
+            // The damaged row's data would be the other entry's: the row
+            // says so, and the load tells the block.
+            const library_damage shared{damage_kind::shared_block, good_first,
+                                        damage_walk::entry_chain};
+            EXPECT_EQ(report.row_damage[1 - good_row], shared);
+            EXPECT_EQ(report.damage, shared);
+        }
+    }
+}
+
+TEST(unv_entity, a_library_cut_short_tells_its_first_row_past_the_end) {
+    // Ten windows of two blocks each, the file cut at 60 % of its length or
+    // at 7,072 bytes: the rows stay listed, those whose data lies past the
+    // end without it, and the load tells the first of them in the tree's
+    // order.
+    for (const library_form form : {library_form::ansi, library_form::unicode}) {
+        for (const bool at_60_percent : {true, false}) {
+            SCOPED_TRACE(std::string(form_name(form)) + (at_60_percent ? ": 60 %" : ": 7,072"));
+            library_writer writer(form);
+            for (int i = 0; i < 10; ++i)
+                writer.add_entry({QStringLiteral("w_%1.win").arg(i),
+                                  compiled_class_data(333, 16517, modified_time, 0, 600)});
+            const int64_t whole = writer.build().size();
+            const int64_t cut = at_60_percent ? whole * 6 / 10 : 7072;
+            writer.truncate_to(cut);
+            load_report report;
+            const auto rows = read_rows(writer, &report);
+            ASSERT_EQ(rows.size(), 10u);
+            int64_t first_past = -1;
+            int past = 0;
+            for (const s_libentry& row : rows) {
+                const int64_t first = static_cast<uint32_t>(row.ul_offset);
+                const bool beyond = first >= cut;
+                EXPECT_EQ(row.i_blocks, beyond ? 0 : 1) << row.s_objectname.toStdString();
+                if (beyond && first_past < 0)
+                    first_past = first;
+                past += beyond ? 1 : 0;
+            }
+            ASSERT_GT(past, 0);
+            EXPECT_EQ(report.damage, (library_damage{damage_kind::block_past_end, first_past,
+                                                     damage_walk::entry_chain}));
+            EXPECT_EQ(damage_message(report.damage),
+                      QStringLiteral("The library is damaged: the list may be incomplete "
+                                     "(data block at 0x%1 lies past the end of the file)")
+                          .arg(QString::number(first_past, 16).toUpper().rightJustified(8, u'0')));
+        }
+    }
+}
+
+TEST(unv_library, a_library_in_a_huge_sparse_file_loads_as_the_library_alone) {
+    // The file's length is no measure of what a load may hold: a library
+    // extended by 64 GiB of holes lists as the library alone does, with the
+    // heap it takes alone.
+    if (!test::heap_peak::available())
+        GTEST_SKIP() << "the heap is counted only under the address sanitizer";
+    QTemporaryDir dir;
+    if (!test::sparse_files_supported(dir.path()))
+        GTEST_SKIP() << "the temporary folder keeps no holes";
+    library_writer writer(library_form::ansi);
+    for (int i = 0; i < 20; ++i)
+        writer.add_entry({QStringLiteral("w_%1.win").arg(i),
+                          compiled_class_data(333, 16517, modified_time, 0), "A window"});
+    const QString path = test::write_file(dir, "lib.pbl", writer.build());
+    const auto load = [&](int64_t& heap) {
+        unv_library library;
+        std::vector<s_libentry> rows;
+        EXPECT_EQ(library.uf_set_filename(path), 1);
+        const test::heap_peak peak;
+        EXPECT_EQ(library.uf_load_library_dump_fast(rows), 1);
+        heap = peak.bytes();
+        EXPECT_TRUE(library.damage().sound());
+        return rows;
+    };
+    int64_t alone_heap = 0;
+    const auto alone = load(alone_heap);
+    ASSERT_EQ(alone.size(), 20u);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(int64_t{64} << 30));
+    }
+    int64_t sparse_heap = 0;
+    const auto sparse = load(sparse_heap);
+    ASSERT_EQ(sparse.size(), alone.size());
+    for (std::size_t i = 0; i < sparse.size(); ++i) {
+        EXPECT_EQ(sparse[i].s_objectname, alone[i].s_objectname);
+        EXPECT_EQ(sparse[i].s_systemclass, "window");
+        EXPECT_EQ(sparse[i].s_comment, "A window");
+        EXPECT_EQ(sparse[i].i_blocks, 1);
+    }
+    // A little room for what the allocator rounds differently; a share of
+    // the file's length would be 128 MiB or more.
+    EXPECT_LE(sparse_heap, alone_heap * 2 + (64 << 10))
+        << "alone " << alone_heap << " bytes, in the sparse file " << sparse_heap;
 }
 
 TEST(unv_entity, gives_up_rows_whose_first_block_cannot_be_read) {
