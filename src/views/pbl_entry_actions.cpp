@@ -198,6 +198,12 @@ bool pbl_entry_actions::uf_entries_as_listed(const QString& as_title, const QStr
     return false;
 }
 
+void pbl_entry_actions::uf_report_damaged(const QString& as_title, const QString& as_library,
+                                          const QString& as_objectname,
+                                          const library_damage& damage) {
+    report_unreadable(as_title, as_library, as_objectname, damage);
+}
+
 int16_t pbl_entry_actions::uf_getpbsourcew(const QString& as_library,
                                            const QString& /*as_objectname*/, int64_t al_offset,
                                            int16_t ai_comment_len, QString& as_source) {

@@ -10,6 +10,8 @@
 
 namespace tarnvik {
 
+struct library_damage;
+
 // The entry actions of the library lists, without the list: each takes what
 // it needs of the list's rows as plain values (the library file of the row,
 // the entry name as listed, the offset of its first data block, its comment
@@ -29,6 +31,14 @@ public:
     // the action reads and writes nothing.
     static bool uf_entries_as_listed(const QString& as_title, const QString& as_library,
                                      const std::vector<s_libentry>& astr_listed);
+
+    // Says, in a message titled `as_title`, that the entry `as_objectname` of
+    // `as_library` could not be read, with the damage met in the words of
+    // the library's damage reports: an action on an entry whose chain the
+    // list's load found running into another entry's reads nothing, where it
+    // would show that entry's data under this one's name.
+    static void uf_report_damaged(const QString& as_title, const QString& as_library,
+                                  const QString& as_objectname, const library_damage& damage);
 
     // The source text of an entry of a Unicode (w) or ANSI (a) library into
     // `as_source`: "$PBExportComments$" + the comment + CR LF + the rest of the

@@ -75,6 +75,8 @@ void udw_pbl_dump::ue_reload() {
         // A failed load empties the list too: rows of an earlier load no
         // longer stand for the file.
         Reset();
+        uf_set_damaged_rows(inv_library->uf_get_filename(), rows,
+                            rc == 1 ? inv_library->entry_damage() : std::vector<library_damage>{});
         if (rc == 1 && !rows.empty())
             assign_records(rows);
         if (rc == 1)
@@ -172,6 +174,29 @@ bool udw_pbl_dump::as_listed(const row_entry& entry, const QString& title) {
     return pbl_entry_actions::uf_entries_as_listed(title, entry.filename, {listed_record(entry)});
 }
 
+void udw_pbl_dump::uf_set_damaged_rows(const QString& as_filename,
+                                       const std::vector<s_libentry>& rows,
+                                       const std::vector<library_damage>& damage) {
+    std::erase_if(damaged_rows_,
+                  [&](const auto& row) { return std::get<0>(row.first) == as_filename; });
+    for (std::size_t i = 0; i < rows.size() && i < damage.size(); ++i) {
+        if (damage[i].sound())
+            continue;
+        const s_libentry& row = rows[i];
+        damaged_rows_.emplace(
+            row_key{as_filename, static_cast<uint32_t>(row.ul_offset), row.s_objectname},
+            damage[i]);
+    }
+}
+
+bool udw_pbl_dump::damaged_by_load(const row_entry& entry, const QString& title) const {
+    const auto found = damaged_rows_.find({entry.filename, entry.offset, entry.objectname});
+    if (found == damaged_rows_.end())
+        return false;
+    pbl_entry_actions::uf_report_damaged(title, entry.filename, entry.objectname, found->second);
+    return true;
+}
+
 // ---- entry actions ----
 
 // Each action that reads an entry's data (or, for Generate PBG, lists
@@ -181,7 +206,8 @@ bool udw_pbl_dump::as_listed(const row_entry& entry, const QString& title) {
 
 void udw_pbl_dump::ue_export() {
     const auto entry = current_entry();
-    if (!entry || !as_listed(*entry, QStringLiteral("Export Object")))
+    if (!entry || !as_listed(*entry, QStringLiteral("Export Object")) ||
+        damaged_by_load(*entry, QStringLiteral("Export Object")))
         return;
     pbl_entry_actions::ue_export(entry->filename, entry->objectname, entry->offset,
                                  entry->comment_len);
@@ -189,7 +215,8 @@ void udw_pbl_dump::ue_export() {
 
 void udw_pbl_dump::ue_viewsource() {
     const auto entry = current_entry();
-    if (!entry || !as_listed(*entry, QStringLiteral("View Source")))
+    if (!entry || !as_listed(*entry, QStringLiteral("View Source")) ||
+        damaged_by_load(*entry, QStringLiteral("View Source")))
         return;
     QString text;
     QString title;
@@ -205,7 +232,8 @@ void udw_pbl_dump::ue_viewsource() {
 
 void udw_pbl_dump::ue_export_and_run() {
     const auto entry = current_entry();
-    if (!entry || !as_listed(*entry, QStringLiteral("Export and Run")))
+    if (!entry || !as_listed(*entry, QStringLiteral("Export and Run")) ||
+        damaged_by_load(*entry, QStringLiteral("Export and Run")))
         return;
     pbl_entry_actions::ue_export_and_run(entry->filename, entry->objectname, entry->offset);
 }

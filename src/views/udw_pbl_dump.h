@@ -4,9 +4,13 @@
 #include <QPoint>
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
+#include <vector>
 
+#include "core/library_damage.h"
 #include "core/s_libentry.h"
 #include "lists/udw_base.h"
 #include "views/block_dump_owner.h"
@@ -70,6 +74,15 @@ public:
     Q_INVOKABLE void ue_generatepbg();
     Q_INVOKABLE void ue_show_xnod();
 
+    // The rows whose chain the load of `as_filename` found running into
+    // another entry's (see unv_library::entry_damage), by row: `rows` and
+    // `damage` side by side. Export, View Source and Export and Run of such a
+    // row say that the library is damaged, where they would show the other
+    // entry's data under the row's name. Replaces what an earlier load of
+    // that file told; the rows of other files stay.
+    void uf_set_damaged_rows(const QString& as_filename, const std::vector<s_libentry>& rows,
+                             const std::vector<library_damage>& damage);
+
     unv_library* inv_library = nullptr;
 
     // Class-wide: the lists of the class alive, their table of object kinds,
@@ -98,8 +111,15 @@ private:
     static bool as_listed(const row_entry& entry, const QString& title);
     // The row as the library check compares it.
     static s_libentry listed_record(const row_entry& entry);
+    // Whether the load found the row's chain running into another entry's;
+    // when so, a message titled `title` says so and the action stops.
+    bool damaged_by_load(const row_entry& entry, const QString& title) const;
     // Shows the context menu for this list at `global`.
     void popup_at(QPoint global);
+
+    // A row as the damaged rows are kept: file, first block, name.
+    using row_key = std::tuple<QString, int64_t, QString>;
+    std::map<row_key, library_damage> damaged_rows_;
 
     bool columns_fitted_ = false;
 };

@@ -199,6 +199,61 @@ TEST_F(udw_pbl_dump_actions_test, an_entry_past_2_gib_keeps_its_offset_on_the_wa
     QFile::remove(far_path);
 }
 
+TEST_F(udw_pbl_dump_actions_test, an_entry_whose_chain_runs_into_another_is_not_read_as_its_own) {
+    // z_bad.srw claims a comment longer than its first block, whose link
+    // leads into w_main.srw's chain: the load finds it damaged, and its
+    // actions say so where they would show w_main.srw's source under its
+    // name. The intact entry reads as ever.
+    library_writer writer = entries(library_form::ansi);
+    writer.add_entry({QStringLiteral("z_bad.srw"), source_data(library_form::ansi, "z")});
+    writer.set_entry_field(QStringLiteral("z_bad.srw"), entry_field::comment_length, 2000);
+    writer.set_chain_link(QStringLiteral("z_bad.srw"), 0,
+                          static_cast<int32_t>(writer.layout().entries[0].blocks[0]));
+    udw_pbl_dump* list = open_library(QStringLiteral("app.pbl"), writer);
+    ASSERT_NE(list, nullptr);
+    const QString block = QStringLiteral("0x%1").arg(
+        QString::number(layout.entries[0].blocks[0], 16).toUpper().rightJustified(8, u'0'));
+    // The open tells the block once.
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(env.dialogs.messages[0].text.contains(
+        QStringLiteral("data block at %1 is named by the chains of two entries").arg(block)));
+    env.dialogs.messages.clear();
+
+    const QString target = env.path(QStringLiteral("bad.srw"));
+    struct Case {
+        const char* item;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"&View Source...", "View Source"},
+        {"E&xport Object...", "Export Object"},
+        {"Export and &Run...", "Export and Run"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        openers.opened.clear();
+        handed_over.clear();
+        env.dialogs.messages.clear();
+        choose_by_keyboard(*list, row_of(*list, QStringLiteral("z_bad.srw")),
+                           QString::fromUtf8(c.item));
+        EXPECT_TRUE(openers.opened.isEmpty());
+        EXPECT_TRUE(handed_over.isEmpty());
+        EXPECT_FALSE(QFile::exists(target));
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_EQ(env.dialogs.messages[0].title, QString::fromUtf8(c.title));
+        EXPECT_EQ(env.dialogs.messages[0].text,
+                  QStringLiteral("The entry z_bad.srw of the library %1 could not be read.\r\n"
+                                 "The library is damaged (data block at %2 is named by the chains "
+                                 "of two entries)")
+                      .arg(QDir::toNativeSeparators(path), block));
+    }
+    env.dialogs.messages.clear();
+    choose_by_keyboard(*list, row_of(*list, QStringLiteral("w_main.srw")),
+                       QStringLiteral("&View Source..."));
+    EXPECT_EQ(openers.opened, QStringList{QStringLiteral("view_source w_main.srw")});
+    EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
 TEST_F(udw_pbl_dump_actions_test, a_view_that_is_not_there_says_so) {
     udw_pbl_dump* list = open_library(QStringLiteral("app.pbl"), entries(library_form::ansi));
     ASSERT_NE(list, nullptr);
