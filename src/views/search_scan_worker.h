@@ -7,6 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/library_damage.h"
+#include "core/s_libentry.h"
+
 namespace tarnvik {
 
 class dw_store;
@@ -25,6 +28,10 @@ struct library_scan {
     bool located = false;
     int64_t rows = 0;  // the rows of all slices
     std::vector<std::unique_ptr<uds_libraryobjects>> slices;
+    // The entries whose chain the directory's load found running into
+    // another entry's, and the block it met (see unv_library::entry_damage).
+    std::vector<s_libentry> damaged;
+    std::vector<library_damage> damage;
 
     library_scan();
     ~library_scan();

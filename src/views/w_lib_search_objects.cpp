@@ -335,6 +335,9 @@ void w_lib_search_objects::library_read(const std::shared_ptr<library_scan>& res
 bool w_lib_search_objects::append_slice() {
     while (!arrived_.empty()) {
         library_scan& head = *arrived_.front();
+        // What an earlier search told of the file goes with its rows.
+        if (next_slice_ == 0)
+            dw_objects->uf_set_damaged_rows(head.path, head.damaged, head.damage);
         if (next_slice_ >= head.slices.size()) {
             arrived_.pop_front();
             next_slice_ = 0;

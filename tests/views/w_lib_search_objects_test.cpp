@@ -386,6 +386,46 @@ TEST_F(search_test, an_export_from_a_library_rewritten_since_the_search_does_not
     }
 }
 
+TEST_F(search_test, a_found_entry_whose_chain_runs_into_another_is_not_read_as_its_own) {
+    // z_bad.srw's chain runs on into w_main.srw's first block: View Source of
+    // its row says that the library is damaged, where it would show
+    // w_main.srw's source under its name.
+    const QString root = env.path(QStringLiteral("damaged"));
+    ASSERT_TRUE(QDir().mkpath(root));
+    library_writer writer(library_form::unicode);
+    for (const char* name : {"w_main.srw", "z_bad.srw"})
+        writer.add_entry(
+            {QString::fromUtf8(name), source_data(library_form::unicode, QStringLiteral("x"))});
+    writer.set_entry_field(QStringLiteral("z_bad.srw"), entry_field::comment_length, 2000);
+    const int64_t block = writer.layout().entries[0].blocks[0];
+    writer.set_chain_link(QStringLiteral("z_bad.srw"), 0, static_cast<int32_t>(block));
+    const QString path = root + QStringLiteral("/a.pbl");
+    test::write_all(path, writer.build());
+    w_lib_search_objects* sheet = open_search();
+    ASSERT_NE(sheet, nullptr);
+    search(*sheet, root, QStringLiteral("z_bad*"));
+    udw_pbl_dump& list = *sheet->dw_objects;
+    ASSERT_EQ(list.RowCount(), 1);
+    env.dialogs.messages.clear();
+    list.SetRow(1);
+    QTest::keyClick(&list, Qt::Key_Menu);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* view_source = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == QStringLiteral("&View Source..."))
+            view_source = a;
+    ASSERT_NE(view_source, nullptr);
+    view_source->trigger();
+    menu->close();
+    settle();
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(env.dialogs.messages[0].text.contains(
+        QStringLiteral("data block at 0x%1 is named by the chains of two entries")
+            .arg(QString::number(block, 16).toUpper().rightJustified(8, u'0'))))
+        << env.dialogs.messages[0].text.toStdString();
+}
+
 TEST_F(search_test, a_missing_root_says_so_and_the_next_search_runs) {
     const QString root = small_tree();
     w_lib_search_objects* sheet = open_search();
