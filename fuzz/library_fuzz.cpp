@@ -237,6 +237,19 @@ void read_blocks(const QString& path, const std::vector<s_libentry>& rows, qint6
     }
 }
 
+// A row's first block past the end of the file, which the object list's
+// load notes at itself (the node block that names it is not known to the
+// load): the damage's offset when it is such a block, else none.
+std::optional<int64_t> first_past_end(const library_damage& damage,
+                                      const std::vector<s_libentry>& rows) {
+    if (damage.kind != damage_kind::block_past_end)
+        return std::nullopt;
+    for (const s_libentry& row : rows)
+        if (static_cast<uint32_t>(row.ul_offset) == damage.offset)
+            return damage.offset;
+    return std::nullopt;
+}
+
 // The library object's analyses, and the owners of block ranges across the
 // cross-reference and past its end.
 void analyse(const QString& path) {
@@ -246,7 +259,14 @@ void analyse(const QString& path) {
     require_damage(library.damage(), "uf_set_filename damage");
     std::vector<s_libentry> rows;
     library.uf_load_library_dump_fast(rows);
-    require_damage(library.damage(), "uf_load_library_dump_fast damage");
+    require_damage(library.damage(), "uf_load_library_dump_fast damage",
+                   first_past_end(library.damage(), rows));
+    // Per row, a block two entries' chains name, inside the file, or none.
+    require_consistent(library.entry_damage().size() == rows.size(), "entry_damage rows");
+    for (const library_damage& met : library.entry_damage()) {
+        require_damage(met, "entry_damage");
+        require_consistent(met.sound() || met.kind == damage_kind::shared_block, "entry_damage");
+    }
     if (const unv_node* nodes = library.node_parser()) {
         const auto count = static_cast<std::size_t>(nodes->uf_node_count());
         require_records(count, "uf_load_library_dump_fast");
@@ -265,7 +285,8 @@ void analyse(const QString& path) {
     std::vector<s_libdir_object> objects;
     std::vector<int16_t> mismatched;
     library.uf_populate_objects(objects, mismatched);
-    require_damage(library.damage(), "uf_populate_objects damage");
+    require_damage(library.damage(), "uf_populate_objects damage",
+                   first_past_end(library.damage(), rows));
     library.uf_get_pblcomment(path);
 
     if (library.uf_load_library_xref() == 1) {
