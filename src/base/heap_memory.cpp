@@ -2,9 +2,15 @@
 // (heap_memory.h).
 #include "heap_memory.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QMetaObject>
+
+#include <algorithm>
 #include <atomic>
+#include <limits>
 
 // After a C library header, which defines __GLIBC__ with glibc.
 #ifdef __GLIBC__
@@ -53,6 +59,21 @@ void heap_give_back_later() {
             heap_give_back();
         },
         Qt::QueuedConnection);
+}
+
+int64_t memory_the_process_can_hold() {
+    int64_t held = std::numeric_limits<int64_t>::max();
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long page_size = ::sysconf(_SC_PAGESIZE);
+    if (pages > 0 && page_size > 0 && pages <= held / page_size)
+        held = int64_t{pages} * page_size;
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit limit{};
+        if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+            limit.rlim_cur < static_cast<rlim_t>(held))
+            held = static_cast<int64_t>(limit.rlim_cur);
+    }
+    return held;
 }
 
 }  // namespace tarnvik

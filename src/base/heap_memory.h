@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace tarnvik {
 
 // The C library's heap as the program uses it with lists of millions of rows.
@@ -20,5 +22,12 @@ void heap_give_back_later();
 
 // Hands the heap's free pages back to the system now.
 void heap_give_back();
+
+// The bytes this process can hope to hold at most: the machine's physical
+// memory, capped by the process's limits on its address space and on its data
+// (RLIMIT_AS, RLIMIT_DATA) where they are set. What a file makes a reader
+// keep (a record per block of a huge file) is held to a share of this, so
+// that the machine's memory, not the file's claims, bounds the reader.
+int64_t memory_the_process_can_hold();
 
 }  // namespace tarnvik

@@ -14,6 +14,9 @@ namespace tarnvik::library_format {
 
 // Every block of a library lies on a grid of 512 bytes from its start.
 inline constexpr int64_t block_size = 512;
+// The blocks a link can name: 32 bits reach the first 4 GiB of a file, its
+// first 8,388,608 blocks. No block of a library lies past them.
+inline constexpr int64_t linked_blocks = (int64_t{1} << 32) / block_size;
 
 // The tags that begin the blocks and the records.
 inline constexpr std::string_view header_tag = "HDR*";

@@ -416,12 +416,13 @@ struct xref_links {
 
 }  // namespace
 
-template <class Start, class Visit>
-int16_t unv_library::scan_xref_blocks(Start&& start, Visit&& visit, int64_t& first_entry,
+template <class Visit>
+int16_t unv_library::scan_xref_blocks(Visit&& visit, int64_t& first_entry,
                                       const walk_progress& progress) {
     istr_xref_libentry.clear();
     istr_xref_block.clear();
     damage_ = {};
+    xref_extent_ = {};
     if (is_filename.isEmpty())
         return -1;
     QFile file(is_filename);
@@ -431,10 +432,18 @@ int16_t unv_library::scan_xref_blocks(Start&& start, Visit&& visit, int64_t& fir
         return -1;
     uf_reset_node();
 
-    // Whole blocks only; block numbers are 32-bit, which covers 1 TiB.
-    const int64_t whole_blocks =
-        std::min<int64_t>(file.size() / format::block_size, std::numeric_limits<int32_t>::max());
-    start(whole_blocks);
+    // Whole blocks only, and none past the first 4 GiB: links are 32-bit
+    // offsets, so no block of a library lies further, whatever length the
+    // file has (a sparse file is as long as it likes). The caller's limit of
+    // records may end the walk sooner. Nothing is set aside for the blocks
+    // ahead: the records grow with the blocks read.
+    const int64_t file_blocks = file.size() / format::block_size;
+    const int64_t whole_blocks = std::min({file_blocks, format::linked_blocks, xref_block_limit_});
+    using cut = xref_extent_info::cut;
+    xref_extent_ = {file_blocks, whole_blocks,
+                    whole_blocks == file_blocks            ? cut::none
+                    : whole_blocks < format::linked_blocks ? cut::limit
+                                                           : cut::link_reach};
     const xref_links links{file.size()};
 
     xref_tag last_tag = xref_tag::none;
@@ -452,6 +461,7 @@ int16_t unv_library::scan_xref_blocks(Start&& start, Visit&& visit, int64_t& fir
         std::vector<s_xref_libentry>().swap(istr_xref_libentry);
         std::vector<s_xref_block>().swap(istr_xref_block);
         damage_ = {};
+        xref_extent_ = {};
         return true;
     };
     if (stopped())
@@ -504,7 +514,6 @@ int16_t unv_library::scan_xref_blocks(Start&& start, Visit&& visit, int64_t& fir
 int16_t unv_library::uf_load_library_xref(const walk_progress& progress) {
     int64_t first_entry = 1;
     const int16_t rc = scan_xref_blocks(
-        [&](int64_t count) { istr_xref_block.reserve(static_cast<std::size_t>(count)); },
         [&](const byte_view& block, xref_tag t, int32_t number, int16_t seq, int32_t owner,
             const xref_links& links) {
             s_xref_block record = xref_template(t);
@@ -523,9 +532,22 @@ int16_t unv_library::uf_load_library_xref(const walk_progress& progress) {
         first_entry, progress);
     if (rc != 1)
         return rc;
-    // Owner chains follow links only, so the single-byte reader serves both forms.
-    unv_entity().uf_build_xref_information(istr_xref_libentry, istr_xref_block, &damage_,
-                                           first_entry);
+    // Owner chains follow links only, as the entity's builder does for both
+    // forms; a chain that goes on past the blocks the walk kept ends there
+    // unnoted: it is the walk that stopped, not the chain.
+    walk_owner_chains(
+        static_cast<int64_t>(istr_xref_libentry.size()),
+        static_cast<int64_t>(istr_xref_block.size()),
+        [&](int64_t j) -> int64_t {
+            return istr_xref_libentry[static_cast<std::size_t>(j - 1)].l_first_block;
+        },
+        [&](int64_t b) -> int64_t {
+            return istr_xref_block[static_cast<std::size_t>(b - 1)].l_next_block;
+        },
+        [&](int64_t b, int32_t j) {
+            istr_xref_block[static_cast<std::size_t>(b - 1)].i_object_idx = j;
+        },
+        &damage_, first_entry, unread_blocks_end());
     return 1;
 }
 
@@ -536,10 +558,6 @@ int16_t unv_library::uf_load_block_owners(std::vector<uint32_t>& owners,
     std::vector<int32_t> next;
     int64_t first_entry = 1;
     const int16_t rc = scan_xref_blocks(
-        [&](int64_t count) {
-            owners.reserve(static_cast<std::size_t>(count));
-            next.reserve(static_cast<std::size_t>(count));
-        },
         [&](const byte_view& block, xref_tag t, int32_t, int16_t, int32_t owner,
             const xref_links& links) {
             owners.push_back(static_cast<uint32_t>(owner));
@@ -557,8 +575,14 @@ int16_t unv_library::uf_load_block_owners(std::vector<uint32_t>& owners,
         },
         [&](int64_t b) -> int64_t { return next[static_cast<std::size_t>(b - 1)]; },
         [&](int64_t b, int32_t j) { owners[static_cast<std::size_t>(b - 1)] = uint32_t(j); },
-        &damage_, first_entry);
+        &damage_, first_entry, unread_blocks_end());
     return 1;
+}
+
+void unv_library::release_xref() {
+    std::vector<s_xref_libentry>().swap(istr_xref_libentry);
+    std::vector<s_xref_block>().swap(istr_xref_block);
+    xref_extent_ = {};
 }
 
 // --- owners of a block range

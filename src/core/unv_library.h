@@ -2,12 +2,14 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "core/library_damage.h"
+#include "core/library_format.h"
 #include "core/s_libdir_object.h"
 #include "core/s_libentry.h"
 #include "core/s_xnod_block.h"
@@ -93,6 +95,11 @@ public:
     // ran, -1 for an empty name, a file that does not open or no library; 0
     // when `progress`, told after every megabyte, stopped it: both arrays are
     // then empty and no damage is noted.
+    //
+    // The walk ends where links end, at the first 4 GiB of the file, or
+    // sooner at the limit of records set_xref_block_limit gives; what it kept
+    // of the file is xref_extent(). Its records grow with the blocks read:
+    // nothing is set aside for what the file's length promises.
     int16_t uf_load_library_xref(const walk_progress& progress = {});
     // The owners uf_load_library_xref gives the blocks, without its block
     // records: the owners in xref_libentries(), and in `owners` per block
@@ -100,6 +107,28 @@ public:
     // empty. 1, or -1 as uf_load_library_xref; 0 when `progress` stopped it
     // (`owners` and the owners then empty).
     int16_t uf_load_block_owners(std::vector<uint32_t>& owners, const walk_progress& progress = {});
+
+    // How much of the file the last cross-reference or owners walk kept: the
+    // whole blocks the file has, the first `held` of them that the walk
+    // kept, and why it kept no more.
+    struct xref_extent_info {
+        enum class cut {
+            none,        // every whole block of the file
+            link_reach,  // the blocks past the first 4 GiB, which no link reaches
+            limit,       // the blocks past the limit of records
+        };
+        int64_t file_blocks = 0;
+        int64_t held = 0;
+        cut why = cut::none;
+    };
+    const xref_extent_info& xref_extent() const { return xref_extent_; }
+    // The most blocks the cross-reference and owners walks keep; the blocks
+    // past them are not read. The caller sets it from the memory it can give
+    // each block's records; by default as many as links reach.
+    void set_xref_block_limit(int64_t blocks) { xref_block_limit_ = std::max<int64_t>(blocks, 0); }
+    // Lets go of the cross-reference's records and owners, with their room:
+    // after a walk whose records memory could not hold.
+    void release_xref();
     // The index of the owner named as_blocktype, appended with al_block as
     // its first block when there is none yet.
     int32_t uf_add_xref_object(const QString& as_blocktype, int32_t al_block);
@@ -196,16 +225,24 @@ private:
     // The object list of the file on a library object of its own, so that
     // this object's products stay as they are; -1 as walk_objects.
     int16_t separate_object_list(std::vector<s_libentry>& astr_rows) const;
-    // The cross-reference's walk over the file's whole blocks: empties both
-    // cross-reference arrays, calls start(block count), then per block
-    // visit(block, tag, number, place in its node, owner by tag or 0, the
-    // reader of its links as block numbers), and
-    // parses the node entries into the owners, the first of which is
-    // `first_entry`. -1 as uf_load_library_xref, 0 when `progress` stopped it
-    // (both arrays emptied again).
-    template <class Start, class Visit>
-    int16_t scan_xref_blocks(Start&& start, Visit&& visit, int64_t& first_entry,
+    // The cross-reference's walk over the file's whole blocks, as far as
+    // links reach and the limit of records allows: empties both
+    // cross-reference arrays, then per block calls visit(block, tag, number,
+    // place in its node, owner by tag or 0, the reader of its links as block
+    // numbers), and parses the node entries into the owners, the first of
+    // which is `first_entry`. -1 as uf_load_library_xref, 0 when `progress`
+    // stopped it (both arrays emptied again).
+    template <class Visit>
+    int16_t scan_xref_blocks(Visit&& visit, int64_t& first_entry,
                              const walk_progress& progress = {});
+    // The last block the file has within the links' reach where the limit of
+    // records ended the last walk before it; 0 where the walk kept them all.
+    // A chain that goes on into those blocks was not followed to its end.
+    int64_t unread_blocks_end() const {
+        return xref_extent_.why == xref_extent_info::cut::limit
+                   ? std::min(xref_extent_.file_blocks, library_format::linked_blocks)
+                   : 0;
+    }
 
     QString is_filename;
     QString is_libname;  // unused; kept with the object's data
@@ -215,6 +252,8 @@ private:
     std::vector<s_xref_block> istr_xref_block;
     std::vector<s_xref_libentry> istr_xref_libentry;
     std::vector<s_xnod_block> istr_xnod_block;
+    xref_extent_info xref_extent_;
+    int64_t xref_block_limit_ = library_format::linked_blocks;
     int64_t il_lib_offset = 0;
     bool ib_unicode = false;
     bool ib_fileisvalid = false;

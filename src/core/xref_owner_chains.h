@@ -21,11 +21,12 @@ namespace tarnvik {
 //
 // With `damage`, the chains of the owners from index `first_noted` on note a
 // loop or a link outside the blocks, as walk entry_chain at the block holding
-// the link.
+// the link. Blocks past `blocks` up to `unread_end` are in the file but were
+// not read: a chain that goes on there ends without a note.
 template <class FirstBlock, class NextBlock, class SetOwner>
 void walk_owner_chains(int64_t owners, int64_t blocks, FirstBlock&& first_block,
                        NextBlock&& next_block, SetOwner&& set_owner, library_damage* damage,
-                       int64_t first_noted) {
+                       int64_t first_noted, int64_t unread_end = 0) {
     std::vector<int32_t> passed(static_cast<std::size_t>(blocks) + 1, 0);
     for (int64_t j = owners; j >= 1; --j) {
         const bool noted = damage != nullptr && j >= first_noted;
@@ -35,7 +36,7 @@ void walk_owner_chains(int64_t owners, int64_t blocks, FirstBlock&& first_block,
             if (b < 1 || b > blocks) {
                 // A first block outside the file is the entry's own fault,
                 // which the object list notes at its node.
-                if (noted && holder >= 0)
+                if (noted && holder >= 0 && (b <= blocks || b > unread_end))
                     damage->note(damage_kind::link_past_end, holder, damage_walk::entry_chain);
                 break;
             }

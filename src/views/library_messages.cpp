@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QLocale>
 #include <cerrno>
 
 #include "base/regular_file.h"
@@ -64,6 +65,22 @@ QString damaged_library_text(const QString& as_filename, const library_damage& d
 QString changed_library_text(const QString& as_filename) {
     return as_filename +
            QStringLiteral("\r\nhas changed since it was listed.\r\nReload (F5) reads it again.");
+}
+
+QString unlisted_blocks_text(const QString& as_filename, int64_t held, int64_t file_blocks,
+                             bool memory) {
+    const QLocale numbers(QLocale::English, QLocale::UnitedStates);
+    const QString counts =
+        QStringLiteral("\r\nhas %1 blocks, of which the cross-reference lists the first %2")
+            .arg(numbers.toString(qlonglong{file_blocks}), numbers.toString(qlonglong{held}));
+    return as_filename + counts +
+           (memory ? QStringLiteral(": no more fit in memory.")
+                   : QStringLiteral(": no link of a library reaches past 4 GiB."));
+}
+
+QString blocks_beyond_memory_text(const QString& as_filename) {
+    return as_filename +
+           QStringLiteral("\r\ncannot be listed: there is not enough memory for its blocks.");
 }
 
 void report_library_load(const unv_library& library, int16_t rc) {

@@ -32,6 +32,15 @@ QString damaged_library_text(const QString& as_filename, const library_damage& d
 // file was rewritten since it was listed, and Reload reads it again.
 QString changed_library_text(const QString& as_filename);
 
+// A cross-reference that lists only the first `held` of the `file_blocks`
+// whole blocks of the file: the rest lie past the links' reach (the first
+// 4 GiB), or, with `memory`, past what memory holds.
+QString unlisted_blocks_text(const QString& as_filename, int64_t held, int64_t file_blocks,
+                             bool memory);
+
+// A list of the file's blocks that memory could not hold: the list is empty.
+QString blocks_beyond_memory_text(const QString& as_filename);
+
 // Tells the user what a library list's load of `library` (its result `rc`)
 // left to say, in a message box titled "Library": a failed load names the
 // file and why (with the damage report's words where the walk met damage), a

@@ -44,6 +44,12 @@ public:
     // interface thread does against it. Set it while no reload runs.
     static void set_rows_made_hook(std::function<void()> hook);
 
+    // The memory a reload may give the list's rows and the library's records
+    // of its blocks: `bytes`, or where 0 (the default) a quarter of what the
+    // process can hold (see base/heap_memory.h). A file with more blocks than
+    // that holds lists its first ones and says so. Tests make it small.
+    static void set_memory_budget(int64_t bytes);
+
     // The owners: one row per owner, the primary of the drop-down's rows.
     dw_store idw_lib_xref_objectid;
 

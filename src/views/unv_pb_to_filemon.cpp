@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -62,10 +63,21 @@ owners_read read_owners(unv_library& library, const QString& path,
     std::vector<uint32_t> owners;
     if (library.uf_set_filename(path) != 1)
         return {};
-    const int16_t walked = library.uf_load_block_owners(owners, progress);
-    if (walked != 1)
-        return {nullptr, walked == 0};  // 0: the walk was stopped
-    return {std::make_shared<const block_owner_index>(library.xref_libentries(), owners), false};
+    // The owners of the blocks links reach, which the walk reads one by one:
+    // a few bytes a block, at most 8,388,608 blocks however long the file.
+    // Where the system has not even that to give, the file names no owners,
+    // as one without a library does, and the program goes on.
+    try {
+        const int16_t walked = library.uf_load_block_owners(owners, progress);
+        if (walked != 1)
+            return {nullptr, walked == 0};  // 0: the walk was stopped
+        return {std::make_shared<const block_owner_index>(library.xref_libentries(), owners,
+                                                          library.xref_extent().file_blocks),
+                false};
+    } catch (const std::bad_alloc&) {
+        library.release_xref();
+        return {};
+    }
 }
 
 // See unv_pb_to_filemon::library_reads_stopped and set_read_ended_hook.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -12,6 +13,7 @@
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
 #include "support/scoped_time_zone.h"
+#include "support/sparse_files.h"
 #include "support/test_files.h"
 
 namespace tarnvik {
@@ -966,6 +968,137 @@ TEST(unv_library, the_cross_reference_walk_reports_each_megabyte_and_stops_when_
             EXPECT_TRUE(library.xref_blocks().empty());
             EXPECT_TRUE(library.xref_libentries().empty());
             EXPECT_TRUE(library.damage().sound());
+        }
+    }
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+namespace {
+
+// A small library at the start of a sparse file of 64 GiB: `path` in `dir`,
+// or empty where the folder's file system keeps no holes (or no file of
+// that length).
+QString library_in_64_gib(const QTemporaryDir& dir, library_layout* layout = nullptr) {
+    const QString path = dir.filePath(QStringLiteral("huge.pbl"));
+    if (!test::sparse_files_supported(dir.path()))
+        return {};
+    library_writer writer = small_library(library_form::ansi);
+    writer.add_entry({"d_long.srd", QByteArray(4 * 502, 'd')});
+    if (!writer.write_file(path, layout) || !QFile::resize(path, int64_t{64} << 30))
+        return {};
+    return path;
+}
+
+}  // namespace
+
+TEST(unv_library, the_block_walks_keep_what_they_read_whatever_length_the_file_has) {
+    QTemporaryDir dir;
+    const QString path = library_in_64_gib(dir);
+    if (path.isEmpty())
+        GTEST_SKIP() << "the temporary folder keeps no sparse file of 64 GiB";
+    // Each walk is looked at whenever it tells how far it is, after every
+    // megabyte, and stopped after its third megabyte: what it keeps then may
+    // follow the blocks it has read (a vector grows to twice what it holds),
+    // and nothing more. Its whole length is where 32-bit links end, 4 GiB,
+    // however long the file.
+    std::vector<uint32_t> owners;
+    struct Case {
+        const char* reader;
+        std::function<int16_t(unv_library&, const unv_library::walk_progress&)> walk;
+        std::function<std::size_t(const unv_library&)> kept;
+    };
+    const Case cases[] = {
+        {"cross-reference",
+         [](unv_library& l, const unv_library::walk_progress& p) {
+             return l.uf_load_library_xref(p);
+         },
+         [](const unv_library& l) { return l.xref_blocks().capacity(); }},
+        {"owners of blocks",
+         [&](unv_library& l, const unv_library::walk_progress& p) {
+             return l.uf_load_block_owners(owners, p);
+         },
+         [&](const unv_library&) { return owners.capacity(); }},
+    };
+    constexpr int64_t mib = 1 << 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reader);
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        std::vector<int64_t> done_at;
+        const int16_t walked = c.walk(library, [&](int64_t done, int64_t total) {
+            done_at.push_back(done);
+            EXPECT_EQ(total, int64_t{4} << 30);
+            const auto blocks_read = static_cast<std::size_t>(done / 512);
+            EXPECT_LE(c.kept(library), 2 * blocks_read + 16) << "after " << done << " bytes";
+            return done < 3 * mib;
+        });
+        EXPECT_EQ(walked, 0);  // stopped
+        EXPECT_EQ(done_at, (std::vector<int64_t>{0, mib, 2 * mib, 3 * mib}));
+    }
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST(unv_library, the_block_walks_end_at_their_limit_and_say_how_far_they_kept_the_file) {
+    QTemporaryDir dir;
+    library_writer writer = small_library(library_form::ansi);
+    writer.add_entry({"d_long.srd", QByteArray(4 * 502, 'd')});
+    library_layout layout;
+    const QString small = test::write_file(dir, "small.pbl", writer.build(&layout));
+    const int64_t small_blocks = layout.file_size / 512;
+    const auto& chain = layout.entries.back().blocks;
+    ASSERT_EQ(chain.size(), 4u);
+    const int64_t second = chain[1] / 512 + 1;  // the chain's second block's number
+    const QString huge = library_in_64_gib(dir);
+
+    using cut = unv_library::xref_extent_info::cut;
+    struct Case {
+        const char* what;
+        QString path;
+        int64_t limit;  // 0: none set
+        int64_t file_blocks, held;
+        cut why;
+    };
+    const Case cases[] = {
+        {"a whole library", small, 0, small_blocks, small_blocks, cut::none},
+        // The chain goes on past the last block kept: the walk stopped, the
+        // chain is not damaged.
+        {"a limit inside a chain", small, second - 1, small_blocks, second - 1, cut::limit},
+        {"a limit past the file", small, small_blocks + 5, small_blocks, small_blocks, cut::none},
+        {"a limit in a huge file", huge, 4096, int64_t{64} << 21, 4096, cut::limit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.path.isEmpty())
+            continue;  // no sparse file here
+        for (const bool records : {true, false}) {
+            SCOPED_TRACE(records ? "cross-reference" : "owners of blocks");
+            unv_library library;
+            ASSERT_EQ(library.uf_set_filename(c.path), 1);
+            if (c.limit > 0)
+                library.set_xref_block_limit(c.limit);
+            std::vector<uint32_t> owners;
+            ASSERT_EQ(
+                records ? library.uf_load_library_xref() : library.uf_load_block_owners(owners), 1);
+            const auto& extent = library.xref_extent();
+            EXPECT_EQ(extent.file_blocks, c.file_blocks);
+            EXPECT_EQ(extent.held, c.held);
+            EXPECT_EQ(extent.why, c.why);
+            EXPECT_TRUE(library.damage().sound()) << damage_message(library.damage()).toStdString();
+            const std::size_t kept = records ? library.xref_blocks().size() : owners.size();
+            EXPECT_EQ(int64_t(kept), c.held);
+            // The chain's first block keeps its owner where it was kept.
+            const auto first = static_cast<std::size_t>(chain[0] / 512);
+            ASSERT_LT(first, kept);
+            const int32_t owner =
+                records ? library.xref_blocks()[first].i_object_idx : int32_t(owners[first]);
+            ASSERT_GE(owner, 1);
+            EXPECT_EQ(library.xref_libentries()[std::size_t(owner - 1)].s_objectname, "d_long.srd");
         }
     }
 }

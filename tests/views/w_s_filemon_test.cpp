@@ -1068,3 +1068,58 @@ TEST_F(filemon_sheet, a_read_told_to_stop_and_asked_for_again_is_read_again) {
 }
 
 }  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST_F(filemon_sheet, a_library_in_a_huge_sparse_file_costs_the_cache_what_the_library_does) {
+    // A small library at the start of a sparse file of 64 GiB: the lookup
+    // reads as far as links reach (4 GiB) and keeps the owners of the
+    // library's blocks, not one per block of the file.
+    const QString library = env.path(QStringLiteral("huge.pbl"));
+    if (!test::sparse_files_supported(QFileInfo(library).absolutePath()))
+        GTEST_SKIP() << "the test folder's file system keeps no holes";
+    library_writer writer;
+    writer.add_entry({QStringLiteral("w_main.win"), QByteArray(600, 'w')});
+    library_layout layout;
+    ASSERT_TRUE(writer.write_file(library, &layout));
+    if (!QFile::resize(library, int64_t{64} << 30)) {
+        QFile::remove(library);
+        GTEST_SKIP() << "the test folder keeps no file of 64 GiB";
+    }
+    const int64_t data = layout.entries[0].blocks[0];
+    struct Case {
+        QString other, object;
+    };
+    const Case cases[] = {
+        {"Offset: 0 Length: 512", "HDR*"},
+        {QStringLiteral("Offset: %1 Length: 512").arg(data), "w_main.win"},
+        // Inside the file, past every link: no owner.
+        {"Offset: 10737418240 Length: 1024", ""},
+        // The file's last block and one past its end.
+        {"Offset: 68719476224 Length: 1024", "read over EOF?"},
+    };
+    QByteArray log;
+    int sequence = 0;
+    for (const auto& c : cases)
+        log += log_line(sequence++, R"(C:\x\huge.pbl)", c.other);
+    const QString log_path = write(QStringLiteral("huge.log"), log);
+
+    const QPointer<w_s_filemon> sheet = open(log_path);
+    ASSERT_FALSE(sheet.isNull());
+    wait_until_read(sheet, 600'000);
+    ASSERT_FALSE(sheet->is_loading());
+    const QStringList objects = column(*sheet, QStringLiteral("object"));
+    ASSERT_EQ(objects.size(), sequence);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].other.toStdString());
+        EXPECT_EQ(objects[int(i)], cases[i].object);
+    }
+    // The library's blocks, a byte each at most four, and its owners' names.
+    EXPECT_LT(unv_pb_to_filemon::cache_bytes(), std::size_t(layout.file_size / 512 * 4 + 4096));
+    EXPECT_TRUE(env.dialogs.messages.empty());
+    window_of(sheet)->close();
+    settle();
+    EXPECT_TRUE(QFile::remove(library));
+}
+
+}  // namespace tarnvik

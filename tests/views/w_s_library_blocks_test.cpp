@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressDialog>
@@ -26,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -33,6 +35,7 @@
 #include <vector>
 
 #include "app/recording_openers.h"
+#include "core/s_xref_block.h"
 #include "library_view_harness.h"
 #include "menus/m_frame.h"
 #include "menus/m_popup.h"
@@ -1604,6 +1607,128 @@ TEST_F(w_s_library_blocks_test, the_export_dialog_shows_its_proposal_under_a_fil
         EXPECT_EQ(seen->selected.toStdString(), c.selected);
     }
     EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+namespace {
+
+// The cross-reference's memory for the test's length, the machine's own
+// again after it, whatever the test's end.
+class scoped_xref_budget {
+public:
+    explicit scoped_xref_budget(int64_t bytes) { udw_pbl_xref::set_memory_budget(bytes); }
+    ~scoped_xref_budget() { udw_pbl_xref::set_memory_budget(0); }
+    scoped_xref_budget(const scoped_xref_budget&) = delete;
+    scoped_xref_budget& operator=(const scoped_xref_budget&) = delete;
+};
+
+QString thousands(int64_t n) {
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(qlonglong{n});
+}
+
+}  // namespace
+
+TEST_F(w_s_library_blocks_test, blocks_past_what_memory_holds_are_told_and_the_first_are_listed) {
+    // The list may hold 64 KiB: a block costs at least its record, so it
+    // lists no more than that holds, and at least the first block. The
+    // library is padded to 1 MiB, or lies at the start of a sparse file of
+    // 64 GiB, whose length holds no more than its blocks do.
+    constexpr int64_t budget = 64 << 10;
+    const QByteArray library = small_library().build();
+    QByteArray padded = library;
+    padded.append(QByteArray((int64_t{1} << 20) - padded.size(), '\0'));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int64_t length;  // the file's length: the bytes, then a hole
+    };
+    const Case cases[] = {
+        {"padded.pbl", padded, padded.size()},
+        {"huge.pbl", library, int64_t{64} << 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QString::fromLatin1(c.name), c.bytes);
+        if (c.length > c.bytes.size()) {
+            if (!test::sparse_files_supported(QFileInfo(path).absolutePath()) ||
+                !QFile::resize(path, c.length)) {
+                QFile::remove(path);
+                continue;  // the test folder keeps no sparse file of 64 GiB
+            }
+        }
+        env.dialogs.messages.clear();
+        QPointer<w_s_library_blocks> sheet;
+        {
+            const scoped_xref_budget small(budget);
+            sheet = w_s_library_xref::open_sheet(*frame, path);
+            ASSERT_FALSE(sheet.isNull());
+            settle();
+        }
+        udw_pbl_blocks& list = *sheet->dw_lib;
+        const int32_t rows = list.RowCount();
+        EXPECT_GE(rows, 1);
+        EXPECT_LE(int64_t{rows} * int64_t(sizeof(s_xref_block)), budget);
+        // The first blocks, each as the file holds it.
+        const auto expected = expected_xref(c.bytes, false);
+        for (int32_t row = 1; row <= rows && row <= int32_t(expected.size()); ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(list.store().GetItemNumber(row, QStringLiteral("blockid")), row);
+            EXPECT_EQ(list.GetItemString(row, QStringLiteral("blocktype")),
+                      expected[std::size_t(row - 1)].tag);
+            EXPECT_EQ(list.store().shown_text(row, QStringLiteral("objectid")),
+                      expected[std::size_t(row - 1)].owner);
+        }
+        // Said once, naming the file, how many blocks it has and how many
+        // the list shows.
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        const auto& said = env.dialogs.messages[0];
+        EXPECT_EQ(said.icon, msg_icon::exclamation);
+        EXPECT_EQ(said.text, path + "\r\nhas " + thousands(c.length / 512) +
+                                 " blocks, of which the cross-reference lists the first " +
+                                 thousands(rows) + ": no more fit in memory.");
+        EXPECT_EQ(sheet->windowTitle(), path);
+        // The program goes on: with the machine's memory, a Reload lists
+        // every block of the padded library.
+        if (c.length == c.bytes.size()) {
+            list.setFocus();
+            ASSERT_EQ(trigger_event(&list, "ue_reload"), 1);
+            settle();
+            EXPECT_EQ(list.RowCount(), int32_t(c.length / 512));
+            EXPECT_EQ(env.dialogs.messages.size(), 1u);
+        }
+        close(sheet);
+        EXPECT_TRUE(QFile::remove(path));
+    }
+}
+
+TEST_F(w_s_library_blocks_test, a_cross_reference_memory_cannot_hold_is_told_and_the_list_empty) {
+    // Memory runs out where the rows are made, on the walk's thread: the
+    // system had less to give than the list's share.
+    const QByteArray bytes = small_library().build();
+    const QString path = write(QStringLiteral("short.pbl"), bytes);
+    udw_pbl_xref::set_rows_made_hook([] { throw std::bad_alloc(); });
+    QPointer<w_s_library_blocks> sheet = w_s_library_xref::open_sheet(*frame, path);
+    udw_pbl_xref::set_rows_made_hook({});
+    ASSERT_FALSE(sheet.isNull());
+    settle();
+    auto& list = static_cast<udw_pbl_xref&>(*sheet->dw_lib);
+    EXPECT_EQ(list.RowCount(), 0);
+    EXPECT_EQ(list.idw_lib_xref_objectid.RowCount(), 0);
+    EXPECT_FALSE(list.walking());
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env.dialogs.messages[0].icon, msg_icon::stop_sign);
+    EXPECT_EQ(env.dialogs.messages[0].text,
+              path + "\r\ncannot be listed: there is not enough memory for its blocks.");
+    // The program goes on, and a Reload lists the blocks.
+    list.setFocus();
+    ASSERT_EQ(trigger_event(&list, "ue_reload"), 1);
+    settle();
+    EXPECT_EQ(list.RowCount(), int32_t(bytes.size() / 512));
+    EXPECT_EQ(env.dialogs.messages.size(), 1u);
+    close(sheet);
 }
 
 }  // namespace tarnvik
