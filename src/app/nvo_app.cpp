@@ -41,11 +41,13 @@ int may_access(const QString& path, int mode) {
     return check ? check(path, mode) : system_access(path, mode);
 }
 
-// Why the existing file `path` cannot be read; empty when it can.
+// Why the existing file `path` cannot be read, for the parentheses after its
+// name: the system's reason, or what stands there instead of a file ("a
+// folder, not a file"), without naming the file again; empty when it can.
 QString read_problem(const QString& path) {
     const file_kind kind = kind_of_file(path);
     if (kind != file_kind::regular && kind != file_kind::missing)
-        return not_a_file_text(path, kind);
+        return not_a_file_reason(kind);
     if (const int error = may_access(path, R_OK); error != 0)
         return qt_error_string(error);
     return {};

@@ -43,23 +43,28 @@ file_kind kind_of_file(const QString& name) {
     return kind_of_mode(info.st_mode);
 }
 
-QString not_a_file_text(const QString& name, file_kind kind) {
+QString not_a_file_reason(file_kind kind) {
     switch (kind) {
         case file_kind::missing:
         case file_kind::regular:
             return {};
         case file_kind::folder:
-            return QStringLiteral("%1 is a folder, not a file.").arg(name);
+            return QStringLiteral("a folder, not a file");
         case file_kind::fifo:
-            return QStringLiteral("%1 is a named pipe (FIFO), not a file.").arg(name);
+            return QStringLiteral("a named pipe (FIFO), not a file");
         case file_kind::socket:
-            return QStringLiteral("%1 is a socket, not a file.").arg(name);
+            return QStringLiteral("a socket, not a file");
         case file_kind::device:
-            return QStringLiteral("%1 is a device, not a file.").arg(name);
+            return QStringLiteral("a device, not a file");
         case file_kind::other:
             break;
     }
-    return QStringLiteral("%1 is not a regular file.").arg(name);
+    return QStringLiteral("not a regular file");
+}
+
+QString not_a_file_text(const QString& name, file_kind kind) {
+    const QString reason = not_a_file_reason(kind);
+    return reason.isEmpty() ? QString() : QStringLiteral("%1 is %2.").arg(name, reason);
 }
 
 bool open_regular_file(QFile& file, QIODevice::OpenMode mode) {

@@ -24,6 +24,12 @@ file_kind kind_of_file(const QString& name);
 // "<name> is a folder, not a file.". Empty for a regular or missing file.
 QString not_a_file_text(const QString& name, file_kind kind);
 
+// The same reason without the name and the full stop, for a message that has
+// named the file already and gives its reason in parentheses, as it gives the
+// system's ("Permission denied"): "a folder, not a file". Empty for a regular
+// or missing file.
+QString not_a_file_reason(file_kind kind);
+
 // Opens `file` under its file name when it is a regular file, read-only or
 // for writing (QIODevice::WriteOnly, with Append or else Truncate; a missing
 // file is created). Anything else is refused without waiting and the file

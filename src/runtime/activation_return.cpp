@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 namespace tarnvik {
 
@@ -74,9 +75,21 @@ QWidget* activation_return::active_window() {
 
 bool activation_return::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType())
+    if (!watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
+    // Qt lets go of a window as its active one as it starts to hide it, and
+    // says so before the window's Hide: the window held the activation as it
+    // went. Where a menu's drop-down had the window system's focus (the
+    // command that closes the window came from it), Qt has no focus window
+    // left by then to tell it.
+    if (type == QEvent::WindowDeactivate) {
+        if (widget->isWindow() && widget->isHidden() && is_user_window(*widget))
+            active_as_hidden_ = widget;
+        return false;
+    }
+    if (type != QEvent::Show && type != QEvent::Hide)
+        return false;
     // A window minimised or given back by the window system is the same
     // window still: only what the program shows and hides opens and goes.
     if (event->spontaneous() || !is_user_window(*widget))
@@ -102,6 +115,7 @@ void activation_return::opened(QWidget& window) {
 }
 
 void activation_return::went(QWidget& window) {
+    const bool was_active = std::exchange(active_as_hidden_, nullptr) == &window;
     QPointer<QWidget> opener;
     const auto entry = std::find_if(openers_.begin(), openers_.end(),
                                     [&](const auto& e) { return e.first == &window; });
@@ -117,7 +131,7 @@ void activation_return::went(QWidget& window) {
     // the window system activated it may have that activation on its way,
     // which would take it from the window under it. Another window of the
     // program, or another program, keeps it.
-    if (back == nullptr || !(holds(window) || holds(*back)))
+    if (back == nullptr || !(was_active || holds(window) || holds(*back)))
         return;
     // Its popups go with it first: while one is open Qt holds on to its view
     // of the active window and would not hear of the one handed it.

@@ -51,6 +51,9 @@ private:
     std::vector<std::pair<const QWidget*, QPointer<QWidget>>> openers_;
     // The window the activation was handed to, until Qt tells of a change.
     QPointer<QWidget> handed_to_;
+    // The window that Qt let go of as the active one as it began to hide it,
+    // until its Hide arrives.
+    QPointer<QWidget> active_as_hidden_;
 };
 
 }  // namespace tarnvik

@@ -155,16 +155,18 @@ TEST(nvo_app, the_ini_beside_the_program_is_read_and_changes_go_where_they_can) 
         QString file, fallback, notice;
         bool kept = true;
         bool config_is_a_folder = false;  // a folder where the config folder's file would be
+        bool beside_is_a_folder = false;  // a folder where the file beside the program would be
     };
     const QString config_folder = QFileInfo(config_ini).absolutePath();
     const QString unkept = " The settings file " + config_ini + " cannot be written (its folder " +
                            config_folder +
                            ": Read-only file system): changes to the settings cannot be kept "
                            "this run.";
-    const QString unread_folder = " The settings file " + config_ini + " cannot be read (" +
-                                  config_ini +
-                                  " is a folder, not a file.): no settings are read from it, "
-                                  "and changes to the settings cannot be kept this run.";
+    // A folder is a reason as the system's are: in the parentheses after the
+    // file's name, which it does not name again, with no stop of its own.
+    const QString unread_folder = " The settings file " + config_ini +
+                                  " cannot be read (a folder, not a file): no settings are read "
+                                  "from it, and changes to the settings cannot be kept this run.";
     const Case cases[] = {
         {"a file that can be written", true, {}, beside, {}, {}},
         {"no file yet", false, {}, beside, {}, {}},
@@ -237,6 +239,27 @@ TEST(nvo_app, the_ini_beside_the_program_is_read_and_changes_go_where_they_can) 
          "The settings file " + beside + " cannot be written (Permission denied)." + unread_folder,
          false,
          true},
+        // A folder beside the program is read as a file that cannot be read.
+        {"a folder in the place of the file beside the program",
+         false,
+         {},
+         config_ini,
+         {},
+         "The settings file " + beside +
+             " cannot be read (a folder, not a file). The settings are read from and kept in " +
+             config_ini + ".",
+         true,
+         false,
+         true},
+        {"a folder beside the program and one in the config file's place",
+         false,
+         {},
+         config_ini,
+         {},
+         "The settings file " + beside + " cannot be read (a folder, not a file)." + unread_folder,
+         false,
+         true,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -244,6 +267,9 @@ TEST(nvo_app, the_ini_beside_the_program_is_read_and_changes_go_where_they_can) 
         ASSERT_TRUE(QDir().mkpath(bin));
         if (c.file_there)
             write_ini(beside, "[DW_Kastel]\nLocation=/opt/dw_kastel.exe\n");
+        if (c.beside_is_a_folder) {
+            ASSERT_TRUE(QDir().mkpath(beside));
+        }
         QDir(config_ini).removeRecursively();
         if (c.config_is_a_folder) {
             ASSERT_TRUE(QDir().mkpath(config_ini));
@@ -272,8 +298,14 @@ TEST(nvo_app, a_folder_in_the_settings_file_s_place_is_told_at_the_start) {
     env.open_frame();
     ASSERT_EQ(env.dialogs.messages.size(), 1u);
     EXPECT_EQ(env.dialogs.messages[0].title, "Tarnvik - Settings");
-    EXPECT_TRUE(env.dialogs.messages[0].text.contains(config_ini + " is a folder, not a file."))
-        << env.dialogs.messages[0].text.toStdString();
+    // Each file named once, each reason in the parentheses after its file.
+    const QString folder = QFileInfo(env.ini_path()).absolutePath();
+    EXPECT_EQ(env.dialogs.messages[0].text.toStdString(),
+              ("The settings file " + env.ini_path() + " cannot be made (its folder " + folder +
+               ": Permission denied). The settings file " + config_ini +
+               " cannot be read (a folder, not a file): no settings are read from it, and "
+               "changes to the settings cannot be kept this run.")
+                  .toStdString());
     EXPECT_EQ(gnv_app()->uf_profilestring("DW_Kastel", "Location", "none"), "none");
     EXPECT_EQ(gnv_app()->uf_setprofileint("w_s_library_dump", "Width", 640), -1);
     EXPECT_EQ(env.dialogs.messages.size(), 1u);

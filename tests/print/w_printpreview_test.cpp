@@ -1625,6 +1625,41 @@ TEST_F(w_printpreview_test, the_print_options_closed_with_esc_give_the_keys_back
     EXPECT_EQ(QApplication::focusWidget(), preview->dw_report);
 }
 
+// The preview closed through its own File/Exit, by keys and by mouse as a
+// user does, gives the keys back to the frame and to the list it previewed,
+// with no window manager to activate the frame again. The command comes from
+// the menu's drop-down, which the window system still has as its focus as the
+// preview goes.
+TEST_F(w_printpreview_test, file_exit_gives_the_keys_back_to_the_list_it_previewed) {
+    library_writer writer(library_form::ansi);
+    writer.add_entry({QStringLiteral("w_main.srw"), source_data(library_form::ansi, "x")});
+    w_s_library_dump* sheet = open(write(QStringLiteral("exit.pbl"), writer.build()));
+    ASSERT_NE(sheet, nullptr);
+    udw_pbl_dump* list = sheet->dw_lib_blocks;
+    struct Case {
+        const char* how;
+        std::function<void(w_printpreview&)> choose;
+    };
+    const Case cases[] = {
+        {"Alt+F, E",
+         [](w_printpreview& preview) { choose_by_keys(preview, Qt::Key_F, Qt::Key_E); }},
+        {"File/Exit by mouse", [](w_printpreview& preview) { choose_by_mouse(preview, "m_exit"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ASSERT_TRUE(test::make_active(*frame));
+        QPointer<w_printpreview> preview = request_preview(*list);
+        ASSERT_NE(preview, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == preview; }));
+        c.choose(*preview);
+        EXPECT_TRUE(preview.isNull() || !preview->isVisible()) << "the preview stayed";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == frame; }))
+            << "the keys went to "
+            << (QApplication::activeWindow() != nullptr ? "another window" : "no window");
+        EXPECT_EQ(QApplication::focusWidget(), list);
+    }
+}
+
 // File/Exit in the frame while the preview prints: the program stays whole
 // (the frame shown, the hand-over server serving) until the job has ended,
 // then the preview and the frame close and the server stops, so that nothing

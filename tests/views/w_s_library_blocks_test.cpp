@@ -1192,18 +1192,24 @@ TEST_F(w_s_library_blocks_test, a_long_cross_reference_walk_shows_progress_and_s
     QFile::remove(path);
 }
 
+// The rows are made off the window's thread once the walk has ended, while
+// the window says so. A Cancel pressed then, or the frame closed then, closes
+// the progress window at once, though the making goes on, and ends the
+// reload as a Cancel during the walk does: nothing listed, the sheet's title
+// saying that the list is incomplete, and no message.
 TEST_F(w_s_library_blocks_test,
-       the_rows_are_made_off_the_window_thread_and_cancel_closes_the_window_at_once) {
+       a_cancel_while_the_rows_are_made_off_the_window_thread_ends_the_reload_as_cancelled) {
     // Empty blocks behind the library up to 2 MiB: the walk tells how far it
     // is (every megabyte), so that the window has a bar to show.
     QByteArray bytes = small_library().build();
     bytes.append(QByteArray((int64_t{2} << 20) - bytes.size(), '\0'));
     const QString path = write(QStringLiteral("held.pbl"), bytes);
     const auto expected = expected_xref(bytes, false);
+    const QString making = QStringLiteral("Making the rows...");
 
     // Each reload is held where its rows are made, after the walk and before
     // the list shows them, until the test's timer on the window's thread has
-    // seen the progress window there and done what the case says.
+    // seen the progress window say so and done what the case says.
     enum class stop { none, cancel, close_frame };
     const std::pair<stop, const char*> cases[] = {
         {stop::none, "let go"}, {stop::cancel, "Cancel"}, {stop::close_frame, "frame closed"}};
@@ -1221,10 +1227,10 @@ TEST_F(w_s_library_blocks_test,
         });
         QPointer<QProgressDialog> seen;
         QString label;
-        // After Cancel the rows are held a few turns more: the window is gone
-        // at once all the same.
-        int turns_after_cancel = -1;
-        bool shown_after_cancel = false;
+        // After the stop the rows are held a few turns more: the window is
+        // gone at once all the same.
+        int turns_after_stop = -1;
+        bool shown_after_stop = false;
         QTimer timer;
         timer.setInterval(10);
         QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -1234,26 +1240,32 @@ TEST_F(w_s_library_blocks_test,
                     return;
             }
             auto* window = frame->findChild<QProgressDialog*>(QStringLiteral("walk_progress"));
-            if (turns_after_cancel >= 0) {
-                shown_after_cancel =
-                    shown_after_cancel || (window != nullptr && window->isVisible());
-                if (++turns_after_cancel < 5)
+            if (turns_after_stop >= 0) {
+                shown_after_stop = shown_after_stop || (window != nullptr && window->isVisible());
+                if (++turns_after_stop < 5)
                     return;
             } else {
+                // The window says that the rows are being made at a turn
+                // after the walk has ended.
                 if (window == nullptr || !window->isVisible())
                     return;
                 seen = window;
                 label = window->labelText();
+                if (label != making)
+                    return;
+                if (how == stop::cancel) {
+                    auto* button = window->findChild<QPushButton*>();
+                    ASSERT_NE(button, nullptr);
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    turns_after_stop = 0;
+                    return;
+                }
+                if (how == stop::close_frame) {
+                    frame->close();
+                    turns_after_stop = 0;
+                    return;
+                }
             }
-            if (how == stop::cancel && turns_after_cancel < 0) {
-                auto* button = window->findChild<QPushButton*>();
-                ASSERT_NE(button, nullptr);
-                QTest::mouseClick(button, Qt::LeftButton);
-                turns_after_cancel = 0;
-                return;
-            }
-            if (how == stop::close_frame)
-                frame->close();
             {
                 const std::lock_guard lock(mutex);
                 released = true;
@@ -1270,8 +1282,8 @@ TEST_F(w_s_library_blocks_test,
         EXPECT_TRUE(released) << "the window's thread stood still while the rows were made";
         EXPECT_FALSE(seen.isNull());
         // Past the walk, the window says what it waits for.
-        EXPECT_EQ(label, "Making the rows...");
-        EXPECT_FALSE(shown_after_cancel) << "the window stayed after Cancel";
+        EXPECT_EQ(label, making);
+        EXPECT_FALSE(shown_after_stop) << "the window stayed while the rows were made";
         settle();
         EXPECT_TRUE(seen.isNull() || !seen->isVisible());
         // A stopped reload says nothing.
