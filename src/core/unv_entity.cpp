@@ -87,9 +87,9 @@ QString unv_entity::getblobstring(const QByteArray& abl_data, int32_t al_offset,
     return decode_ansi(mid1(abl_data, al_offset, al_len));
 }
 
-void unv_entity::uf_parse_entry_information(int16_t ai_filenum,
-                                            std::vector<s_libentry>& astr_libentry,
-                                            library_damage* damage) const {
+void unv_entity::uf_parse_entry_information(
+    int16_t ai_filenum, std::vector<s_libentry>& astr_libentry, library_damage* damage,
+    const std::function<bool(int64_t done, int64_t total)>& progress) const {
     const n_pb_datetime lnv_pb_datetime;
     bytes_read_ = 0;
     // One 512-byte block per row, all over the file: positioned reads of the
@@ -122,7 +122,15 @@ void unv_entity::uf_parse_entry_information(int16_t ai_filenum,
     // chain of its own, and read as they would alone.
     chain_reads load(bounds.payload);
 
+    // Told every few hundred rows: often enough for a progress bar and
+    // Cancel on a library of hundreds of thousands of entries.
+    constexpr int64_t rows_per_report = 256;
+    const auto rows_total = static_cast<int64_t>(astr_libentry.size());
+    int64_t rows_done = 0;
     for (s_libentry& entry : astr_libentry) {
+        if (progress && rows_done % rows_per_report == 0 && !progress(rows_done, rows_total))
+            return;
+        ++rows_done;
         entry.i_blocks = 0;
         // A row without data gives up here. The record holds the offset's 32
         // bits: 2^31 and more are offsets past 2 GiB.
