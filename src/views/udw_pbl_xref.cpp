@@ -1,9 +1,7 @@
 #include "udw_pbl_xref.h"
 
 #include <QDir>
-#include <algorithm>
 #include <limits>
-#include <utility>
 
 #include "core/library_format.h"
 #include "core/unv_library.h"
@@ -11,30 +9,11 @@
 #include "menus/m_popup.h"
 #include "runtime/busy_cursor.h"
 #include "views/library_messages.h"
-#include "views/library_walk_progress.h"
 
 namespace tarnvik {
 
 int16_t udw_pbl_xref::si_instance_cnt = 0;
 std::unique_ptr<m_popup> udw_pbl_xref::im_popup;
-
-namespace {
-
-std::function<void()> rows_made_hook;
-
-// Whether `criteria` order the rows by columns of `list` alone, so that the
-// order is the same in any store of the rows; not an expression, which may
-// read what only the list has (its drop-down's rows, its current row).
-bool sorts_by_columns(const dw_store& list, const QString& criteria) {
-    if (criteria == u"?")
-        return false;
-    const QStringList entries = split_sort_entries(criteria);
-    return std::all_of(entries.begin(), entries.end(), [&](const QString& entry) {
-        return list.column_number(split_sort_entry(entry).text) > 0;
-    });
-}
-
-}  // namespace
 
 udw_pbl_xref::udw_pbl_xref(QWidget* parent)
     : udw_pbl_blocks(QStringLiteral("dw_lib_xref_block"), parent) {
@@ -56,58 +35,32 @@ void udw_pbl_xref::ue_reload() {
     udw_base::ue_reload();
     if (inv_library == nullptr)
         return;
-    int16_t rc = 0;
-    bool cancelled = false;
+    walked read;
     {
         const busy_cursor busy;
         // The walk reads every block: a large file takes seconds, which the
-        // user sees and may cancel.
-        library_walk_progress walk(*this, QStringLiteral("Library XRef"),
-                                   QStringLiteral("Reading the blocks of\r\n") +
-                                       QDir::toNativeSeparators(inv_library->uf_get_filename()));
-        walk_ = &walk;
-        // The block rows are made with the walk, off this thread, in a store
-        // of the list's definition: millions of rows took this thread a
-        // second, with the window standing still and Cancel dead. An order
-        // by columns alone comes out the same in that store, so the rows are
-        // sorted there too and come in it; an order by an expression, which
-        // may read what only the list has, is made here by the list's sort.
-        dw_store made;
-        made.SetDataObject(DataObject());
-        const QString order = store().sort_criteria();
-        const bool sorted_there = sorts_by_columns(store(), order) && made.SetSort(order) == 1;
+        // user sees and may cancel. A failed load leaves the arrays empty,
+        // which empties the list too.
         unv_library& library = *inv_library;
-        walk.run([&](const unv_library::walk_progress& progress) {
-            rc = library.uf_load_library_xref(progress);
-            // A failed load left the arrays empty, which empties the list too.
-            // The rows of millions of blocks take seconds after the walk: the
-            // window says so, where its bar would stand at the walk's end.
-            if (!walk.cancelled()) {
-                walk.making(QStringLiteral("Making the rows..."));
-                made.assign_records(library.xref_blocks());
-            }
-            if (sorted_there && !walk.cancelled())
-                made.Sort();
-            if (rows_made_hook)
-                rows_made_hook();
-        });
-        // A Cancel after the walk, while the rows were made, ends the reload
-        // as one during the walk does.
-        cancelled = walk.cancelled();
-        if (cancelled)
-            rc = 0;
-        walk_ = nullptr;
+        dw_store made;
+        read = walk_rows(
+            QStringLiteral("Library XRef"),
+            QStringLiteral("Reading the blocks of\r\n") +
+                QDir::toNativeSeparators(library.uf_get_filename()),
+            made,
+            [&](const unv_library::walk_progress& progress) {
+                return library.uf_load_library_xref(progress);
+            },
+            [&](dw_store& rows) { rows.assign_records(library.xref_blocks()); });
         idw_lib_xref_objectid.ShareDataOff();
         idw_lib_xref_objectid.Reset();
-        if (cancelled)
-            made.Reset();
-        else
+        if (!read.cancelled)
             idw_lib_xref_objectid.assign_records(library.xref_libentries());
         store().take_rows(made);
         dw_store* child = nullptr;
         if (GetChild(QStringLiteral("objectid"), child) == 1 && child != nullptr)
             idw_lib_xref_objectid.ShareData(*child);
-        if (!sorted_there)
+        if (!read.sorted)
             list_layout::sort_rows(*this);
         if (!columns_fitted_ && RowCount() > 0) {
             fit_columns();
@@ -117,13 +70,9 @@ void udw_pbl_xref::ue_reload() {
     // The messages come after the busy cursor, once the list shows what it
     // holds; a walk the user cancelled leaves the list empty and no message:
     // the sheet says that it is incomplete.
-    emit walk_ended(cancelled);
-    if (rc != 0)
-        report_library_load(*inv_library, rc);
-}
-
-void udw_pbl_xref::set_rows_made_hook(std::function<void()> hook) {
-    rows_made_hook = std::move(hook);
+    emit walk_ended(read.cancelled);
+    if (read.rc != 0)
+        report_library_load(*inv_library, read.rc);
 }
 
 void udw_pbl_xref::fit_columns() {
