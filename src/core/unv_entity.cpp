@@ -87,10 +87,10 @@ QString unv_entity::getblobstring(const QByteArray& abl_data, int32_t al_offset,
     return decode_ansi(mid1(abl_data, al_offset, al_len));
 }
 
-void unv_entity::uf_parse_entry_information(int16_t ai_filenum,
-                                            std::vector<s_libentry>& astr_libentry,
-                                            library_damage* damage,
-                                            std::vector<library_damage>* row_damage) const {
+void unv_entity::uf_parse_entry_information(
+    int16_t ai_filenum, std::vector<s_libentry>& astr_libentry, library_damage* damage,
+    std::vector<library_damage>* row_damage,
+    const std::function<bool(int64_t done, int64_t total)>& progress) const {
     const n_pb_datetime lnv_pb_datetime;
     bytes_read_ = 0;
     // One 512-byte block per row, all over the file: positioned reads of the
@@ -161,7 +161,14 @@ void unv_entity::uf_parse_entry_information(int16_t ai_filenum,
         }
     }
 
+    // Told every few hundred rows: often enough for a progress bar and
+    // Cancel on a library of hundreds of thousands of entries.
+    constexpr int64_t rows_per_report = 256;
+    const auto rows_total = static_cast<int64_t>(astr_libentry.size());
     for (std::size_t i = 0; i < astr_libentry.size(); ++i) {
+        const auto rows_done = static_cast<int64_t>(i);
+        if (progress && rows_done % rows_per_report == 0 && !progress(rows_done, rows_total))
+            return;
         s_libentry& entry = astr_libentry[i];
         entry.i_blocks = 0;
         const int64_t first = first_of(entry);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/library_damage.h"
@@ -75,9 +76,14 @@ public:
     // With `row_damage`, one record per row: a block named by two rows where
     // the row's chain met one (its data is then not its own alone), else
     // none.
-    void uf_parse_entry_information(int16_t ai_filenum, std::vector<s_libentry>& astr_libentry,
-                                    library_damage* damage = nullptr,
-                                    std::vector<library_damage>* row_damage = nullptr) const;
+    //
+    // With `progress`, it is told before the first row and before every
+    // 256 more how many rows were read of how many; false stops the reading
+    // there, leaving the rows not reached as they came.
+    void uf_parse_entry_information(
+        int16_t ai_filenum, std::vector<s_libentry>& astr_libentry,
+        library_damage* damage = nullptr, std::vector<library_damage>* row_damage = nullptr,
+        const std::function<bool(int64_t done, int64_t total)>& progress = {}) const;
     // The bytes the last uf_parse_entry_information read from the file.
     int64_t bytes_read() const { return bytes_read_; }
 

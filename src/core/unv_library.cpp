@@ -291,19 +291,37 @@ int16_t unv_library::uf_load_lib_offset_obsolete(int16_t a_i_filenum,
 // --- object list
 
 void unv_library::uf_load_node(int16_t ai_filenum, int64_t al_offset) {
+    load_node_tree(ai_filenum, al_offset, {});
+}
+
+bool unv_library::load_node_tree(int16_t ai_filenum, int64_t al_offset,
+                                 const walk_progress& progress) {
     if (!inv_node)
         uf_reset_node();
+    // Told every 64 node blocks: a crafted tree of tens of thousands of them
+    // takes seconds, a real one a moment. How many the tree holds is known
+    // only at its end; the file's size bounds what the walk reads.
+    constexpr int64_t nodes_per_report = 64;
+    const int64_t room = open_file_size(ai_filenum);
+    if (progress && !progress(0, room))
+        return false;
+    int64_t nodes = 0;
+    bool stopped = false;
     const auto visit = [&](int64_t offset, const QByteArray& block) {
         inv_node->uf_first_block(block);
         damage_.note(
             node_entry_damage(byte_view(block), ib_unicode ? encoding::utf16le : encoding::ansi),
             offset, damage_walk::node_tree);
-        return false;
+        if (progress && ++nodes % nodes_per_report == 0)
+            stopped = !progress(nodes * format::node_size, room);
+        return stopped;
     };
     walk_nodes(ai_filenum, al_offset, visit, {&damage_, damage_walk::node_tree, il_lib_offset});
+    return !stopped;
 }
 
-int16_t unv_library::walk_objects(std::vector<s_libentry>& astr_rows) {
+int16_t unv_library::walk_objects(std::vector<s_libentry>& astr_rows,
+                                  const walk_progress& progress) {
     damage_ = {};
     // The library is located in the open file it is then read from: one
     // open of the file, not one for the location and one for the walk.
@@ -315,23 +333,45 @@ int16_t unv_library::walk_objects(std::vector<s_libentry>& astr_rows) {
     }
     if (!load_lib_info(device))
         return -1;
+    // A stopped walk leaves nothing: what it read so far is not the file's
+    // list, and what it met is no news about the file.
+    const auto stop = [&] {
+        std::vector<s_libentry>().swap(astr_rows);
+        damage_ = {};
+        return int16_t{0};
+    };
     uf_reset_node();
-    uf_load_node(file.number(), il_lib_offset + format::root_at(ib_unicode));
+    if (!load_node_tree(file.number(), il_lib_offset + format::root_at(ib_unicode), progress))
+        return stop();
     astr_rows.clear();
     inv_node->uf_parse(astr_rows);
+    bool stopped = false;
+    std::function<bool(int64_t, int64_t)> rows_told;
+    if (progress)
+        rows_told = [&](int64_t done, int64_t total) {
+            stopped = !progress(done, total);
+            return !stopped;
+        };
     if (ib_unicode)
         unv_entity_w().uf_parse_entry_information(file.number(), astr_rows, &damage_,
-                                                  &istr_entry_damage);
+                                                  &istr_entry_damage, rows_told);
     else
         unv_entity().uf_parse_entry_information(file.number(), astr_rows, &damage_,
-                                                &istr_entry_damage);
-    return 1;
+                                                &istr_entry_damage, rows_told);
+    return stopped ? stop() : int16_t{1};
 }
 
-int16_t unv_library::uf_load_library_dump_fast(std::vector<s_libentry>& astr_dump) {
+int16_t unv_library::uf_load_library_dump_fast(std::vector<s_libentry>& astr_dump,
+                                               const walk_progress& progress) {
     std::vector<s_libentry> rows;
-    if (walk_objects(rows) != 1)
-        return -1;
+    if (const int16_t rc = walk_objects(rows, progress); rc != 1) {
+        if (rc == 0) {
+            std::vector<s_libentry>().swap(istr_libentry);
+            std::vector<library_damage>().swap(istr_entry_damage);
+            astr_dump.clear();
+        }
+        return rc;
+    }
     for (auto& row : rows)
         row.s_filename = is_filename;
     istr_libentry = std::move(rows);

@@ -74,8 +74,14 @@ public:
     // -1 when the file holds no library or cannot be opened: astr_dump, the
     // object list and the node parser are left as they were. The list view's
     // form sets every row's file name to the name given to uf_set_filename;
-    // the object search's form leaves it empty.
-    int16_t uf_load_library_dump_fast(std::vector<s_libentry>& astr_dump);
+    // the object search's form leaves it empty. 0 when `progress` stopped the
+    // load: astr_dump and the object list are then empty and no damage is
+    // noted. It is told before the node walk and after every 64 node blocks,
+    // with the bytes of the node blocks read of the file's size (the most
+    // the walk may read), then before the first entry read and before every
+    // 256 more, with the entries read and their count.
+    int16_t uf_load_library_dump_fast(std::vector<s_libentry>& astr_dump,
+                                      const walk_progress& progress = {});
     int16_t uf_librarydirectory(std::vector<s_libentry>& astr_directory);
     // Hands the node block at al_offset of the open file and every node block
     // below it to the node parser, in pre-order. A block that cannot be read
@@ -217,8 +223,12 @@ public:
 
 private:
     // The node walk and entry information behind the object list, into rows;
-    // -1 when the file holds no library or does not open.
-    int16_t walk_objects(std::vector<s_libentry>& astr_rows);
+    // -1 when the file holds no library or does not open, 0 when `progress`
+    // stopped it (no rows then, and no damage noted).
+    int16_t walk_objects(std::vector<s_libentry>& astr_rows, const walk_progress& progress = {});
+    // uf_load_node, told of its progress (see uf_load_library_dump_fast):
+    // false when `progress` stopped the walk.
+    bool load_node_tree(int16_t ai_filenum, int64_t al_offset, const walk_progress& progress);
     // uf_load_lib_info on `file`, open on this object's file, or on the file
     // opened by name when there is none.
     bool load_lib_info(QIODevice* file);

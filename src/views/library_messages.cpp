@@ -78,9 +78,10 @@ QString unlisted_blocks_text(const QString& as_filename, int64_t held, int64_t f
                    : QStringLiteral(": no link of a library reaches past 4 GiB."));
 }
 
-QString blocks_beyond_memory_text(const QString& as_filename) {
+QString beyond_memory_text(const QString& as_filename, const QString& listed) {
     return as_filename +
-           QStringLiteral("\r\ncannot be listed: there is not enough memory for its blocks.");
+           QStringLiteral("\r\ncannot be listed: there is not enough memory for its %1.")
+               .arg(listed);
 }
 
 void report_library_load(const unv_library& library, int16_t rc) {

@@ -38,8 +38,9 @@ QString changed_library_text(const QString& as_filename);
 QString unlisted_blocks_text(const QString& as_filename, int64_t held, int64_t file_blocks,
                              bool memory);
 
-// A list of the file's blocks that memory could not hold: the list is empty.
-QString blocks_beyond_memory_text(const QString& as_filename);
+// A list of the file's `listed` ("blocks", "entries") that memory could not
+// hold: the list is empty.
+QString beyond_memory_text(const QString& as_filename, const QString& listed);
 
 // Tells the user what a library list's load of `library` (its result `rc`)
 // left to say, in a message box titled "Library": a failed load names the

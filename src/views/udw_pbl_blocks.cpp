@@ -15,7 +15,6 @@
 #include "runtime/dialogs.h"
 #include "runtime/events.h"
 #include "views/library_messages.h"
-#include "views/library_walk_progress.h"
 #include "views/list_popup.h"
 #include "views/object_info_action.h"
 
@@ -41,7 +40,8 @@ QString export_failure_text(const QString& filename, const block_export& what, i
 
 }  // namespace
 
-udw_pbl_blocks::udw_pbl_blocks(const QString& data_object, QWidget* parent) : udw_base(parent) {
+udw_pbl_blocks::udw_pbl_blocks(const QString& data_object, QWidget* parent)
+    : udw_walked_list(parent) {
     SetDataObject(data_object);
     SetRowFocusIndicator(dw_focus_indicator::focus_rect);
     setFocusPolicy(Qt::StrongFocus);
@@ -109,11 +109,6 @@ std::optional<udw_pbl_blocks::row_block> udw_pbl_blocks::current_block() const {
     if (row < 1 || row > RowCount())
         return std::nullopt;
     return block_of_row(row);
-}
-
-void udw_pbl_blocks::cancel_walk() {
-    if (walk_ != nullptr)
-        walk_->cancel();
 }
 
 // ---- row actions ----

@@ -5,12 +5,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "lists/udw_base.h"
 #include "views/block_dump_owner.h"
+#include "views/udw_walked_list.h"
 
 namespace tarnvik {
 
-class library_walk_progress;
 class m_popup;
 class unv_library;
 
@@ -29,7 +28,7 @@ class unv_library;
 //
 // A list keeps the one block dump window it opened and the block reader it
 // shares with it (block_dump_owner).
-class udw_pbl_blocks : public udw_base, public block_dump_owner {
+class udw_pbl_blocks : public udw_walked_list, public block_dump_owner {
     Q_OBJECT
 public:
     ~udw_pbl_blocks() override;
@@ -60,17 +59,7 @@ public:
     // Ver. Control Info for the bound library's file; no row needed.
     Q_INVOKABLE void ue_object_info();
 
-    // Whether a reload's walk over the file is under way, and a request that
-    // it stop at its next report (the list then comes up empty).
-    bool walking() const { return walk_ != nullptr; }
-    void cancel_walk();
-
     unv_library* inv_library = nullptr;
-
-signals:
-    // A reload that walks the file ended; `cancelled` when the user stopped
-    // the walk, which leaves the list without the blocks it did not reach.
-    void walk_ended(bool cancelled);
 
 protected:
     // A list on the definition `data_object`.
@@ -87,9 +76,6 @@ protected:
     virtual m_popup* popup_menu() const = 0;
 
     void keyPressEvent(QKeyEvent* event) override;
-
-    // The walk of the reload under way, set by the list while it lasts.
-    library_walk_progress* walk_ = nullptr;
 
 private:
     std::optional<row_block> current_block() const;

@@ -1,6 +1,7 @@
 #include "udw_pbl_dump.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QKeyEvent>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "lists/list_layout.h"
 #include "menus/m_popup.h"
 #include "runtime/busy_cursor.h"
+#include "runtime/dialogs.h"
 #include "runtime/events.h"
 #include "views/library_messages.h"
 #include "views/list_popup.h"
@@ -40,7 +42,7 @@ int16_t udw_pbl_dump::si_instance_cnt = 0;
 std::unique_ptr<unv_pbtypes> udw_pbl_dump::inv_pbtypes;
 std::unique_ptr<m_popup> udw_pbl_dump::im_popup;
 
-udw_pbl_dump::udw_pbl_dump(QWidget* parent) : udw_base(parent) {
+udw_pbl_dump::udw_pbl_dump(QWidget* parent) : udw_walked_list(parent) {
     SetDataObject(QStringLiteral("dw_lib_dump_objects"));
     SetRowFocusIndicator(dw_focus_indicator::focus_rect);
     setFocusPolicy(Qt::StrongFocus);
@@ -64,30 +66,58 @@ void udw_pbl_dump::uf_set_library(unv_library* anv_library) {
 }
 
 void udw_pbl_dump::ue_reload() {
+    // A reload under way reads the file as it is already.
+    if (walking())
+        return;
     udw_base::ue_reload();
     if (inv_library == nullptr)
         return;
-    int16_t rc = 0;
+    walked read;
     {
         const busy_cursor busy;
+        // A library of hundreds of thousands of entries takes seconds, which
+        // the user sees and may cancel. A failed load empties the list too:
+        // rows of an earlier load no longer stand for the file.
+        unv_library& library = *inv_library;
         std::vector<s_libentry> rows;
-        rc = inv_library->uf_load_library_dump_fast(rows);
-        // A failed load empties the list too: rows of an earlier load no
-        // longer stand for the file.
-        Reset();
-        uf_set_damaged_rows(inv_library->uf_get_filename(), rows,
-                            rc == 1 ? inv_library->entry_damage() : std::vector<library_damage>{});
-        if (rc == 1 && !rows.empty())
-            assign_records(rows);
-        if (rc == 1)
+        dw_store made;
+        read = walk_rows(
+            QStringLiteral("Library"),
+            QStringLiteral("Reading the entries of\r\n") +
+                QDir::toNativeSeparators(library.uf_get_filename()),
+            made,
+            [&](const unv_library::walk_progress& progress) {
+                return library.uf_load_library_dump_fast(rows, progress);
+            },
+            [&](dw_store& made_rows) {
+                if (!rows.empty())
+                    made_rows.assign_records(rows);
+                // The records go with the read, off the window's thread.
+                std::vector<s_libentry>().swap(rows);
+            });
+        store().take_rows(made);
+        uf_set_damaged_rows(library.uf_get_filename(), library.libentries(),
+                            read.rc == 1 ? library.entry_damage() : std::vector<library_damage>{});
+        if (read.rc == 1 && !read.sorted)
             list_layout::sort_rows(*this);
         if (!columns_fitted_ && RowCount() > 0) {
             widen_to_show(QStringLiteral("pbversion"), painted_texts(QStringLiteral("pbversion")));
             columns_fitted_ = true;
         }
     }
-    // The messages come after the busy cursor, once the list shows what it holds.
-    report_library_load(*inv_library, rc);
+    // The messages come after the busy cursor, once the list shows what it
+    // holds; a read the user cancelled leaves the list empty and no message:
+    // the sheet says that it is incomplete.
+    emit walk_ended(read.cancelled);
+    if (inv_library == nullptr || read.cancelled)
+        return;
+    if (read.out_of_memory) {
+        message_box(QStringLiteral("Library"),
+                    beyond_memory_text(inv_library->uf_get_filename(), QStringLiteral("entries")),
+                    msg_icon::stop_sign);
+        return;
+    }
+    report_library_load(*inv_library, read.rc);
 }
 
 int32_t udw_pbl_dump::rbuttonup(int xpos, int ypos, int32_t row, const dwobject& dwo) {

@@ -12,8 +12,8 @@
 
 #include "core/library_damage.h"
 #include "core/s_libentry.h"
-#include "lists/udw_base.h"
 #include "views/block_dump_owner.h"
+#include "views/udw_walked_list.h"
 
 namespace tarnvik {
 
@@ -35,7 +35,7 @@ class unv_pbtypes;
 // All lists of the class share one context menu and one table of object
 // kinds, made by the first list and freed by the last. Each list keeps its
 // own block dump window and the reader it shares with it.
-class udw_pbl_dump : public udw_base, public block_dump_owner {
+class udw_pbl_dump : public udw_walked_list, public block_dump_owner {
     Q_OBJECT
 public:
     explicit udw_pbl_dump(QWidget* parent = nullptr);
@@ -45,13 +45,16 @@ public:
     void uf_set_library(unv_library* anv_library);
 
     // Reads the bound library again and sorts the rows by the list's sort
-    // order. A file without a library, or one that cannot be read, empties
-    // the list and says so; a damaged library lists what was read and says so
-    // once. Without a bound library nothing happens. The first reload that
-    // lists rows, which follows the widths its sheet stored, widens the PB
-    // version column to its widest text, in the font the column is painted
-    // in and no wider than the list shows at once; a wider column stays as
-    // it is.
+    // order: the entries are read and their rows made off the window's
+    // thread, and taken by the list in one step (see udw_walked_list). A
+    // Cancel leaves the list empty and says nothing. A file without a
+    // library, or one that cannot be read, empties the list and says so; a
+    // damaged library lists what was read and says so once. Without a bound
+    // library, or while a reload reads the file, nothing happens. The first
+    // reload that lists rows, which follows the widths its sheet stored,
+    // widens the PB version column to its widest text, in the font the
+    // column is painted in and no wider than the list shows at once; a wider
+    // column stays as it is.
     void ue_reload() override;
 
     // A release of the right button over a row makes it current and opens the

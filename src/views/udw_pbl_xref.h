@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "runtime/datawindow/dw_store.h"
@@ -37,12 +36,6 @@ public:
     // The widening of the block id and owner columns that the first reload
     // listing rows makes.
     void fit_columns();
-
-    // Runs on the thread of a reload's walk once the walk and the block rows
-    // made of it are done (or given up for a Cancel), before the list takes
-    // them; none by default. Tests hold a reload there to order what the
-    // interface thread does against it. Set it while no reload runs.
-    static void set_rows_made_hook(std::function<void()> hook);
 
     // The memory a reload may give the list's rows and the library's records
     // of its blocks: `bytes`, or where 0 (the default) a quarter of what the

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QTimer>
 #include <utility>
 
 #include "app/unv_win_srv.h"
@@ -12,11 +11,11 @@
 #include "runtime/accessible_name.h"
 #include "runtime/events.h"
 #include "runtime/units.h"
-#include "runtime/window_state.h"
 #include "views/sheet_activation.h"
 #include "views/sheet_layout.h"
 #include "views/udw_pbl_xnod.h"
 #include "views/udw_pbl_xref.h"
+#include "views/walked_sheet.h"
 
 namespace tarnvik {
 
@@ -86,9 +85,7 @@ void w_s_library_blocks::wf_set_filename(const QString& as_filename) {
 }
 
 void w_s_library_blocks::show_walk_end(bool cancelled) {
-    // An empty list after Cancel would read as a file without blocks.
-    setWindowTitle(cancelled ? filename_ + QStringLiteral(" (cancelled: the list is incomplete)")
-                             : filename_);
+    setWindowTitle(walked_sheet_title(filename_, cancelled));
 }
 
 void w_s_library_blocks::activate() {
@@ -106,14 +103,9 @@ void w_s_library_blocks::ue_control_editaction() {
 }
 
 void w_s_library_blocks::closeEvent(QCloseEvent* event) {
-    if (dw_lib->walking()) {
-        // The list's reload is walking the library this sheet holds: the walk
-        // stops first, and the sheet closes once the reload has returned.
-        event->ignore();
-        dw_lib->cancel_walk();
-        QTimer::singleShot(0, this, [this] { window_of(this)->close(); });
+    // The list's reload may be walking the library this sheet holds.
+    if (close_after_walk(*this, *dw_lib, *event))
         return;
-    }
     QWidget::closeEvent(event);
     if (!event->isAccepted() || closed_)
         return;

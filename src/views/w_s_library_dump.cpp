@@ -13,6 +13,7 @@
 #include "views/sheet_activation.h"
 #include "views/sheet_layout.h"
 #include "views/udw_pbl_dump.h"
+#include "views/walked_sheet.h"
 
 namespace tarnvik {
 
@@ -32,6 +33,7 @@ w_s_library_dump::w_s_library_dump(QWidget* parent)
     dw_lib_blocks->set_live_scroll(true);
     fill_sheet_with(*this, *dw_lib_blocks);
     setFocusProxy(dw_lib_blocks);
+    connect(dw_lib_blocks, &udw_pbl_dump::walk_ended, this, &w_s_library_dump::show_walk_end);
 }
 
 w_s_library_dump::~w_s_library_dump() {
@@ -66,6 +68,7 @@ void w_s_library_dump::open(w_lib_frame& frame) {
 }
 
 void w_s_library_dump::wf_set_filename(const QString& as_filename) {
+    filename_ = as_filename;
     setWindowTitle(as_filename);
     // A screen reader tells the list by what it shows.
     name_by_file(*dw_lib_blocks, QStringLiteral("Objects"), as_filename);
@@ -79,6 +82,10 @@ void w_s_library_dump::wf_set_filename(const QString& as_filename) {
     dw_lib_blocks->SetColumn(2);
     dw_lib_blocks->SetColumn(1);
     dw_lib_blocks->SetRedraw(true);
+}
+
+void w_s_library_dump::show_walk_end(bool cancelled) {
+    setWindowTitle(walked_sheet_title(filename_, cancelled));
 }
 
 void w_s_library_dump::activate() {
@@ -96,6 +103,9 @@ void w_s_library_dump::ue_control_editaction() {
 }
 
 void w_s_library_dump::closeEvent(QCloseEvent* event) {
+    // The list's reload may be reading the library this sheet holds.
+    if (close_after_walk(*this, *dw_lib_blocks, *event))
+        return;
     QWidget::closeEvent(event);
     if (!event->isAccepted() || closed_)
         return;

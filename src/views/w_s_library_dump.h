@@ -22,6 +22,11 @@ class w_lib_frame;
 // read when a sheet opens, written when it closes. The sheet serves the
 // frame's Reload ("ue_reload"), which reaches its list through the menu
 // routing.
+//
+// The list reads the library off the window's thread (udw_walked_list): a
+// Cancel leaves it empty and the sheet's title followed by "(cancelled: the
+// list is incomplete)" until a reload reads the file whole; a sheet asked to
+// close while the list reads stops the read and closes after it.
 class w_s_library_dump : public QWidget {
     Q_OBJECT
 public:
@@ -57,7 +62,11 @@ private:
     // The activate event: the frame menu follows the sheet, the list takes the
     // focus.
     void activate();
+    // Titles the sheet with its file, and says so when the list's reload was
+    // cancelled.
+    void show_walk_end(bool cancelled);
 
+    QString filename_;
     bool closed_ = false;
 };
 

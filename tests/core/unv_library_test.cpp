@@ -972,6 +972,82 @@ TEST(unv_library, the_cross_reference_walk_reports_each_megabyte_and_stops_when_
     }
 }
 
+TEST(unv_library, the_object_list_reports_its_node_walk_and_entries_and_stops_when_told) {
+    // 300 entries, one per node block: 300 node blocks, then 300 entries to
+    // read. A leaf's left link back to the root is damage the whole load
+    // notes, and a stopped one does not.
+    QTemporaryDir dir;
+    const int entries = 300;
+    library_writer writer(library_form::ansi);
+    for (int i = 0; i < entries; ++i)
+        writer.add_entry({QStringLiteral("n_%1.sru").arg(i, 3, 10, QLatin1Char('0')),
+                          source_data(library_form::ansi, "x"), QString(), 1330716950});
+    writer.set_entries_per_node(1);
+    const library_layout plain_layout = writer.layout();
+    ASSERT_EQ(plain_layout.nodes.size(), std::size_t(entries));
+    int leaf = -1;
+    for (std::size_t n = 1; n < plain_layout.nodes.size() && leaf < 0; ++n)
+        if (plain_layout.nodes[n].left == 0 && plain_layout.nodes[n].right == 0)
+            leaf = static_cast<int>(n);
+    ASSERT_GT(leaf, 0);
+    writer.loop_node(leaf, node_link::left, 0);
+    const QByteArray bytes = writer.build();
+    const QString path = test::write_file(dir, "many.pbl", bytes);
+    const int64_t size = bytes.size();
+
+    unv_library plain;
+    ASSERT_EQ(plain.uf_set_filename(path), 1);
+    std::vector<s_libentry> plain_rows;
+    ASSERT_EQ(plain.uf_load_library_dump_fast(plain_rows), 1);
+    ASSERT_EQ(plain_rows.size(), std::size_t(entries));
+    ASSERT_FALSE(plain.damage().sound());
+
+    // What the load tells, in order: before the node walk and after every
+    // 64 node blocks of 3,072 bytes, against the file's size; then before
+    // the entries 1, 257 of 300.
+    using report = std::pair<int64_t, int64_t>;
+    const std::vector<report> all = {
+        {0, size},          {64 * 3072, size}, {128 * 3072, size}, {192 * 3072, size},
+        {256 * 3072, size}, {0, entries},      {256, entries},
+    };
+    struct Case {
+        int allowed;  // reports answered true before the first false; -1 all
+        int16_t rc;
+    };
+    const Case cases[] = {
+        {-1, 1},  // told all, stopped never: the list as without a callback
+        {0, 0},   // stopped before the node walk
+        {3, 0},   // stopped in the node walk
+        {5, 0},   // stopped before the first entry is read
+        {6, 0},   // stopped among the entries
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.allowed);
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        std::vector<s_libentry> rows(2);  // what the caller held before
+        std::vector<report> told;
+        const int16_t rc =
+            library.uf_load_library_dump_fast(rows, [&](int64_t done, int64_t total) {
+                told.emplace_back(done, total);
+                return c.allowed < 0 || static_cast<int>(told.size()) <= c.allowed;
+            });
+        EXPECT_EQ(rc, c.rc);
+        const std::size_t count = c.allowed < 0 ? all.size() : std::size_t(c.allowed) + 1;
+        EXPECT_EQ(told, std::vector<report>(all.begin(), all.begin() + std::ptrdiff_t(count)));
+        if (rc == 1) {
+            EXPECT_EQ(names(rows), names(plain_rows));
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                EXPECT_EQ(rows[i].i_blocks, plain_rows[i].i_blocks);
+            EXPECT_EQ(library.damage(), plain.damage());
+        } else {
+            EXPECT_TRUE(rows.empty());
+            EXPECT_TRUE(library.libentries().empty());
+            EXPECT_TRUE(library.damage().sound());
+        }
+    }
+}
+
 }  // namespace tarnvik
 
 namespace tarnvik {

@@ -3,7 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "library_view_harness.h"
 #include "lists/unv_dw_base_srv.h"
@@ -12,8 +21,10 @@
 #include "runtime/events.h"
 #include "runtime/menu_item.h"
 #include "runtime/units.h"
+#include "support/event_loop_gaps.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
+#include "support/make_active.h"
 #include "support/test_files.h"
 #include "views/w_s_library_object_info.h"
 
@@ -420,6 +431,194 @@ TEST_F(w_s_library_dump_test, one_menu_and_kind_table_serve_every_list_of_the_cl
     EXPECT_EQ(udw_pbl_dump::si_instance_cnt, 0);
     EXPECT_EQ(udw_pbl_dump::im_popup, nullptr);
     EXPECT_EQ(udw_pbl_dump::inv_pbtypes, nullptr);
+}
+
+TEST_F(w_s_library_dump_test, the_event_loop_keeps_turning_while_a_large_library_loads) {
+    // 40,000 entries: reading them and making their rows costs this build
+    // seconds of the thread that does it.
+    const int entries = 40'000;
+    library_writer writer(library_form::ansi);
+    for (int i = 0; i < entries; ++i)
+        writer.add_entry({QStringLiteral("o_%1.sru").arg(i, 5, 10, QLatin1Char('0')),
+                          source_data(library_form::ansi, "x"), QString(), 1330716950});
+    const QString large = env.path(QStringLiteral("large.pbl"));
+    ASSERT_TRUE(writer.write_file(large));
+
+    // The sheet open and painted on the small library, which is then
+    // replaced by the large one: what is measured is the load the user's F5
+    // asks for, not the first paint of the program's windows.
+    frame->show();
+    ASSERT_TRUE(test::make_active(*frame));
+    const QString path = write(QStringLiteral("three.pbl"), three_entries().build());
+    w_s_library_dump* sheet = open(path);
+    ASSERT_NE(sheet, nullptr);
+    udw_pbl_dump& list = *sheet->dw_lib_blocks;
+    ASSERT_EQ(list.RowCount(), 3);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(large, path));
+
+    test::event_loop_gaps gaps;
+    gaps.start();
+    list.setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    settle();
+    gaps.stop();
+    EXPECT_EQ(list.RowCount(), entries);
+    EXPECT_EQ(sheet->windowTitle(), path);
+    EXPECT_TRUE(env.dialogs.messages.empty());
+    // Between two turns of its loop the window's thread takes the rows, a
+    // few milliseconds, and paints the list once they are there, which costs
+    // this build 90 to 160 ms of the thread's time where every core is busy
+    // beside it. A load on that thread stands still for seconds.
+    EXPECT_LT(gaps.longest_ms(), 250.0);
+}
+
+TEST_F(w_s_library_dump_test, a_slow_load_shows_its_progress_and_stops_at_cancel_or_a_close) {
+    frame->show();
+    ASSERT_TRUE(test::make_active(*frame));
+    const QString path = write(QStringLiteral("three.pbl"), three_entries().build());
+
+    // Each load is held on its own thread once it has read the entries,
+    // until the test's timer on the window's thread has seen the progress
+    // window there and done what the case says.
+    enum class stop { cancel, close_sheet, close_frame };
+    const std::pair<stop, const char*> cases[] = {
+        {stop::cancel, "Cancel"},
+        {stop::close_sheet, "sheet closed"},
+        {stop::close_frame, "frame closed"},
+    };
+    for (const auto& [how, name] : cases) {
+        SCOPED_TRACE(name);
+        env.dialogs.messages.clear();
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::optional<std::thread::id> read_on;
+        int reads = 0;
+        bool released = false;
+        udw_walked_list::set_read_hook([&] {
+            std::unique_lock lock(mutex);
+            read_on = std::this_thread::get_id();
+            ++reads;
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+        });
+        QPointer<w_s_library_dump> sheet;
+        QPointer<QProgressDialog> seen;
+        QString title, label;
+        Qt::WindowModality modality = Qt::NonModal;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            {
+                const std::lock_guard lock(mutex);
+                if (!read_on || released)
+                    return;
+            }
+            auto* window = frame->findChild<QProgressDialog*>(QStringLiteral("walk_progress"));
+            if (window == nullptr || !window->isVisible())
+                return;
+            seen = window;
+            title = window->windowTitle();
+            label = window->labelText();
+            modality = window->windowModality();
+            // A Reload asked meanwhile (the menu routing's way) reads nothing
+            // more: the load under way reads the file as it is.
+            auto* sheet_now = qobject_cast<w_s_library_dump*>(frame->get_active_sheet());
+            if (sheet_now != nullptr)
+                trigger_event(sheet_now->dw_lib_blocks, "ue_reload");
+            switch (how) {
+                case stop::cancel: {
+                    auto* button = window->findChild<QPushButton*>();
+                    ASSERT_NE(button, nullptr);
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    break;
+                }
+                case stop::close_sheet:
+                    if (sheet_now != nullptr)
+                        window_of(sheet_now)->close();
+                    break;
+                case stop::close_frame:
+                    frame->close();
+                    break;
+            }
+            {
+                const std::lock_guard lock(mutex);
+                released = true;
+            }
+            changed.notify_all();
+        });
+        timer.start();
+        frame->wf_openfile(path);
+        sheet = qobject_cast<w_s_library_dump*>(frame->get_active_sheet());
+        timer.stop();
+        udw_walked_list::set_read_hook({});
+        ASSERT_TRUE(read_on.has_value()) << "the load did not read on a thread of its own";
+        EXPECT_NE(*read_on, std::this_thread::get_id()) << "the load read on the window's thread";
+        EXPECT_TRUE(released) << "the window's thread stood still while the load read";
+        EXPECT_EQ(reads, 1);
+        ASSERT_FALSE(seen.isNull()) << "no progress window during the load";
+        EXPECT_EQ(title, "Library");
+        EXPECT_EQ(label, "Reading the entries of\r\n" + QDir::toNativeSeparators(path));
+        EXPECT_EQ(modality, Qt::WindowModal);
+        settle();
+        EXPECT_TRUE(seen.isNull() || !seen->isVisible());
+        // A stopped load says nothing.
+        EXPECT_TRUE(env.dialogs.messages.empty());
+
+        if (how != stop::cancel) {
+            // The sheet closed once its load had ended; the frame refused
+            // that one close, as it does for any sheet that stays.
+            EXPECT_TRUE(sheet.isNull());
+            EXPECT_TRUE(frame->isVisible());
+            EXPECT_EQ(frame->wf_getsheetcount(), 0);
+            continue;
+        }
+        ASSERT_FALSE(sheet.isNull());
+        udw_pbl_dump& list = *sheet->dw_lib_blocks;
+        EXPECT_FALSE(list.walking());
+        // Nothing listed, and the sheet says that its list is not the file's
+        // whole story ...
+        EXPECT_EQ(list.RowCount(), 0);
+        EXPECT_EQ(sheet->windowTitle(), path + " (cancelled: the list is incomplete)");
+        // ... until F5 reads the file to its end.
+        ASSERT_TRUE(test::make_active(*frame));
+        list.setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        settle();
+        EXPECT_EQ(sorted(column(list, QStringLiteral("objectname"))), sorted(entry_names));
+        EXPECT_EQ(sheet->windowTitle(), path);
+        EXPECT_TRUE(env.dialogs.messages.empty());
+        frame->mdi_1()->closeAllSubWindows();
+        settle();
+    }
+}
+
+TEST_F(w_s_library_dump_test, the_rows_are_made_off_the_windows_thread_and_shown_as_before) {
+    // A damaged library: what follows the load (order, current cell, the
+    // message, the title) is as it was when the load ran on the window.
+    library_writer writer(library_form::ansi);
+    for (const char* name : {"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"})
+        writer.add_entry(
+            {QString::fromUtf8(name), source_data(library_form::ansi, "x"), "", 1330716950});
+    writer.set_node_plan({{{0}, 1, 3}, {{1}, 2, -1}, {{2}, -1, -1}, {{3}, -1, -1}});
+    writer.loop_node(2, node_link::left, 0);
+    const QString path = write(QStringLiteral("looped.pbl"), writer.build());
+    std::optional<std::thread::id> made_on;
+    udw_walked_list::set_rows_made_hook([&made_on] { made_on = std::this_thread::get_id(); });
+    w_s_library_dump* sheet = open(path);
+    udw_walked_list::set_rows_made_hook({});
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(made_on.has_value());
+    EXPECT_NE(*made_on, std::this_thread::get_id()) << "the rows were made on the window's thread";
+    udw_pbl_dump& list = *sheet->dw_lib_blocks;
+    // The saved order of a new sheet is none: the walk's, a node, its left
+    // subtree, its right subtree.
+    EXPECT_EQ(column(list, QStringLiteral("objectname")),
+              (QStringList{"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"}));
+    EXPECT_EQ(list.GetRow(), 1);
+    EXPECT_EQ(list.GetColumn(), 1);
+    EXPECT_EQ(sheet->windowTitle(), path);
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(env.dialogs.messages[0].text.contains(QStringLiteral("The library is damaged")));
 }
 
 }  // namespace tarnvik
