@@ -622,3 +622,33 @@ TEST_F(w_s_library_dump_test, the_rows_are_made_off_the_windows_thread_and_shown
 }
 
 }  // namespace tarnvik
+
+namespace tarnvik {
+
+TEST_F(w_s_library_dump_test, entries_memory_cannot_hold_are_told_and_the_program_goes_on) {
+    // Memory runs out where the rows are made, on the load's thread: the
+    // list stays empty, the file is named, and a Reload lists the entries.
+    library_writer writer(library_form::ansi);
+    for (const char* name : {"n_a.sru", "n_b.sru"})
+        writer.add_entry(
+            {QString::fromUtf8(name), source_data(library_form::ansi, "x"), "", 1330716950});
+    const QString path = write(QStringLiteral("short.pbl"), writer.build());
+    udw_walked_list::set_rows_made_hook([] { throw std::bad_alloc(); });
+    w_s_library_dump* sheet = open(path);
+    udw_walked_list::set_rows_made_hook({});
+    ASSERT_NE(sheet, nullptr);
+    udw_pbl_dump& list = *sheet->dw_lib_blocks;
+    EXPECT_EQ(list.RowCount(), 0);
+    EXPECT_FALSE(list.walking());
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env.dialogs.messages[0].icon, msg_icon::stop_sign);
+    EXPECT_EQ(env.dialogs.messages[0].text,
+              path + "\r\ncannot be listed: there is not enough memory for its entries.");
+    list.setFocus();
+    ASSERT_EQ(trigger_event(&list, "ue_reload"), 1);
+    test::settle();
+    EXPECT_EQ(list.RowCount(), 2);
+    EXPECT_EQ(env.dialogs.messages.size(), 1u);
+}
+
+}  // namespace tarnvik
