@@ -124,8 +124,7 @@ private:
     using grid_page = std::array<uint32_t, page_blocks>;
     // Links are unsigned 32-bit offsets: no block of a chain lies past 4 GiB,
     // and the pages' table never grows past the pages of those 4 GiB.
-    static constexpr int64_t max_pages =
-        (int64_t{1} << 32) / library_format::block_size / page_blocks + 1;
+    static constexpr int64_t max_pages = library_format::linked_blocks / page_blocks + 1;
 
     bool on_grid_ = false;
     bool grid_started_ = false;

@@ -572,22 +572,11 @@ int16_t unv_library::uf_load_library_xref(const walk_progress& progress) {
         first_entry, progress);
     if (rc != 1)
         return rc;
-    // Owner chains follow links only, as the entity's builder does for both
+    // Owner chains follow links only, so the single-byte reader serves both
     // forms; a chain that goes on past the blocks the walk kept ends there
     // unnoted: it is the walk that stopped, not the chain.
-    walk_owner_chains(
-        static_cast<int64_t>(istr_xref_libentry.size()),
-        static_cast<int64_t>(istr_xref_block.size()),
-        [&](int64_t j) -> int64_t {
-            return istr_xref_libentry[static_cast<std::size_t>(j - 1)].l_first_block;
-        },
-        [&](int64_t b) -> int64_t {
-            return istr_xref_block[static_cast<std::size_t>(b - 1)].l_next_block;
-        },
-        [&](int64_t b, int32_t j) {
-            istr_xref_block[static_cast<std::size_t>(b - 1)].i_object_idx = j;
-        },
-        &damage_, first_entry, unread_blocks_end());
+    unv_entity().uf_build_xref_information(istr_xref_libentry, istr_xref_block, &damage_,
+                                           first_entry, unread_blocks_end());
     return 1;
 }
 
