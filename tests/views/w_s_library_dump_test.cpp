@@ -54,6 +54,18 @@ library_writer three_entries() {
     return writer;
 }
 
+// A damaged library: a tree R(a) with left A(b) (left B(c)) and right C(d),
+// where B's left link leads back to the root.
+library_writer looped_library() {
+    library_writer writer(library_form::ansi);
+    for (const char* name : {"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"})
+        writer.add_entry(
+            {QString::fromUtf8(name), source_data(library_form::ansi, "x"), "", 1330716950});
+    writer.set_node_plan({{{0}, 1, 3}, {{1}, 2, -1}, {{2}, -1, -1}, {{3}, -1, -1}});
+    writer.loop_node(2, node_link::left, 0);
+    return writer;
+}
+
 QStringList sorted(QStringList names) {
     std::sort(names.begin(), names.end());
     return names;
@@ -321,16 +333,8 @@ TEST_F(w_s_library_dump_test, sort_filter_and_zoom_from_the_context_menu) {
 }
 
 TEST_F(w_s_library_dump_test, a_damaged_library_lists_what_was_read_and_says_so_once) {
-    // A tree R(a) with left A(b) (left B(c)) and right C(d), where B's left
-    // link leads back to the root.
-    library_writer writer(library_form::ansi);
-    for (const char* name : {"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"})
-        writer.add_entry(
-            {QString::fromUtf8(name), source_data(library_form::ansi, "x"), "", 1330716950});
-    writer.set_node_plan({{{0}, 1, 3}, {{1}, 2, -1}, {{2}, -1, -1}, {{3}, -1, -1}});
-    writer.loop_node(2, node_link::left, 0);
     library_layout layout;
-    const QString path = write(QStringLiteral("looped.pbl"), writer.build(&layout));
+    const QString path = write(QStringLiteral("looped.pbl"), looped_library().build(&layout));
 
     w_s_library_dump* sheet = open(path);
     ASSERT_NE(sheet, nullptr);
@@ -595,13 +599,7 @@ TEST_F(w_s_library_dump_test, a_slow_load_shows_its_progress_and_stops_at_cancel
 TEST_F(w_s_library_dump_test, the_rows_are_made_off_the_windows_thread_and_shown_as_before) {
     // A damaged library: what follows the load (order, current cell, the
     // message, the title) is as it was when the load ran on the window.
-    library_writer writer(library_form::ansi);
-    for (const char* name : {"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"})
-        writer.add_entry(
-            {QString::fromUtf8(name), source_data(library_form::ansi, "x"), "", 1330716950});
-    writer.set_node_plan({{{0}, 1, 3}, {{1}, 2, -1}, {{2}, -1, -1}, {{3}, -1, -1}});
-    writer.loop_node(2, node_link::left, 0);
-    const QString path = write(QStringLiteral("looped.pbl"), writer.build());
+    const QString path = write(QStringLiteral("looped.pbl"), looped_library().build());
     std::optional<std::thread::id> made_on;
     udw_walked_list::set_rows_made_hook([&made_on] { made_on = std::this_thread::get_id(); });
     w_s_library_dump* sheet = open(path);
