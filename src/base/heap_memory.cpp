@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 // After a C library header, which defines __GLIBC__ with glibc.
 #ifdef __GLIBC__
@@ -23,6 +26,65 @@ namespace {
 
 // A hand-back is queued and has not run yet.
 std::atomic<bool> give_back_queued{false};
+
+// The hand-back goes over every free page of the heap and has the system drop
+// them: tens of milliseconds once a list of hundreds of thousands of rows
+// goes, for which the window would stand still. A thread of its own does it,
+// one at a time: one asked while another runs has that one go round again.
+// The application's thread starts it, and joins it as the application goes.
+class give_back_thread {
+public:
+    void start() {
+        {
+            const std::lock_guard lock(mutex_);
+            if (running_) {
+                again_ = true;
+                return;
+            }
+            running_ = true;
+        }
+        join();  // the last one has ended
+        try {
+            thread_ = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: here, then.
+            {
+                const std::lock_guard lock(mutex_);
+                running_ = false;
+            }
+            heap_give_back();
+        }
+    }
+    void join() {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    void run() {
+        for (;;) {
+            heap_give_back();
+            const std::lock_guard lock(mutex_);
+            if (!again_) {
+                running_ = false;
+                return;
+            }
+            again_ = false;
+        }
+    }
+    std::mutex mutex_;
+    bool running_ = false;
+    bool again_ = false;
+    std::thread thread_;
+};
+
+give_back_thread& give_back_beside() {
+    static give_back_thread* const beside = [] {
+        qAddPostRoutine([] { give_back_beside().join(); });
+        return new give_back_thread;
+    }();
+    return *beside;
+}
 
 }  // namespace
 
@@ -56,7 +118,7 @@ void heap_give_back_later() {
         app,
         [] {
             give_back_queued = false;
-            heap_give_back();
+            give_back_beside().start();
         },
         Qt::QueuedConnection);
 }

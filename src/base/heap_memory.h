@@ -14,10 +14,11 @@ namespace tarnvik {
 // heap_give_back_later(), called by the list as it lets its rows go.
 void heap_keep_freed_arrays();
 
-// Hands the heap's free pages back to the system at the next turn of the
-// application's event loop, so that a list closed and another opened in one
-// handler still reuse the pages; many calls before that turn hand back once.
-// Without an application, at once. Callable from any thread.
+// Hands the heap's free pages back to the system from the next turn of the
+// application's event loop on, off its thread, so that a list closed and
+// another opened in one handler still reuse the pages; many calls before that
+// turn hand back once. Without an application, at once. Callable from any
+// thread.
 void heap_give_back_later();
 
 // Hands the heap's free pages back to the system now.

@@ -50,13 +50,7 @@ std::shared_ptr<library_scan> search_scan_worker::read_library(unv_library& libr
     // A directory that cannot be read lists nothing for its file.
     if (library.uf_librarydirectory(entries) != 1 || entries.empty())
         return result;
-    const std::vector<library_damage>& entry_damage = library.entry_damage();
-    for (std::size_t i = 0; i < entries.size() && i < entry_damage.size(); ++i) {
-        if (!entry_damage[i].sound()) {
-            result->damaged.push_back(entries[i]);
-            result->damage.push_back(entry_damage[i]);
-        }
-    }
+    result->damaged = damaged_rows(entries, library.entry_damage());
 
     QThread* const ui_thread =
         QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr;

@@ -7,8 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/library_damage.h"
-#include "core/s_libentry.h"
+#include "views/damaged_rows.h"
 
 namespace tarnvik {
 
@@ -29,9 +28,8 @@ struct library_scan {
     int64_t rows = 0;  // the rows of all slices
     std::vector<std::unique_ptr<uds_libraryobjects>> slices;
     // The entries whose chain the directory's load found running into
-    // another entry's, and the block it met (see unv_library::entry_damage).
-    std::vector<s_libentry> damaged;
-    std::vector<library_damage> damage;
+    // another entry's.
+    damaged_rows damaged;
 
     library_scan();
     ~library_scan();

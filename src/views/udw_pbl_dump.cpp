@@ -80,6 +80,15 @@ void udw_pbl_dump::ue_reload() {
         // rows of an earlier load no longer stand for the file.
         unv_library& library = *inv_library;
         std::vector<s_libentry> rows;
+        damaged_rows damaged;
+        // What an earlier load told goes with the read, off the window's
+        // thread: the list shows no row of it once the read has ended.
+        damaged_rows earlier;
+        if (const auto told = damaged_rows_.find(library.uf_get_filename());
+            told != damaged_rows_.end()) {
+            earlier = std::move(told->second);
+            damaged_rows_.erase(told);
+        }
         dw_store made;
         read = walk_rows(
             QStringLiteral("Library"),
@@ -87,7 +96,11 @@ void udw_pbl_dump::ue_reload() {
                 QDir::toNativeSeparators(library.uf_get_filename()),
             made,
             [&](const unv_library::walk_progress& progress) {
-                return library.uf_load_library_dump_fast(rows, progress);
+                earlier = damaged_rows();
+                const int16_t rc = library.uf_load_library_dump_fast(rows, progress);
+                if (rc == 1)
+                    damaged = damaged_rows(library.libentries(), library.entry_damage());
+                return rc;
             },
             [&](dw_store& made_rows) {
                 if (!rows.empty())
@@ -96,8 +109,8 @@ void udw_pbl_dump::ue_reload() {
                 std::vector<s_libentry>().swap(rows);
             });
         store().take_rows(made);
-        uf_set_damaged_rows(library.uf_get_filename(), library.libentries(),
-                            read.rc == 1 ? library.entry_damage() : std::vector<library_damage>{});
+        uf_set_damaged_rows(library.uf_get_filename(),
+                            read.rc == 1 ? std::move(damaged) : damaged_rows());
         if (read.rc == 1 && !read.sorted)
             list_layout::sort_rows(*this);
         if (!columns_fitted_ && RowCount() > 0) {
@@ -204,26 +217,20 @@ bool udw_pbl_dump::as_listed(const row_entry& entry, const QString& title) {
     return pbl_entry_actions::uf_entries_as_listed(title, entry.filename, {listed_record(entry)});
 }
 
-void udw_pbl_dump::uf_set_damaged_rows(const QString& as_filename,
-                                       const std::vector<s_libentry>& rows,
-                                       const std::vector<library_damage>& damage) {
-    std::erase_if(damaged_rows_,
-                  [&](const auto& row) { return std::get<0>(row.first) == as_filename; });
-    for (std::size_t i = 0; i < rows.size() && i < damage.size(); ++i) {
-        if (damage[i].sound())
-            continue;
-        const s_libentry& row = rows[i];
-        damaged_rows_.emplace(
-            row_key{as_filename, static_cast<uint32_t>(row.ul_offset), row.s_objectname},
-            damage[i]);
-    }
+void udw_pbl_dump::uf_set_damaged_rows(const QString& as_filename, damaged_rows rows) {
+    if (rows.empty())
+        damaged_rows_.erase(as_filename);
+    else
+        damaged_rows_.insert_or_assign(as_filename, std::move(rows));
 }
 
 bool udw_pbl_dump::damaged_by_load(const row_entry& entry, const QString& title) const {
-    const auto found = damaged_rows_.find({entry.filename, entry.offset, entry.objectname});
-    if (found == damaged_rows_.end())
+    const auto file = damaged_rows_.find(entry.filename);
+    const library_damage* damage =
+        file == damaged_rows_.end() ? nullptr : file->second.find(entry.offset, entry.objectname);
+    if (damage == nullptr)
         return false;
-    pbl_entry_actions::uf_report_damaged(title, entry.filename, entry.objectname, found->second);
+    pbl_entry_actions::uf_report_damaged(title, entry.filename, entry.objectname, *damage);
     return true;
 }
 

@@ -7,12 +7,12 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <tuple>
 #include <vector>
 
 #include "core/library_damage.h"
 #include "core/s_libentry.h"
 #include "views/block_dump_owner.h"
+#include "views/damaged_rows.h"
 #include "views/udw_walked_list.h"
 
 namespace tarnvik {
@@ -78,13 +78,11 @@ public:
     Q_INVOKABLE void ue_show_xnod();
 
     // The rows whose chain the load of `as_filename` found running into
-    // another entry's (see unv_library::entry_damage), by row: `rows` and
-    // `damage` side by side. Export, View Source and Export and Run of such a
-    // row say that the library is damaged, where they would show the other
+    // another entry's. Export, View Source and Export and Run of such a row
+    // say that the library is damaged, where they would show the other
     // entry's data under the row's name. Replaces what an earlier load of
     // that file told; the rows of other files stay.
-    void uf_set_damaged_rows(const QString& as_filename, const std::vector<s_libentry>& rows,
-                             const std::vector<library_damage>& damage);
+    void uf_set_damaged_rows(const QString& as_filename, damaged_rows rows);
 
     unv_library* inv_library = nullptr;
 
@@ -120,9 +118,8 @@ private:
     // Shows the context menu for this list at `global`.
     void popup_at(QPoint global);
 
-    // A row as the damaged rows are kept: file, first block, name.
-    using row_key = std::tuple<QString, int64_t, QString>;
-    std::map<row_key, library_damage> damaged_rows_;
+    // The damaged rows by file.
+    std::map<QString, damaged_rows> damaged_rows_;
 
     bool columns_fitted_ = false;
 };

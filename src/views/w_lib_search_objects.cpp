@@ -337,7 +337,7 @@ bool w_lib_search_objects::append_slice() {
         library_scan& head = *arrived_.front();
         // What an earlier search told of the file goes with its rows.
         if (next_slice_ == 0)
-            dw_objects->uf_set_damaged_rows(head.path, head.damaged, head.damage);
+            dw_objects->uf_set_damaged_rows(head.path, std::move(head.damaged));
         if (next_slice_ >= head.slices.size()) {
             arrived_.pop_front();
             next_slice_ = 0;
