@@ -4,6 +4,9 @@
 // and the saved sort "objectname A":
 //  - opening the library through the frame's file opener until the list has
 //    finished its first paint;
+//  - a reload of 200,000 entries, sound and with every row naming one first
+//    block, until the list has painted them, with the longest the event loop
+//    stood still;
 //  - a left click on the Name header until the list has repainted, sorted,
 //    with its sort indicator;
 //  - the peak memory of opening the view beside that of making the object
@@ -96,6 +99,53 @@ void BM_library_view_header_sort(benchmark::State& state) {
         state.SkipWithError("a click did not turn the order round or left no sort indicator");
 }
 
+// --- a reload
+
+// The frame's reload (F5) of the open sheet until the list has painted the
+// rows read again, with the longest the event loop stood still meanwhile
+// (stall_ms, the mean over the iterations of each one's longest) and that of
+// the open before them (open_stall_ms); the library sound, or with every row
+// naming one first block when state.range(1) is 1, so that the load marks
+// each damaged.
+void BM_library_view_reload(benchmark::State& state) {
+    const written_library& lib =
+        unicode_library(static_cast<int>(state.range(0)), state.range(1) != 0);
+    frame_program& p = *the_program();
+    save_sort(p, saved_sort);
+    bench::event_loop_stall stall;
+    stall.start();
+    w_s_library_dump* sheet = lib.path.isEmpty() ? nullptr : p.open(lib.path);
+    if (sheet == nullptr ||
+        !frame_program::wait_for_paint(*sheet->dw_lib_blocks,
+                                       sheet->dw_lib_blocks->last_paint().paints)) {
+        state.SkipWithError("the view did not open or did not paint");
+        return;
+    }
+    stall.stop();
+    const double open_stall_ms = stall.longest_ms();
+    udw_pbl_dump& list = *sheet->dw_lib_blocks;
+    double stall_ms = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        stall.start();
+        list.ue_reload();
+        // The list may paint the rows it held while the library is read
+        // again: what counts is its first paint after the reload.
+        if (!frame_program::wait_for_paint(list, list.last_paint().paints)) {
+            state.SkipWithError("no repaint after the reload");
+            break;
+        }
+        const auto end = std::chrono::steady_clock::now();
+        stall.stop();
+        stall_ms += stall.longest_ms();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    state.counters["rows"] = list.RowCount();
+    state.counters["open_stall_ms"] = open_stall_ms;
+    state.counters["stall_ms"] = benchmark::Counter(stall_ms, benchmark::Counter::kAvgIterations);
+    p.close(sheet);
+}
+
 // --- peak memory
 
 // The child's side for the view: a small library opened and closed first, so
@@ -138,6 +188,12 @@ void BM_library_view_peak_memory(benchmark::State& state) {
 
 BENCHMARK(BM_object_list)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_library_view_open)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_library_view_reload)
+    ->ArgsProduct({{200'000}, {0, 1}})
+    ->ArgNames({"entries", "one_block"})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_library_view_header_sort)
     ->Arg(100'000)
     ->UseManualTime()

@@ -4,6 +4,7 @@
 // ends. One program writes each size once.
 #pragma once
 
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -67,18 +68,39 @@ inline void add_objects(library_writer& writer, int entries, library_form form) 
     }
 }
 
-// The Unicode library of `entries` entries, written at first use.
-inline const written_library& unicode_library(int entries) {
-    static std::map<int, written_library> made;
-    auto it = made.find(entries);
+// Damages the library written at `lib`: every entry's record names the first
+// block of the first entry, so that every row shares one chain and the load
+// marks each damaged. False when the file could not be changed.
+inline bool name_one_block(const library_writer& writer, const written_library& lib) {
+    QFile file(lib.path);
+    if (lib.layout.entries.empty() || !file.open(QIODevice::ReadWrite))
+        return false;
+    const int64_t field = writer.entry_field_offset(entry_field::first_block);
+    const auto first = static_cast<uint32_t>(lib.layout.entries.front().blocks.front());
+    const char link[4] = {char(first), char(first >> 8), char(first >> 16), char(first >> 24)};
+    for (const written_entry& entry : lib.layout.entries)
+        if (!file.seek(entry.record + field) || file.write(link, 4) != 4)
+            return false;
+    return true;
+}
+
+// The Unicode library of `entries` entries, written at first use; with
+// `one_block`, damaged by name_one_block.
+inline const written_library& unicode_library(int entries, bool one_block = false) {
+    static std::map<std::pair<int, bool>, written_library> made;
+    auto it = made.find({entries, one_block});
     if (it == made.end()) {
         library_writer writer(library_form::unicode);
         add_objects(writer, entries, library_form::unicode);
         written_library lib;
-        lib.path = work_dir().filePath(QStringLiteral("unicode_%1.pbl").arg(entries));
-        if (!writer.write_file(lib.path, &lib.layout))
+        lib.path = work_dir().filePath(
+            QStringLiteral("%1_%2.pbl")
+                .arg(one_block ? QStringLiteral("one_block") : QStringLiteral("unicode"))
+                .arg(entries));
+        if (!writer.write_file(lib.path, &lib.layout) ||
+            (one_block && !name_one_block(writer, lib)))
             lib.path.clear();
-        it = made.emplace(entries, std::move(lib)).first;
+        it = made.emplace(std::pair(entries, one_block), std::move(lib)).first;
     }
     return it->second;
 }
