@@ -89,6 +89,8 @@ void udw_pbl_dump::ue_reload() {
             earlier = std::move(told->second);
             damaged_rows_.erase(told);
         }
+        const bool fit_columns = !columns_fitted_;
+        std::vector<int32_t> version_rows;
         dw_store made;
         read = walk_rows(
             QStringLiteral("Library"),
@@ -107,14 +109,22 @@ void udw_pbl_dump::ue_reload() {
                     made_rows.assign_records(rows);
                 // The records go with the read, off the window's thread.
                 std::vector<s_libentry>().swap(rows);
+            },
+            [&](const dw_store& ordered) {
+                // The first load fits the version column to what it shows:
+                // one row per version, found here among the many.
+                if (fit_columns)
+                    version_rows = ordered.first_row_of_each_value(QStringLiteral("pbversion"));
             });
         store().take_rows(made);
         uf_set_damaged_rows(library.uf_get_filename(),
                             read.rc == 1 ? std::move(damaged) : damaged_rows());
         if (read.rc == 1 && !read.sorted)
             list_layout::sort_rows(*this);
-        if (!columns_fitted_ && RowCount() > 0) {
-            widen_to_show(QStringLiteral("pbversion"), painted_texts(QStringLiteral("pbversion")));
+        if (fit_columns && RowCount() > 0) {
+            const QString version = QStringLiteral("pbversion");
+            widen_to_show(version, read.sorted ? painted_texts(version, version_rows)
+                                               : painted_texts(version));
             columns_fitted_ = true;
         }
     }

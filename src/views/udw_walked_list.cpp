@@ -44,7 +44,8 @@ void udw_walked_list::set_read_hook(std::function<void()> hook) {
 udw_walked_list::walked udw_walked_list::walk_rows(
     const QString& title, const QString& label, dw_store& made,
     const std::function<int16_t(const unv_library::walk_progress&)>& read,
-    const std::function<void(dw_store&)>& fill) {
+    const std::function<void(dw_store&)>& fill,
+    const std::function<void(const dw_store&)>& ordered) {
     walked result;
     library_walk_progress walk(*this, title, label);
     walk_ = &walk;
@@ -65,8 +66,11 @@ udw_walked_list::walked udw_walked_list::walk_rows(
                 walk.making(QStringLiteral("Making the rows..."));
                 fill(made);
             }
-            if (result.sorted && !walk.cancelled())
+            if (result.sorted && !walk.cancelled()) {
                 made.Sort();
+                if (ordered)
+                    ordered(made);
+            }
             if (rows_made_hook)
                 rows_made_hook();
         });

@@ -60,11 +60,14 @@ protected:
     // row), is left to the list once it holds the rows. A Cancel during the
     // read or the making leaves `made` empty, as does memory the system
     // cannot give them (std::bad_alloc): a file can make a list as large as
-    // it likes, and the program goes on. The caller takes the rows from
-    // `made`, and says walk_ended once it has.
+    // it likes, and the program goes on. Then, still off this thread,
+    // ordered(made) reads what the caller wants of the rows in the order the
+    // list will show them when they came sorted. The caller takes the rows
+    // from `made`, and says walk_ended once it has.
     walked walk_rows(const QString& title, const QString& label, dw_store& made,
                      const std::function<int16_t(const unv_library::walk_progress&)>& read,
-                     const std::function<void(dw_store&)>& fill);
+                     const std::function<void(dw_store&)>& fill,
+                     const std::function<void(const dw_store&)>& ordered = {});
 
 private:
     // The walk of the reload under way, set while it lasts.

@@ -171,6 +171,11 @@ public:
     // that no drop-down row holds shows as itself and is not among them); any
     // other object one text for each value its column holds.
     QStringList painted_texts(const QString& name);
+    // The texts `name` paints in `rows`: for an object that no drop-down
+    // from another definition shows, those of painted_texts(name) when
+    // `rows` are first_row_of_each_value(name) of the rows the list holds,
+    // found by the thread that made them.
+    QStringList painted_texts(const QString& name, const std::vector<int32_t>& rows);
 
     // ---- timers ----
 

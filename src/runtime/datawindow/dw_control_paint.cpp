@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -59,29 +58,15 @@ QStringList dw_control::painted_texts(const QString& name) {
     // its millions of blocks) and hold every name the column shows.
     if (std::optional<QStringList> texts = store_->dropdown_texts(name))
         return *std::move(texts);
-    const dw_definition& def = store_->definition();
-    const dw_object* obj = def.object(name);
-    if (obj == nullptr)
-        return {};
-    const int column = def.column_of_object(*obj);
+    return painted_texts(name, store_->first_row_of_each_value(name));
+}
+
+QStringList dw_control::painted_texts(const QString& name, const std::vector<int32_t>& rows) {
     QStringList texts;
-    QSet<QString> values;
-    dw_value previous;
-    for (int32_t row = 1; row <= store_->RowCount(); ++row) {
-        if (column >= 0) {
-            // Rows of one value mostly come together (a chain's blocks): the
-            // value is made text only where it changes.
-            dw_value value = store_->GetItem(row, column + 1);
-            if (row > 1 && value == previous)
-                continue;
-            previous = std::move(value);
-            const QString text = dw_value_text(previous);
-            if (values.contains(text))
-                continue;
-            values.insert(text);
-        }
-        texts << painted_text(name, row);
-    }
+    const int32_t count = store_->RowCount();
+    for (const int32_t row : rows)
+        if (row >= 1 && row <= count)
+            texts << painted_text(name, row);
     return texts;
 }
 

@@ -297,6 +297,11 @@ public:
     // order. None when no drop-down from another definition shows the
     // object.
     std::optional<QStringList> dropdown_texts(const QString& name);
+    // The primary rows, in row order, where each value the column of detail
+    // object `name` holds shows first (told apart by their text); every row
+    // for an object without a column, none for no such object. Reads the rows
+    // alone, so that a thread that made this store may ask it.
+    std::vector<int32_t> first_row_of_each_value(const QString& name) const;
     // This store shows the rows of `target` (its columns must agree): both
     // read and change the same rows. 1 or -1.
     int32_t ShareData(dw_store& target);

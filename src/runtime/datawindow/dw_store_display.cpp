@@ -2,6 +2,8 @@
 // printed page so that both show the same.
 #include "dw_store.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace tarnvik {
@@ -37,6 +39,33 @@ std::optional<QStringList> dw_store::dropdown_texts(const QString& name) {
     for (int32_t row = 1; row <= rows; ++row)
         texts << link.child->GetItemString(row, link.display_column);
     return texts;
+}
+
+std::vector<int32_t> dw_store::first_row_of_each_value(const QString& name) const {
+    const dw_object* obj = def_.object(name);
+    if (obj == nullptr)
+        return {};
+    const int column = def_.column_of_object(*obj);
+    const int32_t count = RowCount();
+    std::vector<int32_t> rows;
+    QSet<QString> values;
+    dw_value previous;
+    for (int32_t row = 1; row <= count; ++row) {
+        if (column >= 0) {
+            // Rows of one value mostly come together (a chain's blocks): the
+            // value is made text only where it changes.
+            dw_value value = GetItem(row, column + 1);
+            if (row > 1 && value == previous)
+                continue;
+            previous = std::move(value);
+            if (const QString text = dw_value_text(previous); !values.contains(text))
+                values.insert(text);
+            else
+                continue;
+        }
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 const dw_store::dropdown_link& dw_store::dropdown_link_of(const dw_object& obj,

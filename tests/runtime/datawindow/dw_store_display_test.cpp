@@ -333,3 +333,33 @@ TEST(dw_store_shown_text, listeners_of_a_store_sharing_rows_into_the_child_read_
     };
     EXPECT_EQ(heard, expected);
 }
+
+TEST(dw_store_shown_text, the_first_row_of_each_value_of_a_column_and_every_row_of_a_text) {
+    dw_store store;
+    QString error;
+    ASSERT_EQ(store.Create(R"(release 9;
+datawindow(units=0 processing=0 )
+detail(height=80 )
+table(column=(type=char(10) name=version dbname="version" )
+ column=(type=long name=size dbname="size" ) )
+column(band=detail id=1 x="0" y="0" height="64" width="300" name=version )
+column(band=detail id=2 x="320" y="0" height="64" width="300" name=size )
+text(band=detail x="640" y="0" height="64" width="300" text="Label" name=label_t )
+)",
+                           &error),
+              1)
+        << error.toStdString();
+    // Values that come back after others, and a number and a text alike.
+    ASSERT_EQ(store.assign_rows({{QString("PB 12.5"), int64_t(7)},
+                                 {QString("PB 12.5"), int64_t(7)},
+                                 {QString("PB 9"), int64_t(8)},
+                                 {QString("PB 12.5"), int64_t(7)},
+                                 {QString(""), int64_t(8)},
+                                 {QString("PB 9"), int64_t(9)}}),
+              6);
+    EXPECT_EQ(store.first_row_of_each_value("version"), (std::vector<int32_t>{1, 3, 5}));
+    EXPECT_EQ(store.first_row_of_each_value("size"), (std::vector<int32_t>{1, 3, 6}));
+    EXPECT_EQ(store.first_row_of_each_value("label_t"),
+              (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_TRUE(store.first_row_of_each_value("nosuch").empty());
+}
