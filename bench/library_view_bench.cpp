@@ -115,9 +115,8 @@ void BM_library_view_reload(benchmark::State& state) {
     bench::event_loop_stall stall;
     stall.start();
     w_s_library_dump* sheet = lib.path.isEmpty() ? nullptr : p.open(lib.path);
-    if (sheet == nullptr ||
-        !frame_program::wait_for_paint(*sheet->dw_lib_blocks,
-                                       sheet->dw_lib_blocks->last_paint().paints)) {
+    if (sheet == nullptr || !frame_program::wait_for_paint(
+                                *sheet->dw_lib_blocks, sheet->dw_lib_blocks->last_paint().paints)) {
         state.SkipWithError("the view did not open or did not paint");
         return;
     }

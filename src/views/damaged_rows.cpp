@@ -11,7 +11,8 @@ damaged_rows::damaged_rows(const std::vector<s_libentry>& rows,
         if (damage[i].sound())
             continue;
         // The offset's 32 bits as an unsigned number, as the rows show it.
-        rows_.push_back({static_cast<uint32_t>(rows[i].ul_offset), rows[i].s_objectname, damage[i]});
+        rows_.push_back(
+            {static_cast<uint32_t>(rows[i].ul_offset), rows[i].s_objectname, damage[i]});
     }
     // Stable: of two rows alike, the first keeps its damage.
     std::stable_sort(rows_.begin(), rows_.end(), [](const row& a, const row& b) {
@@ -21,9 +22,8 @@ damaged_rows::damaged_rows(const std::vector<s_libentry>& rows,
 
 const library_damage* damaged_rows::find(int64_t first_block, const QString& name) const {
     const auto found = std::lower_bound(
-        rows_.begin(), rows_.end(), std::tie(first_block, name), [](const row& r, const auto& key) {
-            return std::tie(r.first_block, r.name) < key;
-        });
+        rows_.begin(), rows_.end(), std::tie(first_block, name),
+        [](const row& r, const auto& key) { return std::tie(r.first_block, r.name) < key; });
     if (found == rows_.end() || found->first_block != first_block || found->name != name)
         return nullptr;
     return &found->damage;

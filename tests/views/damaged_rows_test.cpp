@@ -41,10 +41,10 @@ TEST(damaged_rows, finds_a_damaged_row_by_its_first_block_and_name_and_no_sound_
         std::optional<library_damage> found;
     };
     const lookup lookups[] = {
-        {0x400, "w_b.srw", shared_at(0x400)},  {0x400, "w_a.srw", std::nullopt},
-        {0x600, "w_c.srw", std::nullopt},      {0x8000'0400, "w_d.srw", shared_at(0x200)},
-        {0x800, "w_b.srw", std::nullopt},      {0x400, "w_B.srw", std::nullopt},
-        {0x600, "w_b.srw", std::nullopt},      {-0x7FFF'FC00, "w_d.srw", std::nullopt},
+        {0x400, "w_b.srw", shared_at(0x400)}, {0x400, "w_a.srw", std::nullopt},
+        {0x600, "w_c.srw", std::nullopt},     {0x8000'0400, "w_d.srw", shared_at(0x200)},
+        {0x800, "w_b.srw", std::nullopt},     {0x400, "w_B.srw", std::nullopt},
+        {0x600, "w_b.srw", std::nullopt},     {-0x7FFF'FC00, "w_d.srw", std::nullopt},
     };
     for (const lookup& l : lookups) {
         SCOPED_TRACE(l.name);

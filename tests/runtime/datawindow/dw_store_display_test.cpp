@@ -359,7 +359,6 @@ text(band=detail x="640" y="0" height="64" width="300" text="Label" name=label_t
               6);
     EXPECT_EQ(store.first_row_of_each_value("version"), (std::vector<int32_t>{1, 3, 5}));
     EXPECT_EQ(store.first_row_of_each_value("size"), (std::vector<int32_t>{1, 3, 6}));
-    EXPECT_EQ(store.first_row_of_each_value("label_t"),
-              (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(store.first_row_of_each_value("label_t"), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
     EXPECT_TRUE(store.first_row_of_each_value("nosuch").empty());
 }
