@@ -11,6 +11,7 @@
 #include <map>
 #include <utility>
 
+#include "base/byte_order.h"
 #include "library_writer/library_payloads.h"
 #include "library_writer/library_writer.h"
 
@@ -76,8 +77,8 @@ inline bool name_one_block(const library_writer& writer, const written_library& 
     if (lib.layout.entries.empty() || !file.open(QIODevice::ReadWrite))
         return false;
     const int64_t field = writer.entry_field_offset(entry_field::first_block);
-    const auto first = static_cast<uint32_t>(lib.layout.entries.front().blocks.front());
-    const char link[4] = {char(first), char(first >> 8), char(first >> 16), char(first >> 24)};
+    char link[4];
+    store_le32(link, static_cast<uint32_t>(lib.layout.entries.front().blocks.front()));
     for (const written_entry& entry : lib.layout.entries)
         if (!file.seek(entry.record + field) || file.write(link, 4) != 4)
             return false;
