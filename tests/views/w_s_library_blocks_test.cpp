@@ -178,6 +178,20 @@ std::vector<expected_block> expected_xref(const QByteArray& file, bool unicode) 
     return rows;
 }
 
+// The first `rows` rows of `list` (no more than `expected` holds): each block
+// by its number, with its tag and its owner's name.
+void expect_first_blocks(udw_pbl_blocks& list, const std::vector<expected_block>& expected,
+                         int32_t rows) {
+    for (int32_t row = 1; row <= rows && row <= int32_t(expected.size()); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(list.store().GetItemNumber(row, QStringLiteral("blockid")), row);
+        EXPECT_EQ(list.GetItemString(row, QStringLiteral("blocktype")),
+                  expected[std::size_t(row - 1)].tag);
+        EXPECT_EQ(list.store().shown_text(row, QStringLiteral("objectid")),
+                  expected[std::size_t(row - 1)].owner);
+    }
+}
+
 // ---- the harness ----
 
 class w_s_library_blocks_test : public test::library_view_harness {
@@ -1313,14 +1327,7 @@ TEST_F(w_s_library_blocks_test,
         }
         EXPECT_EQ(sheet->windowTitle(), path);
         ASSERT_EQ(list.RowCount(), int32_t(expected.size()));
-        for (int32_t row = 1; row <= list.RowCount(); ++row) {
-            SCOPED_TRACE(row);
-            EXPECT_EQ(list.store().GetItemNumber(row, QStringLiteral("blockid")), row);
-            EXPECT_EQ(list.GetItemString(row, QStringLiteral("blocktype")),
-                      expected[std::size_t(row - 1)].tag);
-            EXPECT_EQ(list.store().shown_text(row, QStringLiteral("objectid")),
-                      expected[std::size_t(row - 1)].owner);
-        }
+        expect_first_blocks(list, expected, list.RowCount());
         frame->mdi_1()->closeAllSubWindows();
         settle();
     }
@@ -1685,14 +1692,7 @@ TEST_F(w_s_library_blocks_test, blocks_past_what_memory_holds_are_told_and_the_f
         EXPECT_LE(int64_t{rows} * int64_t(sizeof(s_xref_block)), budget);
         // The first blocks, each as the file holds it.
         const auto expected = expected_xref(c.bytes, false);
-        for (int32_t row = 1; row <= rows && row <= int32_t(expected.size()); ++row) {
-            SCOPED_TRACE(row);
-            EXPECT_EQ(list.store().GetItemNumber(row, QStringLiteral("blockid")), row);
-            EXPECT_EQ(list.GetItemString(row, QStringLiteral("blocktype")),
-                      expected[std::size_t(row - 1)].tag);
-            EXPECT_EQ(list.store().shown_text(row, QStringLiteral("objectid")),
-                      expected[std::size_t(row - 1)].owner);
-        }
+        expect_first_blocks(list, expected, rows);
         // Said once, naming the file, how many blocks it has and how many
         // the list shows.
         ASSERT_EQ(env.dialogs.messages.size(), 1u);
