@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QMdiArea>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -16,6 +17,7 @@
 #include "app/w_lib_frame.h"
 #include "runtime/datawindow/dw_control.h"
 #include "runtime/window_state.h"
+#include "views/udw_walked_list.h"
 #include "views/w_s_library_dump.h"
 
 namespace tarnvik::bench {
@@ -48,8 +50,19 @@ struct frame_program {
 
     // Processes events until `list` has finished more than `paints` paints:
     // false when none came within 60 seconds.
+    // A list that loads its library off the window's thread paints the rows
+    // only once it has taken them: the paint counted is one after that.
     static bool wait_for_paint(const dw_control& list, int paints) {
         const QDeadlineTimer deadline(60'000);
+        if (const auto* loading = qobject_cast<const udw_walked_list*>(&list);
+            loading != nullptr && loading->loading()) {
+            while (loading->loading()) {
+                if (deadline.hasExpired())
+                    return false;
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+            }
+            paints = std::max(paints, list.last_paint().paints);
+        }
         while (list.last_paint().paints <= paints) {
             if (deadline.hasExpired())
                 return false;

@@ -127,10 +127,13 @@ void BM_library_view_reload(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         stall.start();
+        const int paints = list.last_paint().paints;
         list.ue_reload();
         // The list may paint the rows it held while the library is read
-        // again: what counts is its first paint after the reload.
-        if (!frame_program::wait_for_paint(list, list.last_paint().paints)) {
+        // again: what counts is its first paint once it has taken the rows.
+        while (list.loading())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!frame_program::wait_for_paint(list, paints)) {
             state.SkipWithError("no repaint after the reload");
             break;
         }

@@ -116,8 +116,15 @@ inline void xref_view_open(benchmark::State& state, const char* peak_flag) {
         auto& list = static_cast<udw_pbl_xref&>(*sheet->dw_lib);
         rows = list.RowCount();
         shown = shown && shows_names_and_sort(list);
-        arrays = xref_arrays_kib(*sheet->inv_library);
         frame_program::close(sheet);
+    }
+    // The records a load makes the rows of, which its own library object
+    // holds while it loads: read once more, apart from the view.
+    {
+        unv_library records;
+        records.uf_set_filename(lib->path);
+        if (records.uf_load_library_xref() == 1)
+            arrays = xref_arrays_kib(records);
     }
     state.counters["rows"] = rows;
     state.counters["arrays_kib"] = arrays;

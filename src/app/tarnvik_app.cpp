@@ -26,6 +26,7 @@
 #include "views/filemon_view_openers.h"
 #include "views/library_view_openers.h"
 #include "views/search_view_openers.h"
+#include "views/udw_walked_list.h"
 
 namespace tarnvik {
 
@@ -134,6 +135,8 @@ int tarnvik_app::run(int argc, char* argv[]) {
     if (!app.open(command_line(QApplication::arguments())))
         return 0;
     const int rc = QApplication::exec();
+    // The lists' loads still running stop, and end before what they use goes.
+    udw_walked_list::cancel_and_join_all();
     app.close();
     return rc;
 }

@@ -368,7 +368,7 @@ void w_lib_frame::closeEvent(QCloseEvent* event) {
     }
     mdi_1_->closeAllSubWindows();
     if (!mdi_1_->subWindowList().isEmpty()) {
-        event->ignore();  // a sheet that closes only later (a walk it stops first)
+        event->ignore();  // a sheet that stayed
         return;
     }
     for (const QPointer<QWidget>& window : windows)

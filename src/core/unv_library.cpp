@@ -649,7 +649,7 @@ int32_t unv_library::uf_add_xref_object(const QString& as_blocktype, int32_t al_
 
 // --- node listing
 
-int16_t unv_library::uf_load_library_xnod() {
+int16_t unv_library::uf_load_library_xnod(const walk_progress& progress) {
     istr_xnod_block.clear();
     damage_ = {};
     if (is_filename.isEmpty())
@@ -660,13 +660,26 @@ int16_t unv_library::uf_load_library_xnod() {
     if (!uf_load_lib_info())
         return -1;
     uf_reset_node();
-    uf_read_nodx(file.number(), il_lib_offset + format::root_at(ib_unicode));
+    if (!uf_read_nodx(file.number(), il_lib_offset + format::root_at(ib_unicode), progress)) {
+        // What a stopped walk read is not the file's listing.
+        std::vector<s_xnod_block>().swap(istr_xnod_block);
+        damage_ = {};
+        return 0;
+    }
     return 1;
 }
 
-void unv_library::uf_read_nodx(int16_t ai_filenum, int64_t al_offset) {
+bool unv_library::uf_read_nodx(int16_t ai_filenum, int64_t al_offset,
+                               const walk_progress& progress) {
     const encoding form = ib_unicode ? encoding::utf16le : encoding::ansi;
     const int64_t size = open_file_size(ai_filenum);
+    // Told as the object list's node walk is: a crafted tree of tens of
+    // thousands of node blocks takes seconds.
+    constexpr int64_t nodes_per_report = 64;
+    if (progress && !progress(0, size))
+        return false;
+    int64_t nodes = 0;
+    bool stopped = false;
     const auto link = [&](const byte_view& node, qsizetype at) {
         return format::listed_link(*node.u32(at), size);
     };
@@ -685,9 +698,12 @@ void unv_library::uf_read_nodx(int16_t ai_filenum, int64_t al_offset) {
         record.s_last_object = node_name(node, record.i_pos_last_object, form);
         record.s_first_object = node_name(node, record.i_pos_first_object, form);
         istr_xnod_block.push_back(std::move(record));
-        return false;
+        if (progress && ++nodes % nodes_per_report == 0)
+            stopped = !progress(nodes * format::node_size, size);
+        return stopped;
     };
     walk_nodes(ai_filenum, al_offset, visit, {&damage_, damage_walk::node_tree, il_lib_offset});
+    return !stopped;
 }
 
 int16_t unv_library::uf_get_xnod_data(std::vector<s_xnod_block>* adw_xnod_block) const {

@@ -152,12 +152,15 @@ public:
     // --- node listing
     // One record per node block, in pre-order from the root; emptied first.
     // 1 when the walk ran, -1 for an empty name, a file that does not open or
-    // no library.
-    int16_t uf_load_library_xnod();
+    // no library; 0 when `progress`, told before the walk and every 64 node
+    // blocks with the bytes of the node blocks read of the file's size (the
+    // most the walk may read), stopped it: the records are then empty and no
+    // damage is noted.
+    int16_t uf_load_library_xnod(const walk_progress& progress = {});
     // Appends the records of the node block at al_offset of the open file and
     // of every node block below it, in pre-order; like uf_load_node, each
-    // block is read at most once per call.
-    void uf_read_nodx(int16_t ai_filenum, int64_t al_offset);
+    // block is read at most once per call. False when `progress` stopped it.
+    bool uf_read_nodx(int16_t ai_filenum, int64_t al_offset, const walk_progress& progress = {});
     // Copies the node listing into the array given; nothing for a null
     // pointer. Always 1.
     int16_t uf_get_xnod_data(std::vector<s_xnod_block>* adw_xnod_block) const;

@@ -55,6 +55,8 @@ void udw_pbl_blocks::uf_set_library(unv_library* anv_library) {
 
 int32_t udw_pbl_blocks::rbuttonup(int xpos, int ypos, int32_t row, const dwobject& dwo) {
     udw_base::rbuttonup(xpos, ypos, row, dwo);
+    if (says_loading(QStringLiteral("Library")))
+        return 1;
     const bool on_row = row >= 1 && row <= RowCount();
     if (on_row)
         SetRow(row);
@@ -63,6 +65,8 @@ int32_t udw_pbl_blocks::rbuttonup(int xpos, int ypos, int32_t row, const dwobjec
 }
 
 int32_t udw_pbl_blocks::ue_popup() {
+    if (says_loading(QStringLiteral("Library")))
+        return 1;
     popup_at(QCursor::pos(), current_block().has_value());
     return 1;
 }
@@ -76,8 +80,8 @@ void udw_pbl_blocks::popup_at(QPoint global, bool on_row) {
 }
 
 void udw_pbl_blocks::keyPressEvent(QKeyEvent* event) {
-    if (!is_menu_key(*event)) {
-        udw_base::keyPressEvent(event);
+    if (!is_menu_key(*event) || loading()) {
+        udw_walked_list::keyPressEvent(event);
         return;
     }
     event->accept();

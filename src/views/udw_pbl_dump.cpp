@@ -13,7 +13,6 @@
 #include "core/unv_pbtypes.h"
 #include "lists/list_layout.h"
 #include "menus/m_popup.h"
-#include "runtime/busy_cursor.h"
 #include "runtime/dialogs.h"
 #include "runtime/events.h"
 #include "views/library_messages.h"
@@ -65,93 +64,88 @@ void udw_pbl_dump::uf_set_library(unv_library* anv_library) {
     inv_library = anv_library;
 }
 
-void udw_pbl_dump::ue_reload() {
-    // A reload under way reads the file as it is already.
-    if (walking())
-        return;
-    udw_base::ue_reload();
+std::optional<udw_walked_list::load_plan> udw_pbl_dump::plan_load() {
     if (inv_library == nullptr)
-        return;
-    walked read;
-    {
-        const busy_cursor busy;
-        // A library of hundreds of thousands of entries takes seconds, which
-        // the user sees and may cancel. A failed load empties the list too:
-        // rows of an earlier load no longer stand for the file.
-        unv_library& library = *inv_library;
+        return std::nullopt;
+    // What the load reads and makes, its own library object among them: the
+    // sheet's may go while the load runs.
+    struct read_state {
+        unv_library library;
         std::vector<s_libentry> rows;
         damaged_rows damaged;
-        // What an earlier load told goes with the read, off the window's
-        // thread: the list shows no row of it once the read has ended.
-        damaged_rows earlier;
-        if (const auto told = damaged_rows_.find(library.uf_get_filename());
-            told != damaged_rows_.end()) {
-            earlier = std::move(told->second);
+        std::vector<int32_t> version_rows;
+    };
+    auto state = std::make_shared<read_state>();
+    const QString filename = inv_library->uf_get_filename();
+    const bool fit_columns = !columns_fitted_;
+    load_plan plan;
+    plan.file = filename;
+    plan.label = QStringLiteral("Reading the entries of ") + QDir::toNativeSeparators(filename);
+    plan.read = [state, filename](const unv_library::walk_progress& progress) {
+        unv_library& library = state->library;
+        library.uf_set_filename(filename);
+        const int16_t rc = library.uf_load_library_dump_fast(state->rows, progress);
+        if (rc == 1)
+            state->damaged = damaged_rows(library.libentries(), library.entry_damage());
+        return rc;
+    };
+    plan.fill = [state](dw_store& made) {
+        if (!state->rows.empty())
+            made.assign_records(state->rows);
+        // The records go with the read, off the window's thread.
+        std::vector<s_libentry>().swap(state->rows);
+    };
+    plan.ordered = [state, fit_columns](const dw_store& ordered) {
+        // The first load fits the version column to what it shows: one row
+        // per version, found here among the many.
+        if (fit_columns)
+            state->version_rows = ordered.first_row_of_each_value(QStringLiteral("pbversion"));
+    };
+    plan.take = [this, state, filename, fit_columns](const walked& read) {
+        // What an earlier load told of the file goes off the window's thread.
+        if (const auto told = damaged_rows_.find(filename); told != damaged_rows_.end()) {
+            free_later(std::make_shared<damaged_rows>(std::move(told->second)));
             damaged_rows_.erase(told);
         }
-        const bool fit_columns = !columns_fitted_;
-        std::vector<int32_t> version_rows;
-        dw_store made;
-        read = walk_rows(
-            QStringLiteral("Library"),
-            QStringLiteral("Reading the entries of\r\n") +
-                QDir::toNativeSeparators(library.uf_get_filename()),
-            made,
-            [&](const unv_library::walk_progress& progress) {
-                earlier = damaged_rows();
-                const int16_t rc = library.uf_load_library_dump_fast(rows, progress);
-                if (rc == 1)
-                    damaged = damaged_rows(library.libentries(), library.entry_damage());
-                return rc;
-            },
-            [&](dw_store& made_rows) {
-                if (!rows.empty())
-                    made_rows.assign_records(rows);
-                // The records go with the read, off the window's thread.
-                std::vector<s_libentry>().swap(rows);
-            },
-            [&](const dw_store& ordered) {
-                // The first load fits the version column to what it shows:
-                // one row per version, found here among the many.
-                if (fit_columns)
-                    version_rows = ordered.first_row_of_each_value(QStringLiteral("pbversion"));
-            });
-        store().take_rows(made);
-        uf_set_damaged_rows(library.uf_get_filename(),
-                            read.rc == 1 ? std::move(damaged) : damaged_rows());
+        uf_set_damaged_rows(filename, read.rc == 1 ? std::move(state->damaged) : damaged_rows());
         if (read.rc == 1 && !read.sorted)
             list_layout::sort_rows(*this);
         if (fit_columns && RowCount() > 0) {
             const QString version = QStringLiteral("pbversion");
-            widen_to_show(version, read.sorted ? painted_texts(version, version_rows)
+            widen_to_show(version, read.sorted ? painted_texts(version, state->version_rows)
                                                : painted_texts(version));
             columns_fitted_ = true;
         }
-    }
-    // The messages come after the busy cursor, once the list shows what it
-    // holds; a read the user cancelled leaves the list empty and no message:
-    // the sheet says that it is incomplete.
-    emit walk_ended(read.cancelled);
-    if (inv_library == nullptr || read.cancelled)
-        return;
-    if (read.out_of_memory) {
-        message_box(QStringLiteral("Library"),
-                    beyond_memory_text(inv_library->uf_get_filename(), QStringLiteral("entries")),
-                    msg_icon::stop_sign);
-        return;
-    }
-    report_library_load(*inv_library, read.rc);
+    };
+    // The messages come once the list shows what it holds; a read the user
+    // cancelled leaves the list empty and no message: the sheet says that it
+    // is incomplete.
+    plan.report = [state, filename](const walked& read) {
+        if (read.cancelled)
+            return;
+        if (read.out_of_memory) {
+            message_box(QStringLiteral("Library"),
+                        beyond_memory_text(filename, QStringLiteral("entries")),
+                        msg_icon::stop_sign);
+            return;
+        }
+        report_library_load(state->library, read.rc);
+    };
+    plan.keep = state;
+    return plan;
 }
 
 int32_t udw_pbl_dump::rbuttonup(int xpos, int ypos, int32_t row, const dwobject& dwo) {
     udw_base::rbuttonup(xpos, ypos, row, dwo);
-    if (row <= 0)
+    if (row <= 0 || says_loading(QStringLiteral("Library")))
         return 0;
     SetRow(row);
     return ue_popup();
 }
 
 int32_t udw_pbl_dump::ue_popup() {
+    if (says_loading(QStringLiteral("Library")))
+        return 1;
     popup_at(QCursor::pos());
     return 1;
 }
@@ -164,8 +158,8 @@ void udw_pbl_dump::popup_at(QPoint global) {
 }
 
 void udw_pbl_dump::keyPressEvent(QKeyEvent* event) {
-    if (!is_menu_key(*event)) {
-        udw_base::keyPressEvent(event);
+    if (!is_menu_key(*event) || loading()) {
+        udw_walked_list::keyPressEvent(event);
         return;
     }
     event->accept();

@@ -44,18 +44,15 @@ public:
     // Binds the list to `anv_library` (not owned; null unbinds).
     void uf_set_library(unv_library* anv_library);
 
-    // Reads the bound library again and sorts the rows by the list's sort
-    // order: the entries are read and their rows made off the window's
-    // thread, and taken by the list in one step (see udw_walked_list). A
-    // Cancel leaves the list empty and says nothing. A file without a
-    // library, or one that cannot be read, empties the list and says so; a
-    // damaged library lists what was read and says so once. Without a bound
-    // library, or while a reload reads the file, nothing happens. The first
-    // reload that lists rows, which follows the widths its sheet stored,
-    // widens the PB version column to its widest text, in the font the
-    // column is painted in and no wider than the list shows at once; a wider
-    // column stays as it is.
-    void ue_reload() override;
+    // A reload (see udw_walked_list) reads the bound library again and
+    // sorts the rows by the list's sort order. A Cancel leaves the list
+    // empty and says nothing. A file without a library, or one that cannot
+    // be read, empties the list and says so; a damaged library lists what
+    // was read and says so once. Without a bound library nothing happens.
+    // The first load that lists rows, which follows the widths its sheet
+    // stored, widens the PB version column to its widest text, in the font
+    // the column is painted in and no wider than the list shows at once; a
+    // wider column stays as it is.
 
     // A release of the right button over a row makes it current and opens the
     // context menu at the pointer: the menu's result, else 0.
@@ -93,6 +90,7 @@ public:
     static std::unique_ptr<m_popup> im_popup;
 
 protected:
+    std::optional<load_plan> plan_load() override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -1,9 +1,12 @@
 #include "udw_pbl_xnod.h"
 
+#include <QDir>
+
+#include "runtime/dialogs.h"
+
 #include "core/unv_library.h"
 #include "lists/list_layout.h"
 #include "menus/m_popup.h"
-#include "runtime/busy_cursor.h"
 #include "views/library_messages.h"
 
 namespace tarnvik {
@@ -23,18 +26,38 @@ udw_pbl_xnod::~udw_pbl_xnod() {
         im_popup.reset();
 }
 
-void udw_pbl_xnod::ue_reload() {
-    udw_base::ue_reload();
+std::optional<udw_walked_list::load_plan> udw_pbl_xnod::plan_load() {
     if (inv_library == nullptr)
-        return;
-    int16_t rc = 0;
-    {
-        const busy_cursor busy;
-        rc = inv_library->uf_load_library_xnod();
-        assign_records(inv_library->xnod_blocks());
-        list_layout::sort_rows(*this);
-    }
-    report_library_load(*inv_library, rc);
+        return std::nullopt;
+    // The load reads with a library object of its own: the sheet's may go
+    // while the load runs.
+    auto library = std::make_shared<unv_library>();
+    const QString filename = inv_library->uf_get_filename();
+    load_plan plan;
+    plan.file = filename;
+    plan.label = QStringLiteral("Reading the node blocks of ") + QDir::toNativeSeparators(filename);
+    plan.read = [library, filename](const unv_library::walk_progress& progress) {
+        library->uf_set_filename(filename);
+        return library->uf_load_library_xnod(progress);
+    };
+    plan.fill = [library](dw_store& rows) { rows.assign_records(library->xnod_blocks()); };
+    plan.take = [this](const walked& read) {
+        if (read.rc == 1 && !read.sorted)
+            list_layout::sort_rows(*this);
+    };
+    plan.report = [library, filename](const walked& read) {
+        if (read.cancelled)
+            return;
+        if (read.out_of_memory) {
+            message_box(QStringLiteral("Library"),
+                        beyond_memory_text(filename, QStringLiteral("node blocks")),
+                        msg_icon::stop_sign);
+            return;
+        }
+        report_library_load(*library, read.rc);
+    };
+    plan.keep = library;
+    return plan;
 }
 
 udw_pbl_blocks::row_block udw_pbl_xnod::block_of_row(int32_t row) const {

@@ -18,11 +18,10 @@ public:
     explicit udw_pbl_xnod(QWidget* parent = nullptr);
     ~udw_pbl_xnod() override;
 
-    // Reads the bound library's node blocks again, straight from the library
-    // object's array, sorted by the list's sort order. A file without a
-    // library empties the list and says so; a damaged tree says so once.
-    // Without a bound library nothing happens.
-    void ue_reload() override;
+    // A reload (see udw_walked_list) reads the bound library's node blocks
+    // again, sorted by the list's sort order. A Cancel leaves the list
+    // empty. A file without a library empties the list and says so; a
+    // damaged tree says so once. Without a bound library nothing happens.
 
     // Class-wide: the lists of the class alive and their context menu, apart
     // from the cross-reference lists' one.
@@ -30,6 +29,7 @@ public:
     static std::unique_ptr<m_popup> im_popup;
 
 protected:
+    std::optional<load_plan> plan_load() override;
     row_block block_of_row(int32_t row) const override;
     m_popup* popup_menu() const override { return im_popup.get(); }
 };

@@ -9,7 +9,6 @@
 #include "core/unv_library.h"
 #include "lists/list_layout.h"
 #include "menus/m_popup.h"
-#include "runtime/busy_cursor.h"
 #include "runtime/dialogs.h"
 #include "views/library_messages.h"
 
@@ -49,41 +48,43 @@ udw_pbl_xref::~udw_pbl_xref() {
         im_popup.reset();
 }
 
-void udw_pbl_xref::ue_reload() {
-    // A reload under way reads the file as it is already.
-    if (walking())
-        return;
-    udw_base::ue_reload();
+std::optional<udw_walked_list::load_plan> udw_pbl_xref::plan_load() {
     if (inv_library == nullptr)
-        return;
-    walked read;
-    {
-        const busy_cursor busy;
-        // The walk reads every block: a large file takes seconds, which the
-        // user sees and may cancel. A failed load leaves the arrays empty,
-        // which empties the list too.
-        unv_library& library = *inv_library;
-        library.set_xref_block_limit(block_limit(store()));
-        dw_store made;
-        read = walk_rows(
-            QStringLiteral("Library XRef"),
-            QStringLiteral("Reading the blocks of\r\n") +
-                QDir::toNativeSeparators(library.uf_get_filename()),
-            made,
-            [&](const unv_library::walk_progress& progress) {
-                return library.uf_load_library_xref(progress);
-            },
-            [&](dw_store& rows) { rows.assign_records(library.xref_blocks()); });
-        // The limit is a share of what the process can hold, not a promise:
-        // where the system has less to give (other programs hold it), the
-        // walk or the rows end short of it, and the records read go.
-        if (read.out_of_memory)
-            library.release_xref();
+        return std::nullopt;
+    // What the load reads and makes, its own library object among them: the
+    // sheet's may go while the load runs. The owners' rows are made with the
+    // blocks', off the window's thread.
+    struct read_state {
+        unv_library library;
+        dw_store owners;
+    };
+    auto state = std::make_shared<read_state>();
+    state->owners.SetDataObject(idw_lib_xref_objectid.DataObject());
+    const QString filename = inv_library->uf_get_filename();
+    const int64_t limit = block_limit(store());
+    load_plan plan;
+    plan.file = filename;
+    plan.label = QStringLiteral("Reading the blocks of ") + QDir::toNativeSeparators(filename);
+    // The walk reads every block: a large file takes seconds, which the user
+    // sees and may cancel. A failed load leaves the arrays empty, which
+    // empties the list too.
+    plan.read = [state, filename, limit](const unv_library::walk_progress& progress) {
+        unv_library& library = state->library;
+        library.uf_set_filename(filename);
+        library.set_xref_block_limit(limit);
+        return library.uf_load_library_xref(progress);
+    };
+    plan.fill = [state](dw_store& rows) {
+        rows.assign_records(state->library.xref_blocks());
+        state->owners.assign_records(state->library.xref_libentries());
+    };
+    plan.take = [this, state](const walked& read) {
+        // A cancelled or failed load lists no owner either. The old owners
+        // go with the load's state, off the window's thread.
+        if (read.cancelled || read.out_of_memory)
+            state->owners.Reset();
         idw_lib_xref_objectid.ShareDataOff();
-        idw_lib_xref_objectid.Reset();
-        if (!read.cancelled)
-            idw_lib_xref_objectid.assign_records(library.xref_libentries());
-        store().take_rows(made);
+        idw_lib_xref_objectid.exchange_rows(state->owners);
         dw_store* child = nullptr;
         if (GetChild(QStringLiteral("objectid"), child) == 1 && child != nullptr)
             idw_lib_xref_objectid.ShareData(*child);
@@ -93,26 +94,32 @@ void udw_pbl_xref::ue_reload() {
             fit_columns();
             columns_fitted_ = true;
         }
-    }
-    // The messages come after the busy cursor, once the list shows what it
-    // holds; a walk the user cancelled leaves the list empty and no message:
-    // the sheet says that it is incomplete.
-    emit walk_ended(read.cancelled);
-    const QString filename = inv_library->uf_get_filename();
-    if (read.out_of_memory) {
-        message_box(QStringLiteral("Library"),
-                    beyond_memory_text(filename, QStringLiteral("blocks")), msg_icon::stop_sign);
-        return;
-    }
-    if (read.rc != 0)
-        report_library_load(*inv_library, read.rc);
-    // A list that holds the first blocks only says so, with how many and why.
-    const auto& extent = inv_library->xref_extent();
-    if (read.rc == 1 && extent.why != unv_library::xref_extent_info::cut::none)
-        message_box(QStringLiteral("Library"),
-                    unlisted_blocks_text(filename, extent.held, extent.file_blocks,
-                                         extent.why == unv_library::xref_extent_info::cut::limit),
-                    msg_icon::exclamation);
+    };
+    // The messages come once the list shows what it holds; a walk the user
+    // cancelled leaves the list empty and no message: the sheet says that
+    // it is incomplete.
+    plan.report = [state, filename](const walked& read) {
+        if (read.out_of_memory) {
+            message_box(QStringLiteral("Library"),
+                        beyond_memory_text(filename, QStringLiteral("blocks")),
+                        msg_icon::stop_sign);
+            return;
+        }
+        const unv_library& library = state->library;
+        if (read.rc != 0)
+            report_library_load(library, read.rc);
+        // A list that holds the first blocks only says so, with how many and
+        // why.
+        const auto& extent = library.xref_extent();
+        if (read.rc == 1 && extent.why != unv_library::xref_extent_info::cut::none)
+            message_box(
+                QStringLiteral("Library"),
+                unlisted_blocks_text(filename, extent.held, extent.file_blocks,
+                                     extent.why == unv_library::xref_extent_info::cut::limit),
+                msg_icon::exclamation);
+    };
+    plan.keep = state;
+    return plan;
 }
 
 void udw_pbl_xref::set_memory_budget(int64_t bytes) {

@@ -1,11 +1,23 @@
 #include "udw_walked_list.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QPromise>
 #include <algorithm>
+#include <atomic>
+#include <list>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
+#include "runtime/datawindow/dw_interrupt.h"
 #include "runtime/datawindow/dw_store.h"
-#include "views/library_walk_progress.h"
+#include "runtime/dialogs.h"
+#include "views/list_load_progress.h"
+#include "views/list_popup.h"
 
 namespace tarnvik {
 
@@ -13,6 +25,77 @@ namespace {
 
 std::function<void()> read_hook;
 std::function<void()> rows_made_hook;
+
+// Loads started whose rows are not yet taken nor their list gone (the
+// window's thread alone counts them), and jobs not yet ended (counted on
+// both threads).
+int loads_started = 0;
+std::atomic<int> jobs_alive{0};
+
+// How often the progress follows the job once it shows.
+constexpr int follow_interval_ms = 100;
+
+// The threads of the loads and of what they free, each started for one piece
+// of work. The window's thread starts them and joins the ended ones at the
+// next start, and every one as the program ends.
+class work_threads {
+public:
+    // Runs `work` on a thread of its own; false, and nothing run, when the
+    // system has no thread to give (its limit of them).
+    bool start(std::function<void()> work) {
+        join_ended();
+        const std::lock_guard lock(mutex_);
+        auto& entry = threads_.emplace_back();
+        auto ended = entry.ended;
+        try {
+            entry.thread = std::thread([work = std::move(work), ended]() mutable {
+                work();
+                work = {};  // what the work held goes here, on this thread
+                *ended = true;
+            });
+        } catch (const std::system_error&) {
+            threads_.pop_back();
+            return false;
+        }
+        return true;
+    }
+    void join_all() {
+        std::list<entry> all;
+        {
+            const std::lock_guard lock(mutex_);
+            all.swap(threads_);
+        }
+        for (auto& e : all)
+            e.thread.join();
+    }
+
+private:
+    struct entry {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
+    };
+    void join_ended() {
+        std::list<entry> ended;
+        {
+            const std::lock_guard lock(mutex_);
+            for (auto it = threads_.begin(); it != threads_.end();) {
+                const auto next = std::next(it);
+                if (*it->ended)
+                    ended.splice(ended.end(), threads_, it);
+                it = next;
+            }
+        }
+        for (auto& e : ended)
+            e.thread.join();
+    }
+    std::mutex mutex_;
+    std::list<entry> threads_;
+};
+
+work_threads& threads() {
+    static work_threads* const all = new work_threads;
+    return *all;
+}
 
 // Whether `criteria` order the rows by columns of `list` alone, so that the
 // order is the same in any store of the rows; not an expression, which may
@@ -28,9 +111,85 @@ bool sorts_by_columns(const dw_store& list, const QString& criteria) {
 
 }  // namespace
 
-void udw_walked_list::cancel_walk() {
-    if (walk_ != nullptr)
-        walk_->cancel();
+// A load as its thread sees it: what the list planned, the store the rows
+// are made in, and what the job tells the window (how far it is, that it
+// makes the rows) and the window the job (a Cancel).
+struct udw_walked_list::job {
+    std::atomic<bool> cancelled{false};
+    std::atomic<int64_t> done{0};
+    std::atomic<int64_t> total{0};
+    std::atomic<bool> making{false};
+    dw_store made;
+    QString order;  // the list's sort order when the load began
+    walked result;
+    std::function<int16_t(const unv_library::walk_progress&)> read;
+    std::function<void(dw_store&)> fill;
+    std::function<void(const dw_store&)> ordered;
+    std::shared_ptr<void> keep;
+
+    // On the job's thread.
+    void run() {
+        {
+            // The store's fill and sort ask for the Cancel as the read does.
+            const dw_interrupt_scope scope(cancelled);
+            try {
+                result.rc = read([this](int64_t walked_bytes, int64_t length) {
+                    done.store(walked_bytes, std::memory_order_relaxed);
+                    total.store(length, std::memory_order_relaxed);
+                    return !cancelled.load(std::memory_order_relaxed);
+                });
+                if (read_hook)
+                    read_hook();
+                if (!cancelled) {
+                    // The rows of a large library take a while after the
+                    // read: the progress says so.
+                    making = true;
+                    fill(made);
+                    if (result.sorted) {
+                        made.Sort();
+                        if (ordered)
+                            ordered(made);
+                    }
+                }
+                if (rows_made_hook)
+                    rows_made_hook();
+            } catch (const dw_interrupted&) {
+                // Cancelled while the rows were made: as one during the read.
+            } catch (const std::bad_alloc&) {
+                result.out_of_memory = true;
+            }
+        }
+        result.cancelled = cancelled && !result.out_of_memory;
+        if (result.cancelled || result.out_of_memory) {
+            result.rc = 0;
+            made.Reset();
+        }
+    }
+};
+
+udw_walked_list::udw_walked_list(QWidget* parent)
+    : udw_base(parent), progress_(new list_load_progress(*this)) {
+    connect(progress_, &list_load_progress::cancel_requested, this, &udw_walked_list::cancel_load);
+    connect(&progress_timer_, &QTimer::timeout, this, &udw_walked_list::follow_progress);
+}
+
+udw_walked_list::~udw_walked_list() {
+    abandon_load();
+}
+
+int udw_walked_list::loads_under_way() {
+    return loads_started;
+}
+
+int udw_walked_list::jobs_running() {
+    return jobs_alive.load();
+}
+
+void udw_walked_list::cancel_and_join_all() {
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* list = qobject_cast<udw_walked_list*>(widget))
+            list->abandon_load();
+    threads().join_all();
 }
 
 void udw_walked_list::set_rows_made_hook(std::function<void()> hook) {
@@ -41,51 +200,182 @@ void udw_walked_list::set_read_hook(std::function<void()> hook) {
     read_hook = std::move(hook);
 }
 
-udw_walked_list::walked udw_walked_list::walk_rows(
-    const QString& title, const QString& label, dw_store& made,
-    const std::function<int16_t(const unv_library::walk_progress&)>& read,
-    const std::function<void(dw_store&)>& fill,
-    const std::function<void(const dw_store&)>& ordered) {
-    walked result;
-    library_walk_progress walk(*this, title, label);
-    walk_ = &walk;
-    // The rows are made with the read, off this thread: hundreds of
-    // thousands of them took this thread a second, with the window standing
-    // still and Cancel dead.
-    made.SetDataObject(DataObject());
-    const QString order = store().sort_criteria();
-    result.sorted = sorts_by_columns(store(), order) && made.SetSort(order) == 1;
-    try {
-        walk.run([&](const unv_library::walk_progress& progress) {
-            result.rc = read(progress);
-            if (read_hook)
-                read_hook();
-            // The rows of a large library take a while after the read: the
-            // window says so, where its bar would stand at the read's end.
-            if (!walk.cancelled()) {
-                walk.making(QStringLiteral("Making the rows..."));
-                fill(made);
-            }
-            if (result.sorted && !walk.cancelled()) {
-                made.Sort();
-                if (ordered)
-                    ordered(made);
-            }
-            if (rows_made_hook)
-                rows_made_hook();
-        });
-    } catch (const std::bad_alloc&) {
-        result.out_of_memory = true;
+void udw_walked_list::free_later(std::shared_ptr<void> what) {
+    if (!what)
+        return;
+    // Without a thread to be had, here.
+    threads().start([what = std::move(what)]() mutable { what.reset(); });
+}
+
+void udw_walked_list::ue_reload() {
+    // The load under way reads the file as it is already.
+    if (loading())
+        return;
+    udw_base::ue_reload();
+    std::optional<load_plan> plan = plan_load();
+    if (!plan)
+        return;
+    auto started = std::make_shared<job>();
+    started->made.SetDataObject(DataObject());
+    started->order = store().sort_criteria();
+    // Rows ordered by columns alone are sorted with their making, off this
+    // thread; an order by an expression, which may read what only the list
+    // has, is left to the list once it holds them.
+    started->result.sorted =
+        sorts_by_columns(store(), started->order) && started->made.SetSort(started->order) == 1;
+    started->read = std::move(plan->read);
+    started->fill = std::move(plan->fill);
+    started->ordered = std::move(plan->ordered);
+    started->keep = std::move(plan->keep);
+    plan_ = std::move(*plan);
+    job_ = started;
+    ++loads_started;
+
+    progress_->hide();
+    progress_->begin(plan_.label);
+    progress_timer_.setSingleShot(true);
+    progress_timer_.start(show_progress_after_ms);
+
+    // The job tells its end through a promise, which the watcher hears on
+    // this thread by a queued signal; a list that went has no watcher.
+    QPromise<void> promise;
+    watcher_ = std::make_unique<QFutureWatcher<void>>();
+    connect(watcher_.get(), &QFutureWatcher<void>::finished, this,
+            &udw_walked_list::on_job_finished);
+    watcher_->setFuture(promise.future());
+    promise.start();
+    ++jobs_alive;
+    auto work = [started, promise = std::make_shared<QPromise<void>>(std::move(promise))] {
+        started->run();
+        promise->finish();
+        --jobs_alive;
+    };
+    // Where no thread can be had, the job runs here, and its end comes as
+    // it would.
+    if (!threads().start(work))
+        work();
+}
+
+void udw_walked_list::on_job_finished() {
+    if (!job_)
+        return;
+    const std::shared_ptr<job> ended = std::move(job_);
+    --loads_started;
+    watcher_.reset();
+    progress_timer_.stop();
+    progress_->hide();
+    const walked result = ended->result;
+    // The list shows the new rows in one step; the old ones, now in the
+    // job's store, are freed off this thread with the job.
+    store().exchange_rows(ended->made);
+    auto plan = std::make_shared<load_plan>(std::move(plan_));
+    plan_ = {};
+    if (plan->take)
+        plan->take(result);
+    emit walk_ended(result.cancelled);
+    if (plan->report)
+        plan->report(result);
+    free_later(ended);
+    free_later(std::move(plan));
+}
+
+void udw_walked_list::cancel_load() {
+    if (!job_)
+        return;
+    job_->cancelled = true;
+    // The list comes up empty once the job has stopped, within a moment.
+    progress_timer_.stop();
+    progress_->hide();
+}
+
+void udw_walked_list::abandon_load() {
+    if (!job_)
+        return;
+    job_->cancelled = true;
+    watcher_.reset();
+    --loads_started;
+    progress_timer_.stop();
+    progress_->hide();
+    free_later(std::move(job_));
+    free_later(std::make_shared<load_plan>(std::exchange(plan_, {})));
+}
+
+void udw_walked_list::follow_progress() {
+    if (!job_)
+        return;
+    if (!progress_->isVisible()) {
+        if (job_->cancelled)
+            return;
+        progress_->place();
+        progress_->show();
+        progress_->raise();
+        progress_timer_.setSingleShot(false);
+        progress_timer_.start(follow_interval_ms);
     }
-    // A Cancel after the read, while the rows were made, ends the reload as
-    // one during the read does.
-    result.cancelled = walk.cancelled() && !result.out_of_memory;
-    if (result.cancelled || result.out_of_memory) {
-        result.rc = 0;
-        made.Reset();
+    if (job_->making)
+        progress_->set_making(QStringLiteral("Making the rows..."));
+    else
+        progress_->set_read(job_->done.load(std::memory_order_relaxed),
+                            job_->total.load(std::memory_order_relaxed));
+}
+
+void udw_walked_list::resizeEvent(QResizeEvent* event) {
+    udw_base::resizeEvent(event);
+    if (progress_->isVisible())
+        progress_->place();
+}
+
+void udw_walked_list::keyPressEvent(QKeyEvent* event) {
+    if (loading() && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        cancel_load();
+        return;
     }
-    walk_ = nullptr;
-    return result;
+    if (loading() && is_menu_key(*event)) {
+        event->accept();
+        says_loading(QStringLiteral("Library"));
+        return;
+    }
+    udw_base::keyPressEvent(event);
+}
+
+bool udw_walked_list::focusNextPrevChild(bool next) {
+    if (next && loading() && progress_->isVisible() && hasFocus()) {
+        progress_->focus_cancel();
+        return true;
+    }
+    return udw_base::focusNextPrevChild(next);
+}
+
+bool udw_walked_list::says_loading(const QString& title) {
+    if (!loading())
+        return false;
+    message_box(title,
+                QDir::toNativeSeparators(plan_.file) +
+                    QStringLiteral("\r\nThe list is still loading: its rows can be used once it "
+                                   "has loaded. Esc on the list stops the load."),
+                msg_icon::information);
+    return true;
+}
+
+void udw_walked_list::ue_saveas() {
+    if (!says_loading(QStringLiteral("Save As")))
+        udw_base::ue_saveas();
+}
+
+void udw_walked_list::ue_sortdlg() {
+    if (!says_loading(QStringLiteral("Sort")))
+        udw_base::ue_sortdlg();
+}
+
+void udw_walked_list::ue_filterdlg() {
+    if (!says_loading(QStringLiteral("Filter")))
+        udw_base::ue_filterdlg();
+}
+
+void udw_walked_list::ue_printpreview() {
+    if (!says_loading(QStringLiteral("Print Preview")))
+        udw_base::ue_printpreview();
 }
 
 }  // namespace tarnvik

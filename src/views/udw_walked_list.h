@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QFutureWatcher>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "core/unv_library.h"
 #include "lists/udw_base.h"
@@ -10,68 +14,136 @@
 namespace tarnvik {
 
 class dw_store;
-class library_walk_progress;
+class list_load_progress;
 
-// A list whose reload reads its whole library: the object list and the
-// cross-reference. The read, and the making of the rows from what it read,
-// run on a thread of their own under a library_walk_progress, while the
-// window's event loop keeps turning; a read past a second shows a progress
-// window whose Cancel stops it and leaves the list empty. The list takes the
-// rows in one step once they are made.
+// A list whose reload reads its whole library: the object list, the
+// cross-reference and the node list. They load one way: ue_reload() starts
+// the read, and the making of the rows from what it read, as a job on a
+// thread of the pool and returns at once; the list takes the rows in one
+// step when the job's result arrives by a queued signal. The window never
+// waits for the job: keys, clicks and closes act while it runs. A load past
+// a second shows its progress over the list, with Cancel (Esc on the list
+// too); a Cancel stops the job in any of its steps within a moment and
+// leaves the list empty. While a list loads, what needs its rows (its row
+// menu, sort, filter, Save As, print preview) says that the list is
+// loading, and Reload does nothing: the load under way reads the file as it
+// is. The list owns its job: closing it cancels the job and forgets it, and
+// the job, which reads a library object of its own, ends on its own.
 class udw_walked_list : public udw_base {
     Q_OBJECT
 public:
-    // Whether a reload's walk over the file is under way, and a request that
-    // it stop at its next report (the list then comes up empty).
-    bool walking() const { return walk_ != nullptr; }
-    void cancel_walk();
+    ~udw_walked_list() override;
 
-    // Runs on the thread of a reload's walk once the walk and the rows made
-    // of it are done (or given up for a Cancel), before the list takes them;
-    // none by default. Tests hold a reload there to order what the window's
-    // thread does against it. Set it while no reload runs.
+    // Starts a load of the list's library, unless one is under way or the
+    // list has no library (see load_plan()).
+    void ue_reload() override;
+
+    // Whether a load is under way, and a request that it stop (the list
+    // then comes up empty, as after the progress's Cancel).
+    bool loading() const { return job_ != nullptr; }
+    void cancel_load();
+    // Cancels the load under way and forgets it: its rows are never taken
+    // and it says nothing (the list's sheet closes).
+    void abandon_load();
+
+    // What needs the rows says that the list is loading, while it is.
+    void ue_saveas() override;
+    void ue_sortdlg() override;
+    void ue_filterdlg() override;
+    void ue_printpreview() override;
+
+    // The loads under way in the program (started, their rows not yet taken
+    // nor their list gone), and the jobs still running, cancelled ones among
+    // them: tests wait for both to come to nothing.
+    static int loads_under_way();
+    static int jobs_running();
+    // Cancels every load and waits until every job has ended: as the
+    // program ends, before what the jobs use goes.
+    static void cancel_and_join_all();
+
+    // Runs on a load's thread once the rows are made (or given up for a
+    // Cancel), before the list takes them; none by default. Tests hold a load
+    // there to order what the window does against it. Set it while no load
+    // runs.
     static void set_rows_made_hook(std::function<void()> hook);
     // The same once the read has ended (or was given up for a Cancel),
     // before the rows are made of it.
     static void set_read_hook(std::function<void()> hook);
 
+    // How long a load runs before its progress shows, in milliseconds.
+    static constexpr int show_progress_after_ms = 1000;
+
 signals:
-    // A reload that walks the file ended; `cancelled` when the user stopped
-    // the walk, which leaves the list without the rows it did not reach.
+    // A load ended and the list holds what it made; `cancelled` when the
+    // user stopped it, which leaves the list without the rows it did not
+    // reach.
     void walk_ended(bool cancelled);
 
 protected:
-    explicit udw_walked_list(QWidget* parent) : udw_base(parent) {}
+    explicit udw_walked_list(QWidget* parent);
 
-    // What walk_rows did: the read's code (0 for a Cancel), whether the user
-    // cancelled, and whether the rows come sorted by the list's order.
+    // What a load did: the read's code (0 for a Cancel), whether the user
+    // cancelled, and whether the rows came sorted by the list's order.
     struct walked {
         int16_t rc = 0;
         bool cancelled = false;
         bool sorted = false;
         bool out_of_memory = false;  // the read or the rows took more than the system gave
     };
-    // Reads the library off this thread under a progress window titled
-    // `title` that says `label`: read(progress) reads it and gives its code,
-    // then fill(made) puts what it read into `made`, a store of the list's
-    // definition, which is sorted there when the list's order is by columns
-    // alone (the same in any store of the rows). An order by an expression,
-    // which may read what only the list has (a drop-down's rows, the current
-    // row), is left to the list once it holds the rows. A Cancel during the
-    // read or the making leaves `made` empty, as does memory the system
-    // cannot give them (std::bad_alloc): a file can make a list as large as
-    // it likes, and the program goes on. Then, still off this thread,
-    // ordered(made) reads what the caller wants of the rows in the order the
-    // list will show them when they came sorted. The caller takes the rows
-    // from `made`, and says walk_ended once it has.
-    walked walk_rows(const QString& title, const QString& label, dw_store& made,
-                     const std::function<int16_t(const unv_library::walk_progress&)>& read,
-                     const std::function<void(dw_store&)>& fill,
-                     const std::function<void(const dw_store&)>& ordered = {});
+
+    // A load, as a list plans it on the window's thread. `read`, `fill` and
+    // `ordered` run on the job's thread and reach only what they capture
+    // (never the list): read(progress) reads the library and gives its code;
+    // fill(made) puts what it read into `made`, a store of the list's
+    // definition, which is then sorted there when the list's order is by
+    // columns alone; ordered(made) then reads what the list wants of the
+    // rows in the order it will show them (when they came sorted). A Cancel
+    // or memory the system cannot give (std::bad_alloc: a file can make a
+    // list as large as it likes) leaves `made` empty. take(result) runs on
+    // the window's thread once the list shows the rows, unless the list
+    // went first; it says what the load left to say.
+    struct load_plan {
+        QString file;   // the file read
+        QString label;  // what the progress says is read
+        std::function<int16_t(const unv_library::walk_progress&)> read;
+        std::function<void(dw_store&)> fill;
+        std::function<void(const dw_store&)> ordered;
+        std::function<void(const walked&)> take;
+        // Then, once the sheet has heard that the load ended (its title),
+        // what the load left to say (messages); none when the list went.
+        std::function<void(const walked&)> report;
+        // What the job keeps until it ends, to be freed off the window's
+        // thread with it (the library object it reads, the records).
+        std::shared_ptr<void> keep;
+    };
+    // The plan of a reload; none when the list has nothing to load.
+    virtual std::optional<load_plan> plan_load() = 0;
+
+    // Hands what a list lets go of (old rows, records) to a thread of the
+    // pool to be freed there.
+    static void free_later(std::shared_ptr<void> what);
+
+    // Esc cancels a load; keys that need the rows (the Menu key, Shift+F10)
+    // say that the list is loading.
+    void keyPressEvent(QKeyEvent* event) override;
+    // Tab from the list reaches the progress's Cancel while it shows.
+    bool focusNextPrevChild(bool next) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // Whether a load is under way; when so, a message titled `title` says
+    // that the list is loading and its rows cannot be used yet.
+    bool says_loading(const QString& title);
 
 private:
-    // The walk of the reload under way, set while it lasts.
-    library_walk_progress* walk_ = nullptr;
+    struct job;
+    void on_job_finished();
+    // Shows the progress once the load has taken its time, then follows it.
+    void follow_progress();
+
+    std::shared_ptr<job> job_;
+    std::unique_ptr<QFutureWatcher<void>> watcher_;
+    load_plan plan_;
+    list_load_progress* progress_ = nullptr;
+    QTimer progress_timer_;  // the progress's first showing, then its updates
 };
 
 }  // namespace tarnvik

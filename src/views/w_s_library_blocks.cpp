@@ -103,13 +103,12 @@ void w_s_library_blocks::ue_control_editaction() {
 }
 
 void w_s_library_blocks::closeEvent(QCloseEvent* event) {
-    // The list's reload may be walking the library this sheet holds.
-    if (close_after_walk(*this, *dw_lib, *event))
-        return;
     QWidget::closeEvent(event);
     if (!event->isAccepted() || closed_)
         return;
     closed_ = true;
+    // A load under way goes with the sheet: its rows are never taken.
+    dw_lib->abandon_load();
     list_layout::save_list_layout(*dw_lib);
     dw_lib->uf_set_library(nullptr);
     inv_library.reset();

@@ -103,13 +103,12 @@ void w_s_library_dump::ue_control_editaction() {
 }
 
 void w_s_library_dump::closeEvent(QCloseEvent* event) {
-    // The list's reload may be reading the library this sheet holds.
-    if (close_after_walk(*this, *dw_lib_blocks, *event))
-        return;
     QWidget::closeEvent(event);
     if (!event->isAccepted() || closed_)
         return;
     closed_ = true;
+    // A load under way goes with the sheet: its rows are never taken.
+    dw_lib_blocks->abandon_load();
     list_layout::save_list_layout(*dw_lib_blocks);
     dw_lib_blocks->uf_set_library(nullptr);
     inv_library.reset();

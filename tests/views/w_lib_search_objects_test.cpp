@@ -935,6 +935,7 @@ TEST_F(search_test, a_search_runs_while_a_library_view_reloads) {
         QApplication::processEvents();
     }
     ASSERT_TRUE(wait_for_end(sheet, finished));
+    settle();
     EXPECT_GT(reloads, 0);
     EXPECT_EQ(view->dw_lib_blocks->RowCount(), 3);
     EXPECT_EQ(sheet->dw_objects->RowCount(), 60 * 30);

@@ -1,21 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
 #include <QPointer>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 
@@ -1075,6 +1077,7 @@ TEST_F(w_s_library_blocks_test, a_file_without_a_library_or_gone_is_said_and_the
         ASSERT_TRUE(QFile::remove(gone));
         sheet->dw_lib->setFocus();
         ASSERT_EQ(trigger_event(sheet->dw_lib, "ue_reload"), 1);
+        settle();
         EXPECT_EQ(sheet->dw_lib->RowCount(), 0);
         ASSERT_EQ(env.dialogs.messages.size(), 2u);
         EXPECT_TRUE(env.dialogs.messages[1].text.contains(gone));
@@ -1115,6 +1118,33 @@ TEST_F(w_s_library_blocks_test, a_library_that_cannot_be_read_is_said_with_the_s
     QFile::setPermissions(lib, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+namespace {
+
+// Turns the event loop until `done` holds or a few seconds have passed.
+template <class Done>
+bool turn_until(Done done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 10'000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return done();
+}
+
+// The progress over `list` once it shows, with its text; null when it does
+// not show within a few seconds.
+QFrame* shown_progress(udw_pbl_blocks& list, QString& text) {
+    auto* progress = list.findChild<QFrame*>(QStringLiteral("load_progress"));
+    if (progress == nullptr || !turn_until([&] { return progress->isVisible(); }))
+        return nullptr;
+    if (auto* label = progress->findChild<QLabel*>(QStringLiteral("load_progress_text")))
+        text = label->text();
+    return progress;
+}
+
+}  // namespace
+
 TEST_F(w_s_library_blocks_test, a_long_cross_reference_walk_shows_progress_and_stops) {
     // A small library with a hole behind it up to 6 GiB: the cross-reference
     // reads its 12,582,912 blocks, which takes far more than a second.
@@ -1123,68 +1153,38 @@ TEST_F(w_s_library_blocks_test, a_long_cross_reference_walk_shows_progress_and_s
         GTEST_SKIP() << "the test folder's file system keeps no holes";
     test::write_all(path, small_library().build());
     ASSERT_TRUE(QFile::resize(path, int64_t{6} << 30));
+    frame->show();
 
-    // How the walk is stopped: the progress window's Cancel, or the frame
-    // asked to close (the sheet's close waits for the walk to stop).
+    // How the walk is stopped: the progress's Cancel, or the frame closed,
+    // which ends the program at once.
     enum class stop { cancel, close_frame };
     for (const stop how : {stop::cancel, stop::close_frame}) {
         SCOPED_TRACE(how == stop::cancel ? "Cancel" : "frame closed");
         env.dialogs.messages.clear();
-        // The test's timer runs while the walk does: once the progress window
-        // shows, it counts a few turns of the event loop with the window up
-        // (the window repaints and takes clicks), then stops the walk. How
-        // soon the window shows depends on the machine's load, so the turns
-        // are counted from the window on.
-        int turns_with_window = 0;
-        bool stopped = false;
-        QPointer<QProgressDialog> seen;
-        QString title;
-        QString label;
-        Qt::WindowModality modality = Qt::NonModal;
-        QWidget* over = nullptr;
-        QTimer timer;
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* window = frame->findChild<QProgressDialog*>(QStringLiteral("walk_progress"));
-            if (window == nullptr || !window->isVisible() || stopped)
-                return;
-            if (!seen) {
-                seen = window;
-                title = window->windowTitle();
-                label = window->labelText();
-                modality = window->windowModality();
-                over = window->parentWidget();
-            }
-            if (++turns_with_window < 3)
-                return;
-            stopped = true;
-            if (how == stop::cancel) {
-                auto* button = window->findChild<QPushButton*>();
-                ASSERT_NE(button, nullptr);
-                QTest::mouseClick(button, Qt::LeftButton);
-            } else {
-                frame->close();
-            }
-        });
-        timer.start();
         QPointer<w_s_library_blocks> sheet = w_s_library_xref::open_sheet(*frame, path);
-        timer.stop();
-        ASSERT_FALSE(seen.isNull()) << "no progress window during the walk";
-        EXPECT_TRUE(stopped) << "the event loop stood still while the window showed";
-        EXPECT_EQ(title, "Library XRef");
-        EXPECT_TRUE(label.contains(path)) << label.toStdString();
-        EXPECT_EQ(modality, Qt::WindowModal);
-        EXPECT_EQ(over, frame);
-        settle();
-        EXPECT_TRUE(seen.isNull() || !seen->isVisible());
-        // A stopped walk lists nothing and says nothing.
-        EXPECT_TRUE(env.dialogs.messages.empty());
+        ASSERT_FALSE(sheet.isNull());
+        ASSERT_TRUE(sheet->dw_lib->loading()) << "the open waited for the walk";
+        QString text;
+        QFrame* progress = shown_progress(*sheet->dw_lib, text);
+        ASSERT_NE(progress, nullptr) << "no progress during the walk";
+        EXPECT_EQ(text, "Reading the blocks of " + QDir::toNativeSeparators(path));
+        // It keeps no window from the user.
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        QElapsedTimer stopping;
+        stopping.start();
         if (how == stop::cancel) {
-            ASSERT_FALSE(sheet.isNull());
+            auto* button =
+                progress->findChild<QPushButton*>(QStringLiteral("load_progress_cancel"));
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_FALSE(progress->isVisible());
+            // The walk stops within a moment, and the list takes nothing.
+            ASSERT_TRUE(turn_until([&] { return !sheet->dw_lib->loading(); }));
+            EXPECT_LT(stopping.elapsed(), 5'000);
             EXPECT_EQ(sheet->dw_lib->RowCount(), 0);
-            EXPECT_FALSE(sheet->dw_lib->walking());
             // The sheet says that its list is not the file's whole story ...
             EXPECT_EQ(sheet->windowTitle(), path + " (cancelled: the list is incomplete)");
+            EXPECT_TRUE(env.dialogs.messages.empty());
             // ... until a Reload reads the file to its end.
             ASSERT_TRUE(QFile::resize(path, small_library().build().size()));
             sheet->dw_lib->setFocus();
@@ -1196,34 +1196,37 @@ TEST_F(w_s_library_blocks_test, a_long_cross_reference_walk_shows_progress_and_s
             frame->mdi_1()->closeAllSubWindows();
             settle();
         } else {
-            // The sheet closed once its walk had stopped; the frame refused
-            // that one close, as it does for any sheet that stays.
-            EXPECT_TRUE(sheet.isNull());
-            EXPECT_TRUE(frame->isVisible());
+            // The frame closes while the walk runs: its sheet goes with it.
+            frame->close();
+            EXPECT_FALSE(frame->isVisible());
+            EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
+            settle();
+            EXPECT_TRUE(env.dialogs.messages.empty());
         }
         EXPECT_EQ(frame->wf_getsheetcount(), 0);
+        EXPECT_EQ(udw_walked_list::loads_under_way(), 0);
     }
     QFile::remove(path);
 }
 
 // The rows are made off the window's thread once the walk has ended, while
-// the window says so. A Cancel pressed then, or the frame closed then, closes
-// the progress window at once, though the making goes on, and ends the
-// reload as a Cancel during the walk does: nothing listed, the sheet's title
-// saying that the list is incomplete, and no message.
+// the progress says so. A Cancel pressed then closes the progress at once,
+// though the making goes on, and ends the reload as a Cancel during the walk
+// does: nothing listed, the sheet's title saying that the list is
+// incomplete, and no message. The frame closed then ends the program at once.
 TEST_F(w_s_library_blocks_test,
        a_cancel_while_the_rows_are_made_off_the_window_thread_ends_the_reload_as_cancelled) {
     // Empty blocks behind the library up to 2 MiB: the walk tells how far it
-    // is (every megabyte), so that the window has a bar to show.
+    // is (every megabyte), so that the progress has a bar to show.
     QByteArray bytes = small_library().build();
     bytes.append(QByteArray((int64_t{2} << 20) - bytes.size(), '\0'));
     const QString path = write(QStringLiteral("held.pbl"), bytes);
     const auto expected = expected_xref(bytes, false);
-    const QString making = QStringLiteral("Making the rows...");
+    frame->show();
 
     // Each reload is held where its rows are made, after the walk and before
-    // the list shows them, until the test's timer on the window's thread has
-    // seen the progress window say so and done what the case says.
+    // the list shows them, until the test has seen the progress say so and
+    // done what the case says.
     enum class stop { none, cancel, close_frame };
     const std::pair<stop, const char*> cases[] = {
         {stop::none, "let go"}, {stop::cancel, "Cancel"}, {stop::close_frame, "frame closed"}};
@@ -1237,83 +1240,52 @@ TEST_F(w_s_library_blocks_test,
         udw_pbl_xref::set_rows_made_hook([&] {
             std::unique_lock lock(mutex);
             made_on = std::this_thread::get_id();
-            changed.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+            changed.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
         });
-        QPointer<QProgressDialog> seen;
-        QString label;
-        // After the stop the rows are held a few turns more: the window is
-        // gone at once all the same.
-        int turns_after_stop = -1;
-        bool shown_after_stop = false;
-        QTimer timer;
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            {
-                const std::lock_guard lock(mutex);
-                if (!made_on || released)
-                    return;
-            }
-            auto* window = frame->findChild<QProgressDialog*>(QStringLiteral("walk_progress"));
-            if (turns_after_stop >= 0) {
-                shown_after_stop = shown_after_stop || (window != nullptr && window->isVisible());
-                if (++turns_after_stop < 5)
-                    return;
-            } else {
-                // The window says that the rows are being made at a turn
-                // after the walk has ended.
-                if (window == nullptr || !window->isVisible())
-                    return;
-                seen = window;
-                label = window->labelText();
-                if (label != making)
-                    return;
-                if (how == stop::cancel) {
-                    auto* button = window->findChild<QPushButton*>();
-                    ASSERT_NE(button, nullptr);
-                    QTest::mouseClick(button, Qt::LeftButton);
-                    turns_after_stop = 0;
-                    return;
-                }
-                if (how == stop::close_frame) {
-                    frame->close();
-                    turns_after_stop = 0;
-                    return;
-                }
-            }
+        const auto release = [&] {
             {
                 const std::lock_guard lock(mutex);
                 released = true;
             }
             changed.notify_all();
-        });
-        timer.start();
+        };
         QPointer<w_s_library_blocks> sheet = w_s_library_xref::open_sheet(*frame, path);
-        timer.stop();
+        ASSERT_FALSE(sheet.isNull());
+        QString text;
+        QFrame* progress = shown_progress(*sheet->dw_lib, text);
+        if (progress == nullptr)
+            release();
+        ASSERT_NE(progress, nullptr);
+        // Past the walk, the progress says what it waits for.
+        EXPECT_TRUE(turn_until([&] {
+            text = progress->findChild<QLabel*>(QStringLiteral("load_progress_text"))->text();
+            return text == u"Making the rows...";
+        })) << text.toStdString();
+        if (how == stop::cancel) {
+            QTest::mouseClick(
+                progress->findChild<QPushButton*>(QStringLiteral("load_progress_cancel")),
+                Qt::LeftButton);
+            EXPECT_FALSE(progress->isVisible()) << "the progress stayed while the rows were made";
+        } else if (how == stop::close_frame) {
+            frame->close();
+            EXPECT_FALSE(frame->isVisible()) << "the frame waited for the rows";
+        }
+        release();
+        settle();
         udw_pbl_xref::set_rows_made_hook({});
         ASSERT_TRUE(made_on.has_value());
         EXPECT_NE(*made_on, std::this_thread::get_id())
             << "the rows were made on the window's thread";
-        EXPECT_TRUE(released) << "the window's thread stood still while the rows were made";
-        EXPECT_FALSE(seen.isNull());
-        // Past the walk, the window says what it waits for.
-        EXPECT_EQ(label, making);
-        EXPECT_FALSE(shown_after_stop) << "the window stayed while the rows were made";
-        settle();
-        EXPECT_TRUE(seen.isNull() || !seen->isVisible());
         // A stopped reload says nothing.
         EXPECT_TRUE(env.dialogs.messages.empty());
-
         if (how == stop::close_frame) {
-            // The sheet closed once its reload had ended; the frame refused
-            // that one close, as it does for any sheet that stays.
-            EXPECT_TRUE(sheet.isNull());
-            EXPECT_TRUE(frame->isVisible());
+            EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
             EXPECT_EQ(frame->wf_getsheetcount(), 0);
             continue;
         }
         ASSERT_FALSE(sheet.isNull());
         auto& list = static_cast<udw_pbl_xref&>(*sheet->dw_lib);
-        EXPECT_FALSE(list.walking());
+        EXPECT_FALSE(list.loading());
         if (how == stop::cancel) {
             // As a Cancel during the walk: nothing listed, and the sheet says
             // that its list is not the file's whole story ...
@@ -1352,6 +1324,7 @@ TEST_F(w_s_library_blocks_test,
             GTEST_SKIP() << "threads cannot be kept from starting here";
         udw_pbl_xref::set_rows_made_hook([&made_on] { made_on = std::this_thread::get_id(); });
         sheet = w_s_library_xref::open_sheet(*frame, path);
+        settle();
         udw_pbl_xref::set_rows_made_hook({});
     }
     ASSERT_FALSE(sheet.isNull());
@@ -1723,13 +1696,14 @@ TEST_F(w_s_library_blocks_test, a_cross_reference_memory_cannot_hold_is_told_and
     const QString path = write(QStringLiteral("short.pbl"), bytes);
     udw_pbl_xref::set_rows_made_hook([] { throw std::bad_alloc(); });
     QPointer<w_s_library_blocks> sheet = w_s_library_xref::open_sheet(*frame, path);
+    settle();
     udw_pbl_xref::set_rows_made_hook({});
     ASSERT_FALSE(sheet.isNull());
     settle();
     auto& list = static_cast<udw_pbl_xref&>(*sheet->dw_lib);
     EXPECT_EQ(list.RowCount(), 0);
     EXPECT_EQ(list.idw_lib_xref_objectid.RowCount(), 0);
-    EXPECT_FALSE(list.walking());
+    EXPECT_FALSE(list.loading());
     ASSERT_EQ(env.dialogs.messages.size(), 1u);
     EXPECT_EQ(env.dialogs.messages[0].icon, msg_icon::stop_sign);
     EXPECT_EQ(env.dialogs.messages[0].text,

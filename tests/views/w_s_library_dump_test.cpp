@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
-#include <QProgressDialog>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -372,6 +377,7 @@ TEST_F(w_s_library_dump_test, a_reload_reads_the_file_again_and_a_failed_one_cle
     write(QStringLiteral("three.pbl"), more.build());
     list.setFocus();
     ASSERT_EQ(trigger_event(&list, "ue_reload"), 1);
+    settle();
     EXPECT_EQ(column(list, QStringLiteral("objectname")),
               reversed(sorted(entry_names + QStringList{QStringLiteral("m_main.srm")})));
     EXPECT_EQ(sheet->windowTitle(), path);
@@ -380,6 +386,7 @@ TEST_F(w_s_library_dump_test, a_reload_reads_the_file_again_and_a_failed_one_cle
     // The file gone: no stale rows, and a message that names it.
     ASSERT_TRUE(QFile::remove(path));
     trigger_event(&list, "ue_reload");
+    settle();
     EXPECT_EQ(list.RowCount(), 0);
     ASSERT_EQ(env.dialogs.messages.size(), 1u);
     EXPECT_TRUE(env.dialogs.messages[0].text.contains(path));
@@ -477,123 +484,277 @@ TEST_F(w_s_library_dump_test, the_event_loop_keeps_turning_while_a_large_library
     EXPECT_LT(gaps.longest_ms(), 250.0);
 }
 
-TEST_F(w_s_library_dump_test, a_slow_load_shows_its_progress_and_stops_at_cancel_or_a_close) {
+namespace {
+
+// Holds the loads' reads on their threads, once they have read, until the
+// test lets them go: the first `held` reads, or every one.
+class held_reads {
+public:
+    explicit held_reads(int held = std::numeric_limits<int>::max()) : held_(held) {
+        udw_walked_list::set_read_hook([this] {
+            std::unique_lock lock(mutex_);
+            read_on_ = std::this_thread::get_id();
+            if (++reads_ > held_)
+                return;
+            changed_.notify_all();
+            changed_.wait_for(lock, std::chrono::seconds(20), [this] { return released_; });
+        });
+    }
+    ~held_reads() {
+        release();
+        test::settle();
+        udw_walked_list::set_read_hook({});
+    }
+    // Waits until `count` reads have reached the hook.
+    bool wait_for_reads(int count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return reads_ >= count; });
+    }
+    void release() {
+        {
+            const std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+    std::optional<std::thread::id> read_on() {
+        const std::lock_guard lock(mutex_);
+        return read_on_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int held_;
+    int reads_ = 0;
+    bool released_ = false;
+    std::optional<std::thread::id> read_on_;
+};
+
+// Turns the event loop until `done` holds or a few seconds have passed.
+template <class Done>
+bool turn_until(Done done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 10'000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return done();
+}
+
+// A key pressed and let go, queued as the keyboard's keys are, for the
+// open menu or else the widget with the focus.
+void post_key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::activePopupWidget();
+    if (target == nullptr)
+        target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr) << "no widget has the focus";
+    // A letter or a space types its text, as the keyboard's keys do: a menu
+    // finds its item by it.
+    QString text;
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || key == Qt::Key_Space)
+        text = QChar(key).toLower();
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, modifiers, text));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
+}
+
+// What a test sees of a load it holds: the sheet, its list and the
+// progress over the list, once the progress shows.
+struct held_load {
+    QPointer<w_s_library_dump> sheet;
+    udw_pbl_dump* list = nullptr;
+    QFrame* progress = nullptr;
+    QPushButton* cancel = nullptr;
+};
+
+// Opens `path` in `frame` while `held` holds its read, and waits, turning
+// the event loop, until the progress shows over the list, which has the
+// focus.
+void open_held(w_lib_frame& frame, const QString& path, held_reads& held, held_load& load) {
+    // The open returns while the load runs.
+    frame.wf_openfile(path);
+    load.sheet = qobject_cast<w_s_library_dump*>(frame.get_active_sheet());
+    ASSERT_FALSE(load.sheet.isNull());
+    load.list = load.sheet->dw_lib_blocks;
+    ASSERT_TRUE(load.list->loading());
+    ASSERT_TRUE(held.wait_for_reads(1));
+    ASSERT_TRUE(held.read_on().has_value());
+    EXPECT_NE(*held.read_on(), std::this_thread::get_id())
+        << "the load read on the window's thread";
+    load.list->setFocus();
+    ASSERT_TRUE(turn_until([&] { return load.list->hasFocus(); }));
+    // After a second the progress shows over the list, in one line, and
+    // keeps no window from the user.
+    load.progress = load.list->findChild<QFrame*>(QStringLiteral("load_progress"));
+    ASSERT_NE(load.progress, nullptr);
+    ASSERT_TRUE(turn_until([&] { return load.progress->isVisible(); })) << "no progress";
+    auto* text = load.progress->findChild<QLabel*>(QStringLiteral("load_progress_text"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "Reading the entries of " + QDir::toNativeSeparators(path));
+    auto* bar = load.progress->findChild<QProgressBar*>(QStringLiteral("load_progress_bar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->accessibleName().isEmpty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    load.cancel = load.progress->findChild<QPushButton*>(QStringLiteral("load_progress_cancel"));
+    ASSERT_NE(load.cancel, nullptr);
+}
+
+}  // namespace
+
+TEST_F(w_s_library_dump_test, keys_given_while_a_list_loads_act_at_once) {
     frame->show();
     ASSERT_TRUE(test::make_active(*frame));
     const QString path = write(QStringLiteral("three.pbl"), three_entries().build());
 
-    // Each load is held on its own thread once it has read the entries,
-    // until the test's timer on the window's thread has seen the progress
-    // window there and done what the case says.
-    enum class stop { cancel, close_sheet, close_frame };
-    const std::pair<stop, const char*> cases[] = {
-        {stop::cancel, "Cancel"},
-        {stop::close_sheet, "sheet closed"},
-        {stop::close_frame, "frame closed"},
+    // Each load is held on its own thread once it has read the entries; the
+    // input arrives through the event queue meanwhile, and acts before the
+    // load is let go.
+    enum class given { ctrl_w, esc, cancel_click, cancel_keys, menu_key };
+    const std::pair<given, const char*> cases[] = {
+        {given::ctrl_w, "Ctrl+W"},
+        {given::esc, "Esc on the list"},
+        {given::cancel_click, "Cancel clicked"},
+        {given::cancel_keys, "Tab to Cancel and Space"},
+        {given::menu_key, "Shift+F10"},
     };
     for (const auto& [how, name] : cases) {
         SCOPED_TRACE(name);
         env.dialogs.messages.clear();
-        std::mutex mutex;
-        std::condition_variable changed;
-        std::optional<std::thread::id> read_on;
-        int reads = 0;
-        bool released = false;
-        udw_walked_list::set_read_hook([&] {
-            std::unique_lock lock(mutex);
-            read_on = std::this_thread::get_id();
-            ++reads;
-            changed.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
-        });
-        QPointer<w_s_library_dump> sheet;
-        QPointer<QProgressDialog> seen;
-        QString title, label;
-        Qt::WindowModality modality = Qt::NonModal;
-        QTimer timer;
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            {
-                const std::lock_guard lock(mutex);
-                if (!read_on || released)
-                    return;
-            }
-            auto* window = frame->findChild<QProgressDialog*>(QStringLiteral("walk_progress"));
-            if (window == nullptr || !window->isVisible())
-                return;
-            seen = window;
-            title = window->windowTitle();
-            label = window->labelText();
-            modality = window->windowModality();
-            // A Reload asked meanwhile (the menu routing's way) reads nothing
-            // more: the load under way reads the file as it is.
-            auto* sheet_now = qobject_cast<w_s_library_dump*>(frame->get_active_sheet());
-            if (sheet_now != nullptr)
-                trigger_event(sheet_now->dw_lib_blocks, "ue_reload");
-            switch (how) {
-                case stop::cancel: {
-                    auto* button = window->findChild<QPushButton*>();
-                    ASSERT_NE(button, nullptr);
-                    QTest::mouseClick(button, Qt::LeftButton);
-                    break;
-                }
-                case stop::close_sheet:
-                    if (sheet_now != nullptr)
-                        window_of(sheet_now)->close();
-                    break;
-                case stop::close_frame:
-                    frame->close();
-                    break;
-            }
-            {
-                const std::lock_guard lock(mutex);
-                released = true;
-            }
-            changed.notify_all();
-        });
-        timer.start();
-        frame->wf_openfile(path);
-        sheet = qobject_cast<w_s_library_dump*>(frame->get_active_sheet());
-        timer.stop();
-        udw_walked_list::set_read_hook({});
-        ASSERT_TRUE(read_on.has_value()) << "the load did not read on a thread of its own";
-        EXPECT_NE(*read_on, std::this_thread::get_id()) << "the load read on the window's thread";
-        EXPECT_TRUE(released) << "the window's thread stood still while the load read";
-        EXPECT_EQ(reads, 1);
-        ASSERT_FALSE(seen.isNull()) << "no progress window during the load";
-        EXPECT_EQ(title, "Library");
-        EXPECT_EQ(label, "Reading the entries of\r\n" + QDir::toNativeSeparators(path));
-        EXPECT_EQ(modality, Qt::WindowModal);
-        settle();
-        EXPECT_TRUE(seen.isNull() || !seen->isVisible());
-        // A stopped load says nothing.
+        ASSERT_TRUE(test::make_active(*frame));
+        held_reads held;
+        held_load load;
+        open_held(*frame, path, held, load);
+        if (HasFatalFailure())
+            return;
+        udw_pbl_dump& list = *load.list;
+        switch (how) {
+            case given::ctrl_w:
+                post_key(Qt::Key_W, Qt::ControlModifier);
+                EXPECT_TRUE(turn_until([&] { return load.sheet.isNull(); })) << "the sheet stayed";
+                EXPECT_TRUE(frame->isVisible());
+                break;
+            case given::esc:
+                post_key(Qt::Key_Escape);
+                EXPECT_TRUE(turn_until([&] { return !load.progress->isVisible(); }));
+                break;
+            case given::cancel_click:
+                QTest::mouseClick(load.cancel, Qt::LeftButton);
+                EXPECT_TRUE(turn_until([&] { return !load.progress->isVisible(); }));
+                break;
+            case given::cancel_keys:
+                post_key(Qt::Key_Tab);
+                ASSERT_TRUE(turn_until([&] { return load.cancel->hasFocus(); }))
+                    << "Tab does not reach Cancel";
+                post_key(Qt::Key_Space);
+                EXPECT_TRUE(turn_until([&] { return !load.progress->isVisible(); }));
+                break;
+            case given::menu_key:
+                post_key(Qt::Key_F10, Qt::ShiftModifier);
+                EXPECT_TRUE(turn_until([&] { return !env.dialogs.messages.empty(); }));
+                ASSERT_EQ(env.dialogs.messages.size(), 1u);
+                EXPECT_TRUE(env.dialogs.messages[0].text.contains(QStringLiteral("still loading")));
+                EXPECT_TRUE(
+                    env.dialogs.messages[0].text.startsWith(QDir::toNativeSeparators(path)));
+                env.dialogs.messages.clear();
+                break;
+        }
+        // All that while the load was held.
+        EXPECT_TRUE(load.sheet.isNull() || list.loading());
+        held.release();
+        test::settle();
         EXPECT_TRUE(env.dialogs.messages.empty());
-
-        if (how != stop::cancel) {
-            // The sheet closed once its load had ended; the frame refused
-            // that one close, as it does for any sheet that stays.
-            EXPECT_TRUE(sheet.isNull());
-            EXPECT_TRUE(frame->isVisible());
-            EXPECT_EQ(frame->wf_getsheetcount(), 0);
+        if (how == given::ctrl_w) {
+            EXPECT_TRUE(load.sheet.isNull());
             continue;
         }
-        ASSERT_FALSE(sheet.isNull());
-        udw_pbl_dump& list = *sheet->dw_lib_blocks;
-        EXPECT_FALSE(list.walking());
-        // Nothing listed, and the sheet says that its list is not the file's
-        // whole story ...
-        EXPECT_EQ(list.RowCount(), 0);
-        EXPECT_EQ(sheet->windowTitle(), path + " (cancelled: the list is incomplete)");
-        // ... until F5 reads the file to its end.
-        ASSERT_TRUE(test::make_active(*frame));
-        list.setFocus();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
-        settle();
-        EXPECT_EQ(sorted(column(list, QStringLiteral("objectname"))), sorted(entry_names));
-        EXPECT_EQ(sheet->windowTitle(), path);
+        ASSERT_FALSE(load.sheet.isNull());
+        EXPECT_FALSE(list.loading());
+        if (how == given::menu_key) {
+            EXPECT_EQ(sorted(column(list, QStringLiteral("objectname"))), sorted(entry_names));
+            EXPECT_EQ(load.sheet->windowTitle(), path);
+        } else {
+            // Cancelled: nothing listed, and the sheet says that its list is
+            // not the file's whole story ...
+            EXPECT_EQ(list.RowCount(), 0);
+            EXPECT_EQ(load.sheet->windowTitle(), path + " (cancelled: the list is incomplete)");
+            // ... until F5 reads the file to its end.
+            udw_walked_list::set_read_hook({});
+            list.setFocus();
+            post_key(Qt::Key_F5);
+            test::settle();
+            EXPECT_EQ(sorted(column(list, QStringLiteral("objectname"))), sorted(entry_names));
+            EXPECT_EQ(load.sheet->windowTitle(), path);
+        }
         EXPECT_TRUE(env.dialogs.messages.empty());
         frame->mdi_1()->closeAllSubWindows();
         settle();
     }
+}
+
+// Alt+F4 and File > Exit, each in a program of its own: they end it.
+class w_s_library_dump_exit_test : public w_s_library_dump_test,
+                                   public ::testing::WithParamInterface<bool> {};
+
+TEST_P(w_s_library_dump_exit_test, exit_while_a_list_loads_ends_the_program) {
+    const bool by_menu = GetParam();
+    frame->show();
+    ASSERT_TRUE(test::make_active(*frame));
+    const QString path = write(QStringLiteral("three.pbl"), three_entries().build());
+    held_reads held;
+    held_load load;
+    open_held(*frame, path, held, load);
+    if (HasFatalFailure())
+        return;
+    QPointer<w_lib_frame> program = frame;
+    if (by_menu) {
+        // The menu opened by keys, Exit chosen by its letter.
+        post_key(Qt::Key_F, Qt::AltModifier);
+        ASSERT_TRUE(turn_until([] { return QApplication::activePopupWidget() != nullptr; }));
+        post_key(Qt::Key_X);
+    } else {
+        post_key(Qt::Key_F4, Qt::AltModifier);
+    }
+    // The frame closes while the load is still held.
+    EXPECT_TRUE(turn_until([&] { return program.isNull() || !program->isVisible(); }))
+        << "the program stayed";
+    EXPECT_TRUE(load.sheet.isNull() || !load.sheet->isVisible());
+    held.release();
+    test::settle();
+    EXPECT_TRUE(env.dialogs.messages.empty());
+    EXPECT_EQ(udw_walked_list::loads_under_way(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(by_key_and_by_menu, w_s_library_dump_exit_test, ::testing::Bool());
+
+TEST_F(w_s_library_dump_test, a_file_handed_over_while_another_loads_opens_its_own_sheet_at_once) {
+    frame->show();
+    ASSERT_TRUE(test::make_active(*frame));
+    const QString first = write(QStringLiteral("first.pbl"), three_entries().build());
+    const QString second = write(QStringLiteral("second.pbl"), looped_library().build());
+    held_reads held(1);  // the first load only
+    frame->wf_openfile(first);
+    QPointer<w_s_library_dump> first_sheet =
+        qobject_cast<w_s_library_dump*>(frame->get_active_sheet());
+    ASSERT_FALSE(first_sheet.isNull());
+    ASSERT_TRUE(held.wait_for_reads(1));
+    // The second opens and lists its own rows while the first still loads.
+    frame->wf_openfile(second);
+    QPointer<w_s_library_dump> second_sheet =
+        qobject_cast<w_s_library_dump*>(frame->get_active_sheet());
+    ASSERT_FALSE(second_sheet.isNull());
+    ASSERT_NE(first_sheet.data(), second_sheet.data());
+    ASSERT_TRUE(turn_until([&] { return !second_sheet->dw_lib_blocks->loading(); }));
+    EXPECT_EQ(column(*second_sheet->dw_lib_blocks, QStringLiteral("objectname")),
+              (QStringList{"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"}));
+    EXPECT_TRUE(first_sheet->dw_lib_blocks->loading());
+    EXPECT_EQ(first_sheet->dw_lib_blocks->RowCount(), 0);
+    held.release();
+    test::settle();
+    ASSERT_FALSE(first_sheet.isNull());
+    EXPECT_EQ(sorted(column(*first_sheet->dw_lib_blocks, QStringLiteral("objectname"))),
+              sorted(entry_names));
+    EXPECT_EQ(second_sheet->dw_lib_blocks->RowCount(), 4);
 }
 
 TEST_F(w_s_library_dump_test, the_rows_are_made_off_the_windows_thread_and_shown_as_before) {
@@ -637,7 +798,7 @@ TEST_F(w_s_library_dump_test, entries_memory_cannot_hold_are_told_and_the_progra
     ASSERT_NE(sheet, nullptr);
     udw_pbl_dump& list = *sheet->dw_lib_blocks;
     EXPECT_EQ(list.RowCount(), 0);
-    EXPECT_FALSE(list.walking());
+    EXPECT_FALSE(list.loading());
     ASSERT_EQ(env.dialogs.messages.size(), 1u);
     EXPECT_EQ(env.dialogs.messages[0].icon, msg_icon::stop_sign);
     EXPECT_EQ(env.dialogs.messages[0].text,

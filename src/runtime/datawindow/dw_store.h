@@ -2,6 +2,7 @@
 
 #include "dw_definition.h"
 #include "dw_expression.h"
+#include "dw_interrupt.h"
 #include "dw_providers.h"
 #include "dw_record.h"
 #include "dw_rows.h"
@@ -124,13 +125,20 @@ public:
                 if (!dw_record_fits(types, r))
                     return -1;
         dw_table& table = begin_refill();
+        // A fill on a list's thread of its own stops at a Cancel (see
+        // dw_interrupt.h).
+        dw_interrupt_ticker ticker;
         if constexpr (requires { std::size(records); }) {
             uint32_t id = table.add_rows(std::size(records));
-            for (const auto& r : records)
+            for (const auto& r : records) {
+                ticker.tick();
                 dw_record_store(table, id++, r);
+            }
         } else {
-            for (const auto& r : records)
+            for (const auto& r : records) {
+                ticker.tick();
                 dw_record_store(table, table.add_row(), r);
+            }
         }
         return end_refill();
     }
@@ -142,6 +150,11 @@ public:
     // store's old rows go with it. The count, or -1 when the columns do not
     // agree or both stores show the same rows (nothing changes).
     int32_t take_rows(dw_store& from);
+    // The same, but `from` is left holding this store's old rows, for the
+    // caller to free where it likes: the rows of a list of hundreds of
+    // thousands take a tenth of a second to free, which a window that takes
+    // new rows should not stand still for.
+    int32_t exchange_rows(dw_store& from);
 
     // ---- items ----
 

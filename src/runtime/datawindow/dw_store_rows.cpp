@@ -259,6 +259,13 @@ int32_t dw_store::assign_rows(std::vector<std::vector<dw_value>> rows) {
 }
 
 int32_t dw_store::take_rows(dw_store& from) {
+    const int32_t count = exchange_rows(from);
+    if (count >= 0)
+        from.Reset();
+    return count;
+}
+
+int32_t dw_store::exchange_rows(dw_store& from) {
     if (from.rows_ == rows_ || !columns_agree(from))
         return -1;
     dw_rows& mine = *rows_;
@@ -272,7 +279,7 @@ int32_t dw_store::take_rows(dw_store& from) {
     std::swap(mine.keys, theirs.keys);
     std::swap(mine.next_key, theirs.next_key);
     notify_rows_reset();
-    from.Reset();
+    from.notify_rows_reset();
     return int32_t(mine.primary.size());
 }
 
@@ -294,8 +301,11 @@ int32_t dw_store::end_refill() {
     r.primary.resize(n);
     std::iota(r.primary.begin(), r.primary.end(), 0u);
     r.keys.resize(n);
-    for (size_t i = 0; i < n; ++i)
+    dw_interrupt_ticker ticker;
+    for (size_t i = 0; i < n; ++i) {
+        ticker.tick();
         r.keys[i] = r.append_key();
+    }
     notify_rows_reset();
     return int32_t(n);
 }

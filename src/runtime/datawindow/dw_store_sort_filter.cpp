@@ -236,17 +236,21 @@ void read_texts(sort_column& k, const dw_table& cells, const dw_row_list& rows, 
     k.folded_at.resize(n);
     k.cased.resize(n);
     size_t total = 0, longest = 0;
-    for (size_t i = 0; i < n; ++i)
+    dw_interrupt_ticker ticker;
+    for (size_t i = 0; i < n; ++i) {
+        ticker.tick();
         if (!k.nulls[i]) {
             k.texts[i] = cells.text(rows[i], c);
             total += size_t(k.texts[i].size());
             longest = std::max(longest, size_t(k.texts[i].size()));
         }
+    }
     // A code a unit, as most texts need, and room for one text of two codes
     // a unit; the buffer grows only when texts before it needed more.
     k.folded.resize(total + longest);
     size_t used = 0;
     for (size_t i = 0; i < n; ++i) {
+        ticker.tick();
         const QStringView s = k.texts[i];
         if (used + 2 * size_t(s.size()) > k.folded.size())
             k.folded.resize(std::max(2 * k.folded.size(), used + 2 * size_t(s.size())));
@@ -329,8 +333,10 @@ void sort_by_one_cell(dw_row_list& primary, const dw_table& cells, int c, bool d
         return descending ? a.first > b.first : a.first < b.first;
     };
     // A list already in order (a sort repeated) needs only the check.
-    if (!std::is_sorted(rows.begin(), rows.end(), before))
-        std::stable_sort(rows.begin(), rows.end(), before);
+    dw_interrupt_ticker ticker;
+    const auto checked = dw_interruptible(before, ticker);
+    if (!std::is_sorted(rows.begin(), rows.end(), checked))
+        std::stable_sort(rows.begin(), rows.end(), checked);
     rows.insert(descending ? rows.end() : rows.begin(), nulls.begin(), nulls.end());
     take_order(primary, rows);
 }
@@ -357,8 +363,10 @@ bool sort_by_two_cells(dw_row_list& primary, const dw_table& cells, int c1, bool
             return desc2 ? a.second > b.second : a.second < b.second;
         return a.at < b.at;
     };
-    if (!std::is_sorted(rows.begin(), rows.end(), before))
-        std::sort(rows.begin(), rows.end(), before);
+    dw_interrupt_ticker ticker;
+    const auto checked = dw_interruptible(before, ticker);
+    if (!std::is_sorted(rows.begin(), rows.end(), checked))
+        std::sort(rows.begin(), rows.end(), checked);
     take_order(primary, rows);
     return true;
 }
@@ -381,10 +389,12 @@ void sort_narrow(dw_row_list& primary, const std::vector<sort_column>& keys) {
         return false;
     };
     // A list already in order (a sort repeated) needs only the check.
+    dw_interrupt_ticker ticker;
+    const auto checked = dw_interruptible(before, ticker);
     const auto order = [&](std::vector<narrow_sort_entry>& list) {
         for (size_t i = 1; i < list.size(); ++i)
-            if (before(list[i], list[i - 1])) {
-                std::stable_sort(list.begin(), list.end(), before);
+            if (checked(list[i], list[i - 1])) {
+                std::stable_sort(list.begin(), list.end(), checked);
                 return;
             }
     };
@@ -438,10 +448,12 @@ void sort_wide(dw_row_list& primary, const std::vector<sort_column>& keys, bool 
     // Places break ties, so an unstable sort gives the stable order. A list
     // already in order (a sort repeated) needs only the check; one in the
     // opposite order with no equal keys only turning round.
+    dw_interrupt_ticker ticker;
+    const auto checked = dw_interruptible(before, ticker);
     const auto order_entries = [&](std::vector<sort_entry>& list) {
         bool in_order = true, reversed = true;
         for (size_t i = 1; i < list.size() && (in_order || reversed); ++i) {
-            const bool after = before(list[i - 1], list[i]);
+            const bool after = checked(list[i - 1], list[i]);
             in_order = in_order && after;
             reversed = reversed && !after;
         }
@@ -450,7 +462,7 @@ void sort_wide(dw_row_list& primary, const std::vector<sort_column>& keys, bool 
         if (reversed)
             std::reverse(list.begin(), list.end());
         else
-            std::sort(list.begin(), list.end(), before);
+            std::sort(list.begin(), list.end(), checked);
     };
     order_entries(rows);
     order_entries(nulls);
@@ -518,9 +530,12 @@ int32_t dw_store::Sort() {
             continue;
         }
         key.bits.resize(n);
-        for (size_t i = 0; i < n; ++i)
+        dw_interrupt_ticker ticker;
+        for (size_t i = 0; i < n; ++i) {
+            ticker.tick();
             if (!key.nulls[i])
                 key.bits[i] = ordered_cell(cells, primary[i], c);
+        }
     }
 
     // The first key's null rows stand apart (first, or last when the key is

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <random>
 #include <tuple>
@@ -263,6 +264,71 @@ TEST_F(all_types_store, rows_made_in_another_store_are_taken_in_their_buffers_an
     EXPECT_EQ(other.RowCount(), 1);
     ASSERT_EQ(store.RowCount(), 1);
     expect_row(store, 1, rows[0]);
+}
+
+TEST_F(all_types_store, rows_exchanged_leave_the_old_ones_with_the_maker) {
+    // The list takes the made rows; the maker keeps the list's old ones, for
+    // the caller to free where it likes.
+    const auto rows = sample_rows();
+    dw_store made;
+    ASSERT_EQ(made.Create(all_types_syntax()), 1);
+    ASSERT_EQ(made.assign_records(std::vector<all_types>{rows[1], rows[0]}), 2);
+    ASSERT_EQ(store.exchange_rows(made), 2);
+    ASSERT_EQ(store.RowCount(), 2);
+    expect_row(store, 1, rows[1]);
+    expect_row(store, 2, rows[0]);
+    ASSERT_EQ(made.RowCount(), 4);
+    for (int32_t row = 1; row <= 4; ++row)
+        expect_row(made, row, rows[std::size_t(row - 1)]);
+}
+
+// A store filled or sorted on a thread of a list's own stops at a Cancel: the
+// long loops ask the flag of the thread's scope, and throw once it is set.
+TEST(dw_store_interrupt, fills_and_sorts_stop_once_cancelled) {
+    // Enough rows for every loop to ask several times.
+    constexpr int rows = 50'000;
+    std::vector<std::tuple<std::optional<QString>, std::optional<int64_t>>> records;
+    records.reserve(rows);
+    for (int i = 0; i < rows; ++i)
+        records.emplace_back(QStringLiteral("name %1").arg(int64_t{i} * 7919 % rows),
+                             int64_t{i} * 104729 % rows);
+    const QString syntax = QStringLiteral(
+        "release 9;\r\ndatawindow(units=0 )\r\ntable( column=(type=char(40) name=t dbname=\"t\" ) "
+        "column=(type=long name=l dbname=\"l\" ) )\r\n");
+    struct Case {
+        const char* name;
+        const char* sort;  // none: the fill alone
+    };
+    const Case cases[] = {
+        {"fill", nullptr},
+        {"sort by a number", "l A"},
+        {"sort by a text", "t D"},
+        {"sort by a text and a number", "t A, l D"},
+        {"sort by a number and a text", "l A, t A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dw_store store;
+        ASSERT_EQ(store.Create(syntax), 1);
+        std::atomic<bool> cancelled{false};
+        const dw_interrupt_scope scope(cancelled);
+        if (c.sort == nullptr) {
+            cancelled = true;
+            EXPECT_THROW(store.assign_records(records), dw_interrupted);
+            continue;
+        }
+        ASSERT_EQ(store.assign_records(records), rows);
+        ASSERT_EQ(store.SetSort(QString::fromLatin1(c.sort)), 1);
+        cancelled = true;
+        EXPECT_THROW(store.Sort(), dw_interrupted);
+        // Not cancelled, the same work ends.
+        cancelled = false;
+        EXPECT_EQ(store.Sort(), 1);
+    }
+    // Outside a scope nothing is asked.
+    dw_store store;
+    ASSERT_EQ(store.Create(syntax), 1);
+    EXPECT_EQ(store.assign_records(records), rows);
 }
 
 TEST_F(all_types_store, filter_delete_and_restore_keep_every_value) {

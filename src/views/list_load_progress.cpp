@@ -1,0 +1,81 @@
+#include "list_load_progress.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace tarnvik {
+
+namespace {
+
+// The bar's steps: a tenth of a percent each.
+constexpr int bar_steps = 1000;
+
+}  // namespace
+
+list_load_progress::list_load_progress(QWidget& list)
+    : QFrame(&list),
+      label_(new QLabel(this)),
+      bar_(new QProgressBar(this)),
+      cancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
+    setObjectName(QStringLiteral("load_progress"));
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Raised);
+    setAutoFillBackground(true);
+    label_->setObjectName(QStringLiteral("load_progress_text"));
+    label_->setWordWrap(true);
+    bar_->setObjectName(QStringLiteral("load_progress_bar"));
+    bar_->setRange(0, bar_steps);
+    bar_->setTextVisible(false);
+    bar_->setAccessibleName(QStringLiteral("Progress"));
+    cancel_->setObjectName(QStringLiteral("load_progress_cancel"));
+    cancel_->setAutoDefault(false);
+    cancel_->setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label_);
+    layout->addWidget(bar_);
+    layout->addWidget(cancel_, 0, Qt::AlignRight);
+    connect(cancel_, &QPushButton::clicked, this, &list_load_progress::cancel_requested);
+    hide();
+}
+
+void list_load_progress::begin(const QString& label) {
+    making_ = false;
+    label_->setText(label);
+    setAccessibleName(label);
+    bar_->setRange(0, bar_steps);
+    bar_->setValue(0);
+}
+
+void list_load_progress::set_read(int64_t done, int64_t total) {
+    if (making_ || total <= 0)
+        return;
+    bar_->setValue(static_cast<int>(std::clamp<int64_t>(done, 0, total) * bar_steps / total));
+}
+
+void list_load_progress::set_making(const QString& label) {
+    if (making_)
+        return;
+    making_ = true;
+    label_->setText(label);
+    setAccessibleName(label);
+    bar_->setRange(0, 0);
+}
+
+void list_load_progress::focus_cancel() {
+    cancel_->setFocus(Qt::TabFocusReason);
+}
+
+void list_load_progress::place() {
+    const QWidget* list = parentWidget();
+    if (list == nullptr)
+        return;
+    const QSize wanted = sizeHint().expandedTo(QSize(list->width() * 2 / 3, 0));
+    const QSize size = wanted.boundedTo(list->size());
+    setGeometry(QRect(
+        QPoint((list->width() - size.width()) / 2, (list->height() - size.height()) / 2), size));
+}
+
+}  // namespace tarnvik
