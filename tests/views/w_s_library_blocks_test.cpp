@@ -1209,6 +1209,53 @@ TEST_F(w_s_library_blocks_test, a_long_cross_reference_walk_shows_progress_and_s
     QFile::remove(path);
 }
 
+TEST_F(w_s_library_blocks_test, the_node_list_reads_off_the_window_s_thread_and_closes_at_once) {
+    // The node walk of a crafted tree of tens of thousands of node blocks
+    // takes seconds: it runs as the other lists' loads do, and the sheet
+    // answers meanwhile. The read is held on its thread until the sheet has
+    // closed.
+    const QString path = write(QStringLiteral("nodes.pbl"), small_library().build());
+    frame->show();
+    ASSERT_TRUE(test::make_active(*frame));
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<std::thread::id> read_on;
+    bool released = false;
+    udw_walked_list::set_read_hook([&] {
+        std::unique_lock lock(mutex);
+        read_on = std::this_thread::get_id();
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
+    });
+    QPointer<w_s_library_blocks> sheet = w_s_library_xnod::open_sheet(*frame, path);
+    ASSERT_FALSE(sheet.isNull());
+    EXPECT_TRUE(sheet->dw_lib->loading()) << "the open waited for the walk";
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return read_on; }));
+        EXPECT_NE(*read_on, std::this_thread::get_id())
+            << "the nodes were read on the window's thread";
+    }
+    QString text;
+    QFrame* progress = shown_progress(*sheet->dw_lib, text);
+    EXPECT_NE(progress, nullptr);
+    EXPECT_EQ(text, "Reading the node blocks of " + QDir::toNativeSeparators(path));
+    // Ctrl+W, as it arrives from the keyboard, closes the sheet at once.
+    sheet->dw_lib->setFocus();
+    QCoreApplication::postEvent(sheet->dw_lib,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier));
+    EXPECT_TRUE(turn_until([&] { return sheet.isNull(); })) << "the sheet stayed while it loaded";
+    {
+        const std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    settle();
+    udw_walked_list::set_read_hook({});
+    EXPECT_TRUE(env.dialogs.messages.empty());
+    EXPECT_EQ(frame->wf_getsheetcount(), 0);
+}
+
 // The rows are made off the window's thread once the walk has ended, while
 // the progress says so. A Cancel pressed then closes the progress at once,
 // though the making goes on, and ends the reload as a Cancel during the walk
