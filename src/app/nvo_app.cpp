@@ -54,11 +54,13 @@ QString read_problem(const QString& path) {
 }
 
 // Why `path` cannot be written; empty when it can. A save replaces the file
-// through a new file beside it, so its folder must be writable too.
+// through a new file beside it, so its folder must be writable too. The
+// message names the file just before its reason, and the file's name holds
+// its folder's: the reason says "its folder" without naming it again.
 QString write_problem(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
     if (const int error = may_access(folder, W_OK); error != 0)
-        return QStringLiteral("its folder %1: %2").arg(folder, qt_error_string(error));
+        return QStringLiteral("its folder: %1").arg(qt_error_string(error));
     if (QFileInfo::exists(path))
         if (const int error = may_access(path, W_OK); error != 0)
             return qt_error_string(error);

@@ -25,6 +25,7 @@
 #include "menus/frame_key_filter.h"
 #include "menus/m_frame.h"
 #include "menus/unv_mnu_srv.h"
+#include "runtime/activation_return.h"
 #include "runtime/clipboard_text.h"
 #include "runtime/close_query.h"
 #include "runtime/dialogs.h"
@@ -340,7 +341,7 @@ void w_lib_frame::bring_forward() {
     if (isMinimized())
         showMaximized();
     raise();
-    activateWindow();
+    activation_return::activate(*this);
 }
 
 void w_lib_frame::closeEvent(QCloseEvent* event) {

@@ -67,6 +67,12 @@ void activation_return::watch(QApplication& app) {
         current() = new activation_return(app);
 }
 
+void activation_return::activate(QWidget& window) {
+    window.activateWindow();
+    if (current() != nullptr && QApplication::activeWindow() != &window)
+        current()->handed_to_ = &window;
+}
+
 QWidget* activation_return::active_window() {
     if (QWidget* active = shown_or_null(QApplication::activeWindow()))
         return active;

@@ -30,6 +30,13 @@ public:
     // Starts the watch over the windows of `app`: at most one per application.
     static void watch(QApplication& app);
 
+    // Asks the window system to activate `window`, as the program does for
+    // itself (its frame as it starts, or brought forward for a file handed
+    // over). Until Qt hears of it, `window` counts as the active one: a
+    // message shown before the window system answers (a notice at the start)
+    // is the window's own, and gives the activation back to it as it closes.
+    static void activate(QWidget& window);
+
     // The window that holds the activation, or the one the program has
     // handed it to while the window system has not yet told Qt so; null when
     // no window of the program holds it. A window that has gone counts no

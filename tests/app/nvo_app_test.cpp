@@ -158,10 +158,9 @@ TEST(nvo_app, the_ini_beside_the_program_is_read_and_changes_go_where_they_can) 
         bool beside_is_a_folder = false;  // a folder where the file beside the program would be
     };
     const QString config_folder = QFileInfo(config_ini).absolutePath();
-    const QString unkept = " The settings file " + config_ini + " cannot be written (its folder " +
-                           config_folder +
-                           ": Read-only file system): changes to the settings cannot be kept "
-                           "this run.";
+    const QString unkept = " The settings file " + config_ini +
+                           " cannot be written (its folder: Read-only file system): changes to the "
+                           "settings cannot be kept this run.";
     // A folder is a reason as the system's are: in the parentheses after the
     // file's name, which it does not name again, with no stop of its own.
     const QString unread_folder = " The settings file " + config_ini +
@@ -184,8 +183,10 @@ TEST(nvo_app, the_ini_beside_the_program_is_read_and_changes_go_where_they_can) 
          {{bin, W_OK, EROFS}},
          config_ini,
          beside,
-         "The settings file " + beside + " cannot be written (its folder " + bin +
-             ": Read-only file system). Changes to the settings are kept in " + config_ini + "."},
+         "The settings file " + beside +
+             " cannot be written (its folder: Read-only file system). Changes to the "
+             "settings are kept in " +
+             config_ini + "."},
         {"a file that cannot be read",
          true,
          {{beside, R_OK, EACCES}, {beside, W_OK, EACCES}},
@@ -217,8 +218,8 @@ TEST(nvo_app, the_ini_beside_the_program_is_read_and_changes_go_where_they_can) 
          {{bin, W_OK, EACCES}, {config_folder, W_OK, EROFS}},
          config_ini,
          {},
-         "The settings file " + beside + " cannot be made (its folder " + bin +
-             ": Permission denied)." + unkept,
+         "The settings file " + beside + " cannot be made (its folder: Permission denied)." +
+             unkept,
          false},
         // A folder in the config folder's file's place is read as no settings
         // and fails every save: said at the start as well.
@@ -227,8 +228,8 @@ TEST(nvo_app, the_ini_beside_the_program_is_read_and_changes_go_where_they_can) 
          {{bin, W_OK, EACCES}},
          config_ini,
          {},
-         "The settings file " + beside + " cannot be made (its folder " + bin +
-             ": Permission denied)." + unread_folder,
+         "The settings file " + beside + " cannot be made (its folder: Permission denied)." +
+             unread_folder,
          false,
          true},
         {"a read-only file and a folder in the config file's place",
@@ -299,10 +300,9 @@ TEST(nvo_app, a_folder_in_the_settings_file_s_place_is_told_at_the_start) {
     ASSERT_EQ(env.dialogs.messages.size(), 1u);
     EXPECT_EQ(env.dialogs.messages[0].title, "Tarnvik - Settings");
     // Each file named once, each reason in the parentheses after its file.
-    const QString folder = QFileInfo(env.ini_path()).absolutePath();
     EXPECT_EQ(env.dialogs.messages[0].text.toStdString(),
-              ("The settings file " + env.ini_path() + " cannot be made (its folder " + folder +
-               ": Permission denied). The settings file " + config_ini +
+              ("The settings file " + env.ini_path() +
+               " cannot be made (its folder: Permission denied). The settings file " + config_ini +
                " cannot be read (a folder, not a file): no settings are read from it, and "
                "changes to the settings cannot be kept this run.")
                   .toStdString());

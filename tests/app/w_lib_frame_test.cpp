@@ -18,10 +18,12 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -30,11 +32,13 @@
 #include <QWindow>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "app/tarnvik_app.h"
 #include "app/w_lib_frame.h"
 #include "app_environment.h"
+#include "denied_access.h"
 #include "menus/m_frame.h"
 #include "menus/unv_mnu_srv.h"
 #include "recording_openers.h"
@@ -1084,6 +1088,98 @@ TEST_F(frame_test, a_sheet_opened_from_the_file_dialog_takes_the_focus_however_t
         EXPECT_EQ(list->GetRow(), row + 1);
         // Each way starts from the frame as the user left it.
         ASSERT_TRUE(shown_active(frame));
+    }
+}
+
+// A message the start shows in Qt's own box (the settings that cannot be
+// kept, the damage of the library named on the command line), closed with
+// Return or Esc: the frame is the active window again and the library's list
+// has the keys, with no window manager to activate the frame. The box shows
+// before the window system has told Qt of the frame's activation.
+TEST_F(frame_test, a_message_at_the_start_gives_the_keys_to_the_list_as_it_closes) {
+    tarnvik_app::register_view_openers(true);
+    library_writer sound(library_form::ansi);
+    for (const char* name : {"w_main.srw", "d_orders.srd", "n_util.sru"})
+        sound.add_entry({QString::fromLatin1(name),
+                         source_data(library_form::ansi, QStringLiteral("forward\r\n"))});
+    write_file(env.path("sound.pbl"), sound.build());
+    // A tree whose third node links back to the root: told at the open.
+    library_writer looped(library_form::ansi);
+    for (const char* name : {"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"})
+        looped.add_entry({QString::fromLatin1(name), source_data(library_form::ansi, "x")});
+    looped.set_node_plan({{{0}, 1, 3}, {{1}, 2, -1}, {{2}, -1, -1}, {{3}, -1, -1}});
+    looped.loop_node(2, node_link::left, 0);
+    write_file(env.path("damaged.pbl"), looped.build());
+    // No settings file can be made beside the program, nor one in the config
+    // folder, where a folder stands in its place.
+    const QString config_ini =
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/tarnvik.ini";
+    ASSERT_TRUE(config_ini.startsWith(env.path("config") + "/"));
+    QFile::remove(env.ini_path());
+    const QString ini_folder = QFileInfo(env.ini_path()).absolutePath();
+
+    struct Case {
+        const char* what;
+        const char* library;
+        bool settings_unkept;
+        Qt::Key key;
+        const char* title;  // of the message
+    };
+    const Case cases[] = {
+        {"the settings, closed with Return", "sound.pbl", true, Qt::Key_Return,
+         "Tarnvik - Settings"},
+        {"the settings, closed with Esc", "sound.pbl", true, Qt::Key_Escape, "Tarnvik - Settings"},
+        {"the damage, closed with Return", "damaged.pbl", false, Qt::Key_Return, ""},
+        {"the damage, closed with Esc", "damaged.pbl", false, Qt::Key_Escape, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<test::denied_access> denied;
+        if (c.settings_unkept) {
+            ASSERT_TRUE(QDir().mkpath(config_ini));
+            denied.emplace(std::vector<test::denied_access::denial>{{ini_folder, W_OK, EACCES}});
+        } else {
+            QDir(config_ini).removeRecursively();
+        }
+        env.app().open_services();  // the settings as this start finds them
+
+        // The box is closed by its key once it has the keys.
+        QString title;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeWindow());
+            QWidget* focus = QApplication::focusWidget();
+            if (!title.isNull() || box == nullptr || focus == nullptr || focus->window() != box)
+                return;
+            title = box->windowTitle();
+            QTest::keyClick(focus, c.key);
+        });
+        closer.start(10);
+        set_dialog_service(nullptr);  // Qt's own boxes
+        w_lib_frame& frame = env.open_frame(env.path(QString::fromLatin1(c.library)));
+        const bool closed = QTest::qWaitFor(
+            [&] { return !title.isNull() && QApplication::activeModalWidget() == nullptr; });
+        set_dialog_service(&env.dialogs);
+        closer.stop();
+        ASSERT_TRUE(closed) << "no message had the keys";
+        if (*c.title != '\0') {
+            EXPECT_EQ(title.toStdString(), c.title);
+        }
+
+        auto* sheet = qobject_cast<w_s_library_dump*>(frame.get_active_sheet());
+        ASSERT_NE(sheet, nullptr);
+        udw_pbl_dump* list = sheet->dw_lib_blocks;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &frame; }))
+            << "the keys went to "
+            << (QApplication::activeWindow() != nullptr ? "another window" : "no window");
+        ASSERT_EQ(QApplication::focusWidget(), list);
+        // The keys reach its rows.
+        const int32_t row = list->GetRow();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        settle();
+        EXPECT_EQ(list->GetRow(), row + 1);
+        env.app().gw_frame.reset();
+        settle();
     }
 }
 
