@@ -46,6 +46,12 @@ QString what_was_met(damage_kind kind) {
             return QStringLiteral("links on past as many blocks as the file has room for");
         case damage_kind::shared_block:
             return QStringLiteral("is named by the chains of two entries");
+        case damage_kind::not_full:
+            return QStringLiteral("links on with less than a full block of data");
+        case damage_kind::chain_short:
+            return QStringLiteral("ends its entry's chain short of the entry's size");
+        case damage_kind::chain_long:
+            return QStringLiteral("takes its entry's chain past the entry's size");
         case damage_kind::none:
             break;
     }

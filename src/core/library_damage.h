@@ -19,6 +19,11 @@ enum class damage_kind {
     bad_length,         // a stated length the block or record cannot hold
     bound_reached,      // more blocks than the file has room for
     shared_block,       // a data block that two entries' chains both name
+    // An entry's chain that does not hold the bytes its entry states: real
+    // libraries fill every block but a chain's last and stop at the size.
+    not_full,     // a data block that links on with less than a full block of payload
+    chain_short,  // the last data block of a chain that holds fewer bytes than its entry's size
+    chain_long,   // the data block that takes a chain past its entry's size
 };
 
 // The walk that met the damage.
@@ -38,7 +43,9 @@ enum class damage_walk {
 // chain); for a block that cannot be read whole, has no tag or states a bad
 // length, that block itself, and so for a walk's first block that lies past
 // the end when no block that names it is known; for a data block that a
-// second entry's chain names, that block.
+// second entry's chain names, that block; for a chain that does not hold its
+// entry's size, the block where that shows (one that links on not full, the
+// chain's last, or the one that passes the size).
 struct library_damage {
     damage_kind kind = damage_kind::none;
     int64_t offset = 0;

@@ -87,7 +87,13 @@ std::optional<library_location> locate_library(QIODevice& file, library_damage* 
         }
         return std::nullopt;
     }
-    return library_location{start->start, *at_start.u8(format::unicode_flag_at) == 0};
+    const bool unicode = *at_start.u8(format::unicode_flag_at) == 0;
+    // A file that ends before its root node block begins is cut inside the
+    // library's head, its header and the first bitmap behind it: the header
+    // is what is cut, not a link of it.
+    if (damage && start->start + format::root_at(unicode) >= length)
+        damage->note(damage_kind::unreadable_block, start->start, damage_walk::location);
+    return library_location{start->start, unicode};
 }
 
 std::optional<library_location> locate_library(const QString& filename, library_damage* damage) {

@@ -29,7 +29,9 @@ struct library_location {
 //
 // A trailer that names a start outside the file, or one where no "HDR*"
 // stands, is damage: it is noted in `damage` when one is given (the trailer's
-// offset for the link, the named start for the missing tag). A file without
+// offset for the link, the named start for the missing tag). So is a library
+// whose file ends before its root node block begins: its header cannot be
+// read whole (noted at the start; the location is still given). A file without
 // "HDR*" or "TRL*" where they are looked for is no library, not a damaged one.
 std::optional<library_location> locate_library(QIODevice& file, library_damage* damage = nullptr);
 // The same for a named file, opened and closed within the call.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -161,6 +162,21 @@ enum class chain_end {
 // inside the file that cannot be read, a block without "DAT*" or with a used
 // length outside 0 to 502 at that block. Only the first three end the walk.
 //
+// A block read shorter than a block at the end of the file is cut by it: noted
+// as a block that cannot be read whole, though what it holds is taken. Where
+// the taker wants no more, the link of the block read last is still looked
+// at: one that leads past the end of the file is noted there.
+//
+// With `entry_size`, the chain is an entry's, whose payload that size states
+// (its comment first, then its data); every reader of an entry's data passes
+// it, so that a chain that does not hold its entry is found in one place.
+// Every block before the chain's last carries a full block of payload, and
+// the chain holds the size exactly: a block that links on not full, a block
+// whose payload passes the size and a last block short of it are damage
+// there, and end the walk as damaged behind that block's payload. Looked at
+// in every block the walk reads, whether the taker wants the whole chain or
+// only its head.
+//
 // With `reads`, the walk is one of a load's: a block another walk of the load
 // read ends this one as damaged before it is read (noted at that block as
 // shared), and the bounds hold for the blocks and payload of all the load's
@@ -169,12 +185,14 @@ enum class chain_end {
 // is then the walk's own; 0 gives the walk a new number.
 template <typename Read, typename Take>
 chain_end walk_chain(int64_t first, const chain_bounds& bounds, chain_reads& reads, Read&& read,
-                     Take&& take, const damage_note& note = {}, int64_t claimed = 0) {
+                     Take&& take, const damage_note& note = {}, int64_t claimed = 0,
+                     std::optional<int64_t> entry_size = std::nullopt) {
     namespace format = library_format;
     const int64_t walk = claimed != 0 ? claimed : reads.next_walk();
     int64_t& blocks = reads.blocks;
     int64_t& payload = reads.payload;
     int64_t from = -1;  // the block read last: it holds the link to `at`
+    int64_t held = 0;   // the payload of this walk's blocks
     QByteArray& block = reads.block;
     if (first < 0)
         note(damage_kind::link_before_start, note.holder(from, 0));
@@ -205,6 +223,8 @@ chain_end walk_chain(int64_t first, const chain_bounds& bounds, chain_reads& rea
             return chain_end::unreadable;
         }
         const byte_view view(block);
+        if (view.size() < format::block_size && at + format::block_size > bounds.payload)
+            note(damage_kind::unreadable_block, at);
         if (!view.has_tag(0, format::data_tag))
             note(damage_kind::bad_tag, at);
         const int64_t room =
@@ -214,16 +234,35 @@ chain_end walk_chain(int64_t first, const chain_bounds& bounds, chain_reads& rea
             note(damage_kind::bad_length, at);
         const int64_t claimed = std::max<int64_t>(stated, 0);
         const int64_t used = std::min(claimed, room);
+        // Links are unsigned: a chain may lie anywhere in the first 4 GiB.
+        const int64_t next = view.u32(format::data_next_at).value_or(0);
+        damage_kind wrong = damage_kind::none;
+        if (entry_size) {
+            held += used;
+            if (next != 0 && stated < format::data_payload_max)
+                wrong = damage_kind::not_full;
+            else if (held > *entry_size)
+                wrong = damage_kind::chain_long;
+            else if (next == 0 && held < *entry_size)
+                wrong = damage_kind::chain_short;
+        }
         payload += used;
         if (payload > bounds.payload) {
             note(damage_kind::bound_reached, note.holder(from, at));
             return chain_end::damaged;
         }
-        if (!take(view.slice(format::data_payload_at, used).bytes(), claimed))
+        const bool more = take(view.slice(format::data_payload_at, used).bytes(), claimed);
+        if (wrong != damage_kind::none) {
+            note(wrong, at);
+            return chain_end::damaged;
+        }
+        if (!more) {
+            if (next != 0 && next >= bounds.payload)
+                note(damage_kind::link_past_end, at);
             return chain_end::complete;
-        // Links are unsigned: a chain may lie anywhere in the first 4 GiB.
+        }
         from = at;
-        at = view.u32(format::data_next_at).value_or(0);
+        at = next;
     }
     return chain_end::complete;
 }
@@ -231,10 +270,11 @@ chain_end walk_chain(int64_t first, const chain_bounds& bounds, chain_reads& rea
 // One chain on its own.
 template <typename Read, typename Take>
 chain_end walk_chain(int64_t first, const chain_bounds& bounds, Read&& read, Take&& take,
-                     const damage_note& note = {}) {
+                     const damage_note& note = {},
+                     std::optional<int64_t> entry_size = std::nullopt) {
     chain_reads reads;
     return walk_chain(first, bounds, reads, std::forward<Read>(read), std::forward<Take>(take),
-                      note);
+                      note, 0, entry_size);
 }
 
 // The size of the open file; 0 when the number is not open.

@@ -126,10 +126,13 @@ std::optional<found_entry> find_in_tree(int16_t file, int64_t root, encoding for
 // The one loop behind the three forms of reading a chain. The chain is
 // bounded by the file from the library start on (0 where the caller does not
 // know it); a chain that passes the bound fails as one that loops does. The
-// first block's offset is unsigned, as the links are.
+// first block's offset is unsigned, as the links are. An entry's chain is
+// read with the size its entry states, and fails where it does not hold it
+// (see walk_chain).
 int32_t read_chain(int16_t file, uint32_t offset, QByteArray& data,
                    std::optional<int32_t> max_bytes, bool accept_short_blocks,
-                   int64_t library_start = 0, const damage_note& note = {}) {
+                   int64_t library_start = 0, const damage_note& note = {},
+                   std::optional<int64_t> entry_size = std::nullopt) {
     data.clear();
     int64_t bytes_left = max_bytes.value_or(0);
     if (max_bytes && bytes_left < 1)
@@ -152,8 +155,8 @@ int32_t read_chain(int16_t file, uint32_t offset, QByteArray& data,
         bytes_left -= wanted;
         return bytes_left >= 1;
     };
-    const chain_end end =
-        walk_chain(int64_t{offset}, chain_bounds_of_file(file, library_start), read, take, note);
+    const chain_end end = walk_chain(int64_t{offset}, chain_bounds_of_file(file, library_start),
+                                     read, take, note, entry_size);
     if (end != chain_end::complete)
         return -1;
     return static_cast<int32_t>(
@@ -344,9 +347,9 @@ int16_t n_pb_pblraw::of_getbinarydata(const QString& as_filename,
     // The chain holds the comment first, then the object's data. It is read
     // as the whole-chain form reads it, bounded by the library's own bytes.
     QByteArray payload;
-    const int32_t read =
-        read_chain(file.number(), found->entry.first_block, payload, std::nullopt, false,
-                   ll_hdroffset, {&damage_, damage_walk::entry_chain, found->node});
+    const int32_t read = read_chain(
+        file.number(), found->entry.first_block, payload, std::nullopt, false, ll_hdroffset,
+        {&damage_, damage_walk::entry_chain, found->node}, found->entry.size);
     const qsizetype comment_bytes =
         qsizetype{found->entry.comment_length} * char_width(le_encoding);
     if (read >= 0 && payload.size() < comment_bytes)
@@ -412,7 +415,7 @@ void parse_node_into(const n_pb_pblraw& reader, const std::array<QString, 26>& k
             if (place.offset >= 0) {
                 read_chain(file, entry.first_block, comment_bytes,
                            int32_t{entry.comment_length} * w, false, 0,
-                           {place.damage, damage_walk::entry_chain, place.offset});
+                           {place.damage, damage_walk::entry_chain, place.offset}, entry.size);
             } else {
                 reader.of_readrawdata(file, static_cast<int32_t>(entry.first_block), comment_bytes,
                                       int32_t{entry.comment_length} * w);

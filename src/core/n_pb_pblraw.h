@@ -95,7 +95,8 @@ public:
     //  0  the file holds no library, or no entry has that name;
     // -1  the file cannot be opened, or the entry's chain cannot be read whole
     //     (a block that cannot be read, a loop, more blocks or payload than the
-    //     library's part of the file holds) or is shorter than its comment.
+    //     library's part of the file holds), does not hold the entry's size
+    //     (see walk_chain) or is shorter than its comment.
     // abl_data changes only on 1.
     int16_t of_getbinarydata(const QString& as_filename,
                              const std::optional<QString>& as_objectname,

@@ -13,6 +13,10 @@ damage_kind node_entry_damage(const byte_view& node, encoding form) {
         const int16_t name_length = node.i16(at + layout.name_length()).value_or(0);
         if (name_length < 1 || !node.contains(at + layout.name(), name_length))
             return damage_kind::bad_length;
+        const int64_t comment_bytes =
+            int64_t{node.i16(at + layout.comment_length()).value_or(0)} * char_width(form);
+        if (comment_bytes > node.i32(at + layout.size()).value_or(0))
+            return damage_kind::bad_length;
         at += layout.name() + name_length;
     }
     return damage_kind::none;

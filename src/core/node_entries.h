@@ -65,7 +65,10 @@ bool read_node_entries(const byte_view& node, encoding form, Visit&& visit) {
 // What keeps the entry records of one node block from being read as its
 // count states: a position without "ENT*" before the count is reached, or a
 // name whose stated length is below 1 or runs past the node. The reading
-// above stops at either; records past the count are no damage.
+// above stops at either; records past the count are no damage. An entry of
+// the count whose comment runs past the size the entry states (which counts
+// the comment, and so holds it whole) is damage too (bad_length): its chain
+// cannot hold it.
 damage_kind node_entry_damage(const byte_view& node, encoding form);
 
 }  // namespace tarnvik

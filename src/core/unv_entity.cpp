@@ -123,12 +123,20 @@ void unv_entity::uf_parse_entry_information(
     if (row_damage)
         row_damage->assign(astr_libentry.size(), library_damage{});
     // What the load itself met is told: a block two rows name, the file's
-    // bound, a block past the end of the file (a library cut short). The
+    // bound, a block past the end of the file or cut by it (a library cut
+    // short), and a chain that does not hold its entry's size as far as the
+    // load reads it (a block that links on not full or states a length it
+    // cannot hold, a chain that ends short of the size or passes it). The
     // rest of a row's chain damage shows in its fields, as it always has.
     const auto tell = [&](const library_damage& met) {
+        const bool cut = met.kind == damage_kind::unreadable_block &&
+                         met.offset + format::block_size > bounds.payload;
         if (damage &&
-            (met.kind == damage_kind::shared_block || met.kind == damage_kind::bound_reached ||
-             met.kind == damage_kind::block_past_end || met.kind == damage_kind::link_past_end))
+            (cut || met.kind == damage_kind::shared_block ||
+             met.kind == damage_kind::bound_reached || met.kind == damage_kind::block_past_end ||
+             met.kind == damage_kind::link_past_end || met.kind == damage_kind::bad_length ||
+             met.kind == damage_kind::not_full || met.kind == damage_kind::chain_short ||
+             met.kind == damage_kind::chain_long))
             damage->note(met);
     };
     // The block a row's data starts at: 0 for none. The record holds the
@@ -202,7 +210,8 @@ void unv_entity::uf_parse_entry_information(
             return payload.size() < wanted;
         };
         library_damage met;
-        walk_chain(first, bounds, load, read, take, {&met, damage_walk::entry_chain}, walk_of(i));
+        walk_chain(first, bounds, load, read, take, {&met, damage_walk::entry_chain}, walk_of(i),
+                   entry.l_size);
         tell(met);
         // A chain that ran into another's block would show that entry's data
         // under this row's name.

@@ -358,7 +358,36 @@ int16_t unv_library::walk_objects(std::vector<s_libentry>& astr_rows,
     else
         unv_entity().uf_parse_entry_information(file.number(), astr_rows, &damage_,
                                                 &istr_entry_damage, rows_told);
-    return stopped ? stop() : int16_t{1};
+    if (stopped)
+        return stop();
+    note_cut_last_block(file.number());
+    return 1;
+}
+
+void unv_library::note_cut_last_block(int16_t ai_filenum) {
+    // A library file holds whole blocks. The walks read only what the rows
+    // need, so a file cut inside the last block of a chain they do not read
+    // to its end is told here, where it is not told already. Bytes behind
+    // the last block that no block's tag begins are no cut: they are left
+    // alone, as the cross-reference leaves them.
+    if (il_lib_offset != 0)
+        return;  // an appended library ends at its trailer, which a cut takes away
+    const int64_t size = open_file_size(ai_filenum);
+    const int64_t partial = size % format::block_size;
+    if (partial == 0)
+        return;
+    const int64_t at = size - partial;
+    QByteArray head;
+    if (file_seek(ai_filenum, at) != at)
+        return;
+    file_read(ai_filenum, head, format::tag_size);
+    const byte_view tag(head);
+    if (tag.size() < format::tag_size)
+        damage_.note(damage_kind::unreadable_block, at, damage_walk::none);
+    else if (tag.has_tag(0, format::data_tag))
+        damage_.note(damage_kind::unreadable_block, at, damage_walk::entry_chain);
+    else if (tag.has_tag(0, format::node_tag))
+        damage_.note(damage_kind::unreadable_block, at, damage_walk::node_tree);
 }
 
 int16_t unv_library::uf_load_library_dump_fast(std::vector<s_libentry>& astr_dump,

@@ -229,6 +229,10 @@ private:
     // -1 when the file holds no library or does not open, 0 when `progress`
     // stopped it (no rows then, and no damage noted).
     int16_t walk_objects(std::vector<s_libentry>& astr_rows, const walk_progress& progress = {});
+    // Notes, as the object list's damage, a last block of the file that a
+    // cut left short: a partial block behind the library's whole ones that
+    // begins as a data or node block, or is too short to tell.
+    void note_cut_last_block(int16_t ai_filenum);
     // uf_load_node, told of its progress (see uf_load_library_dump_fast):
     // false when `progress` stopped the walk.
     bool load_node_tree(int16_t ai_filenum, int64_t al_offset, const walk_progress& progress);

@@ -8,6 +8,24 @@ namespace tarnvik {
 
 int16_t unv_rawdata_reader::uf_get_data(const QString& as_filename, int64_t al_offset,
                                         QByteArray& alb_data) const {
+    return collect(as_filename, al_offset, alb_data, std::nullopt);
+}
+
+int16_t unv_rawdata_reader::uf_get_entry_data(const QString& as_filename, int64_t al_offset,
+                                              int32_t al_size, QByteArray& alb_data) const {
+    alb_data.clear();
+    int16_t result = collect(as_filename, al_offset, alb_data, al_size);
+    // Whatever the walk took past, the data of a damaged chain is not the
+    // entry's.
+    if (result == 1 && !damage_.sound())
+        result = -2;
+    if (result != 1)
+        alb_data.clear();
+    return result;
+}
+
+int16_t unv_rawdata_reader::collect(const QString& as_filename, int64_t al_offset,
+                                    QByteArray& alb_data, std::optional<int64_t> entry_size) const {
     damage_ = {};
     if (al_offset < 1)
         return -1;
@@ -36,8 +54,8 @@ int16_t unv_rawdata_reader::uf_get_data(const QString& as_filename, int64_t al_o
         return true;
     };
     const damage_note note{&damage_, walk_, origin_};
-    switch (
-        walk_chain(al_offset, chain_bounds_of(lnv_block_reader.file_length()), read, take, note)) {
+    switch (walk_chain(al_offset, chain_bounds_of(lnv_block_reader.file_length()), read, take, note,
+                       entry_size)) {
         case chain_end::complete:
             return 1;
         case chain_end::damaged:

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "core/library_damage.h"
 
@@ -25,6 +26,15 @@ public:
     // -4  a block was not 512 bytes long.
     // On a failure alb_data keeps the payload of the blocks before it.
     int16_t uf_get_data(const QString& as_filename, int64_t al_offset, QByteArray& alb_data) const;
+    // An entry's data: the chain that starts at al_offset read as the entry
+    // whose directory record states al_size bytes (its comment first, then
+    // its data), into alb_data (emptied first). 1 when the chain holds that
+    // entry whole: every block before the last full, exactly al_size bytes,
+    // and no damage met on the way (a block without "DAT*" or with a bad
+    // length too); -2 when it does not, or for the failures of uf_get_data
+    // its code; alb_data is then empty and damage() names the block.
+    int16_t uf_get_entry_data(const QString& as_filename, int64_t al_offset, int32_t al_size,
+                              QByteArray& alb_data) const;
     // The same operation under a second name.
     int16_t uf_get_data_asc(const QString& as_filename, int64_t al_offset,
                             QByteArray& alb_data) const;
@@ -46,6 +56,10 @@ public:
     }
 
 private:
+    // uf_get_data, for an entry of that size when one is given.
+    int16_t collect(const QString& as_filename, int64_t al_offset, QByteArray& alb_data,
+                    std::optional<int64_t> entry_size) const;
+
     mutable library_damage damage_;
     int64_t origin_ = -1;
     damage_walk walk_ = damage_walk::entry_chain;

@@ -39,15 +39,14 @@ const QString comment_tag = QStringLiteral("$PBExportComments$");
 const QString crlf = QStringLiteral("\r\n");
 const QString pbg_title = QStringLiteral("Create PBG-File");
 
-// The entry's data chain: its comment bytes, then its object data; in
+// The entry's data chain: its comment bytes, then its object data, read as
+// the entry of `size` bytes its row states: a chain that does not hold that
+// entry whole gives nothing (see unv_rawdata_reader::uf_get_entry_data); in
 // `damage`, where given, the damage the reader met.
-int16_t read_chain(const QString& library, int64_t offset, QByteArray& data,
+int16_t read_chain(const QString& library, int64_t offset, int32_t size, QByteArray& data,
                    library_damage* damage = nullptr) {
-    data.clear();
     const unv_rawdata_reader reader;
-    const int16_t result = reader.uf_get_data(library, offset, data);
-    if (result != 1)
-        data.clear();
+    const int16_t result = reader.uf_get_entry_data(library, offset, size, data);
     if (damage != nullptr)
         *damage = reader.damage();
     return result;
@@ -75,11 +74,11 @@ void report_unreadable(const QString& title, const QString& library, const QStri
                 msg_icon::stop_sign);
 }
 
-int16_t source_text(const QString& library, int64_t offset, int16_t comment_len, encoding form,
-                    QString& source, library_damage* damage = nullptr) {
+int16_t source_text(const QString& library, int64_t offset, int32_t size, int16_t comment_len,
+                    encoding form, QString& source, library_damage* damage = nullptr) {
     source.clear();
     QByteArray chain;
-    const int16_t result = read_chain(library, offset, chain, damage);
+    const int16_t result = read_chain(library, offset, size, chain, damage);
     if (result != 1)
         return result;
     if (comment_len > 0) {
@@ -206,14 +205,17 @@ void pbl_entry_actions::uf_report_damaged(const QString& as_title, const QString
 
 int16_t pbl_entry_actions::uf_getpbsourcew(const QString& as_library,
                                            const QString& /*as_objectname*/, int64_t al_offset,
-                                           int16_t ai_comment_len, QString& as_source) {
-    return source_text(as_library, al_offset, ai_comment_len, encoding::utf16le, as_source);
+                                           int32_t al_size, int16_t ai_comment_len,
+                                           QString& as_source) {
+    return source_text(as_library, al_offset, al_size, ai_comment_len, encoding::utf16le,
+                       as_source);
 }
 
 int16_t pbl_entry_actions::uf_getpbsourcea(const QString& as_library,
                                            const QString& /*as_objectname*/, int64_t al_offset,
-                                           int16_t ai_comment_len, QString& as_source) {
-    return source_text(as_library, al_offset, ai_comment_len, encoding::ansi, as_source);
+                                           int32_t al_size, int16_t ai_comment_len,
+                                           QString& as_source) {
+    return source_text(as_library, al_offset, al_size, ai_comment_len, encoding::ansi, as_source);
 }
 
 namespace {
@@ -221,10 +223,11 @@ namespace {
 // What Export Object saves (see of_export_data); in `damage`, where given,
 // the damage the read of the chain met.
 int16_t export_data(const QString& as_library, const QString& as_objectname, int64_t al_offset,
-                    int16_t ai_comment_len, QByteArray& ablb_data, library_damage* damage) {
+                    int32_t al_size, int16_t ai_comment_len, QByteArray& ablb_data,
+                    library_damage* damage) {
     ablb_data.clear();
     QByteArray chain;
-    const int16_t result = read_chain(as_library, al_offset, chain, damage);
+    const int16_t result = read_chain(as_library, al_offset, al_size, chain, damage);
     if (result != 1)
         return result;
     if (!is_source_entry(as_objectname)) {
@@ -249,19 +252,21 @@ int16_t export_data(const QString& as_library, const QString& as_objectname, int
 }  // namespace
 
 int16_t pbl_entry_actions::of_export_data(const QString& as_library, const QString& as_objectname,
-                                          int64_t al_offset, int16_t ai_comment_len,
-                                          QByteArray& ablb_data) {
-    return export_data(as_library, as_objectname, al_offset, ai_comment_len, ablb_data, nullptr);
+                                          int64_t al_offset, int32_t al_size,
+                                          int16_t ai_comment_len, QByteArray& ablb_data) {
+    return export_data(as_library, as_objectname, al_offset, al_size, ai_comment_len, ablb_data,
+                       nullptr);
 }
 
 int16_t pbl_entry_actions::ue_export(const QString& as_library, const QString& as_objectname,
-                                     int64_t al_offset, int16_t ai_comment_len) {
+                                     int64_t al_offset, int32_t al_size, int16_t ai_comment_len) {
     QByteArray data;
     int16_t result = 0;
     library_damage damage;
     {
         const busy_cursor busy;
-        result = export_data(as_library, as_objectname, al_offset, ai_comment_len, data, &damage);
+        result = export_data(as_library, as_objectname, al_offset, al_size, ai_comment_len, data,
+                             &damage);
     }
     if (result != 1) {
         report_unreadable(QStringLiteral("Export Object"), as_library, as_objectname, damage);
@@ -277,7 +282,7 @@ int16_t pbl_entry_actions::ue_export(const QString& as_library, const QString& a
 }
 
 int16_t pbl_entry_actions::ue_viewsource(const QString& as_library, const QString& as_objectname,
-                                         int64_t al_offset, int16_t ai_comment_len,
+                                         int64_t al_offset, int32_t al_size, int16_t ai_comment_len,
                                          QString& as_text, QString& as_title) {
     as_text.clear();
     as_title.clear();
@@ -300,8 +305,8 @@ int16_t pbl_entry_actions::ue_viewsource(const QString& as_library, const QStrin
     }
     QString source;
     library_damage damage;
-    const int16_t result =
-        source_text(as_library, al_offset, ai_comment_len, form_of(as_library), source, &damage);
+    const int16_t result = source_text(as_library, al_offset, al_size, ai_comment_len,
+                                       form_of(as_library), source, &damage);
     if (result != 1) {
         report_unreadable(QStringLiteral("View Source"), as_library, as_objectname, damage);
         return -1;
@@ -324,14 +329,14 @@ QString pbl_entry_actions::of_export_folder() {
 
 int16_t pbl_entry_actions::ue_export_and_run(const QString& as_library,
                                              const QString& as_objectname, int64_t al_offset,
-                                             QString* as_written) {
+                                             int32_t al_size, QString* as_written) {
     const QString title = QStringLiteral("Export and Run");
     if (as_written != nullptr)
         as_written->clear();
     QByteArray data;
     {
         const busy_cursor busy;
-        if (library_damage damage; read_chain(as_library, al_offset, data, &damage) != 1) {
+        if (library_damage damage; read_chain(as_library, al_offset, al_size, data, &damage) != 1) {
             report_unreadable(title, as_library, as_objectname, damage);
             return -1;
         }

@@ -14,11 +14,16 @@ struct library_damage;
 
 // The entry actions of the library lists, without the list: each takes what
 // it needs of the list's rows as plain values (the library file of the row,
-// the entry name as listed, the offset of its first data block, its comment
+// the entry name as listed, the offset of its first data block, its size in
+// bytes as its directory record states it, comment first, and its comment
 // length in characters) and talks to the user through runtime/dialogs.
 //
 // Every action reads the entry's data chain from its own row's library file,
-// so the actions work the same on a list whose rows come from many files.
+// so the actions work the same on a list whose rows come from many files. The
+// chain is read as the entry of that size: one that does not hold the entry
+// whole (a block before its last not full, other bytes than the size, or any
+// other damage on the way) is damage, which the action tells, naming the
+// block, and then writes or shows nothing.
 class pbl_entry_actions {
 public:
     // Before an action reads listed entries of `as_library` (their data, or
@@ -47,9 +52,11 @@ public:
     // when the chain cannot be read (`as_source` is then empty).
     // `as_objectname` does not enter the text.
     static int16_t uf_getpbsourcew(const QString& as_library, const QString& as_objectname,
-                                   int64_t al_offset, int16_t ai_comment_len, QString& as_source);
+                                   int64_t al_offset, int32_t al_size, int16_t ai_comment_len,
+                                   QString& as_source);
     static int16_t uf_getpbsourcea(const QString& as_library, const QString& as_objectname,
-                                   int64_t al_offset, int16_t ai_comment_len, QString& as_source);
+                                   int64_t al_offset, int32_t al_size, int16_t ai_comment_len,
+                                   QString& as_source);
 
     // What Export Object saves, into `ablb_data`: for a source entry the export
     // source file ("$PBExportHeader$" + name + CR LF, the comment line when
@@ -57,7 +64,8 @@ public:
     // a byte-order mark; for any other entry its data chain unchanged. 1, or
     // the chain reader's negative code.
     static int16_t of_export_data(const QString& as_library, const QString& as_objectname,
-                                  int64_t al_offset, int16_t ai_comment_len, QByteArray& ablb_data);
+                                  int64_t al_offset, int32_t al_size, int16_t ai_comment_len,
+                                  QByteArray& ablb_data);
 
     // Export Object: reads the entry and offers it in the save dialog titled
     // "Save" under the part of its name after the last "\" or "/". 1 when it
@@ -66,7 +74,7 @@ public:
     // (after a message naming the file and the entry, and the damage the read
     // met where it met some; no dialog).
     static int16_t ue_export(const QString& as_library, const QString& as_objectname,
-                             int64_t al_offset, int16_t ai_comment_len);
+                             int64_t al_offset, int32_t al_size, int16_t ai_comment_len);
 
     // View Source: the text and title of the editor sheet to open. 1 with
     // them filled: for a source entry the header line and the source text,
@@ -77,8 +85,8 @@ public:
     // damage the read met where it met some) or the export tool gave nothing
     // (after its own messages). Only on 1 does the caller open a sheet.
     static int16_t ue_viewsource(const QString& as_library, const QString& as_objectname,
-                                 int64_t al_offset, int16_t ai_comment_len, QString& as_text,
-                                 QString& as_title);
+                                 int64_t al_offset, int32_t al_size, int16_t ai_comment_len,
+                                 QString& as_text, QString& as_title);
 
     // Export and Run: writes the entry's data chain unchanged to a file named
     // after the entry (its part after the last "\" or "/") in the folder of
@@ -94,7 +102,8 @@ public:
     // write failed), after a message; a missing folder's message names the
     // folder and the reason. `as_written` receives the path written, if any.
     static int16_t ue_export_and_run(const QString& as_library, const QString& as_objectname,
-                                     int64_t al_offset, QString* as_written = nullptr);
+                                     int64_t al_offset, int32_t al_size,
+                                     QString* as_written = nullptr);
 
     // The entry name as a file name of its own: the part after the last "\" or
     // "/"; empty when that is empty, "." or "..", or holds a zero character.

@@ -250,7 +250,7 @@ void udw_pbl_dump::ue_export() {
     if (!entry || !as_listed(*entry, QStringLiteral("Export Object")) ||
         damaged_by_load(*entry, QStringLiteral("Export Object")))
         return;
-    pbl_entry_actions::ue_export(entry->filename, entry->objectname, entry->offset,
+    pbl_entry_actions::ue_export(entry->filename, entry->objectname, entry->offset, entry->size,
                                  entry->comment_len);
 }
 
@@ -262,7 +262,7 @@ void udw_pbl_dump::ue_viewsource() {
     QString text;
     QString title;
     if (pbl_entry_actions::ue_viewsource(entry->filename, entry->objectname, entry->offset,
-                                         entry->comment_len, text, title) != 1)
+                                         entry->size, entry->comment_len, text, title) != 1)
         return;
     w_lib_frame* frame = gw_frame();
     if (frame == nullptr)
@@ -276,7 +276,8 @@ void udw_pbl_dump::ue_export_and_run() {
     if (!entry || !as_listed(*entry, QStringLiteral("Export and Run")) ||
         damaged_by_load(*entry, QStringLiteral("Export and Run")))
         return;
-    pbl_entry_actions::ue_export_and_run(entry->filename, entry->objectname, entry->offset);
+    pbl_entry_actions::ue_export_and_run(entry->filename, entry->objectname, entry->offset,
+                                         entry->size);
 }
 
 void udw_pbl_dump::ue_generatepbg() {

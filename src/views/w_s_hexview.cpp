@@ -157,22 +157,18 @@ int32_t w_s_hexview::wf_load(const QString& as_filename, const QString& as_objec
     {
         busy_cursor wait;
         unv_rawdata_reader reader;
-        rc = reader.uf_get_data(is_filename, al_offset, payload);
+        rc = reader.uf_get_entry_data(is_filename, al_offset, al_size, payload);
         damage = reader.damage();
     }
+    // A chain that does not hold the entry gives nothing: another entry's
+    // bytes under this one's name would mislead.
     show_payload(std::move(payload));
 
-    // What was read stands on the screen before the user hears what is missing.
-    const auto wanted = std::max<int64_t>(0, al_size);
     QString problem;
     if (!damage.sound())
         problem = damage_message(damage, damage_context::object);
     else if (rc != 1)
         problem = QStringLiteral("The chain of data blocks could not be read to its end.");
-    if (problem.isEmpty() && iblb_data.size() < wanted)
-        problem = QStringLiteral("The chain of data blocks holds %1 of the entry's %2 bytes.")
-                      .arg(iblb_data.size())
-                      .arg(wanted);
     if (!problem.isEmpty())
         message_box(
             message_title,

@@ -45,8 +45,10 @@ public:
     static w_s_hexview* open_sheet(w_lib_frame& frame, const dump_object_request& request);
 
     // Titles the sheet "<object> (<file>)", reads the chain that starts at
-    // `al_offset` and shows its first rows. When the chain is damaged or gave
-    // fewer than `al_size` bytes, says so after showing what it gave. 1.
+    // `al_offset` as the entry of `al_size` bytes (comment first) and shows
+    // its first rows. A chain that does not hold that entry whole (see
+    // unv_rawdata_reader::uf_get_entry_data) shows nothing: the sheet says so
+    // and names the block. 1.
     int32_t wf_load(const QString& as_filename, const QString& as_objectname, int64_t al_offset,
                     int32_t al_size);
     // What wf_load does after the chain read: `payload` becomes the data, the

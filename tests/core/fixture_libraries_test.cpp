@@ -163,6 +163,10 @@ TEST(fixture_libraries, every_reader_finds_the_real_libraries_sound) {
                 EXPECT_EQ(raw.damage(), sound);
                 EXPECT_EQ(chains.uf_get_data(path, e.offset, data), 1);
                 EXPECT_EQ(chains.damage(), sound);
+                // Read as the entry its directory states: every block before
+                // the last full, and the size held exactly.
+                EXPECT_EQ(chains.uf_get_entry_data(path, e.offset, e.size, data), 1);
+                EXPECT_EQ(chains.damage(), sound);
             }
         }
         encoding form = encoding::ansi;

@@ -87,7 +87,9 @@ TEST(library_locator, finds_the_start_and_form_in_every_kind_of_file) {
         {"executable without a library", pe_stub(4096), std::nullopt},
         {"text file", QByteArray(2000, 'x'), std::nullopt},
         {"empty file", QByteArray(), std::nullopt},
-        {"eight header bytes suffice", QByteArray("HDR*Powe"), library_location{0, false}},
+        // ... to locate the library, whose header is then cut short.
+        {"eight header bytes suffice", QByteArray("HDR*Powe"), library_location{0, false},
+         located(damage_kind::unreadable_block, 0)},
         // A header cut short is a damaged library, not a file without one.
         {"seven do not", QByteArray("HDR*Pow"), std::nullopt,
          located(damage_kind::unreadable_block, 0)},

@@ -103,6 +103,9 @@ TEST(library_walk, overlapping_chains_end_as_damaged_within_the_file) {
         const char* what;
         int damaged;  // the result that reports a damaged chain
         read_fn read;
+        // What ends the walk: the bound, or for a reader of an entry, which
+        // knows the size its chain must hold, the block that passes it.
+        damage_kind kind = damage_kind::bound_reached;
     };
     const Reader readers[] = {
         {"of_readrawdata by name", -1,
@@ -133,7 +136,16 @@ TEST(library_walk, overlapping_chains_end_as_damaged_within_the_file) {
              QByteArray data;
              const int result = raw.of_getbinarydata(path, QString("big.sru"), data);
              return chain_result{result, data.size(), raw.damage()};
-         }},
+         },
+         damage_kind::chain_long},
+        {"uf_get_entry_data", -2,
+         [&](const QString& path, const library_layout& l) {
+             QByteArray data;
+             const int result =
+                 chains.uf_get_entry_data(path, big(l), l.entries[1].payload_size, data);
+             return chain_result{result, data.size(), chains.damage()};
+         },
+         damage_kind::chain_long},
         {"uf_get_data", -2,
          [&](const QString& path, const library_layout& l) {
              QByteArray data;
@@ -176,7 +188,7 @@ TEST(library_walk, overlapping_chains_end_as_damaged_within_the_file) {
                 const chain_result got = r.read(path, layout);
                 EXPECT_EQ(got.result, r.damaged);
                 // Noted at a block of the chain, inside the file.
-                EXPECT_EQ(got.damage.kind, damage_kind::bound_reached);
+                EXPECT_EQ(got.damage.kind, r.kind);
                 EXPECT_GT(got.damage.offset, 0);
                 EXPECT_LT(got.damage.offset, file.size());
                 EXPECT_LE(got.payload, file.size());

@@ -326,10 +326,10 @@ TEST(n_pb_pblraw, damaged_trees_and_chains_end_the_walk_without_hanging) {
          {{"a.sru", 0, in_node(damage_kind::bad_length, 0)}},
          2,
          in_node(damage_kind::bad_length, 0)},
-        // b's third block links back to its first.
+        // b's second block, a full one, links back to its first.
         {"a chain that loops",
-         tree().loop_chain("b.sru", 2, 0),
-         {{"b.sru", -1, in_chain(damage_kind::loop, 1, 2)}, {"a.sru", 1, sound}},
+         tree().loop_chain("b.sru", 1, 0),
+         {{"b.sru", -1, in_chain(damage_kind::loop, 1, 1)}, {"a.sru", 1, sound}},
          3,
          sound},
         {"a chain link past the end",

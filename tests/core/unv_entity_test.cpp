@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <unordered_set>
 
@@ -290,9 +291,10 @@ TEST(unv_entity, a_comment_past_its_chain_leaves_the_fields_behind_it_absent) {
         const char* what;
         std::function<void(library_writer&, const QString& name)> damage;
         int ansi_chars, unicode_chars;  // of the comment; -1: not looked at
-        // What the load tells (a block past the end of the file, as in a
-        // library cut short), at this block of the damaged entry's chain;
-        // none: the chain's damage shows in its row alone.
+        // What the load tells (a block past the end of the file or cut by
+        // it, as in a library cut short; a chain that does not hold the
+        // entry's size), at this block of the damaged entry's chain; none:
+        // the chain's damage shows in its row alone.
         damage_kind told = damage_kind::none;
         int told_at = 0;
     };
@@ -317,15 +319,17 @@ TEST(unv_entity, a_comment_past_its_chain_leaves_the_fields_behind_it_absent) {
                          static_cast<int32_t>(w.layout().root_node));
          },
          502, 251},
+        // Its second block is now its last, short of the entry's size.
         {"a chain that ends early",
-         [](library_writer& w, const QString& name) { w.set_chain_link(name, 1, 0); }, 1004, 502},
+         [](library_writer& w, const QString& name) { w.set_chain_link(name, 1, 0); }, 1004, 502,
+         damage_kind::chain_short, 1},
         {"a loop", [](library_writer& w, const QString& name) { w.loop_chain(name, 1, 0); }, 1004,
          502},
         {"a file that ends in the second block",
          [](library_writer& w, const QString&) {
              w.truncate_to(w.layout().entries[1].blocks[1] + 100);
          },
-         592, 296, damage_kind::link_past_end, 1},
+         592, 296, damage_kind::unreadable_block, 1},
     };
     for (const library_form form : {library_form::ansi, library_form::unicode}) {
         for (const Object& object : objects) {
@@ -385,12 +389,15 @@ TEST(unv_entity, a_load_reads_and_keeps_no_more_than_the_file_holds) {
         qsizetype long_data;  // the bytes of the long entry's data
         std::function<void(library_writer&, const QString& name, int i)> redirect;
         damage_kind damage;
-        int shared_block;    // the block of the long chain noted as shared; -1: none
+        int shared_block;    // the block of the long chain noted; -1: none
         int rows_with_data;  // the rows whose first block is read (i_blocks 1); -1: not looked at
         int whole_comments;  // rows that show the long comment whole; -1: not looked at
     };
+    // The long chain's block n; its last for last_block.
+    constexpr int last_block = -2;
     const auto long_block = [](library_writer& w, int n) {
-        return w.layout().entries[0].blocks[static_cast<std::size_t>(n)];
+        const std::vector<int64_t> blocks = w.layout().entries[0].blocks;
+        return n == last_block ? blocks.back() : blocks[static_cast<std::size_t>(n)];
     };
     const Case cases[] = {
         // Rows that name one first block meet: none of them reads it, so
@@ -401,12 +408,14 @@ TEST(unv_entity, a_load_reads_and_keeps_no_more_than_the_file_holds) {
          },
          damage_kind::shared_block, 0, 0, 0},
         // Every row reads its own first block; the first to reach the long
-        // rest reads it, and which that is follows the tree's order.
+        // rest reads it, and which that is follows the tree's order. It
+        // reads it to its last block, which ends the chain short of the size
+        // the row claims: told first.
         {"every row's chain runs into one", 64,
          [&](library_writer& w, const QString& name, int) {
              w.set_chain_link(name, 0, static_cast<int32_t>(long_block(w, 1)));
          },
-         damage_kind::shared_block, 1, others + 1, -1},
+         damage_kind::chain_short, last_block, others + 1, -1},
         // Each row meets blocks no other row read: the file's bound ends the
         // load's reads.
         {"every row names blocks laid over one another", 150'000,
@@ -428,11 +437,16 @@ TEST(unv_entity, a_load_reads_and_keeps_no_more_than_the_file_holds) {
             const auto name = [](int i) {
                 return QStringLiteral("w_%1.win").arg(i, 5, 10, QLatin1Char('0'));
             };
+            // Each has a full first block, and claims a size that holds the
+            // longest comment, so that its walk goes on as far as the comment
+            // takes it: the walk's own checks of the size end none of them.
             for (int i = 0; i < others; ++i)
-                writer.add_entry({name(i), compiled_class_data(333, 16517, modified_time, 0)});
+                writer.add_entry({name(i), compiled_class_data(333, 16517, modified_time, 0, 600)});
             // The places are those of the whole library.
             for (int i = 0; i < others; ++i) {
                 writer.set_entry_field(name(i), entry_field::comment_length, longest);
+                writer.set_entry_field(name(i), entry_field::size,
+                                       std::numeric_limits<int32_t>::max());
                 c.redirect(writer, name(i), i);
             }
             QTemporaryDir dir;
@@ -470,7 +484,7 @@ TEST(unv_entity, a_load_reads_and_keeps_no_more_than_the_file_holds) {
             for (const library_damage& damage : {report.damage, library.damage()}) {
                 EXPECT_EQ(damage.kind, c.damage);
                 EXPECT_EQ(damage.walk, damage_walk::entry_chain);
-                if (c.shared_block >= 0) {
+                if (c.shared_block != -1) {
                     EXPECT_EQ(damage.offset, long_block(writer, c.shared_block));
                 }
             }
@@ -501,7 +515,8 @@ TEST(unv_entity, every_row_keeps_its_own_first_block_whatever_the_directory_s_or
             SCOPED_TRACE(std::string(form_name(form)) + ": " + c.what);
             library_writer writer(form);
             writer.add_entry({good, compiled_class_data(333, 16517, modified_time, 0), "Good"});
-            writer.add_entry({c.damaged, compiled_class_data(333, 16517, modified_time, 0)});
+            // A full first block, so that a chain of it goes on.
+            writer.add_entry({c.damaged, compiled_class_data(333, 16517, modified_time, 0, 600)});
             const int64_t good_first = writer.layout().entries[0].blocks[0];
             if (c.names_the_block) {
                 writer.set_entry_field(c.damaged, entry_field::first_block, good_first);
@@ -559,9 +574,12 @@ TEST(unv_entity, a_library_cut_short_tells_its_first_row_past_the_end) {
             const auto rows = read_rows(writer, &report);
             ASSERT_EQ(rows.size(), 10u);
             int64_t first_past = -1;
+            int64_t first_cut = -1;  // a first block the cut falls inside
             int past = 0;
             for (const s_libentry& row : rows) {
                 const int64_t first = static_cast<uint32_t>(row.ul_offset);
+                if (first < cut && first + 512 > cut)
+                    first_cut = first;
                 const bool beyond = first >= cut;
                 EXPECT_EQ(row.i_blocks, beyond ? 0 : 1) << row.s_objectname.toStdString();
                 if (beyond && first_past < 0)
@@ -569,12 +587,19 @@ TEST(unv_entity, a_library_cut_short_tells_its_first_row_past_the_end) {
                 past += beyond ? 1 : 0;
             }
             ASSERT_GT(past, 0);
-            EXPECT_EQ(report.damage, (library_damage{damage_kind::block_past_end, first_past,
-                                                     damage_walk::entry_chain}));
+            // A row whose first block the cut falls inside comes before
+            // those past it: that block is told, cut short.
+            const bool cut_inside = first_cut >= 0;
+            const int64_t told = cut_inside ? first_cut : first_past;
+            EXPECT_EQ(report.damage, (library_damage{cut_inside ? damage_kind::unreadable_block
+                                                                : damage_kind::block_past_end,
+                                                     told, damage_walk::entry_chain}));
             EXPECT_EQ(damage_message(report.damage),
                       QStringLiteral("The library is damaged: the list may be incomplete "
-                                     "(data block at 0x%1 lies past the end of the file)")
-                          .arg(QString::number(first_past, 16).toUpper().rightJustified(8, u'0')));
+                                     "(data block at 0x%1 %2)")
+                          .arg(QString::number(told, 16).toUpper().rightJustified(8, u'0'),
+                               cut_inside ? QStringLiteral("cannot be read whole")
+                                          : QStringLiteral("lies past the end of the file")));
         }
     }
 }

@@ -280,6 +280,108 @@ TEST(unv_library, entry_records_that_end_before_their_count_are_noted_at_their_n
     }
 }
 
+TEST(unv_library, the_open_tells_a_chain_that_does_not_hold_its_entry_and_every_cut) {
+    QTemporaryDir dir;
+    // Three entries, their chains in the order added, the last one's last
+    // block the file's last: n_small.sru (one block of 100 bytes),
+    // n_cmt.sru (a comment and a short source) and w_long.srw (1,600 bytes,
+    // blocks of 502, 502, 502 and 94).
+    const auto make = [](library_form form) {
+        library_writer writer(form);
+        writer.add_entry({"n_small.sru", QByteArray(100, 's')});
+        writer.add_entry({"n_cmt.sru", source_data(form, "x"), "Comment"});
+        writer.add_entry({"w_long.srw", QByteArray(1600, 'l')});
+        return writer;
+    };
+    using expected_damage = std::function<library_damage(const library_layout&)>;
+    // Damage of block `block` of entry `entry`'s chain (in the order added).
+    const auto in_chain = [](damage_kind kind, std::size_t entry, std::size_t block) {
+        return expected_damage([=](const library_layout& l) {
+            return chain_damage(kind, l.entries[entry].blocks[block]);
+        });
+    };
+    const auto block_of = [](std::size_t entry, std::size_t block) {
+        return [=](const library_layout& l) { return l.entries[entry].blocks[block]; };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(library_writer&)> damage;
+        expected_damage expected;
+    };
+    const Case cases[] = {
+        {"sound", [](library_writer&) {}, [](const library_layout&) { return library_damage{}; }},
+        // Each block before a chain's last carries a full block: the bytes
+        // of one that carries fewer would be missing from the entry.
+        {"a first block of 0 bytes that links on",
+         [&](library_writer& w) {
+             w.patch([&](auto& l) { return block_of(2, 0)(l) + 8; }, QByteArray(2, '\0'));
+         },
+         in_chain(damage_kind::not_full, 2, 0)},
+        {"a first block of 300 bytes that links on",
+         [&](library_writer& w) {
+             w.patch([&](auto& l) { return block_of(2, 0)(l) + 8; }, QByteArray("\x2C\x01", 2));
+         },
+         in_chain(damage_kind::not_full, 2, 0)},
+        {"a negative count in a first block that links on",
+         [&](library_writer& w) {
+             w.patch([&](auto& l) { return block_of(2, 0)(l) + 8; }, QByteArray("\xFB\xFF", 2));
+         },
+         in_chain(damage_kind::bad_length, 2, 0)},
+        // The chain of one block ends where the size says it goes on.
+        {"a one-block entry that states more bytes than its chain holds",
+         [](library_writer& w) { w.set_entry_field("n_small.sru", entry_field::size, 150); },
+         in_chain(damage_kind::chain_short, 0, 0)},
+        {"a one-block entry that states fewer bytes than its chain holds",
+         [](library_writer& w) { w.set_entry_field("n_small.sru", entry_field::size, 60); },
+         in_chain(damage_kind::chain_long, 0, 0)},
+        // The size counts the comment: a comment past it cannot be in the chain.
+        {"a comment length of 32,767",
+         [](library_writer& w) {
+             w.set_entry_field("n_cmt.sru", entry_field::comment_length, 32767);
+         },
+         [](const library_layout& l) {
+             return node_damage(damage_kind::bad_length, l.nodes[*l.entries[1].node].offset);
+         }},
+        // Cuts: the load reads the first block of a row, and the file's end.
+        {"a cut inside a row's first block",
+         [&](library_writer& w) { w.truncate_to(block_of(2, 0)(w.layout()) + 100); },
+         in_chain(damage_kind::unreadable_block, 2, 0)},
+        {"a cut behind a row's first block, whose link then leads past the end",
+         [&](library_writer& w) { w.truncate_to(block_of(2, 1)(w.layout())); },
+         in_chain(damage_kind::link_past_end, 2, 0)},
+        {"the last byte cut", [](library_writer& w) { w.truncate_to(w.layout().file_size - 1); },
+         in_chain(damage_kind::unreadable_block, 2, 3)},
+        {"the last 700 bytes cut",
+         [](library_writer& w) { w.truncate_to(w.layout().file_size - 700); },
+         in_chain(damage_kind::unreadable_block, 2, 2)},
+        // What is cut is the header, not a link of it.
+        {"a cut inside the header", [](library_writer& w) { w.truncate_to(300); },
+         [](const library_layout&) {
+             return library_damage{damage_kind::unreadable_block, 0, damage_walk::location};
+         }},
+        {"a cut before the root node",
+         [](library_writer& w) { w.truncate_to(w.layout().root_node); },
+         [](const library_layout&) {
+             return library_damage{damage_kind::unreadable_block, 0, damage_walk::location};
+         }},
+    };
+    for (const auto form : {library_form::ansi, library_form::unicode}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(form == library_form::ansi ? "ansi: " : "unicode: ") + c.what);
+            library_writer writer = make(form);
+            c.damage(writer);
+            library_layout layout;
+            const QString path = test::write_file(dir, "chains.pbl", writer.build(&layout));
+            ASSERT_EQ(layout.entries[2].blocks.size(), 4u);
+            unv_library library;
+            ASSERT_EQ(library.uf_set_filename(path), 1);
+            std::vector<s_libentry> rows;
+            EXPECT_EQ(library.uf_load_library_dump_fast(rows), 1);
+            EXPECT_EQ(library.damage(), c.expected(layout));
+        }
+    }
+}
+
 TEST(unv_library, overlapping_node_blocks_are_read_no_more_than_the_file_holds) {
     QTemporaryDir dir;
     // Sixty free blocks behind the root turned into node blocks that each

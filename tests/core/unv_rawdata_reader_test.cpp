@@ -85,6 +85,68 @@ TEST(unv_rawdata_reader, collects_a_chain_with_a_code_for_every_damage) {
     EXPECT_EQ(reader.uf_get_data(dir.filePath("missing"), 512, data), -3);
 }
 
+TEST(unv_rawdata_reader, an_entry_is_read_only_from_a_chain_that_holds_its_size) {
+    // Real libraries fill every block before a chain's last (502 bytes) and
+    // give the chain exactly the bytes the entry's size states, its comment
+    // included. Any other chain is damage, named at the block where it shows,
+    // and gives nothing.
+    struct Case {
+        const char* what;
+        QByteArray file;
+        int32_t size;
+        int16_t result;
+        damage_kind kind = damage_kind::none;
+        int64_t at = 0;
+        int64_t first = 512;
+    };
+    using enum damage_kind;
+    const QByteArray sound = block_file({data_block(1024, 502, 'a'), data_block(0, 7, 'b')});
+    const Case cases[] = {
+        {"a full block and a last one of 7 bytes", sound, 509, 1},
+        {"one block of 100 bytes", block_file({data_block(0, 100, 'a')}), 100, 1},
+        {"an empty entry", block_file({data_block(0, 0, 'a')}), 0, 1},
+        // The blocks before the last: their bytes would be missing from the middle.
+        {"a first block of 0 bytes that links on",
+         block_file({data_block(1024, 0, 'a'), data_block(0, 7, 'b')}), 7, -2, not_full, 512},
+        {"a first block of 300 bytes that links on",
+         block_file({data_block(1024, 300, 'a'), data_block(0, 7, 'b')}), 307, -2, not_full, 512},
+        {"a negative count before the last",
+         block_file({data_block(1024, -5, 'a'), data_block(0, 7, 'b')}), 7, -2, bad_length, 512},
+        // 509 bytes held: the last block shows a size the chain does not reach,
+        // and the block that passes a smaller one shows that.
+        {"a size of 600", sound, 600, -2, chain_short, 1024},
+        {"a size of 508", sound, 508, -2, chain_long, 1024},
+        {"a size of 400", sound, 400, -2, chain_long, 512},
+        {"a negative size", sound, -1, -2, chain_long, 512},
+        // Entry A: 512, 1024, 1536 (1,104 bytes). Entry B's first block at
+        // 2048 links to A's second: B's chain ends in A's last block, 100
+        // bytes short of the 1,204 bytes B states.
+        {"a chain that runs into the middle of another's",
+         block_file({data_block(1024, 502, 'a'), data_block(1536, 502, 'a'),
+                     data_block(0, 100, 'a'), data_block(1024, 502, 'b')}),
+         1204, -2, chain_short, 1536, 2048},
+        // Any damage on the way refuses the entry, as the list's load would.
+        {"a block without its tag",
+         block_file({data_block(1024, 502, 'a', "NOD*"), data_block(0, 7, 'b')}), 509, -2, bad_tag,
+         512},
+        {"a loop", block_file({data_block(1024, 502, 'a'), data_block(512, 502, 'b')}), 1004, -2,
+         loop, 1024},
+    };
+    QTemporaryDir dir;
+    const unv_rawdata_reader reader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = test::write_file(dir, "chain.bin", c.file);
+        QByteArray data("stale");
+        EXPECT_EQ(reader.uf_get_entry_data(path, c.first, c.size, data), c.result);
+        EXPECT_EQ(reader.damage(), c.kind == none ? library_damage{} : chain_damage(c.kind, c.at));
+        if (c.result == 1)
+            EXPECT_EQ(data.size(), c.size);
+        else
+            EXPECT_TRUE(data.isEmpty());
+    }
+}
+
 TEST(unv_rawdata_reader, a_long_loop_ends_after_each_block_once) {
     // 2,000 blocks in a ring: every payload is read once, then -2.
     QByteArray file(512, 'H');

@@ -85,7 +85,7 @@ TEST(entry_actions_fixtures, exported_sources_equal_the_development_environments
             SCOPED_TRACE(row.s_objectname.toStdString());
             QByteArray data;
             ASSERT_EQ(pbl_entry_actions::of_export_data(path, row.s_objectname, row.ul_offset,
-                                                        row.i_comment_len, data),
+                                                        row.l_size, row.i_comment_len, data),
                       1);
             EXPECT_EQ(data.size() % 2, 0);
             EXPECT_FALSE(data.startsWith("\xFF\xFE")) << "no byte-order mark";
@@ -94,7 +94,7 @@ TEST(entry_actions_fixtures, exported_sources_equal_the_development_environments
             // View Source shows the same text.
             QString text, title;
             ASSERT_EQ(pbl_entry_actions::ue_viewsource(path, row.s_objectname, row.ul_offset,
-                                                       row.i_comment_len, text, title),
+                                                       row.l_size, row.i_comment_len, text, title),
                       1);
             EXPECT_EQ(text, from_utf16le(data));
             EXPECT_EQ(title, row.s_objectname);

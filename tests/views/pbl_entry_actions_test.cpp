@@ -51,6 +51,7 @@ using test::write_all;
 struct built_library {
     QString path;
     std::map<QString, int32_t> offsets;
+    std::map<QString, int32_t> sizes;  // their size fields: comment and data bytes
 };
 
 // Hands nothing to the desktop: records the URLs it was given, and takes
@@ -129,9 +130,11 @@ protected:
         library.path = dir_.filePath(form == library_form::ansi ? QStringLiteral("ansi.pbl")
                                                                 : QStringLiteral("unicode.pbl"));
         EXPECT_TRUE(writer.write_file(library.path, &layout));
-        for (std::size_t i = 0; i < entries().size(); ++i)
+        for (std::size_t i = 0; i < entries().size(); ++i) {
             library.offsets[std::get<0>(entries()[i])] =
                 static_cast<int32_t>(layout.entries[i].blocks.at(0));
+            library.sizes[std::get<0>(entries()[i])] = layout.entries[i].payload_size;
+        }
         return library;
     }
 
@@ -165,9 +168,10 @@ TEST_F(entry_actions_test, export_files_carry_the_header_lines_in_the_librarys_f
             SCOPED_TRACE(name.toStdString());
             const int16_t comment_len = static_cast<int16_t>(comment.size());
             QByteArray data;
-            ASSERT_EQ(pbl_entry_actions::of_export_data(
-                          library.path, name, library.offsets.at(name), comment_len, data),
-                      1);
+            ASSERT_EQ(
+                pbl_entry_actions::of_export_data(library.path, name, library.offsets.at(name),
+                                                  library.sizes.at(name), comment_len, data),
+                1);
             QByteArray expected;
             if (name.endsWith(".win")) {
                 expected = stored(comment + text, form);  // the chain, raw
@@ -184,12 +188,12 @@ TEST_F(entry_actions_test, export_files_carry_the_header_lines_in_the_librarys_f
     QByteArray data;
     const built_library unicode = make_library(library_form::unicode);
     pbl_entry_actions::of_export_data(unicode.path, "w_main.srw", unicode.offsets.at("w_main.srw"),
-                                      0, data);
+                                      unicode.sizes.at("w_main.srw"), 0, data);
     EXPECT_TRUE(data.startsWith(QByteArray::fromHex("240050004200")));
     EXPECT_EQ(data.indexOf(QByteArray::fromHex("0d000a00")), 2 * 26);
     const built_library ansi = make_library(library_form::ansi);
-    pbl_entry_actions::of_export_data(ansi.path, "w_main.srw", ansi.offsets.at("w_main.srw"), 0,
-                                      data);
+    pbl_entry_actions::of_export_data(ansi.path, "w_main.srw", ansi.offsets.at("w_main.srw"),
+                                      ansi.sizes.at("w_main.srw"), 0, data);
     EXPECT_TRUE(data.startsWith("$PB"));
     EXPECT_EQ(data.indexOf("\r\n"), 26);
 }
@@ -201,22 +205,25 @@ TEST_F(entry_actions_test, source_text_splits_off_the_comment_by_its_length) {
         const auto get = form == library_form::ansi ? &pbl_entry_actions::uf_getpbsourcea
                                                     : &pbl_entry_actions::uf_getpbsourcew;
         const int32_t offset = library.offsets.at("n_cst.sru");
+        const int32_t size = library.sizes.at("n_cst.sru");
         QString text;
-        EXPECT_EQ(get(library.path, "n_cst.sru", offset, 11, text), 1);
+        EXPECT_EQ(get(library.path, "n_cst.sru", offset, size, 11, text), 1);
         EXPECT_EQ(text,
                   "$PBExportComments$Comment: 11\r\nglobal type n_cst from nonvisualobject\r\n");
         for (const int16_t none : {int16_t{0}, int16_t{-3}}) {
-            EXPECT_EQ(get(library.path, "n_cst.sru", offset, none, text), 1);
+            EXPECT_EQ(get(library.path, "n_cst.sru", offset, size, none, text), 1);
             EXPECT_EQ(text, "Comment: 11global type n_cst from nonvisualobject\r\n");
         }
         // A comment longer than the chain: all of it in the comment line.
-        EXPECT_EQ(get(library.path, "W_UPPER.SRW", library.offsets.at("W_UPPER.SRW"), 100, text),
+        EXPECT_EQ(get(library.path, "W_UPPER.SRW", library.offsets.at("W_UPPER.SRW"),
+                      library.sizes.at("W_UPPER.SRW"), 100, text),
                   1);
         EXPECT_EQ(text, "$PBExportComments$upper\r\n\r\n");
 
         // An unreadable chain is a failure, not a text.
         text = "stale";
-        EXPECT_LT(get(library.path, "w_broken.srw", library.offsets.at("w_broken.srw"), 0, text),
+        EXPECT_LT(get(library.path, "w_broken.srw", library.offsets.at("w_broken.srw"),
+                      library.sizes.at("w_broken.srw"), 0, text),
                   0);
         EXPECT_EQ(text, "");
     }
@@ -228,24 +235,26 @@ TEST_F(entry_actions_test, view_source_gives_the_sheet_text_or_says_why_not) {
         const built_library library = make_library(form);
         QString text, title;
         env_.dialogs.messages.clear();
-        EXPECT_EQ(pbl_entry_actions::ue_viewsource(
-                      library.path, "n_cst.sru", library.offsets.at("n_cst.sru"), 11, text, title),
+        EXPECT_EQ(pbl_entry_actions::ue_viewsource(library.path, "n_cst.sru",
+                                                   library.offsets.at("n_cst.sru"),
+                                                   library.sizes.at("n_cst.sru"), 11, text, title),
                   1);
         EXPECT_EQ(text,
                   "$PBExportHeader$n_cst.sru\r\n$PBExportComments$Comment: 11\r\n"
                   "global type n_cst from nonvisualobject\r\n");
         EXPECT_EQ(title, "n_cst.sru");
-        EXPECT_EQ(
-            pbl_entry_actions::ue_viewsource(library.path, "W_UPPER.SRW",
-                                             library.offsets.at("W_UPPER.SRW"), 0, text, title),
-            1);
+        EXPECT_EQ(pbl_entry_actions::ue_viewsource(library.path, "W_UPPER.SRW",
+                                                   library.offsets.at("W_UPPER.SRW"),
+                                                   library.sizes.at("W_UPPER.SRW"), 0, text, title),
+                  1);
         EXPECT_EQ(text, "$PBExportHeader$W_UPPER.SRW\r\nupper\r\n");
         EXPECT_EQ(title, "W_UPPER.SRW");
         EXPECT_TRUE(env_.dialogs.messages.empty());
 
         // A compiled entry: the message, nothing to open.
-        EXPECT_EQ(pbl_entry_actions::ue_viewsource(
-                      library.path, "w_main.win", library.offsets.at("w_main.win"), 9, text, title),
+        EXPECT_EQ(pbl_entry_actions::ue_viewsource(library.path, "w_main.win",
+                                                   library.offsets.at("w_main.win"),
+                                                   library.sizes.at("w_main.win"), 9, text, title),
                   0);
         ASSERT_EQ(env_.dialogs.messages.size(), 1u);
         EXPECT_EQ(env_.dialogs.messages[0].title, "View Source");
@@ -255,10 +264,10 @@ TEST_F(entry_actions_test, view_source_gives_the_sheet_text_or_says_why_not) {
 
         // An unreadable chain: a message naming the file and the entry, no text.
         env_.dialogs.messages.clear();
-        EXPECT_EQ(
-            pbl_entry_actions::ue_viewsource(library.path, "w_broken.srw",
-                                             library.offsets.at("w_broken.srw"), 0, text, title),
-            -1);
+        EXPECT_EQ(pbl_entry_actions::ue_viewsource(
+                      library.path, "w_broken.srw", library.offsets.at("w_broken.srw"),
+                      library.sizes.at("w_broken.srw"), 0, text, title),
+                  -1);
         ASSERT_EQ(env_.dialogs.messages.size(), 1u);
         EXPECT_TRUE(env_.dialogs.messages[0].text.contains("w_broken.srw"));
         EXPECT_TRUE(env_.dialogs.messages[0].text.contains(library.path));
@@ -281,6 +290,7 @@ TEST_F(entry_actions_test, an_entry_whose_block_links_to_itself_is_said_to_be_un
     const auto& blocks = layout.entries.at(1).blocks;
     ASSERT_GE(blocks.size(), 3u);
     const int64_t first = blocks.at(0);
+    const int32_t size = layout.entries.at(1).payload_size;
     const QString expected =
         QStringLiteral(
             "The entry w_self.srw of the library %1 could not be read.\r\n"
@@ -297,11 +307,12 @@ TEST_F(entry_actions_test, an_entry_whose_block_links_to_itself_is_said_to_be_un
         {"View Source",
          [&] {
              QString text, title;
-             return pbl_entry_actions::ue_viewsource(path, entry, first, 0, text, title);
+             return pbl_entry_actions::ue_viewsource(path, entry, first, size, 0, text, title);
          }},
-        {"Export Object", [&] { return pbl_entry_actions::ue_export(path, entry, first, 0); }},
+        {"Export Object",
+         [&] { return pbl_entry_actions::ue_export(path, entry, first, size, 0); }},
         {"Export and Run",
-         [&] { return pbl_entry_actions::ue_export_and_run(path, entry, first, nullptr); }},
+         [&] { return pbl_entry_actions::ue_export_and_run(path, entry, first, size, nullptr); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -315,11 +326,104 @@ TEST_F(entry_actions_test, an_entry_whose_block_links_to_itself_is_said_to_be_un
     }
 }
 
+// A chain that does not hold its entry: each action that reads the entry
+// says so, naming the block where it shows, and shows or writes nothing,
+// where it would give another entry's bytes or a source with bytes missing
+// from its middle.
+TEST_F(entry_actions_test,
+       an_entry_whose_chain_does_not_hold_its_size_is_refused_naming_the_block) {
+    const QString entry = QStringLiteral("d_list.srd");
+    struct Damage {
+        const char* what;
+        std::function<void(library_writer&)> damage;
+        // The block named (of the layout) and what the message says of it.
+        std::function<int64_t(const library_layout&)> block;
+        const char* met;
+    };
+    const Damage damages[] = {
+        // d_list's first block links to the second block of w_win's chain:
+        // its chain then holds 502 + 502 + 196 bytes of the 1,500 it states,
+        // and ends in w_win's last block.
+        {"a chain that runs into the middle of another",
+         [&](library_writer& w) {
+             w.set_chain_link(entry, 0, static_cast<int32_t>(w.layout().entries[0].blocks[1]));
+         },
+         [](const library_layout& l) { return l.entries[0].blocks[2]; },
+         "ends its entry's chain short of the entry's size"},
+        {"a first block of 0 bytes that links on",
+         [](library_writer& w) {
+             w.patch([](const library_layout& l) { return l.entries[1].blocks[0] + 8; },
+                     QByteArray(2, '\0'));
+         },
+         [](const library_layout& l) { return l.entries[1].blocks[0]; },
+         "links on with less than a full block of data"},
+        {"a first block with a negative count",
+         [](library_writer& w) {
+             w.patch([](const library_layout& l) { return l.entries[1].blocks[0] + 8; },
+                     QByteArray("\xFB\xFF", 2));
+         },
+         [](const library_layout& l) { return l.entries[1].blocks[0]; },
+         "states a length it does not hold"},
+    };
+    recording_handover desktop;
+    for (const Damage& d : damages) {
+        library_writer writer;
+        writer.add_entry({QStringLiteral("w_win.srw"), QByteArray(1200, 'w')});
+        writer.add_entry({entry, QByteArray(1500, 'd')});
+        d.damage(writer);
+        library_layout layout;
+        const QString path = dir_.filePath(QStringLiteral("chains.pbl"));
+        ASSERT_TRUE(writer.write_file(path, &layout));
+        const int64_t first = layout.entries.at(1).blocks.at(0);
+        const int32_t size = layout.entries.at(1).payload_size;
+        ASSERT_EQ(size, 1500);
+        const QString expected =
+            QStringLiteral(
+                "The entry d_list.srd of the library %1 could not be read.\r\n"
+                "The library is damaged (data block at 0x%2 %3)")
+                .arg(QDir::toNativeSeparators(path),
+                     QString::number(d.block(layout), 16).toUpper().rightJustified(8, u'0'),
+                     QString::fromUtf8(d.met));
+        struct Action {
+            const char* title;
+            std::function<int16_t()> act;
+        };
+        QString text, title;
+        const Action actions[] = {
+            {"View Source",
+             [&] {
+                 return pbl_entry_actions::ue_viewsource(path, entry, first, size, 0, text, title);
+             }},
+            {"Export Object",
+             [&] { return pbl_entry_actions::ue_export(path, entry, first, size, 0); }},
+            {"Export and Run",
+             [&] {
+                 return pbl_entry_actions::ue_export_and_run(path, entry, first, size, nullptr);
+             }},
+        };
+        for (const Action& a : actions) {
+            SCOPED_TRACE(std::string(d.what) + ": " + a.title);
+            env_.dialogs.messages.clear();
+            env_.dialogs.file_requests.clear();
+            EXPECT_EQ(a.act(), -1);
+            EXPECT_TRUE(text.isEmpty());
+            EXPECT_TRUE(env_.dialogs.file_requests.empty());
+            ASSERT_EQ(env_.dialogs.messages.size(), 1u);
+            EXPECT_EQ(env_.dialogs.messages[0].title.toStdString(), a.title);
+            EXPECT_EQ(env_.dialogs.messages[0].text.toStdString(), expected.toStdString());
+        }
+        const QString folder =
+            QDir(temp_.path()).filePath(QStringLiteral("tarnvik-export-%1").arg(::geteuid()));
+        EXPECT_FALSE(QFileInfo::exists(folder + "/d_list.srd"));
+        EXPECT_TRUE(desktop.urls.isEmpty());
+    }
+}
+
 TEST_F(entry_actions_test, a_datawindow_without_its_tool_opens_nothing_and_adds_no_message) {
     const built_library library = make_library(library_form::unicode);
     QString text = "stale", title;
     // No tool is configured: the tool interface says so itself.
-    EXPECT_EQ(pbl_entry_actions::ue_viewsource(library.path, "d_orders.dwo", 1, 0, text, title),
+    EXPECT_EQ(pbl_entry_actions::ue_viewsource(library.path, "d_orders.dwo", 1, 0, 0, text, title),
               -1);
     ASSERT_FALSE(env_.dialogs.messages.empty());
     for (const auto& message : env_.dialogs.messages)
@@ -331,9 +435,10 @@ TEST_F(entry_actions_test, export_saves_through_the_save_dialog) {
     const built_library library = make_library(library_form::unicode);
     const QString target = dir_.filePath("out.sru");
     env_.dialogs.answer_save(target);
-    EXPECT_EQ(pbl_entry_actions::ue_export(library.path, "n_cst.sru",
-                                           library.offsets.at("n_cst.sru"), 11),
-              1);
+    EXPECT_EQ(
+        pbl_entry_actions::ue_export(library.path, "n_cst.sru", library.offsets.at("n_cst.sru"),
+                                     library.sizes.at("n_cst.sru"), 11),
+        1);
     EXPECT_EQ(read_all(target),
               stored("$PBExportHeader$n_cst.sru\r\n$PBExportComments$Comment: 11\r\n"
                      "global type n_cst from nonvisualobject\r\n",
@@ -347,14 +452,16 @@ TEST_F(entry_actions_test, export_saves_through_the_save_dialog) {
 
     // Cancelled: nothing written.
     env_.dialogs.cancel_file();
-    EXPECT_EQ(pbl_entry_actions::ue_export(library.path, "w_main.win",
-                                           library.offsets.at("w_main.win"), 9),
-              0);
+    EXPECT_EQ(
+        pbl_entry_actions::ue_export(library.path, "w_main.win", library.offsets.at("w_main.win"),
+                                     library.sizes.at("w_main.win"), 9),
+        0);
 
     // Unreadable: a message, no dialog, nothing written.
     env_.dialogs.file_requests.clear();
     EXPECT_EQ(pbl_entry_actions::ue_export(library.path, "w_broken.srw",
-                                           library.offsets.at("w_broken.srw"), 0),
+                                           library.offsets.at("w_broken.srw"),
+                                           library.sizes.at("w_broken.srw"), 0),
               -1);
     EXPECT_TRUE(env_.dialogs.file_requests.empty());
     ASSERT_EQ(env_.dialogs.messages.size(), 1u);
@@ -390,7 +497,8 @@ TEST_F(entry_actions_test, export_and_run_hands_only_sources_to_the_desktop) {
 
     QString written;
     EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "n_cst.sru",
-                                                   library.offsets.at("n_cst.sru"), &written),
+                                                   library.offsets.at("n_cst.sru"),
+                                                   library.sizes.at("n_cst.sru"), &written),
               1);
     const QString folder =
         QDir(temp.path()).filePath(QStringLiteral("tarnvik-export-%1").arg(::geteuid()));
@@ -407,7 +515,8 @@ TEST_F(entry_actions_test, export_and_run_hands_only_sources_to_the_desktop) {
 
     // Another entry is written and not handed over.
     EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "w_main.win",
-                                                   library.offsets.at("w_main.win"), &written),
+                                                   library.offsets.at("w_main.win"),
+                                                   library.sizes.at("w_main.win"), &written),
               0);
     EXPECT_EQ(written, folder + "/w_main.win");
     EXPECT_EQ(read_all(written), stored(QStringLiteral("Kommentär") + QChar(u'\x01') + "compiled",
@@ -419,7 +528,8 @@ TEST_F(entry_actions_test, export_and_run_hands_only_sources_to_the_desktop) {
     // A failed read writes and opens nothing, and says so.
     env_.dialogs.messages.clear();
     EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "w_broken.srw",
-                                                   library.offsets.at("w_broken.srw"), &written),
+                                                   library.offsets.at("w_broken.srw"),
+                                                   library.sizes.at("w_broken.srw"), &written),
               -1);
     EXPECT_EQ(written, "");
     EXPECT_FALSE(QFile::exists(folder + "/w_broken.srw"));
@@ -429,12 +539,14 @@ TEST_F(entry_actions_test, export_and_run_hands_only_sources_to_the_desktop) {
 
     // A name that climbs out of the folder stays in it.
     EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "../../n_cst.sru",
-                                                   library.offsets.at("n_cst.sru"), &written),
+                                                   library.offsets.at("n_cst.sru"),
+                                                   library.sizes.at("n_cst.sru"), &written),
               1);
     EXPECT_EQ(written, folder + "/n_cst.sru");
-    EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "..",
-                                                   library.offsets.at("n_cst.sru"), &written),
-              -1);
+    EXPECT_EQ(
+        pbl_entry_actions::ue_export_and_run(library.path, "..", library.offsets.at("n_cst.sru"),
+                                             library.sizes.at("n_cst.sru"), &written),
+        -1);
     EXPECT_EQ(desktop.urls.size(), 2);
 }
 
@@ -483,7 +595,8 @@ TEST_F(entry_actions_test, export_and_run_refuses_an_export_folder_it_does_not_o
         env_.dialogs.messages.clear();
         QString written = "stale";
         EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "n_cst.sru",
-                                                       library.offsets.at("n_cst.sru"), &written),
+                                                       library.offsets.at("n_cst.sru"),
+                                                       library.sizes.at("n_cst.sru"), &written),
                   -1);
         EXPECT_EQ(written, "");
         EXPECT_TRUE(QDir(elsewhere).isEmpty());
@@ -504,7 +617,8 @@ TEST_F(entry_actions_test, export_and_run_refuses_an_export_folder_it_does_not_o
         folder_recorder read_only;
         read_only.refusal = EROFS;
         EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "n_cst.sru",
-                                                       library.offsets.at("n_cst.sru")),
+                                                       library.offsets.at("n_cst.sru"),
+                                                       library.sizes.at("n_cst.sru")),
                   -1);
     }
     ASSERT_EQ(env_.dialogs.messages.size(), 1u);
@@ -519,7 +633,8 @@ TEST_F(entry_actions_test, export_and_run_refuses_an_export_folder_it_does_not_o
     gnv_app()->is_tempdir.clear();
     env_.dialogs.messages.clear();
     EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "n_cst.sru",
-                                                   library.offsets.at("n_cst.sru")),
+                                                   library.offsets.at("n_cst.sru"),
+                                                   library.sizes.at("n_cst.sru")),
               -1);
     EXPECT_FALSE(QFileInfo::exists(gone));
     ASSERT_EQ(env_.dialogs.messages.size(), 1u);
@@ -538,7 +653,8 @@ TEST_F(entry_actions_test, the_export_folder_is_made_private_from_the_start) {
     {
         const folder_recorder recorder;
         EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "n_cst.sru",
-                                                       library.offsets.at("n_cst.sru")),
+                                                       library.offsets.at("n_cst.sru"),
+                                                       library.sizes.at("n_cst.sru")),
                   1);
         made = recorder.made;
     }
@@ -555,7 +671,8 @@ TEST_F(entry_actions_test, a_hand_over_the_desktop_refuses_names_the_written_fil
     desktop.takes = false;  // no xdg-open, or no program for the kind of file
     QString written;
     EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "n_cst.sru",
-                                                   library.offsets.at("n_cst.sru"), &written),
+                                                   library.offsets.at("n_cst.sru"),
+                                                   library.sizes.at("n_cst.sru"), &written),
               0);
     const QString folder =
         QDir(temp_.path()).filePath(QStringLiteral("tarnvik-export-%1").arg(::geteuid()));
@@ -600,7 +717,8 @@ TEST_F(entry_actions_test, the_desktops_opener_that_finds_no_viewer_is_reported_
 
         QString written;
         EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "n_cst.sru",
-                                                       library.offsets.at("n_cst.sru"), &written),
+                                                       library.offsets.at("n_cst.sru"),
+                                                       library.sizes.at("n_cst.sru"), &written),
                   1);  // handed over: whether a viewer takes it is known later
         EXPECT_TRUE(env_.dialogs.messages.empty());
         // The opener has ended once the program no longer keeps a process.
@@ -634,10 +752,10 @@ TEST_F(entry_actions_test, an_entry_named_like_a_library_is_refused_by_its_file_
     ASSERT_TRUE(writer.write_file(path, &layout));
     recording_handover desktop;
     QString written = "stale";
-    EXPECT_EQ(
-        pbl_entry_actions::ue_export_and_run(
-            path, "copy.PBL", static_cast<int32_t>(layout.entries.at(0).blocks.at(0)), &written),
-        -1);
+    EXPECT_EQ(pbl_entry_actions::ue_export_and_run(
+                  path, "copy.PBL", static_cast<int32_t>(layout.entries.at(0).blocks.at(0)),
+                  layout.entries.at(0).payload_size, &written),
+              -1);
     const QString refused =
         QDir(temp_.path()).filePath(QStringLiteral("tarnvik-export-%1/copy.PBL").arg(::geteuid()));
     EXPECT_EQ(written, "");
@@ -656,7 +774,8 @@ TEST_F(entry_actions_test, export_and_run_writes_into_the_configured_folder) {
     ASSERT_EQ(gnv_app()->uf_setprofilestring("DW_Kastel", "TempDir", target.path()), 1);
     QString written;
     EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "w_main.srw",
-                                                   library.offsets.at("w_main.srw"), &written),
+                                                   library.offsets.at("w_main.srw"),
+                                                   library.sizes.at("w_main.srw"), &written),
               1);
     EXPECT_EQ(written, target.path() + "/w_main.srw");
     EXPECT_EQ(read_all(written), "forward\r\nglobal type w_main from window\nend type\r\n");
@@ -666,7 +785,8 @@ TEST_F(entry_actions_test, export_and_run_writes_into_the_configured_folder) {
     ASSERT_EQ(gnv_app()->uf_setprofilestring("DW_Kastel", "TempDir", target.filePath("missing/")),
               1);
     EXPECT_EQ(pbl_entry_actions::ue_export_and_run(library.path, "w_main.srw",
-                                                   library.offsets.at("w_main.srw"), &written),
+                                                   library.offsets.at("w_main.srw"),
+                                                   library.sizes.at("w_main.srw"), &written),
               -1);
     EXPECT_EQ(desktop.urls.size(), 1);
     ASSERT_EQ(env_.dialogs.messages.size(), 1u);
@@ -699,13 +819,15 @@ TEST_F(entry_actions_test, an_export_on_a_full_disk_keeps_the_old_file_and_says_
              env_.dialogs.answer_save(path);
              env_.dialogs.answer_message(1);  // Yes, replace it
              return pbl_entry_actions::ue_export(library.path, "w_main.srw",
-                                                 library.offsets.at("w_main.srw"), 0);
+                                                 library.offsets.at("w_main.srw"),
+                                                 library.sizes.at("w_main.srw"), 0);
          },
          0, "FileWrite", "The file could not be written:\r\n" + path + "\r\n" + too_large},
         {"Export and Run",
          [&] {
              return pbl_entry_actions::ue_export_and_run(library.path, "w_main.srw",
-                                                         library.offsets.at("w_main.srw"));
+                                                         library.offsets.at("w_main.srw"),
+                                                         library.sizes.at("w_main.srw"));
          },
          -1, "Export and Run", "The file " + path + " could not be written.\r\n" + too_large},
     };

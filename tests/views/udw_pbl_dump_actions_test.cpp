@@ -205,8 +205,12 @@ TEST_F(udw_pbl_dump_actions_test, an_entry_whose_chain_runs_into_another_is_not_
     // actions say so where they would show w_main.srw's source under its
     // name. The intact entry reads as ever.
     library_writer writer = entries(library_form::ansi);
-    writer.add_entry({QStringLiteral("z_bad.srw"), source_data(library_form::ansi, "z")});
+    // A full first block, and a size that holds the comment, so that
+    // nothing but the chain's way into w_main.srw is at fault.
+    writer.add_entry(
+        {QStringLiteral("z_bad.srw"), source_data(library_form::ansi, QString(600, u'z'))});
     writer.set_entry_field(QStringLiteral("z_bad.srw"), entry_field::comment_length, 2000);
+    writer.set_entry_field(QStringLiteral("z_bad.srw"), entry_field::size, 4000);
     writer.set_chain_link(QStringLiteral("z_bad.srw"), 0,
                           static_cast<int32_t>(writer.layout().entries[0].blocks[0]));
     udw_pbl_dump* list = open_library(QStringLiteral("app.pbl"), writer);

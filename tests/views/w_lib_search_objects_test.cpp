@@ -393,10 +393,14 @@ TEST_F(search_test, a_found_entry_whose_chain_runs_into_another_is_not_read_as_i
     const QString root = env.path(QStringLiteral("damaged"));
     ASSERT_TRUE(QDir().mkpath(root));
     library_writer writer(library_form::unicode);
-    for (const char* name : {"w_main.srw", "z_bad.srw"})
-        writer.add_entry(
-            {QString::fromUtf8(name), source_data(library_form::unicode, QStringLiteral("x"))});
+    // z_bad.srw: a full first block, and a size that holds its comment, so
+    // that nothing but its chain's way into w_main.srw is at fault.
+    writer.add_entry(
+        {QStringLiteral("w_main.srw"), source_data(library_form::unicode, QStringLiteral("x"))});
+    writer.add_entry(
+        {QStringLiteral("z_bad.srw"), source_data(library_form::unicode, QString(600, u'z'))});
     writer.set_entry_field(QStringLiteral("z_bad.srw"), entry_field::comment_length, 2000);
+    writer.set_entry_field(QStringLiteral("z_bad.srw"), entry_field::size, 8000);
     const int64_t block = writer.layout().entries[0].blocks[0];
     writer.set_chain_link(QStringLiteral("z_bad.srw"), 0, static_cast<int32_t>(block));
     const QString path = root + QStringLiteral("/a.pbl");

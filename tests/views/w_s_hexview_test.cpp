@@ -199,16 +199,15 @@ TEST_F(w_s_hexview_test, small_entries_show_their_bytes_and_nothing_past_them) {
     }
 }
 
-TEST_F(w_s_hexview_test, a_damaged_chain_is_shown_as_far_as_it_goes_and_said) {
+TEST_F(w_s_hexview_test, a_damaged_chain_shows_nothing_and_is_said) {
     const QByteArray data = random_bytes(3000, 5);
     library_writer writer;
     writer.add_entry({QStringLiteral("cut.bin"), data, QString(), 0});
     writer.set_chain_link(QStringLiteral("cut.bin"), 1, 0x7FFFF000);
     w_s_hexview* view = dump(writer);
     ASSERT_NE(view, nullptr);
-    // Two blocks' payload came before the link that leads out of the file.
-    EXPECT_EQ(view->iblb_data, data.left(2 * 502));
-    expect_rows(*view, data.left(2 * 502), 0);
+    // What came before the link that leads out of the file is not the entry.
+    EXPECT_TRUE(view->iblb_data.isEmpty());
     ASSERT_EQ(env.dialogs.messages.size(), 1u);
     const auto& message = env.dialogs.messages.front();
     EXPECT_EQ(message.title, "Dump Object");
@@ -220,6 +219,66 @@ TEST_F(w_s_hexview_test, a_damaged_chain_is_shown_as_far_as_it_goes_and_said) {
         QStringLiteral("\r\nThe library is damaged (data block at 0x") +
         second.rightJustified(8, u'0') + QStringLiteral(" links past the end of the file)")))
         << message.text.toStdString();
+}
+
+TEST_F(w_s_hexview_test, a_chain_that_does_not_hold_its_entry_shows_nothing_and_names_the_block) {
+    // The entry dumped is the only one with data: the other has none and
+    // only lends its chain.
+    struct Case {
+        const char* what;
+        std::function<void(library_writer&)> damage;
+        std::function<int64_t(const library_layout&)> block;
+        const char* met;
+    };
+    const QString name = QStringLiteral("a_list.bin");
+    const Case cases[] = {
+        // a_list's first block links to the second block of z_win's chain:
+        // the chain holds 502 + 502 + 196 of the 1,500 bytes a_list states.
+        {"a chain that runs into the middle of another",
+         [&](library_writer& w) {
+             w.set_chain_link(name, 0, static_cast<int32_t>(w.layout().entries[0].blocks[1]));
+         },
+         [](const library_layout& l) { return l.entries[0].blocks[2]; },
+         "ends its entry's chain short of the entry's size"},
+        {"a block before the last of 0 bytes",
+         [](library_writer& w) {
+             w.patch([](const library_layout& l) { return l.entries[1].blocks[1] + 8; },
+                     QByteArray(2, '\0'));
+         },
+         [](const library_layout& l) { return l.entries[1].blocks[1]; },
+         "links on with less than a full block of data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        env.dialogs.messages.clear();
+        library_writer writer;
+        writer.add_entry({QStringLiteral("z_win.bin"), random_bytes(1200, 7), QString(), 0});
+        writer.add_entry({name, random_bytes(1500, 8), QString(), 0});
+        c.damage(writer);
+        path = write(QStringLiteral("lib%1.pbl").arg(++files), writer.build(&layout));
+        w_s_library_dump* sheet = open(path);
+        ASSERT_NE(sheet, nullptr);
+        udw_pbl_dump& list = *sheet->dw_lib_blocks;
+        int32_t row = 0;
+        for (int32_t r = 1; r <= list.RowCount(); ++r)
+            if (list.GetItemString(r, QStringLiteral("objectname")) == name)
+                row = r;
+        ASSERT_GT(row, 0);
+        env.dialogs.messages.clear();
+        choose_by(list, row, QStringLiteral("D&ump Object..."), menu_by::right_click);
+        auto* view = qobject_cast<w_s_hexview*>(frame->get_active_sheet());
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->iblb_data.isEmpty());
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_EQ(env.dialogs.messages[0].title, "Dump Object");
+        const QString expected =
+            name + QStringLiteral(" (") + path +
+            QStringLiteral(")\r\nThe library is damaged (data block at 0x%1 %2)")
+                .arg(QString::number(c.block(layout), 16).toUpper().rightJustified(8, u'0'),
+                     QString::fromUtf8(c.met));
+        EXPECT_EQ(env.dialogs.messages[0].text.toStdString(), expected.toStdString());
+        close(view);
+    }
 }
 
 TEST_F(w_s_hexview_test, an_entry_whose_first_block_lies_past_the_end_is_said_so) {
