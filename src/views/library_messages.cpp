@@ -70,17 +70,19 @@ QString damaged_libraries_text(const std::vector<damaged_library>& libraries) {
     // copied into many folders.
     constexpr std::size_t named = 5;
     const QLocale numbers(QLocale::English, QLocale::UnitedStates);
-    const auto count = [&](std::size_t n) {
-        return numbers.toString(qulonglong{n}) +
-               (n == 1 ? QStringLiteral(" damaged library") : QStringLiteral(" damaged libraries"));
+    const auto libraries_of = [](std::size_t n) {
+        return n == 1 ? QStringLiteral("damaged library") : QStringLiteral("damaged libraries");
     };
-    QString text = QStringLiteral("The search listed rows of %1:").arg(count(libraries.size()));
+    const auto count = [&](std::size_t n) { return numbers.toString(qulonglong{n}); };
+    QString text = QStringLiteral("The search listed rows of %1 %2:")
+                       .arg(count(libraries.size()), libraries_of(libraries.size()));
     const std::size_t shown = std::min(libraries.size(), named);
     for (std::size_t i = 0; i < shown; ++i)
         text += QStringLiteral("\r\n\r\n") +
                 damaged_library_text(libraries[i].filename, libraries[i].damage);
     if (libraries.size() > shown)
-        text += QStringLiteral("\r\n\r\nAnd %1 more.").arg(count(libraries.size() - shown));
+        text += QStringLiteral("\r\n\r\nAnd %1 more %2.")
+                    .arg(count(libraries.size() - shown), libraries_of(libraries.size() - shown));
     return text;
 }
 
