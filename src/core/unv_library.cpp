@@ -535,15 +535,46 @@ int16_t unv_library::scan_xref_blocks(Visit&& visit, int64_t& first_entry,
     };
     if (stopped())
         return 0;
-    read_ahead pieces(file, length, std::min<int64_t>(length, int64_t{4} << 20));
-    for (QByteArrayView piece = pieces.next(); !piece.isEmpty(); piece = pieces.next()) {
+    // Each "NOD*" block begins a node of the blocks that follow it, which is
+    // checked as the object list's walk checks the nodes of the tree once
+    // its bytes are read: its entry records must hold its count, and a node
+    // that the file ends inside cannot be read. Nodes laid over one another
+    // are each checked; at most a node's blocks are pending at once.
+    const encoding form = ib_unicode ? encoding::utf16le : encoding::ansi;
+    struct pending_node {
+        int64_t offset = 0;
+        QByteArray bytes;
+    };
+    std::vector<pending_node> pending_nodes;
+    const auto read_into_nodes = [&](QByteArrayView bytes) {
+        for (auto node = pending_nodes.begin(); node != pending_nodes.end();) {
+            node->bytes.append(bytes);
+            if (node->bytes.size() < format::node_size) {
+                ++node;
+                continue;
+            }
+            damage_.note(node_entry_damage(byte_view(node->bytes), form), node->offset,
+                         damage_walk::node_tree);
+            node = pending_nodes.erase(node);
+        }
+    };
+    // The reader owns the file until it goes, before the file's last bytes
+    // are looked at.
+    for (read_ahead pieces(file, length, std::min<int64_t>(length, int64_t{4} << 20));;) {
+        const QByteArrayView piece = pieces.next();
+        if (piece.isEmpty())
+            break;
         for (qsizetype at = 0; at + format::block_size <= piece.size(); at += format::block_size) {
             if (ll_block_cnt % blocks_per_report == 0 && ll_block_cnt > 0 && stopped())
                 return 0;
             const QByteArrayView bytes = piece.sliced(at, format::block_size);
             const byte_view block(bytes);
+            const int64_t block_at = int64_t{ll_block_cnt} * format::block_size;
             ++ll_block_cnt;
             const xref_tag t = xref_tag_of(block);
+            if (t == xref_tag::nod)
+                pending_nodes.push_back({block_at, {}});
+            read_into_nodes(bytes);
             // A node's buffer holds its "NOD*" block and the blocks after it
             // up to and including the next one with another known tag, but
             // no more than a node block and one block beyond: entries never
@@ -572,6 +603,17 @@ int16_t unv_library::scan_xref_blocks(Visit&& visit, int64_t& first_entry,
             visit(block, t, ll_block_cnt, seq, owner, links);
         }
     }
+
+    // A node the file ends inside, whether its "NOD*" block is whole or not,
+    // is damage; one the limit of records cut short lies whole in the file.
+    const auto cut_node = [&](int64_t at) { return at + format::node_size > file.size(); };
+    for (const pending_node& node : pending_nodes) {
+        if (cut_node(node.offset))
+            damage_.note(damage_kind::unreadable_block, node.offset, damage_walk::node_tree);
+    }
+    if (xref_extent_.why == cut::none && file.size() > length && cut_node(length) &&
+        file.seek(length) && byte_view(file.read(format::tag_size)).has_tag(0, format::node_tag))
+        damage_.note(damage_kind::unreadable_block, length, damage_walk::node_tree);
 
     // The entries follow the tags among the owners; only their chains are
     // data chains whose damage the library notes.
@@ -727,6 +769,9 @@ bool unv_library::uf_read_nodx(int16_t ai_filenum, int64_t al_offset,
         record.s_last_object = node_name(node, record.i_pos_last_object, form);
         record.s_first_object = node_name(node, record.i_pos_first_object, form);
         istr_xnod_block.push_back(std::move(record));
+        // The node's entry records are read as the object list reads them:
+        // a count they do not hold is the damage that list tells too.
+        damage_.note(node_entry_damage(node, form), offset, damage_walk::node_tree);
         if (progress && ++nodes % nodes_per_report == 0)
             stopped = !progress(nodes * format::node_size, size);
         return stopped;

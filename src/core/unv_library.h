@@ -106,6 +106,11 @@ public:
     // sooner at the limit of records set_xref_block_limit gives; what it kept
     // of the file is xref_extent(). Its records grow with the blocks read:
     // nothing is set aside for what the file's length promises.
+    //
+    // What the walk meets is noted as the object list's load notes it (see
+    // damage()): a node whose entry records do not hold its count, a node
+    // the file ends inside, and an entry's chain that loops, links outside
+    // the file or reaches a block another entry's chain names.
     int16_t uf_load_library_xref(const walk_progress& progress = {});
     // The owners uf_load_library_xref gives the blocks, without its block
     // records: the owners in xref_libentries(), and in `owners` per block
@@ -159,7 +164,9 @@ public:
     int16_t uf_load_library_xnod(const walk_progress& progress = {});
     // Appends the records of the node block at al_offset of the open file and
     // of every node block below it, in pre-order; like uf_load_node, each
-    // block is read at most once per call. False when `progress` stopped it.
+    // block is read at most once per call, and what the walk meets is noted
+    // as uf_load_node notes it, a node whose entry records end before its
+    // count too. False when `progress` stopped it.
     bool uf_read_nodx(int16_t ai_filenum, int64_t al_offset, const walk_progress& progress = {});
     // Copies the node listing into the array given; nothing for a null
     // pointer. Always 1.

@@ -21,8 +21,9 @@ namespace tarnvik {
 //
 // With `damage`, the chains of the owners from index `first_noted` on note a
 // loop or a link outside the blocks, as walk entry_chain at the block holding
-// the link. Blocks past `blocks` up to `unread_end` are in the file but were
-// not read: a chain that goes on there ends without a note.
+// the link, and a block that two of them reach at that block. Blocks past
+// `blocks` up to `unread_end` are in the file but were not read: a chain that
+// goes on there ends without a note.
 template <class FirstBlock, class NextBlock, class SetOwner>
 void walk_owner_chains(int64_t owners, int64_t blocks, FirstBlock&& first_block,
                        NextBlock&& next_block, SetOwner&& set_owner, library_damage* damage,
@@ -42,8 +43,14 @@ void walk_owner_chains(int64_t owners, int64_t blocks, FirstBlock&& first_block,
             }
             const int32_t by = passed[static_cast<std::size_t>(b)];
             if (by != 0) {
+                // Met again by its own walk, the chain loops; met by an
+                // entry's walk, two entries' chains name the block, as the
+                // object list's load tells it: at that block.
                 if (noted && by == j)
                     damage->note(damage_kind::loop, holder, damage_walk::entry_chain);
+                else if (noted && by >= first_noted)
+                    damage->note(damage_kind::shared_block, (b - 1) * library_format::block_size,
+                                 damage_walk::entry_chain);
                 break;
             }
             passed[static_cast<std::size_t>(b)] = static_cast<int32_t>(j);

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <algorithm>
 #include <cerrno>
 
 #include "base/regular_file.h"
@@ -60,6 +61,29 @@ QString damaged_library_text(const QString& as_filename, const library_damage& d
     if (damage.sound())
         return {};
     return as_filename + QStringLiteral("\r\n") + damage_message(damage);
+}
+
+QString damaged_libraries_text(const std::vector<damaged_library>& libraries) {
+    if (libraries.empty())
+        return {};
+    // A few are enough to find the rest by: one damaged copy is often
+    // copied into many folders.
+    constexpr std::size_t named = 5;
+    const QLocale numbers(QLocale::English, QLocale::UnitedStates);
+    const auto libraries_of = [](std::size_t n) {
+        return n == 1 ? QStringLiteral("damaged library") : QStringLiteral("damaged libraries");
+    };
+    const auto count = [&](std::size_t n) { return numbers.toString(qulonglong{n}); };
+    QString text = QStringLiteral("The search listed rows of %1 %2:")
+                       .arg(count(libraries.size()), libraries_of(libraries.size()));
+    const std::size_t shown = std::min(libraries.size(), named);
+    for (std::size_t i = 0; i < shown; ++i)
+        text += QStringLiteral("\r\n\r\n") +
+                damaged_library_text(libraries[i].filename, libraries[i].damage);
+    if (libraries.size() > shown)
+        text += QStringLiteral("\r\n\r\nAnd %1 more %2.")
+                    .arg(count(libraries.size() - shown), libraries_of(libraries.size() - shown));
+    return text;
 }
 
 QString changed_library_text(const QString& as_filename) {

@@ -2,10 +2,12 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
+
+#include "core/library_damage.h"
 
 namespace tarnvik {
 
-struct library_damage;
 class unv_library;
 
 // The words the library views use when a file does not give them a library.
@@ -27,6 +29,15 @@ QString no_library_text(const QString& as_filename);
 // A library whose walk met damage: the damage report's own sentence under
 // the file's name; empty for a sound library.
 QString damaged_library_text(const QString& as_filename, const library_damage& damage);
+
+// The libraries whose rows a search listed though their load met damage, in
+// the order given: the first few each under its file's name with the first
+// damage its load met, then how many more there are; empty for none.
+struct damaged_library {
+    QString filename;
+    library_damage damage;
+};
+QString damaged_libraries_text(const std::vector<damaged_library>& libraries);
 
 // A library file that no longer holds an entry as its list shows it: the
 // file was rewritten since it was listed, and Reload reads it again.

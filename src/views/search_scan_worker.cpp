@@ -51,6 +51,7 @@ std::shared_ptr<library_scan> search_scan_worker::read_library(unv_library& libr
     if (library.uf_librarydirectory(entries) != 1 || entries.empty())
         return result;
     result->damaged = damaged_rows(entries, library.entry_damage());
+    result->damage = library.damage();
 
     QThread* const ui_thread =
         QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr;

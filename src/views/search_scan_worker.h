@@ -30,6 +30,8 @@ struct library_scan {
     // The entries whose chain the directory's load found running into
     // another entry's.
     damaged_rows damaged;
+    // The first damage the directory's load met; none for a sound library.
+    library_damage damage;
 
     library_scan();
     ~library_scan();

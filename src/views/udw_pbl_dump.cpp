@@ -311,7 +311,8 @@ void udw_pbl_dump::ue_dumpblock() {
 
 void udw_pbl_dump::ue_dumpobject() {
     const auto entry = current_entry();
-    if (!entry || !as_listed(*entry, QStringLiteral("Dump Object")))
+    if (!entry || !as_listed(*entry, QStringLiteral("Dump Object")) ||
+        damaged_by_load(*entry, QStringLiteral("Dump Object")))
         return;
     open_view_for(entry, [](const auto& listed) {
         return dump_object_request{listed.filename, listed.objectname, listed.offset, listed.size};

@@ -75,9 +75,9 @@ public:
     Q_INVOKABLE void ue_show_xnod();
 
     // The rows whose chain the load of `as_filename` found running into
-    // another entry's. Export, View Source and Export and Run of such a row
-    // say that the library is damaged, where they would show the other
-    // entry's data under the row's name. Replaces what an earlier load of
+    // another entry's. Export, View Source, Export and Run and Dump Object of
+    // such a row say that the library is damaged, where they would show the
+    // other entry's data under the row's name. Replaces what an earlier load of
     // that file told; the rows of other files stay.
     void uf_set_damaged_rows(const QString& as_filename, damaged_rows rows);
 

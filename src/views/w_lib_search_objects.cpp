@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QResizeEvent>
 #include <QThread>
+#include <utility>
 
 #include "app/gf_w_center.h"
 #include "app/unv_directorywalker.h"
@@ -231,6 +232,7 @@ int32_t w_lib_search_objects::ue_search(const QString& as_rootdirectory,
     dw_objects->Reset();
     arrived_.clear();
     next_slice_ = 0;
+    damaged_libraries_.clear();
     ib_includepbl = ab_includepbl;
     ib_includepbd = ab_includepbd;
     // A null name is "*"; every "*" becomes the filter's "%".
@@ -336,8 +338,11 @@ bool w_lib_search_objects::append_slice() {
     while (!arrived_.empty()) {
         library_scan& head = *arrived_.front();
         // What an earlier search told of the file goes with its rows.
-        if (next_slice_ == 0)
+        if (next_slice_ == 0) {
             dw_objects->uf_set_damaged_rows(head.path, std::move(head.damaged));
+            if (!head.damage.sound() && !head.slices.empty())
+                damaged_libraries_.push_back({head.path, head.damage});
+        }
         if (next_slice_ >= head.slices.size()) {
             arrived_.pop_front();
             next_slice_ = 0;
@@ -361,7 +366,7 @@ void w_lib_search_objects::repaint_list() {
     dw_objects->SetRedraw(false);
 }
 
-void w_lib_search_objects::end_run() {
+void w_lib_search_objects::end_run(bool closing) {
     turn_timer_.stop();
     repaint_timer_.stop();
     if (walking_)
@@ -374,6 +379,17 @@ void w_lib_search_objects::end_run() {
     uo_progressbar->of_setmarquee(false);
     if (panel_)
         panel_->show_search_button();
+    // The rows of a damaged library may be fewer than it holds, or without
+    // their data: said once, for all the libraries listed, unless the user
+    // is closing the sheet and its list with it.
+    const std::vector<damaged_library> damaged = std::exchange(damaged_libraries_, {});
+    if (!damaged.empty() && !closing && !ib_closenow) {
+        const QPointer<w_lib_search_objects> self(this);
+        message_box(QStringLiteral("Filesystem Search"), damaged_libraries_text(damaged),
+                    msg_icon::exclamation);
+        if (self.isNull())
+            return;
+    }
     emit search_finished();
     if (ib_closenow)
         close_later();
@@ -477,7 +493,7 @@ void w_lib_search_objects::closeEvent(QCloseEvent* event) {
     }
     if (ib_running && close_query::agreed(*this)) {
         // Agreed to before the sheets closed: the run ends with the sheet.
-        end_run();
+        end_run(true);
     } else if (ib_running) {
         event->ignore();
         const QPointer<w_lib_search_objects> self(this);

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "menus/unv_mnu_ifc.h"
+#include "views/library_messages.h"
 
 class QThread;
 
@@ -36,8 +38,9 @@ struct library_scan;
 // back and are appended on the user-interface thread, a slice per turn. The
 // list repaints a few times a second while rows arrive. When everything taken
 // has been appended, the run ends: the busy bar goes, the panel shows its
-// Search button again and search_finished() is emitted; a sheet asked to close
-// during the run then closes. Each sheet runs its own search, side by side
+// Search button again, one message names the libraries listed whose load met
+// damage, and search_finished() is emitted; a sheet asked to close during the
+// run then closes, with no message. Each sheet runs its own search, side by side
 // with those of other sheets. A sheet destroyed while a library is being read
 // (the frame goes) does not wait for the read: the reader thread ends after it
 // by itself.
@@ -119,8 +122,9 @@ private:
     // Appends the next slice of the library at the head of the queue: true
     // when one was appended.
     bool append_slice();
-    // The run's last steps: busy bar off, buttons back, close when asked.
-    void end_run();
+    // The run's last steps: busy bar off, buttons back, the damaged libraries
+    // listed told (unless `closing`, or a close was asked), close when asked.
+    void end_run(bool closing = false);
     // Closes the sheet on the next turn of the event loop.
     void close_later();
     // Asks whether to quit the run under way: 1 Yes, 2 No, 3 Cancel (which
@@ -140,7 +144,10 @@ private:
     bool asking_ = false;    // the close question is up
     int32_t in_flight_ = 0;  // libraries queued to the worker and not come back
     std::deque<std::shared_ptr<library_scan>> arrived_;
-    std::size_t next_slice_ = 0;   // of arrived_.front()
+    std::size_t next_slice_ = 0;  // of arrived_.front()
+    // The libraries of the run whose rows were listed though their load met
+    // damage, in the order listed.
+    std::vector<damaged_library> damaged_libraries_;
     bool rows_unpainted_ = false;  // rows came since the list was painted last
     QTimer turn_timer_;
     QTimer repaint_timer_;

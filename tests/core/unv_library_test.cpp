@@ -260,6 +260,16 @@ TEST(unv_library, entry_records_that_end_before_their_count_are_noted_at_their_n
         {"a name running past the node",
          [](library_writer& w) { w.set_entry_field("n_c.sru", entry_field::name_length, 5000); },
          damage_kind::bad_length, 3},
+        // The root's links and its first record overwritten with zeros: the
+        // tree ends at the root, whose count of one has no record.
+        {"a node overwritten behind its tag",
+         [](library_writer& w) {
+             w.patch([](const library_layout& l) { return l.nodes[0].offset + 4; },
+                     QByteArray(12, '\0'));
+             w.patch([](const library_layout& l) { return l.nodes[0].records[0]; },
+                     QByteArray(64, '\0'));
+         },
+         damage_kind::bad_tag, 0},
     };
     for (const auto form : {library_form::ansi, library_form::unicode}) {
         for (const auto& c : cases) {
@@ -272,10 +282,14 @@ TEST(unv_library, entry_records_that_end_before_their_count_are_noted_at_their_n
             ASSERT_EQ(library.uf_set_filename(path), 1);
             std::vector<s_libentry> dump;
             EXPECT_EQ(library.uf_load_library_dump_fast(dump), 1);
-            EXPECT_EQ(library.damage(), node_damage(c.kind, layout.nodes[c.node].offset));
-            // The node listing reads no entry records.
+            const library_damage expected = node_damage(c.kind, layout.nodes[c.node].offset);
+            EXPECT_EQ(library.damage(), expected);
+            // The node listing and the cross-reference read the same records
+            // of the same node, and tell the same.
             EXPECT_EQ(library.uf_load_library_xnod(), 1);
-            EXPECT_EQ(library.damage(), library_damage{});
+            EXPECT_EQ(library.damage(), expected);
+            EXPECT_EQ(library.uf_load_library_xref(), 1);
+            EXPECT_EQ(library.damage(), expected);
         }
     }
 }
@@ -865,6 +879,76 @@ TEST(unv_library, cross_reference_notes_damaged_entry_chains) {
         ASSERT_GE(first.i_object_idx, 1);
         EXPECT_EQ(owners[static_cast<std::size_t>(first.i_object_idx) - 1].s_objectname,
                   "d_long.srd");
+    }
+}
+
+TEST(unv_library, the_cross_reference_tells_chains_that_meet_and_nodes_the_file_ends_in) {
+    QTemporaryDir dir;
+    // The damage expected, from where the writer put the blocks.
+    using expected_damage = std::function<library_damage(const library_layout&)>;
+    struct Case {
+        const char* what;
+        std::function<void(library_writer&)> damage;
+        expected_damage expected;
+    };
+    // n_c.sru's node laid behind everything else, so that a cut of the file
+    // ends inside it and nowhere else (see tree_library: node 3).
+    const auto last_node = [](library_writer& w) { w.set_node_at(3, w.layout().file_size); };
+    const auto at_last_node = [](const library_layout& l) {
+        return node_damage(damage_kind::unreadable_block, l.nodes[3].offset);
+    };
+    const Case cases[] = {
+        {"sound", last_node, [](const library_layout&) { return library_damage{}; }},
+        // n_b.sru's first block links into the middle of n_long.sru's chain:
+        // its second block is named by both chains, whichever is walked first.
+        {"a chain that runs into another entry's",
+         [](library_writer& w) {
+             const int64_t into = w.layout().entries[4].blocks[1];
+             w.set_chain_link("n_b.sru", 0, static_cast<int32_t>(into));
+         },
+         [](const library_layout& l) {
+             return chain_damage(damage_kind::shared_block, l.entries[4].blocks[1]);
+         }},
+        {"two entries that name one first block",
+         [](library_writer& w) {
+             w.set_entry_field("n_a.sru", entry_field::first_block,
+                               w.layout().entries[4].blocks[0]);
+         },
+         [](const library_layout& l) {
+             return chain_damage(damage_kind::shared_block, l.entries[4].blocks[0]);
+         }},
+        // The cut leaves the node's "NOD*" block whole, and then part of it.
+        {"a cut behind the first block of a node",
+         [&](library_writer& w) {
+             last_node(w);
+             w.truncate_to(w.layout().nodes[3].offset + 1000);
+         },
+         at_last_node},
+        {"a cut inside the first block of a node",
+         [&](library_writer& w) {
+             last_node(w);
+             w.truncate_to(w.layout().nodes[3].offset + 100);
+         },
+         at_last_node},
+    };
+    for (const auto form : {library_form::ansi, library_form::unicode}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            library_writer writer = tree_library(form);
+            writer.add_entry({"n_long.sru", QByteArray(4 * 502, 'l')});
+            writer.set_node_plan({{{0, 4}, 1, 3}, {{1}, 2, -1}, {{2}, -1, -1}, {{3}, -1, -1}});
+            c.damage(writer);
+            library_layout layout;
+            const QString path = test::write_file(dir, "x.pbd", writer.build(&layout));
+            unv_library library;
+            ASSERT_EQ(library.uf_set_filename(path), 1);
+            ASSERT_EQ(library.uf_load_library_xref(), 1);
+            EXPECT_EQ(library.damage(), c.expected(layout));
+            // The owners' walk of the views of blocks meets the same.
+            std::vector<uint32_t> owners;
+            ASSERT_EQ(library.uf_load_block_owners(owners), 1);
+            EXPECT_EQ(library.damage(), c.expected(layout));
+        }
     }
 }
 

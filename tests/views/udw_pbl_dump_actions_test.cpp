@@ -203,7 +203,8 @@ TEST_F(udw_pbl_dump_actions_test, an_entry_whose_chain_runs_into_another_is_not_
     // z_bad.srw claims a comment longer than its first block, whose link
     // leads into w_main.srw's chain: the load finds it damaged, and its
     // actions say so where they would show w_main.srw's source under its
-    // name. The intact entry reads as ever.
+    // name (Dump Object would show them as the row's bytes). The intact
+    // entry reads as ever.
     library_writer writer = entries(library_form::ansi);
     // A full first block, and a size that holds the comment, so that
     // nothing but the chain's way into w_main.srw is at fault.
@@ -232,6 +233,7 @@ TEST_F(udw_pbl_dump_actions_test, an_entry_whose_chain_runs_into_another_is_not_
         {"&View Source...", "View Source"},
         {"E&xport Object...", "Export Object"},
         {"Export and &Run...", "Export and Run"},
+        {"D&ump Object...", "Dump Object"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);

@@ -387,9 +387,9 @@ TEST_F(search_test, an_export_from_a_library_rewritten_since_the_search_does_not
 }
 
 TEST_F(search_test, a_found_entry_whose_chain_runs_into_another_is_not_read_as_its_own) {
-    // z_bad.srw's chain runs on into w_main.srw's first block: View Source of
-    // its row says that the library is damaged, where it would show
-    // w_main.srw's source under its name.
+    // z_bad.srw's chain runs on into w_main.srw's first block: View Source and
+    // Dump Object of its row say that the library is damaged, where they
+    // would show w_main.srw's source or bytes under its name.
     const QString root = env.path(QStringLiteral("damaged"));
     ASSERT_TRUE(QDir().mkpath(root));
     library_writer writer(library_form::unicode);
@@ -410,24 +410,133 @@ TEST_F(search_test, a_found_entry_whose_chain_runs_into_another_is_not_read_as_i
     search(*sheet, root, QStringLiteral("z_bad*"));
     udw_pbl_dump& list = *sheet->dw_objects;
     ASSERT_EQ(list.RowCount(), 1);
+    struct Case {
+        const char* item;
+        const char* title;
+    };
+    const Case cases[] = {{"&View Source...", "View Source"}, {"D&ump Object...", "Dump Object"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        env.dialogs.messages.clear();
+        const int sheets = frame->mdi_1()->subWindowList().size();
+        list.SetRow(1);
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_Menu);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == QString::fromUtf8(c.item))
+                chosen = a;
+        ASSERT_NE(chosen, nullptr);
+        chosen->trigger();
+        menu->close();
+        settle();
+        EXPECT_EQ(frame->mdi_1()->subWindowList().size(), sheets);
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_EQ(env.dialogs.messages[0].title, QString::fromUtf8(c.title));
+        EXPECT_TRUE(env.dialogs.messages[0].text.contains(
+            QStringLiteral("data block at 0x%1 is named by the chains of two entries")
+                .arg(QString::number(block, 16).toUpper().rightJustified(8, u'0'))))
+            << env.dialogs.messages[0].text.toStdString();
+    }
+}
+
+TEST_F(search_test, the_damaged_libraries_listed_are_told_once_when_the_search_ends) {
+    // The words of a list whose load met damage, at the block that holds it.
+    const auto damaged = [](const char* block, int64_t offset, const char* met) {
+        return QStringLiteral("The library is damaged: the list may be incomplete (%1 at 0x%2 %3)")
+            .arg(QString::fromLatin1(block),
+                 QString::number(offset, 16).toUpper().rightJustified(8, u'0'),
+                 QString::fromLatin1(met));
+    };
+    const library_form form = library_form::ansi;
+    // Entries a to d in a tree R(a) with left A(b) (left B(c)) and right
+    // C(d), whose node A is no node block: its subtree is not listed.
+    library_writer tree(form);
+    for (const char* name : {"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"})
+        tree.add_entry({QString::fromUtf8(name), source_data(form, "x")});
+    tree.set_node_plan({{{0}, 1, 3}, {{1}, 2, -1}, {{2}, -1, -1}, {{3}, -1, -1}});
+    tree.set_node_tag(1, "XXX*");
+    library_layout tree_layout;
+    const QByteArray tree_bytes = tree.build(&tree_layout);
+    const QString node_words =
+        damaged("node block", tree_layout.nodes[1].offset, "does not begin with its tag");
+    // z_bad.srw's chain runs on into w_main.srw's first block.
+    library_writer shared(form);
+    for (const char* name : {"w_main.srw", "z_bad.srw"})
+        shared.add_entry({QString::fromUtf8(name), source_data(form, QStringLiteral("x"))});
+    shared.set_entry_field(QStringLiteral("z_bad.srw"), entry_field::comment_length, 2000);
+    const int64_t shared_block = shared.layout().entries[0].blocks[0];
+    shared.set_chain_link(QStringLiteral("z_bad.srw"), 0, static_cast<int32_t>(shared_block));
+    // Ten entries of a file cut where the fourth one's chain begins: seven
+    // rows without their data.
+    library_writer cut(form);
+    for (int i = 0; i < 10; ++i)
+        cut.add_entry({QStringLiteral("w_cut_%1.srw").arg(i), source_data(form, "x")});
+    cut.truncate_to(cut.layout().entries[3].blocks[0]);
+
+    const QString root = env.path(QStringLiteral("told"));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/many")));
+    test::write_all(root + QStringLiteral("/sound.pbl"), library_of({"w_sound.srw"}));
+    test::write_all(root + QStringLiteral("/tree.pbl"), tree_bytes);
+    test::write_all(root + QStringLiteral("/shared.pbl"), shared.build());
+    test::write_all(root + QStringLiteral("/cut.pbl"), cut.build());
+    w_lib_search_objects* sheet = open_search();
+    ASSERT_NE(sheet, nullptr);
     env.dialogs.messages.clear();
-    list.SetRow(1);
-    QTest::keyClick(&list, Qt::Key_Menu);
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_NE(menu, nullptr);
-    QAction* view_source = nullptr;
-    for (QAction* a : menu->actions())
-        if (a->text() == QStringLiteral("&View Source..."))
-            view_source = a;
-    ASSERT_NE(view_source, nullptr);
-    view_source->trigger();
-    menu->close();
-    settle();
+    search(*sheet, root, QStringLiteral("*"));
+    EXPECT_EQ(sheet->dw_objects->RowCount(), 1 + 2 + 2 + 10);
     ASSERT_EQ(env.dialogs.messages.size(), 1u);
-    EXPECT_TRUE(env.dialogs.messages[0].text.contains(
-        QStringLiteral("data block at 0x%1 is named by the chains of two entries")
-            .arg(QString::number(block, 16).toUpper().rightJustified(8, u'0'))))
-        << env.dialogs.messages[0].text.toStdString();
+    const auto& told = env.dialogs.messages[0];
+    EXPECT_EQ(told.title, QStringLiteral("Filesystem Search"));
+    EXPECT_EQ(told.icon, msg_icon::exclamation);
+    // In the order listed, which the reads decide: each library by itself.
+    const QStringList parts = told.text.split(QStringLiteral("\r\n\r\n"));
+    ASSERT_EQ(parts.size(), 4) << told.text.toStdString();
+    EXPECT_EQ(parts[0], QStringLiteral("The search listed rows of 3 damaged libraries:"));
+    const QStringList named = parts.mid(1);
+    EXPECT_TRUE(named.contains(root + QStringLiteral("/tree.pbl\r\n") + node_words))
+        << told.text.toStdString();
+    EXPECT_TRUE(named.contains(
+        root + QStringLiteral("/shared.pbl\r\n") +
+        damaged("data block", shared_block, "is named by the chains of two entries")))
+        << told.text.toStdString();
+    const QString cut_prefix = root + QStringLiteral(
+                                          "/cut.pbl\r\nThe library is damaged: the list may be "
+                                          "incomplete (");
+    EXPECT_EQ(std::count_if(named.begin(), named.end(),
+                            [&](const QString& part) { return part.startsWith(cut_prefix); }),
+              1)
+        << told.text.toStdString();
+    EXPECT_FALSE(told.text.contains(QStringLiteral("sound.pbl")));
+
+    // A library none of whose rows is listed is not told.
+    env.dialogs.messages.clear();
+    search(*sheet, root, QStringLiteral("w_sound*"));
+    EXPECT_EQ(sheet->dw_objects->RowCount(), 1);
+    EXPECT_TRUE(env.dialogs.messages.empty());
+
+    // Seven damaged copies: five by name, then how many more.
+    for (int i = 0; i < 7; ++i)
+        test::write_all(root + QStringLiteral("/many/t%1.pbl").arg(i), tree_bytes);
+    env.dialogs.messages.clear();
+    search(*sheet, root + QStringLiteral("/many"), QStringLiteral("*"));
+    EXPECT_EQ(sheet->dw_objects->RowCount(), 7 * 2);
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    const QStringList many = env.dialogs.messages[0].text.split(QStringLiteral("\r\n\r\n"));
+    ASSERT_EQ(many.size(), 7) << env.dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(many.front(), QStringLiteral("The search listed rows of 7 damaged libraries:"));
+    EXPECT_EQ(many.back(), QStringLiteral("And 2 more damaged libraries."));
+    std::set<QString> copies;
+    for (const QString& part : many.mid(1, 5)) {
+        const QStringList lines = part.split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 2) << part.toStdString();
+        EXPECT_TRUE(lines[0].startsWith(root + QStringLiteral("/many/t"))) << part.toStdString();
+        EXPECT_EQ(lines[1], node_words);
+        copies.insert(lines[0]);
+    }
+    EXPECT_EQ(copies.size(), 5u);
 }
 
 TEST_F(search_test, a_missing_root_says_so_and_the_next_search_runs) {

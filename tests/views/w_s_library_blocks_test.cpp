@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -1441,6 +1442,91 @@ TEST_F(w_s_library_blocks_test, a_damaged_library_lists_its_whole_blocks_and_say
         EXPECT_TRUE(said.text.contains(
             QString::number(layout.entries[1].blocks[3], 16).rightJustified(8, u'0'),
             Qt::CaseInsensitive));
+        close(sheet);
+    }
+}
+
+TEST_F(w_s_library_blocks_test, each_list_tells_the_damage_its_own_walk_meets_once) {
+    // The words of a list whose load met damage, at the block that holds it.
+    const auto damaged = [](const char* block, int64_t offset, const char* met) {
+        return QStringLiteral("The library is damaged: the list may be incomplete (%1 at 0x%2 %3)")
+            .arg(QString::fromLatin1(block),
+                 QString::number(offset, 16).toUpper().rightJustified(8, u'0'),
+                 QString::fromLatin1(met));
+    };
+    enum class list_kind { xref, xnod };
+    struct Case {
+        const char* what;
+        const char* name;
+        list_kind list;
+        std::function<void(library_writer&)> damage;
+        std::function<QString(const library_layout&)> words;
+        int32_t rows;  // 0: as many as the file has whole blocks
+    };
+    // The root's links and its first record overwritten with zeros: the tree
+    // ends at the root, whose count of two has no record.
+    const auto overwrite_root = [](library_writer& w) {
+        w.patch([](const library_layout& l) { return l.nodes[0].offset + 4; },
+                QByteArray(12, '\0'));
+        w.patch([](const library_layout& l) { return l.nodes[0].records[0]; },
+                QByteArray(64, '\0'));
+    };
+    const auto root_words = [&](const library_layout& l) {
+        return damaged("node block", l.nodes[0].offset, "does not begin with its tag");
+    };
+    // One entry a node, the second node laid behind everything else and the
+    // file cut inside it, behind its first block.
+    const auto cut_in_node = [](library_writer& w) {
+        w.set_entries_per_node(1);
+        w.set_node_at(1, w.layout().file_size);
+        w.truncate_to(w.layout().nodes[1].offset + 1000);
+    };
+    const Case cases[] = {
+        {"node list, overwritten node", "over.pbl", list_kind::xnod, overwrite_root, root_words, 1},
+        {"cross-reference, overwritten node", "over.pbl", list_kind::xref, overwrite_root,
+         root_words, 0},
+        // z_bad.srw's first block links into the middle of d_long.srd's chain.
+        {"cross-reference, chains that meet", "shared.pbl", list_kind::xref,
+         [](library_writer& w) {
+             w.add_entry({QStringLiteral("z_bad.srw"), source_data(library_form::ansi, "z")});
+             w.set_chain_link(QStringLiteral("z_bad.srw"), 0,
+                              static_cast<int32_t>(w.layout().entries[1].blocks[1]));
+         },
+         [&](const library_layout& l) {
+             return damaged("data block", l.entries[1].blocks[1],
+                            "is named by the chains of two entries");
+         },
+         0},
+        {"cross-reference, a PBD cut inside a node", "cut.pbd", list_kind::xref, cut_in_node,
+         [&](const library_layout& l) {
+             return damaged("node block", l.nodes[1].offset, "cannot be read whole");
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        library_writer writer = small_library();
+        c.damage(writer);
+        library_layout layout;
+        const QByteArray bytes = writer.build(&layout);
+        const QString path = write(QString::fromLatin1(c.name), bytes);
+        env.dialogs.messages.clear();
+        w_s_library_blocks* sheet = nullptr;
+        if (c.list == list_kind::xref)
+            sheet = w_s_library_xref::open_sheet(*frame, path);
+        else
+            sheet = w_s_library_xnod::open_sheet(*frame, path);
+        ASSERT_NE(sheet, nullptr);
+        // The load may end after the open: its message tells when.
+        const QDeadlineTimer deadline(60'000);
+        while (env.dialogs.messages.empty() && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        settle();
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        const auto& said = env.dialogs.messages[0];
+        EXPECT_EQ(said.icon, msg_icon::exclamation);
+        EXPECT_EQ(said.text, path + QStringLiteral("\r\n") + c.words(layout));
+        EXPECT_EQ(sheet->dw_lib->RowCount(), c.rows > 0 ? c.rows : int32_t(bytes.size() / 512));
         close(sheet);
     }
 }
