@@ -462,11 +462,14 @@ TEST_F(search_test, the_damaged_libraries_listed_are_told_once_when_the_search_e
     const QByteArray tree_bytes = tree.build(&tree_layout);
     const QString node_words =
         damaged("node block", tree_layout.nodes[1].offset, "does not begin with its tag");
-    // z_bad.srw's chain runs on into w_main.srw's first block.
+    // z_bad.srw's chain runs on into w_main.srw's first block; its first
+    // block is full and its size holds its comment, so that nothing else is
+    // at fault.
     library_writer shared(form);
-    for (const char* name : {"w_main.srw", "z_bad.srw"})
-        shared.add_entry({QString::fromUtf8(name), source_data(form, QStringLiteral("x"))});
+    shared.add_entry({QStringLiteral("w_main.srw"), source_data(form, QStringLiteral("x"))});
+    shared.add_entry({QStringLiteral("z_bad.srw"), source_data(form, QString(600, u'z'))});
     shared.set_entry_field(QStringLiteral("z_bad.srw"), entry_field::comment_length, 2000);
+    shared.set_entry_field(QStringLiteral("z_bad.srw"), entry_field::size, 8000);
     const int64_t shared_block = shared.layout().entries[0].blocks[0];
     shared.set_chain_link(QStringLiteral("z_bad.srw"), 0, static_cast<int32_t>(shared_block));
     // Ten entries of a file cut where the fourth one's chain begins: seven

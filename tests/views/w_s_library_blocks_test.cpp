@@ -1233,7 +1233,8 @@ TEST_F(w_s_library_blocks_test, the_node_list_reads_off_the_window_s_thread_and_
     EXPECT_TRUE(sheet->dw_lib->loading()) << "the open waited for the walk";
     {
         std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return read_on; }));
+        ASSERT_TRUE(
+            changed.wait_for(lock, std::chrono::seconds(20), [&] { return read_on.has_value(); }));
         EXPECT_NE(*read_on, std::this_thread::get_id())
             << "the nodes were read on the window's thread";
     }
