@@ -1372,8 +1372,10 @@ TEST_F(w_s_library_blocks_test,
         if (!none.holds() || !refused)
             GTEST_SKIP() << "threads cannot be kept from starting here";
         udw_pbl_xref::set_rows_made_hook([&made_on] { made_on = std::this_thread::get_id(); });
+        // Without a thread the load runs within the open. The list is
+        // painted once threads can be had again: the raster engine hands its
+        // fills to a pool of threads and waits for them.
         sheet = w_s_library_xref::open_sheet(*frame, path);
-        settle();
         udw_pbl_xref::set_rows_made_hook({});
     }
     ASSERT_FALSE(sheet.isNull());
