@@ -120,16 +120,8 @@ std::optional<udw_walked_list::load_plan> udw_pbl_dump::plan_load() {
     // The messages come once the list shows what it holds; a read the user
     // cancelled leaves the list empty and no message: the sheet says that it
     // is incomplete.
-    plan.report = [state, filename](const walked& read) {
-        if (read.cancelled)
-            return;
-        if (read.out_of_memory) {
-            message_box(QStringLiteral("Library"),
-                        beyond_memory_text(filename, QStringLiteral("entries")),
-                        msg_icon::stop_sign);
-            return;
-        }
-        report_library_load(state->library, read.rc);
+    plan.report = [state](const walked& read) {
+        report_load(read, state->library, QStringLiteral("entries"));
     };
     plan.keep = state;
     return plan;

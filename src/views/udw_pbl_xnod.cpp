@@ -2,8 +2,6 @@
 
 #include <QDir>
 
-#include "runtime/dialogs.h"
-
 #include "core/unv_library.h"
 #include "lists/list_layout.h"
 #include "menus/m_popup.h"
@@ -45,16 +43,8 @@ std::optional<udw_walked_list::load_plan> udw_pbl_xnod::plan_load() {
         if (read.rc == 1 && !read.sorted)
             list_layout::sort_rows(*this);
     };
-    plan.report = [library, filename](const walked& read) {
-        if (read.cancelled)
-            return;
-        if (read.out_of_memory) {
-            message_box(QStringLiteral("Library"),
-                        beyond_memory_text(filename, QStringLiteral("node blocks")),
-                        msg_icon::stop_sign);
-            return;
-        }
-        report_library_load(*library, read.rc);
+    plan.report = [library](const walked& read) {
+        report_load(read, *library, QStringLiteral("node blocks"));
     };
     plan.keep = library;
     return plan;

@@ -99,19 +99,12 @@ std::optional<udw_walked_list::load_plan> udw_pbl_xref::plan_load() {
     // cancelled leaves the list empty and no message: the sheet says that
     // it is incomplete.
     plan.report = [state, filename](const walked& read) {
-        if (read.out_of_memory) {
-            message_box(QStringLiteral("Library"),
-                        beyond_memory_text(filename, QStringLiteral("blocks")),
-                        msg_icon::stop_sign);
+        if (!report_load(read, state->library, QStringLiteral("blocks")))
             return;
-        }
-        const unv_library& library = state->library;
-        if (read.rc != 0)
-            report_library_load(library, read.rc);
         // A list that holds the first blocks only says so, with how many and
         // why.
-        const auto& extent = library.xref_extent();
-        if (read.rc == 1 && extent.why != unv_library::xref_extent_info::cut::none)
+        const auto& extent = state->library.xref_extent();
+        if (extent.why != unv_library::xref_extent_info::cut::none)
             message_box(
                 QStringLiteral("Library"),
                 unlisted_blocks_text(filename, extent.held, extent.file_blocks,

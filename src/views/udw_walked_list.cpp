@@ -16,6 +16,7 @@
 #include "runtime/datawindow/dw_interrupt.h"
 #include "runtime/datawindow/dw_store.h"
 #include "runtime/dialogs.h"
+#include "views/library_messages.h"
 #include "views/list_load_progress.h"
 #include "views/list_popup.h"
 
@@ -205,6 +206,19 @@ void udw_walked_list::free_later(std::shared_ptr<void> what) {
         return;
     // Without a thread to be had, here.
     threads().start([what = std::move(what)]() mutable { what.reset(); });
+}
+
+bool udw_walked_list::report_load(const walked& read, const unv_library& library,
+                                  const QString& listed) {
+    if (read.cancelled)
+        return false;
+    if (read.out_of_memory) {
+        message_box(QStringLiteral("Library"),
+                    beyond_memory_text(library.uf_get_filename(), listed), msg_icon::stop_sign);
+        return false;
+    }
+    report_library_load(library, read.rc);
+    return read.rc == 1;
 }
 
 void udw_walked_list::ue_reload() {

@@ -119,8 +119,15 @@ protected:
     // The plan of a reload; none when the list has nothing to load.
     virtual std::optional<load_plan> plan_load() = 0;
 
-    // Hands what a list lets go of (old rows, records) to a thread of the
-    // pool to be freed there.
+    // What a load of `library` left to say, as the lists say it once their
+    // sheet has heard that it ended: nothing after a Cancel; memory the
+    // system could not give the file's `listed` ("entries", "blocks"); else
+    // what report_library_load says of the read. Whether the read listed
+    // the file (its code 1).
+    static bool report_load(const walked& read, const unv_library& library, const QString& listed);
+
+    // Hands what a list lets go of (old rows, records) to a thread of its
+    // own to be freed there.
     static void free_later(std::shared_ptr<void> what);
 
     // Esc cancels a load; keys that need the rows (the Menu key, Shift+F10)

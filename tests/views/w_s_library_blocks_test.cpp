@@ -52,6 +52,7 @@
 #include "support/recording_paint_device.h"
 #include "support/sparse_files.h"
 #include "support/test_files.h"
+#include "support/turn_until.h"
 #include "views/block_view_openers.h"
 #include "views/udw_pbl_xnod.h"
 #include "views/udw_pbl_xref.h"
@@ -1121,17 +1122,7 @@ TEST_F(w_s_library_blocks_test, a_library_that_cannot_be_read_is_said_with_the_s
 
 namespace {
 
-// Turns the event loop until `done` holds or a few seconds have passed.
-template <class Done>
-bool turn_until(Done done) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < 10'000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return done();
-}
+using test::turn_until;
 
 // The progress over `list` once it shows, with its text; null when it does
 // not show within a few seconds.

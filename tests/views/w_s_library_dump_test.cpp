@@ -31,6 +31,7 @@
 #include "support/library_writer/library_writer.h"
 #include "support/make_active.h"
 #include "support/test_files.h"
+#include "support/turn_until.h"
 #include "views/w_s_library_object_info.h"
 
 namespace tarnvik {
@@ -531,17 +532,7 @@ private:
     std::optional<std::thread::id> read_on_;
 };
 
-// Turns the event loop until `done` holds or a few seconds have passed.
-template <class Done>
-bool turn_until(Done done) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < 10'000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return done();
-}
+using test::turn_until;
 
 // A key pressed and let go, queued as the keyboard's keys are, for the
 // open menu or else the widget with the focus.
