@@ -278,7 +278,11 @@ void udw_walked_list::on_job_finished() {
     watcher_.reset();
     progress_timer_.stop();
     progress_->hide();
-    const walked result = ended->result;
+    walked result = ended->result;
+    // An order the user chose while the load ran (a header click) is the
+    // list's to give the rows once it holds them.
+    if (result.sorted && store().sort_criteria() != ended->order)
+        result.sorted = false;
     // The list shows the new rows in one step; the old ones, now in the
     // job's store, are freed off this thread with the job.
     store().exchange_rows(ended->made);

@@ -718,6 +718,29 @@ TEST_P(w_s_library_dump_exit_test, exit_while_a_list_loads_ends_the_program) {
 
 INSTANTIATE_TEST_SUITE_P(by_key_and_by_menu, w_s_library_dump_exit_test, ::testing::Bool());
 
+TEST_F(w_s_library_dump_test, a_header_click_while_the_list_loads_orders_the_rows_it_takes) {
+    const QString path = write(QStringLiteral("three.pbl"), three_entries().build());
+    w_s_library_dump* sheet = open(path);
+    ASSERT_NE(sheet, nullptr);
+    udw_pbl_dump& list = *sheet->dw_lib_blocks;
+    const QPoint name_header = list.painted_rect(QStringLiteral("objectname_t"), 0).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, name_header);
+    ASSERT_EQ(column(list, QStringLiteral("objectname")), sorted(entry_names));
+    // F5, and while the reload is held, a second click turns the order round:
+    // the rows the reload made in the first order come in the second.
+    {
+        held_reads held;
+        list.setFocus();
+        post_key(Qt::Key_F5);
+        ASSERT_TRUE(turn_until([&] { return list.loading(); }));
+        ASSERT_TRUE(held.wait_for_reads(1));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, name_header);
+    }
+    test::settle();
+    EXPECT_FALSE(list.loading());
+    EXPECT_EQ(column(list, QStringLiteral("objectname")), reversed(sorted(entry_names)));
+}
+
 TEST_F(w_s_library_dump_test, a_file_handed_over_while_another_loads_opens_its_own_sheet_at_once) {
     frame->show();
     ASSERT_TRUE(test::make_active(*frame));
