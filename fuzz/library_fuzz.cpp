@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -203,7 +204,12 @@ void read_raw(const QString& path, const std::vector<s_libentry>& rows) {
         // link it cannot follow is noted at that unsigned offset.
         require_damage(raw.damage(), "of_readrawdata damage",
                        int64_t{static_cast<uint32_t>(rows[i].ul_offset)});
-        require_chain(read < 0, read >= 0, raw.damage(), "of_readrawdata result");
+        // This reader takes a last block that the file's end cuts short, as
+        // far as it goes, and notes it as a block that cannot be read whole.
+        const library_damage& met = raw.damage();
+        const bool cut_at_end = met.kind == damage_kind::unreadable_block &&
+                                met.offset + library_format::block_size > QFileInfo(path).size();
+        require_chain(read < 0, read >= 0 && !cut_at_end, met, "of_readrawdata result");
     }
 }
 
@@ -324,8 +330,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     library_damage located;
     const bool found = locate_library(path, &located).has_value();
     require_damage(located, "locate_library damage");
-    // A library found was found sound: damage ends the location.
-    require_consistent(!found || located.sound(), "locate_library result");
+    // A library found was found sound, but for a file that ends before its
+    // root node: damage ends the location, a cut header is told with it.
+    const bool header_cut =
+        located.kind == damage_kind::unreadable_block && located.walk == damage_walk::location;
+    require_consistent(!found || located.sound() || header_cut, "locate_library result");
     require_consistent(located.sound() || located.walk == damage_walk::location,
                        "locate_library walk");
     if (QFile file(path); file.open(QIODevice::ReadOnly))

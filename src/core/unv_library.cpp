@@ -382,9 +382,9 @@ void unv_library::note_cut_last_block(int16_t ai_filenum) {
         return;
     file_read(ai_filenum, head, format::tag_size);
     const byte_view tag(head);
-    if (tag.size() < format::tag_size)
-        damage_.note(damage_kind::unreadable_block, at, damage_walk::none);
-    else if (tag.has_tag(0, format::data_tag))
+    // A tail too short to show its tag is told as what a library's last
+    // block mostly is: the last data block of a chain.
+    if (tag.size() < format::tag_size || tag.has_tag(0, format::data_tag))
         damage_.note(damage_kind::unreadable_block, at, damage_walk::entry_chain);
     else if (tag.has_tag(0, format::node_tag))
         damage_.note(damage_kind::unreadable_block, at, damage_walk::node_tree);
