@@ -51,7 +51,9 @@ struct frame_program {
     // Processes events until `list` has finished more than `paints` paints:
     // false when none came within 60 seconds.
     // A list that loads its library off the window's thread paints the rows
-    // only once it has taken them: the paint counted is one after that.
+    // only once it has taken them: the paint counted is one after the turn
+    // of the event loop that took them began, since that turn may paint them
+    // too.
     static bool wait_for_paint(const dw_control& list, int paints) {
         const QDeadlineTimer deadline(60'000);
         if (const auto* loading = qobject_cast<const udw_walked_list*>(&list);
@@ -59,9 +61,9 @@ struct frame_program {
             while (loading->loading()) {
                 if (deadline.hasExpired())
                     return false;
+                paints = std::max(paints, list.last_paint().paints);
                 QApplication::processEvents(QEventLoop::AllEvents, 5);
             }
-            paints = std::max(paints, list.last_paint().paints);
         }
         while (list.last_paint().paints <= paints) {
             if (deadline.hasExpired())

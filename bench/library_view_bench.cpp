@@ -7,6 +7,9 @@
 //  - a reload of 200,000 entries, sound and with every row naming one first
 //    block, until the list has painted them, with the longest the event loop
 //    stood still;
+//  - a Cancel of that reload in each of its steps (the read, the first rows
+//    made, the rows made a while), until the list has heard that the job
+//    ended;
 //  - a left click on the Name header until the list has repainted, sorted,
 //    with its sort indicator;
 //  - the peak memory of opening the view beside that of making the object
@@ -18,6 +21,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +33,7 @@
 #include "object_list_measures.h"
 #include "synthetic_library.h"
 #include "views/udw_pbl_dump.h"
+#include "views/udw_walked_list.h"
 #include "views/w_s_library_dump.h"
 
 using namespace tarnvik;
@@ -148,6 +153,65 @@ void BM_library_view_reload(benchmark::State& state) {
     p.close(sheet);
 }
 
+// --- a Cancel
+
+// A reload of 200,000 entries cancelled in one of its steps: 50 ms into the
+// read (state.range(0) 0), as the read ends and the rows begin to be made
+// (1), and 100 ms into the making and sorting of the rows (2). Times the
+// Cancel until the list has heard that the job ended (the iteration's time);
+// the list then holds no rows.
+void BM_library_view_cancel(benchmark::State& state) {
+    const written_library& lib = unicode_library(200'000);
+    frame_program& p = *the_program();
+    save_sort(p, saved_sort);
+    w_s_library_dump* sheet = lib.path.isEmpty() ? nullptr : p.open(lib.path);
+    if (sheet == nullptr || !frame_program::wait_for_paint(*sheet->dw_lib_blocks, 0)) {
+        state.SkipWithError("the view did not open or did not paint");
+        return;
+    }
+    udw_pbl_dump& list = *sheet->dw_lib_blocks;
+    const int phase = static_cast<int>(state.range(0));
+    std::atomic<bool> read_ended{false};
+    udw_walked_list::set_read_hook([&read_ended] { read_ended = true; });
+    const auto turn_until = [](auto&& done, std::chrono::milliseconds at_most) {
+        const auto until = std::chrono::steady_clock::now() + at_most;
+        while (!done() && std::chrono::steady_clock::now() < until)
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+        return done();
+    };
+    bool in_phase = true;
+    bool emptied = true;
+    for (auto _ : state) {
+        read_ended = false;
+        list.ue_reload();
+        if (phase == 0) {
+            turn_until([] { return false; }, std::chrono::milliseconds(50));
+            in_phase = in_phase && !read_ended;
+        } else {
+            in_phase =
+                in_phase && turn_until([&] { return read_ended.load(); }, std::chrono::seconds(60));
+            if (phase == 2)
+                turn_until([] { return false; }, std::chrono::milliseconds(100));
+        }
+        in_phase = in_phase && list.loading();
+        const auto start = std::chrono::steady_clock::now();
+        list.cancel_load();
+        if (!turn_until([&] { return !list.loading(); }, std::chrono::seconds(60))) {
+            state.SkipWithError("the load did not end after its Cancel");
+            break;
+        }
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        emptied = emptied && list.RowCount() == 0;
+    }
+    udw_walked_list::set_read_hook({});
+    p.close(sheet);
+    if (!in_phase)
+        state.SkipWithError("the load was not in the step asked for when cancelled");
+    else if (!emptied)
+        state.SkipWithError("a cancelled load left rows in the list");
+}
+
 // --- peak memory
 
 // The child's side for the view: a small library opened and closed first, so
@@ -194,6 +258,12 @@ BENCHMARK(BM_library_view_reload)
     ->ArgsProduct({{200'000}, {0, 1}})
     ->ArgNames({"entries", "one_block"})
     ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_library_view_cancel)
+    ->DenseRange(0, 2)
+    ->ArgNames({"step"})
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_library_view_header_sort)
