@@ -394,6 +394,22 @@ TEST(unv_library, the_open_tells_a_chain_that_does_not_hold_its_entry_and_every_
             EXPECT_EQ(library.damage(), c.expected(layout));
         }
     }
+    // A library appended to an executable is found through the trailer at
+    // the file's end: a cut anywhere behind the stub takes the trailer away,
+    // and the file is told as holding no library, never listed as whole.
+    for (const int64_t lost : {int64_t{1}, int64_t{700}, int64_t{2000}}) {
+        SCOPED_TRACE(lost);
+        library_writer writer = make(library_form::unicode);
+        writer.set_executable(pe_stub(1000));
+        library_layout layout;
+        QByteArray file = writer.build(&layout);
+        file.chop(lost);
+        unv_library library;
+        EXPECT_EQ(library.uf_set_filename(test::write_file(dir, "cut.exe", file)), -1);
+        std::vector<s_libentry> rows;
+        EXPECT_NE(library.uf_load_library_dump_fast(rows), 1);
+        EXPECT_TRUE(rows.empty());
+    }
 }
 
 TEST(unv_library, overlapping_node_blocks_are_read_no_more_than_the_file_holds) {
