@@ -42,6 +42,7 @@ namespace {
 
 using bench::BM_library_view_open;
 using bench::BM_object_list;
+using bench::open_listed;
 using bench::peak_kib_in_child;
 using bench::reset_peak;
 using bench::save_sort;
@@ -71,12 +72,9 @@ void left_click(udw_pbl_dump& list, QPoint at) {
 void BM_library_view_header_sort(benchmark::State& state) {
     const written_library& lib = unicode_library(static_cast<int>(state.range(0)));
     frame_program& p = *the_program();
-    save_sort(p, saved_sort);
-    w_s_library_dump* sheet = lib.path.isEmpty() ? nullptr : p.open(lib.path);
-    if (sheet == nullptr || !frame_program::wait_for_paint(*sheet->dw_lib_blocks, 0)) {
-        state.SkipWithError("the view did not open or did not paint");
+    w_s_library_dump* sheet = open_listed(state, p, lib, "the view did not open or did not paint");
+    if (sheet == nullptr)
         return;
-    }
     udw_pbl_dump& list = *sheet->dw_lib_blocks;
     const QPoint header = list.painted_rect(QStringLiteral("objectname_t"), 0).center();
     QString first_before, first_after;
@@ -163,12 +161,9 @@ void BM_library_view_reload(benchmark::State& state) {
 void BM_library_view_cancel(benchmark::State& state) {
     const written_library& lib = unicode_library(200'000);
     frame_program& p = *the_program();
-    save_sort(p, saved_sort);
-    w_s_library_dump* sheet = lib.path.isEmpty() ? nullptr : p.open(lib.path);
-    if (sheet == nullptr || !frame_program::wait_for_paint(*sheet->dw_lib_blocks, 0)) {
-        state.SkipWithError("the view did not open or did not paint");
+    w_s_library_dump* sheet = open_listed(state, p, lib, "the view did not open or did not paint");
+    if (sheet == nullptr)
         return;
-    }
     udw_pbl_dump& list = *sheet->dw_lib_blocks;
     const int phase = static_cast<int>(state.range(0));
     std::atomic<bool> read_ended{false};

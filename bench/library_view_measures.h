@@ -29,6 +29,20 @@ inline void save_sort(frame_program& p, const QString& order) {
 
 inline const QString saved_sort = QStringLiteral("objectname A");
 
+// The sheet of `lib` opened under the saved sort, once its list has painted
+// the rows; null, and the benchmark skipped with `failed`, when the library
+// was not written, the sheet did not open or its list did not paint.
+inline w_s_library_dump* open_listed(benchmark::State& state, frame_program& p,
+                                     const written_library& lib, const char* failed) {
+    save_sort(p, saved_sort);
+    w_s_library_dump* sheet = lib.path.isEmpty() ? nullptr : p.open(lib.path);
+    if (sheet == nullptr || !frame_program::wait_for_paint(*sheet->dw_lib_blocks, 0)) {
+        state.SkipWithError(failed);
+        return nullptr;
+    }
+    return sheet;
+}
+
 inline bool has_grid_look(const udw_pbl_dump& list) {
     for (const auto& service : list.services())
         if (service->class_name() == u"unv_dw_gridlayout_srv")

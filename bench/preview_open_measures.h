@@ -56,12 +56,10 @@ inline void close_preview(w_printpreview* window) {
 inline void BM_print_preview_open(benchmark::State& state) {
     const written_library& lib = unicode_library(static_cast<int>(state.range(0)));
     frame_program& p = *the_program();
-    save_sort(p, saved_sort);
-    w_s_library_dump* sheet = lib.path.isEmpty() ? nullptr : p.open(lib.path);
-    if (sheet == nullptr || !frame_program::wait_for_paint(*sheet->dw_lib_blocks, 0)) {
-        state.SkipWithError("the library view did not open or did not paint");
+    w_s_library_dump* sheet =
+        open_listed(state, p, lib, "the library view did not open or did not paint");
+    if (sheet == nullptr)
         return;
-    }
     int32_t rows = 0, pages = 0;
     for (auto _ : state) {
         double seconds = 0;
