@@ -45,6 +45,7 @@
 #include "runtime/menu_item.h"
 #include "runtime/units.h"
 #include "runtime/window_state.h"
+#include "support/damaged_list_text.h"
 #include "support/event_loop_gaps.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
@@ -443,13 +444,7 @@ TEST_F(search_test, a_found_entry_whose_chain_runs_into_another_is_not_read_as_i
 }
 
 TEST_F(search_test, the_damaged_libraries_listed_are_told_once_when_the_search_ends) {
-    // The words of a list whose load met damage, at the block that holds it.
-    const auto damaged = [](const char* block, int64_t offset, const char* met) {
-        return QStringLiteral("The library is damaged: the list may be incomplete (%1 at 0x%2 %3)")
-            .arg(QString::fromLatin1(block),
-                 QString::number(offset, 16).toUpper().rightJustified(8, u'0'),
-                 QString::fromLatin1(met));
-    };
+    const auto damaged = test::damaged_list_text;
     const library_form form = library_form::ansi;
     // Entries a to d in a tree R(a) with left A(b) (left B(c)) and right
     // C(d), whose node A is no node block: its subtree is not listed.

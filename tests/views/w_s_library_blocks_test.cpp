@@ -44,6 +44,7 @@
 #include "menus/m_popup.h"
 #include "runtime/events.h"
 #include "runtime/menu_item.h"
+#include "support/damaged_list_text.h"
 #include "support/file_modes_bind.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
@@ -1441,13 +1442,7 @@ TEST_F(w_s_library_blocks_test, a_damaged_library_lists_its_whole_blocks_and_say
 }
 
 TEST_F(w_s_library_blocks_test, each_list_tells_the_damage_its_own_walk_meets_once) {
-    // The words of a list whose load met damage, at the block that holds it.
-    const auto damaged = [](const char* block, int64_t offset, const char* met) {
-        return QStringLiteral("The library is damaged: the list may be incomplete (%1 at 0x%2 %3)")
-            .arg(QString::fromLatin1(block),
-                 QString::number(offset, 16).toUpper().rightJustified(8, u'0'),
-                 QString::fromLatin1(met));
-    };
+    const auto damaged = test::damaged_list_text;
     enum class list_kind { xref, xnod };
     struct Case {
         const char* what;
