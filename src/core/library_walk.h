@@ -146,8 +146,8 @@ enum class chain_end {
 // unsigned 32-bit offsets (0 ends the chain). read(offset, block) puts the
 // block at that file offset into `block` and says whether it could be read;
 // a block may come short, and a field it does not hold reads as 0 (for the
-// link: the chain ends). take(payload, claimed) receives each block's payload
-// in chain order: `claimed` is the used length the block states (taken as
+// link: the chain ends). take(payload, length) receives each block's payload
+// in chain order: `length` is the used length the block states (taken as
 // signed, below 0 as 0), `payload` that many bytes clipped to the 502 of a
 // block and to the bytes read; it returns false to end the walk there. The
 // walk is damaged before it reads a block it has read or one block more than
@@ -232,8 +232,8 @@ chain_end walk_chain(int64_t first, const chain_bounds& bounds, chain_reads& rea
         const int64_t stated = view.i16(format::data_used_at).value_or(0);
         if (stated < 0 || stated > format::data_payload_max)
             note(damage_kind::bad_length, at);
-        const int64_t claimed = std::max<int64_t>(stated, 0);
-        const int64_t used = std::min(claimed, room);
+        const int64_t length = std::max<int64_t>(stated, 0);
+        const int64_t used = std::min(length, room);
         // Links are unsigned: a chain may lie anywhere in the first 4 GiB.
         const int64_t next = view.u32(format::data_next_at).value_or(0);
         damage_kind wrong = damage_kind::none;
@@ -251,7 +251,7 @@ chain_end walk_chain(int64_t first, const chain_bounds& bounds, chain_reads& rea
             note(damage_kind::bound_reached, note.holder(from, at));
             return chain_end::damaged;
         }
-        const bool more = take(view.slice(format::data_payload_at, used).bytes(), claimed);
+        const bool more = take(view.slice(format::data_payload_at, used).bytes(), length);
         if (wrong != damage_kind::none) {
             note(wrong, at);
             return chain_end::damaged;
