@@ -361,8 +361,11 @@ int16_t n_pb_pblraw::of_getbinarydata(const QString& as_filename,
 }
 
 int16_t n_pb_pblraw::of_entries_as_listed(const QString& as_filename,
-                                          const std::vector<s_libentry>& astr_listed) const {
+                                          const std::vector<s_libentry>& astr_listed,
+                                          library_damage* listed_damage) const {
     damage_ = {};
+    if (listed_damage != nullptr)
+        *listed_damage = {};
     if (astr_listed.empty())
         return 1;
     const scoped_file file(as_filename);
@@ -385,17 +388,23 @@ int16_t n_pb_pblraw::of_entries_as_listed(const QString& as_filename,
     }
     // A node's entries are read as the list reads them, so that every row it
     // shows, also one past its node's count, is found here.
-    walk_nodes(file.number(), root,
-               [&](int64_t offset, const QByteArray& node_bytes) {
-                   const byte_view node(node_bytes);
-                   damage_.note(node_entry_damage(node, le_encoding), offset,
-                                damage_walk::node_tree);
-                   return read_node_entries(node, le_encoding, [&](const node_entry& entry) {
-                       wanted.erase({entry.name, entry.first_block, entry.size, entry.time});
-                       return wanted.empty();
-                   });
-               },
-               {&damage_, damage_walk::node_tree, ll_hdroffset});
+    walk_nodes(
+        file.number(), root,
+        [&](int64_t offset, const QByteArray& node_bytes) {
+            const byte_view node(node_bytes);
+            damage_.note(node_entry_damage(node, le_encoding), offset, damage_walk::node_tree);
+            return read_node_entries(node, le_encoding, [&](const node_entry& entry) {
+                const bool listed =
+                    wanted.erase({entry.name, entry.first_block, entry.size, entry.time}) != 0;
+                // A comment its size cannot hold: the open tells it at the
+                // node block too (see node_entry_damage).
+                if (listed && listed_damage != nullptr &&
+                    int64_t{entry.comment_length} * char_width(le_encoding) > entry.size)
+                    listed_damage->note(damage_kind::bad_length, offset, damage_walk::node_tree);
+                return wanted.empty();
+            });
+        },
+        {&damage_, damage_walk::node_tree, ll_hdroffset});
     return wanted.empty() ? 1 : 0;
 }
 

@@ -115,8 +115,13 @@ public:
     //  1  every listed entry is there as listed (also for an empty list);
     //  0  the file holds no library, or a listed entry is missing or differs;
     // -1  the file cannot be opened.
+    // With `listed_damage`, the first damage of a listed entry's own record
+    // found on the way, whatever the result: a comment that runs past the
+    // size the entry states (bad_length at its node block), which the chain
+    // cannot hold, so that what follows the comment is not the entry's data.
     int16_t of_entries_as_listed(const QString& as_filename,
-                                 const std::vector<s_libentry>& astr_listed) const;
+                                 const std::vector<s_libentry>& astr_listed,
+                                 library_damage* listed_damage = nullptr) const;
 
     // 1 with the entry's first data block, size and local time when one entry
     // of the node block abl_node has the name; 0 otherwise (outputs unchanged).

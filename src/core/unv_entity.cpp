@@ -286,7 +286,10 @@ void unv_entity::parse_entry_data(const QByteArray& payload, s_libentry& entry,
         }
     }
 
-    if (entry.i_comment_len >= 1 && comment_shown)
+    // A comment longer than the entry's size would be read from its data or
+    // from past its chain, often another entry's: none is shown (the open
+    // tells the record at its node block).
+    if (entry.i_comment_len >= 1 && comment_shown && comment_bytes <= entry.l_size)
         entry.s_comment = getblobstring(payload, 1, entry.i_comment_len);
 }
 

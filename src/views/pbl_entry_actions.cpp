@@ -178,14 +178,15 @@ export_folder find_export_folder() {
     return {folder, {}};
 }
 
-}  // namespace
-
-bool pbl_entry_actions::uf_entries_as_listed(const QString& as_title, const QString& as_library,
-                                             const std::vector<s_libentry>& astr_listed) {
+// uf_entries_as_listed, with the damage of the listed entries' own records
+// in `listed_damage` where given.
+bool entries_as_listed(const QString& as_title, const QString& as_library,
+                       const std::vector<s_libentry>& astr_listed,
+                       library_damage* listed_damage = nullptr) {
     int16_t result = 0;
     {
         const busy_cursor busy;
-        result = n_pb_pblraw().of_entries_as_listed(as_library, astr_listed);
+        result = n_pb_pblraw().of_entries_as_listed(as_library, astr_listed, listed_damage);
     }
     if (result == 1)
         return true;
@@ -194,6 +195,23 @@ bool pbl_entry_actions::uf_entries_as_listed(const QString& as_title, const QStr
                 unreadable.isEmpty() ? changed_library_text(QDir::toNativeSeparators(as_library))
                                      : unreadable,
                 msg_icon::stop_sign);
+    return false;
+}
+
+}  // namespace
+
+bool pbl_entry_actions::uf_entries_as_listed(const QString& as_title, const QString& as_library,
+                                             const std::vector<s_libentry>& astr_listed) {
+    return entries_as_listed(as_title, as_library, astr_listed);
+}
+
+bool pbl_entry_actions::uf_entry_readable(const QString& as_title, const s_libentry& astr_listed) {
+    library_damage damage;
+    if (!entries_as_listed(as_title, astr_listed.s_filename, {astr_listed}, &damage))
+        return false;
+    if (damage.sound())
+        return true;
+    report_unreadable(as_title, astr_listed.s_filename, astr_listed.s_objectname, damage);
     return false;
 }
 

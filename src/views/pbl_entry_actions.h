@@ -36,6 +36,13 @@ public:
     // the action reads and writes nothing.
     static bool uf_entries_as_listed(const QString& as_title, const QString& as_library,
                                      const std::vector<s_libentry>& astr_listed);
+    // Before an action reads the data of one listed entry (`astr_listed`,
+    // with its library file and name): uf_entries_as_listed, and false too
+    // when the entry's own record is damaged (a comment longer than the size
+    // it states, which its chain cannot hold: the comment would take the
+    // entry's data), after the message of uf_report_damaged naming its node
+    // block.
+    static bool uf_entry_readable(const QString& as_title, const s_libentry& astr_listed);
 
     // Says, in a message titled `as_title`, that the entry `as_objectname` of
     // `as_library` could not be read, with the damage met in the words of

@@ -210,7 +210,7 @@ s_libentry udw_pbl_dump::listed_record(const row_entry& entry) {
 }
 
 bool udw_pbl_dump::as_listed(const row_entry& entry, const QString& title) {
-    return pbl_entry_actions::uf_entries_as_listed(title, entry.filename, {listed_record(entry)});
+    return pbl_entry_actions::uf_entry_readable(title, listed_record(entry));
 }
 
 void udw_pbl_dump::uf_set_damaged_rows(const QString& as_filename, damaged_rows rows) {

@@ -105,8 +105,9 @@ private:
     };
     row_entry entry_of(int32_t row) const;
     std::optional<row_entry> current_entry() const;
-    // Whether the row's library still holds the entry as the row lists it;
-    // when not, a message titled `title` says so and the action stops.
+    // Whether the row's library still holds the entry as the row lists it,
+    // with a record its chain can hold; when not, a message titled `title`
+    // says so and the action stops.
     static bool as_listed(const row_entry& entry, const QString& title);
     // The row as the library check compares it.
     static s_libentry listed_record(const row_entry& entry);

@@ -412,6 +412,38 @@ TEST(unv_library, the_open_tells_a_chain_that_does_not_hold_its_entry_and_every_
     }
 }
 
+TEST(unv_library, the_list_shows_no_comment_that_runs_past_its_entry) {
+    // The size an entry states counts its comment: a comment length past it
+    // would show the entry's data, or bytes of the chain behind it, as the
+    // comment. The comment that fits is shown as ever.
+    QTemporaryDir dir;
+    for (const auto form : {library_form::ansi, library_form::unicode}) {
+        SCOPED_TRACE(form == library_form::ansi ? "ansi" : "unicode");
+        library_writer writer(form);
+        writer.add_entry({"n_fits.sru", source_data(form, "x"), "Fits"});
+        // 2,287 bytes of source claiming a comment of 32,767 characters.
+        writer.add_entry({"n_long.sru", QByteArray(2287, 'l')});
+        writer.set_entry_field("n_long.sru", entry_field::comment_length, 32767);
+        // One byte that claims the same comment, its chain's block full of
+        // another object's text.
+        writer.add_entry({"n_one.sru", QByteArray(1, 'o')});
+        writer.set_entry_field("n_one.sru", entry_field::comment_length, 32767);
+        writer.patch([](const library_layout& l) { return l.entries[2].blocks[0] + 8; },
+                     QByteArray("\xF6\x01", 2) + QByteArray(502, 'q'));
+        const QString path = test::write_file(dir, "comments.pbl", writer.build());
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        std::vector<s_libentry> rows;
+        ASSERT_EQ(library.uf_load_library_dump_fast(rows), 1);
+        ASSERT_EQ(rows.size(), 3u);
+        for (const s_libentry& row : rows) {
+            SCOPED_TRACE(row.s_objectname.toStdString());
+            EXPECT_EQ(row.s_comment,
+                      row.s_objectname == "n_fits.sru" ? QStringLiteral("Fits") : QString());
+        }
+    }
+}
+
 TEST(unv_library, overlapping_node_blocks_are_read_no_more_than_the_file_holds) {
     QTemporaryDir dir;
     // Sixty free blocks behind the root turned into node blocks that each

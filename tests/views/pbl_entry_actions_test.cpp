@@ -326,6 +326,63 @@ TEST_F(entry_actions_test, an_entry_whose_block_links_to_itself_is_said_to_be_un
     }
 }
 
+TEST_F(entry_actions_test, an_entry_whose_comment_its_size_cannot_hold_is_not_read) {
+    // The size an entry states counts its comment first: a comment length
+    // past it, in bytes of the library's form, leaves no room for the data,
+    // and the comment would take the data, or bytes from past the chain.
+    // The check before an action refuses such a row, naming its node block;
+    // a row whose comment fits passes.
+    struct Case {
+        const char* what;
+        library_form form;
+        int64_t comment_length;  // 0: as written
+        bool readable;
+    };
+    const Case cases[] = {
+        {"ansi, as written", library_form::ansi, 0, true},
+        {"ansi, 32,767 characters", library_form::ansi, 32767, false},
+        {"ansi, as many characters as the size", library_form::ansi, 100, true},
+        {"ansi, one past the size", library_form::ansi, 101, false},
+        // 60 characters are 120 bytes in UTF-16.
+        {"unicode, 60 characters in 100 bytes", library_form::unicode, 60, false},
+        {"unicode, 50 characters in 100 bytes", library_form::unicode, 50, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        library_writer writer(c.form);
+        writer.add_entry({QStringLiteral("n_cmt.sru"), QByteArray(100, 'c')});
+        if (c.comment_length != 0)
+            writer.set_entry_field(QStringLiteral("n_cmt.sru"), entry_field::comment_length,
+                                   c.comment_length);
+        library_layout layout;
+        const QString path = dir_.filePath(QStringLiteral("comment.pbl"));
+        ASSERT_TRUE(writer.write_file(path, &layout));
+        s_libentry listed;
+        listed.s_filename = path;
+        listed.s_objectname = QStringLiteral("n_cmt.sru");
+        listed.ul_offset = static_cast<int32_t>(layout.entries[0].blocks[0]);
+        listed.l_size = layout.entries[0].payload_size;
+        ASSERT_EQ(listed.l_size, 100);
+        env_.dialogs.messages.clear();
+        EXPECT_EQ(pbl_entry_actions::uf_entry_readable(QStringLiteral("View Source"), listed),
+                  c.readable);
+        if (c.readable) {
+            EXPECT_TRUE(env_.dialogs.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(env_.dialogs.messages.size(), 1u);
+        EXPECT_EQ(env_.dialogs.messages[0].title, QStringLiteral("View Source"));
+        EXPECT_EQ(
+            env_.dialogs.messages[0].text,
+            QStringLiteral("The entry n_cmt.sru of the library %1 could not be read.\r\n"
+                           "The library is damaged (node block at 0x%2 states a length it "
+                           "does not hold)")
+                .arg(QDir::toNativeSeparators(path))
+                .arg(
+                    QString::number(layout.nodes[0].offset, 16).toUpper().rightJustified(8, u'0')));
+    }
+}
+
 // A chain that does not hold its entry: each action that reads the entry
 // says so, naming the block where it shows, and shows or writes nothing,
 // where it would give another entry's bytes or a source with bytes missing

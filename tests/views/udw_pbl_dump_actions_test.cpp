@@ -260,6 +260,66 @@ TEST_F(udw_pbl_dump_actions_test, an_entry_whose_chain_runs_into_another_is_not_
     EXPECT_TRUE(env.dialogs.messages.empty());
 }
 
+TEST_F(udw_pbl_dump_actions_test, an_entry_whose_comment_runs_past_its_size_is_not_read) {
+    // n_long.sru holds 2,287 bytes, as its size states, but claims a comment
+    // of 32,767 characters, which no chain of that size holds: the comment
+    // would take the whole source. The open names its node block, and each
+    // action on the row refuses it in the same words, where it would show or
+    // write the source as its comment. The intact entry reads as ever.
+    library_writer writer = entries(library_form::ansi);
+    writer.add_entry({QStringLiteral("n_long.sru"), QByteArray(2287, 'l')});
+    writer.set_entry_field(QStringLiteral("n_long.sru"), entry_field::comment_length, 32767);
+    udw_pbl_dump* list = open_library(QStringLiteral("app.pbl"), writer);
+    ASSERT_NE(list, nullptr);
+    const QString node =
+        QStringLiteral("0x%1").arg(QString::number(layout.nodes[*layout.entries[3].node].offset, 16)
+                                       .toUpper()
+                                       .rightJustified(8, u'0'));
+    const QString damage =
+        QStringLiteral("node block at %1 states a length it does not hold").arg(node);
+    // The open tells the node once.
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(env.dialogs.messages[0].text.contains(damage));
+    const int32_t row = row_of(*list, QStringLiteral("n_long.sru"));
+    ASSERT_GE(row, 1);
+    EXPECT_EQ(column(*list, QStringLiteral("comment"))[row - 1], QString());
+
+    // Were the export to go ahead, its save dialog would write here.
+    const QString target = env.path(QStringLiteral("n_long.sru"));
+    env.dialogs.answer_save(target);
+    struct Case {
+        const char* item;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"&View Source...", "View Source"},
+        {"E&xport Object...", "Export Object"},
+        {"Export and &Run...", "Export and Run"},
+        {"D&ump Object...", "Dump Object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        openers.opened.clear();
+        handed_over.clear();
+        env.dialogs.messages.clear();
+        choose_by_keyboard(*list, row, QString::fromUtf8(c.item));
+        EXPECT_TRUE(openers.opened.isEmpty());
+        EXPECT_TRUE(handed_over.isEmpty());
+        EXPECT_FALSE(QFile::exists(target));
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_EQ(env.dialogs.messages[0].title, QString::fromUtf8(c.title));
+        EXPECT_EQ(env.dialogs.messages[0].text,
+                  QStringLiteral("The entry n_long.sru of the library %1 could not be read.\r\n"
+                                 "The library is damaged (%2)")
+                      .arg(QDir::toNativeSeparators(path), damage));
+    }
+    env.dialogs.messages.clear();
+    choose_by_keyboard(*list, row_of(*list, QStringLiteral("w_main.srw")),
+                       QStringLiteral("&View Source..."));
+    EXPECT_EQ(openers.opened, QStringList{QStringLiteral("view_source w_main.srw")});
+    EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
 TEST_F(udw_pbl_dump_actions_test, a_view_that_is_not_there_says_so) {
     udw_pbl_dump* list = open_library(QStringLiteral("app.pbl"), entries(library_form::ansi));
     ASSERT_NE(list, nullptr);
