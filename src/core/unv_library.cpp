@@ -1,5 +1,7 @@
 #include "core/unv_library.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <algorithm>
 #include <condition_variable>
@@ -622,6 +624,80 @@ int16_t unv_library::scan_xref_blocks(Visit&& visit, int64_t& first_entry,
     return 1;
 }
 
+bool unv_library::note_entry_chains(const walk_progress& progress) {
+    const scoped_file file(is_filename);
+    QFile* const device = file.is_open() ? file_device(file.number()) : nullptr;
+    if (!device)
+        return true;
+    // The entries of the node blocks the tree reaches, as the object list
+    // lists them: a node block the tree no longer reaches (an old copy that a
+    // rewrite left behind) names no entry of the library.
+    struct reached_entry {
+        int64_t first = 0;
+        int64_t size = 0;
+    };
+    std::vector<reached_entry> entries;
+    const encoding form = ib_unicode ? encoding::utf16le : encoding::ansi;
+    walk_nodes(file.number(), il_lib_offset + format::root_at(ib_unicode),
+               [&](int64_t, const QByteArray& block) {
+                   read_node_entries(byte_view(block), form, [&](const node_entry& entry) {
+                       entries.push_back({entry.first_block, entry.size});
+                       return false;
+                   });
+                   return false;
+               },
+               {&damage_, damage_walk::node_tree, il_lib_offset});
+
+    // The chains are walks of one load, as the object list's: every entry's
+    // first block is its own before any chain is walked, a block is read
+    // once, and a chain that runs into a block another entry's took ends
+    // there as damaged.
+    const chain_bounds bounds = chain_bounds_of_file(file.number());
+    chain_reads load(chain_reads::keeping::on_grid);
+    const auto walk_of = [](std::size_t i) { return static_cast<int64_t>(i) + 1; };
+    std::vector<bool> met_at_first(entries.size(), false);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const int64_t first = entries[i].first;
+        if (first == 0 || first >= bounds.payload)
+            continue;  // the walk below tells a block past the end
+        if (const int64_t taken = load.take(first, walk_of(i)); taken != 0) {
+            met_at_first[i] = true;
+            met_at_first[static_cast<std::size_t>(taken - 1)] = true;
+            damage_.note(damage_kind::shared_block, first, damage_walk::entry_chain);
+        }
+    }
+    const int descriptor = device->handle();
+    const auto read = [&](int64_t at, QByteArray& block) {
+        if (descriptor < 0)
+            return file_seek(file.number(), at) == at &&
+                   file_read(file.number(), block, format::block_size) >= 1;
+        block.resize(format::block_size);
+        const ssize_t count = ::pread(descriptor, block.data(), format::block_size, at);
+        block.resize(std::max<qsizetype>(count, 0));
+        return !block.isEmpty();
+    };
+    const auto take = [](QByteArrayView, int64_t) { return true; };
+    // Cancel is asked for every megabyte of blocks, as the scan asks.
+    constexpr int64_t blocks_per_report = (1 << 20) / format::block_size;
+    int64_t reported = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (load.blocks - reported >= blocks_per_report) {
+            reported = load.blocks;
+            if (progress && !progress(reported * format::block_size, bounds.payload))
+                return false;
+        }
+        if (entries[i].first == 0 || met_at_first[i])
+            continue;
+        // The whole chain, read as the entry actions read it (see
+        // unv_rawdata_reader::uf_get_entry_data), so that what refuses an
+        // action is told here in the same words.
+        walk_chain(entries[i].first, bounds, load, read, take, {&damage_, damage_walk::entry_chain},
+                   walk_of(i), entries[i].size);
+    }
+    note_cut_last_block(file.number());
+    return true;
+}
+
 int16_t unv_library::uf_load_library_xref(const walk_progress& progress) {
     int64_t first_entry = 1;
     const int16_t rc = scan_xref_blocks(
@@ -644,10 +720,18 @@ int16_t unv_library::uf_load_library_xref(const walk_progress& progress) {
     if (rc != 1)
         return rc;
     // Owner chains follow links only, so the single-byte reader serves both
-    // forms; a chain that goes on past the blocks the walk kept ends there
-    // unnoted: it is the walk that stopped, not the chain.
-    unv_entity().uf_build_xref_information(istr_xref_libentry, istr_xref_block, &damage_,
+    // forms. Every node block's entries own blocks, also those of a node the
+    // tree no longer reaches; the damage of the library's own chains is
+    // told by their walk below.
+    unv_entity().uf_build_xref_information(istr_xref_libentry, istr_xref_block, nullptr,
                                            first_entry, unread_blocks_end());
+    if (!note_entry_chains(progress)) {
+        std::vector<s_xref_libentry>().swap(istr_xref_libentry);
+        std::vector<s_xref_block>().swap(istr_xref_block);
+        damage_ = {};
+        xref_extent_ = {};
+        return 0;
+    }
     return 1;
 }
 
@@ -675,7 +759,14 @@ int16_t unv_library::uf_load_block_owners(std::vector<uint32_t>& owners,
         },
         [&](int64_t b) -> int64_t { return next[static_cast<std::size_t>(b - 1)]; },
         [&](int64_t b, int32_t j) { owners[static_cast<std::size_t>(b - 1)] = uint32_t(j); },
-        &damage_, first_entry, unread_blocks_end());
+        nullptr, first_entry, unread_blocks_end());
+    if (!note_entry_chains(progress)) {
+        std::vector<uint32_t>().swap(owners);
+        std::vector<s_xref_libentry>().swap(istr_xref_libentry);
+        damage_ = {};
+        xref_extent_ = {};
+        return 0;
+    }
     return 1;
 }
 

@@ -109,8 +109,11 @@ public:
     //
     // What the walk meets is noted as the object list's load notes it (see
     // damage()): a node whose entry records do not hold its count, a node
-    // the file ends inside, and an entry's chain that loops, links outside
-    // the file or reaches a block another entry's chain names.
+    // the file ends inside, and what the walks of the node tree from the
+    // library's root and of the whole chain of every entry it reaches meet,
+    // as the entry actions read a chain (see note_entry_chains). The blocks
+    // are counted from the file's start: a library appended off the grid of
+    // 512-byte blocks (see lib_offset) does not lie on them.
     int16_t uf_load_library_xref(const walk_progress& progress = {});
     // The owners uf_load_library_xref gives the blocks, without its block
     // records: the owners in xref_libentries(), and in `owners` per block
@@ -240,6 +243,15 @@ private:
     // cut left short: a partial block behind the library's whole ones that
     // begins as a data or node block, or is too short to tell.
     void note_cut_last_block(int16_t ai_filenum);
+    // Walks the node tree from the library's root as the object list does,
+    // and the whole chain of every entry of the node blocks it reaches as
+    // the entry actions read an entry's data, all of them walks of one load;
+    // notes the first damage met in damage(), and the file cut inside its
+    // last block (note_cut_last_block). An entry that only a node block the
+    // tree does not reach names is none of the library's: a block it shares
+    // with an entry of the library is no damage. False when `progress`,
+    // asked every megabyte of blocks, stopped it.
+    bool note_entry_chains(const walk_progress& progress);
     // uf_load_node, told of its progress (see uf_load_library_dump_fast):
     // false when `progress` stopped the walk.
     bool load_node_tree(int16_t ai_filenum, int64_t al_offset, const walk_progress& progress);

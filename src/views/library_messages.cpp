@@ -10,6 +10,7 @@
 
 #include "base/regular_file.h"
 #include "core/library_damage.h"
+#include "core/library_format.h"
 #include "core/unv_library.h"
 #include "runtime/dialogs.h"
 
@@ -100,6 +101,20 @@ QString unlisted_blocks_text(const QString& as_filename, int64_t held, int64_t f
     return as_filename + counts +
            (memory ? QStringLiteral(": no more fit in memory.")
                    : QStringLiteral(": no link of a library reaches past 4 GiB."));
+}
+
+QString off_grid_library_text(const QString& as_filename, int64_t library_start) {
+    if (library_start % library_format::block_size == 0)
+        return {};
+    const QLocale numbers(QLocale::English, QLocale::UnitedStates);
+    return as_filename + QStringLiteral(
+                             "\r\nholds its library from offset 0x%1 (%2), off the 512-byte blocks "
+                             "the cross-reference lists from the file's start: the library's "
+                             "blocks are not among them, and they show none of its tags or owners.")
+                             .arg(QString::number(static_cast<qulonglong>(library_start), 16)
+                                      .toUpper()
+                                      .rightJustified(8, u'0'),
+                                  numbers.toString(qlonglong{library_start}));
 }
 
 QString beyond_memory_text(const QString& as_filename, const QString& listed) {

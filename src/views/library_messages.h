@@ -43,6 +43,12 @@ QString damaged_libraries_text(const std::vector<damaged_library>& libraries);
 // file was rewritten since it was listed, and Reload reads it again.
 QString changed_library_text(const QString& as_filename);
 
+// A library that starts at `library_start` of its file (an executable's
+// appended one), off the grid of 512-byte blocks that the cross-reference
+// counts from the file's start: its blocks are not the ones listed, which
+// show none of its tags or owners. Empty for a library on the grid.
+QString off_grid_library_text(const QString& as_filename, int64_t library_start);
+
 // A cross-reference that lists only the first `held` of the `file_blocks`
 // whole blocks of the file: the rest lie past the links' reach (the first
 // 4 GiB), or, with `memory`, past what memory holds.

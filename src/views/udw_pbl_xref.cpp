@@ -101,6 +101,12 @@ std::optional<udw_walked_list::load_plan> udw_pbl_xref::plan_load() {
     plan.report = [state, filename](const walked& read) {
         if (!report_load(read, state->library, QStringLiteral("blocks")))
             return;
+        // Blocks counted from the file's start, which a library appended off
+        // their grid does not lie on: its damage is told above all the same,
+        // from walks at its own offsets.
+        if (const QString off_grid = off_grid_library_text(filename, state->library.lib_offset());
+            !off_grid.isEmpty())
+            message_box(QStringLiteral("Library"), off_grid, msg_icon::information);
         // A list that holds the first blocks only says so, with how many and
         // why.
         const auto& extent = state->library.xref_extent();

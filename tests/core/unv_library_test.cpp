@@ -945,6 +945,12 @@ TEST(unv_library, the_cross_reference_tells_chains_that_meet_and_nodes_the_file_
     const auto at_last_node = [](const library_layout& l) {
         return node_damage(damage_kind::unreadable_block, l.nodes[3].offset);
     };
+    // Damage at block `block` of n_long.sru's chain.
+    const auto in_long = [](damage_kind kind, std::size_t block) {
+        return expected_damage([=](const library_layout& l) {
+            return chain_damage(kind, l.entries[4].blocks[block]);
+        });
+    };
     const Case cases[] = {
         {"sound", last_node, [](const library_layout&) { return library_damage{}; }},
         // n_b.sru's first block links into the middle of n_long.sru's chain:
@@ -953,6 +959,11 @@ TEST(unv_library, the_cross_reference_tells_chains_that_meet_and_nodes_the_file_
          [](library_writer& w) {
              const int64_t into = w.layout().entries[4].blocks[1];
              w.set_chain_link("n_b.sru", 0, static_cast<int32_t>(into));
+             // A full first block and a size past it, so that nothing but
+             // the way into n_long.sru's chain is at fault.
+             w.patch([](const library_layout& l) { return l.entries[2].blocks[0] + 8; },
+                     QByteArray("\xF6\x01", 2));
+             w.set_entry_field("n_b.sru", entry_field::size, 4000);
          },
          [](const library_layout& l) {
              return chain_damage(damage_kind::shared_block, l.entries[4].blocks[1]);
@@ -978,6 +989,61 @@ TEST(unv_library, the_cross_reference_tells_chains_that_meet_and_nodes_the_file_
              w.truncate_to(w.layout().nodes[3].offset + 100);
          },
          at_last_node},
+        // What the entry actions refuse in a chain, told in their words:
+        // n_long.sru's four blocks each carry a full 502 bytes.
+        {"a middle block of 0 bytes",
+         [](library_writer& w) {
+             w.patch([](const library_layout& l) { return l.entries[4].blocks[1] + 8; },
+                     QByteArray(2, '\0'));
+         },
+         in_long(damage_kind::not_full, 1)},
+        {"a middle block of -1 bytes",
+         [](library_writer& w) {
+             w.patch([](const library_layout& l) { return l.entries[4].blocks[1] + 8; },
+                     QByteArray("\xFF\xFF", 2));
+         },
+         in_long(damage_kind::bad_length, 1)},
+        {"a middle block of 300 bytes",
+         [](library_writer& w) {
+             w.patch([](const library_layout& l) { return l.entries[4].blocks[1] + 8; },
+                     QByteArray("\x2C\x01", 2));
+         },
+         in_long(damage_kind::not_full, 1)},
+        // 1,004 bytes after two blocks; 2,008 in all.
+        {"a chain longer than its entry's size",
+         [](library_writer& w) { w.set_entry_field("n_long.sru", entry_field::size, 1000); },
+         in_long(damage_kind::chain_long, 1)},
+        {"a chain shorter than its entry's size",
+         [](library_writer& w) { w.set_entry_field("n_long.sru", entry_field::size, 2100); },
+         in_long(damage_kind::chain_short, 3)},
+        {"a middle block that lost its tag",
+         [](library_writer& w) {
+             w.patch([](const library_layout& l) { return l.entries[4].blocks[2]; }, "XXXX");
+         },
+         in_long(damage_kind::bad_tag, 2)},
+        // Cuts the open tells: n_long.sru's chain is the file's last.
+        {"a cut inside a data block",
+         [](library_writer& w) { w.truncate_to(w.layout().entries[4].blocks[2] + 100); },
+         in_long(damage_kind::unreadable_block, 2)},
+        {"a cut before a node the root links to",
+         [&](library_writer& w) {
+             last_node(w);
+             w.truncate_to(w.layout().nodes[3].offset);
+         },
+         [](const library_layout& l) {
+             return node_damage(damage_kind::link_past_end, l.nodes[0].offset);
+         }},
+        // n_c.sru's node moved behind everything else, its old copy left
+        // where it was: the tree reaches the new one only, and the chain
+        // both copies name is n_c.sru's alone.
+        {"a node moved, its old copy left behind",
+         [](library_writer& w) {
+             library_layout l;
+             const QByteArray before = w.build(&l);
+             w.set_trailing_bytes(before.mid(l.nodes[3].offset, 6 * 512));
+             w.set_node_link(0, node_link::right, static_cast<int32_t>(l.file_size));
+         },
+         [](const library_layout&) { return library_damage{}; }},
     };
     for (const auto form : {library_form::ansi, library_form::unicode}) {
         for (const auto& c : cases) {
@@ -997,6 +1063,44 @@ TEST(unv_library, the_cross_reference_tells_chains_that_meet_and_nodes_the_file_
             ASSERT_EQ(library.uf_load_block_owners(owners), 1);
             EXPECT_EQ(library.damage(), c.expected(layout));
         }
+    }
+}
+
+TEST(unv_library, the_cross_reference_walks_a_library_off_the_grid_at_its_own_offsets) {
+    // A library appended behind a stub of 1,000 bytes does not lie on the
+    // file's 512-byte blocks, which the cross-reference counts from the
+    // file's start: its damage is found all the same, where it lies.
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        std::function<void(library_writer&)> damage;
+        std::function<library_damage(const library_layout&)> expected;
+    };
+    const Case cases[] = {
+        {"sound", [](library_writer&) {}, [](const library_layout&) { return library_damage{}; }},
+        {"a middle block of 300 bytes",
+         [](library_writer& w) {
+             w.patch([](const library_layout& l) { return l.entries[1].blocks[1] + 8; },
+                     QByteArray("\x2C\x01", 2));
+         },
+         [](const library_layout& l) {
+             return chain_damage(damage_kind::not_full, l.entries[1].blocks[1]);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        library_writer writer = small_library(library_form::unicode);
+        writer.add_entry({"d_long.srd", QByteArray(3 * 502, 'd')});
+        writer.set_executable(pe_stub(1000));
+        c.damage(writer);
+        library_layout layout;
+        const QString path = test::write_file(dir, "app.exe", writer.build(&layout));
+        ASSERT_NE(layout.library_start % 512, 0);
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        ASSERT_EQ(library.uf_load_library_xref(), 1);
+        EXPECT_EQ(library.lib_offset(), layout.library_start);
+        EXPECT_EQ(library.damage(), c.expected(layout));
     }
 }
 

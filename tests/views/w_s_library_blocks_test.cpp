@@ -1470,6 +1470,17 @@ TEST_F(w_s_library_blocks_test, each_list_tells_the_damage_its_own_walk_meets_on
         w.set_node_at(1, w.layout().file_size);
         w.truncate_to(w.layout().nodes[1].offset + 1000);
     };
+    // The used length of block `block` of d_long.srd's chain overwritten.
+    const auto used_in_long = [](std::size_t block, QByteArray used) {
+        return [=](library_writer& w) {
+            w.patch([=](const library_layout& l) { return l.entries[1].blocks[block] + 8; }, used);
+        };
+    };
+    const auto in_long = [&](std::size_t block, const char* met) {
+        return [=](const library_layout& l) {
+            return damaged("data block", l.entries[1].blocks[block], met);
+        };
+    };
     const Case cases[] = {
         {"node list, overwritten node", "over.pbl", list_kind::xnod, overwrite_root, root_words, 1},
         {"cross-reference, overwritten node", "over.pbl", list_kind::xref, overwrite_root,
@@ -1480,6 +1491,11 @@ TEST_F(w_s_library_blocks_test, each_list_tells_the_damage_its_own_walk_meets_on
              w.add_entry({QStringLiteral("z_bad.srw"), source_data(library_form::ansi, "z")});
              w.set_chain_link(QStringLiteral("z_bad.srw"), 0,
                               static_cast<int32_t>(w.layout().entries[1].blocks[1]));
+             // A full first block and a size past it, so that nothing but the
+             // way into d_long.srd's chain is at fault.
+             w.patch([](const library_layout& l) { return l.entries[2].blocks[0] + 8; },
+                     QByteArray("\xF6\x01", 2));
+             w.set_entry_field(QStringLiteral("z_bad.srw"), entry_field::size, 4000);
          },
          [&](const library_layout& l) {
              return damaged("data block", l.entries[1].blocks[1],
@@ -1489,6 +1505,46 @@ TEST_F(w_s_library_blocks_test, each_list_tells_the_damage_its_own_walk_meets_on
         {"cross-reference, a PBD cut inside a node", "cut.pbd", list_kind::xref, cut_in_node,
          [&](const library_layout& l) {
              return damaged("node block", l.nodes[1].offset, "cannot be read whole");
+         },
+         0},
+        // What the entry actions refuse in d_long.srd's chain of 502, 502,
+        // 502 and 17 bytes, in their words.
+        {"cross-reference, a middle block of 0 bytes", "zero.pbl", list_kind::xref,
+         used_in_long(1, QByteArray(2, '\0')),
+         in_long(1, "links on with less than a full block of data"), 0},
+        {"cross-reference, a middle block of -1 bytes", "minus.pbl", list_kind::xref,
+         used_in_long(1, QByteArray("\xFF\xFF", 2)), in_long(1, "states a length it does not hold"),
+         0},
+        {"cross-reference, a middle block of 300 bytes", "short.pbl", list_kind::xref,
+         used_in_long(1, QByteArray("\x2C\x01", 2)),
+         in_long(1, "links on with less than a full block of data"), 0},
+        {"cross-reference, a chain longer than its entry's size", "long.pbl", list_kind::xref,
+         [](library_writer& w) {
+             w.set_entry_field(QStringLiteral("d_long.srd"), entry_field::size, 1000);
+         },
+         in_long(1, "takes its entry's chain past the entry's size"), 0},
+        {"cross-reference, a chain shorter than its entry's size", "shorter.pbl", list_kind::xref,
+         [](library_writer& w) {
+             w.set_entry_field(QStringLiteral("d_long.srd"), entry_field::size, 1600);
+         },
+         in_long(3, "ends its entry's chain short of the entry's size"), 0},
+        {"cross-reference, a block that lost its tag", "tag.pbl", list_kind::xref,
+         [](library_writer& w) {
+             w.patch([](const library_layout& l) { return l.entries[1].blocks[2]; }, "XXXX");
+         },
+         in_long(2, "does not begin with its tag"), 0},
+        // Cuts the open tells: d_long.srd's chain is the file's last.
+        {"cross-reference, a PBD cut inside a data block", "data.pbd", list_kind::xref,
+         [](library_writer& w) { w.truncate_to(w.layout().entries[1].blocks[2] + 100); },
+         in_long(2, "cannot be read whole"), 0},
+        {"cross-reference, a cut before a node the root links to", "root.pbd", list_kind::xref,
+         [](library_writer& w) {
+             w.set_entries_per_node(1);
+             w.set_node_at(1, w.layout().file_size);
+             w.truncate_to(w.layout().nodes[1].offset);
+         },
+         [&](const library_layout& l) {
+             return damaged("node block", l.nodes[0].offset, "links past the end of the file");
          },
          0},
     };
@@ -1516,6 +1572,67 @@ TEST_F(w_s_library_blocks_test, each_list_tells_the_damage_its_own_walk_meets_on
         EXPECT_EQ(said.icon, msg_icon::exclamation);
         EXPECT_EQ(said.text, path + QStringLiteral("\r\n") + c.words(layout));
         EXPECT_EQ(sheet->dw_lib->RowCount(), c.rows > 0 ? c.rows : int32_t(bytes.size() / 512));
+        close(sheet);
+    }
+}
+
+TEST_F(w_s_library_blocks_test, the_cross_reference_says_what_it_cannot_show_and_no_more) {
+    // An executable whose library starts 1,000 bytes in, off the blocks the
+    // cross-reference counts from the file's start: the list cannot show its
+    // tags and owners, and says why, naming the file and where the library
+    // starts. A library whose node block was moved, its old copy left
+    // behind where the tree no longer reaches it, is sound: the chain both
+    // copies name is one entry's, and nothing is said.
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<void(library_writer&)> change;
+        bool off_grid;
+    };
+    const Case cases[] = {
+        {"off the grid", "app.exe", [](library_writer& w) { w.set_executable(pe_stub(1000)); },
+         true},
+        {"a moved node's old copy", "moved.pbl",
+         [](library_writer& w) {
+             w.set_entries_per_node(1);
+             library_layout l;
+             const QByteArray before = w.build(&l);
+             const int64_t old_node = l.nodes[0].left != 0 ? l.nodes[0].left : l.nodes[0].right;
+             ASSERT_NE(old_node, 0);
+             w.set_trailing_bytes(before.mid(old_node, 6 * 512));
+             w.set_node_link(0, l.nodes[0].left != 0 ? node_link::left : node_link::right,
+                             static_cast<int32_t>(l.file_size));
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        library_writer writer = small_library();
+        c.change(writer);
+        library_layout layout;
+        const QString path = write(QString::fromLatin1(c.name), writer.build(&layout));
+        env.dialogs.messages.clear();
+        w_s_library_blocks* sheet = w_s_library_xref::open_sheet(*frame, path);
+        ASSERT_NE(sheet, nullptr);
+        // The rows come with the load's end, and its messages in the same turn.
+        ASSERT_TRUE(test::turn_until([&] { return sheet->dw_lib->RowCount() > 0; }));
+        settle();
+        if (!c.off_grid) {
+            EXPECT_TRUE(env.dialogs.messages.empty());
+        } else {
+            ASSERT_EQ(env.dialogs.messages.size(), 1u);
+            EXPECT_EQ(
+                env.dialogs.messages[0].text,
+                path + QStringLiteral("\r\nholds its library from offset 0x%1 (%2), off the "
+                                      "512-byte blocks the cross-reference lists from the "
+                                      "file's start: the library's blocks are not among them, "
+                                      "and they show none of its tags or owners.")
+                           .arg(QString::number(layout.library_start, 16)
+                                    .toUpper()
+                                    .rightJustified(8, u'0'),
+                                QLocale(QLocale::English, QLocale::UnitedStates)
+                                    .toString(qlonglong{layout.library_start})));
+        }
         close(sheet);
     }
 }
