@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes, written to a file, through every reader of a library
 // file: location, the raw reader (header information, directory, lookup and
-// chains), the block and chain readers, the object list with its entry
-// information, the object list by kind, the block cross-reference with the
-// owners of block ranges, the node listing and the object-info records.
+// chains), the block and chain readers, the read of a listed entry's data
+// that the entry actions use, the object list with its entry information, the
+// object list by kind, the block cross-reference with the owners of block
+// ranges, the node listing and the object-info records.
 // Whatever the bytes, each must return without a crash, a hang, a leak or
 // undefined behaviour, and without amplification: no chain collects more
 // payload than the input has bytes, and no walk yields more node blocks than
@@ -213,6 +214,34 @@ void read_raw(const QString& path, const std::vector<s_libentry>& rows) {
     }
 }
 
+// The entries the object list shows, read as View Source, Export, Export and
+// Run and Dump Object read them: the row's first block, its 32 bits unsigned
+// as the list hands them on, and the size the row states. The data is the
+// entry's exactly, or nothing with a record that names why; a first offset
+// below 1 reads nothing and meets nothing. A few rows per input: each read
+// opens the file and walks a chain the file bounds.
+void read_entries(const QString& path, const std::vector<s_libentry>& rows) {
+    constexpr std::size_t rows_read = 16;
+    const unv_rawdata_reader reader;
+    for (std::size_t i = 0; i < rows.size() && i < rows_read; ++i) {
+        const int64_t first = static_cast<uint32_t>(rows[i].ul_offset);
+        QByteArray data;
+        const int16_t read = reader.uf_get_entry_data(path, first, rows[i].l_size, data);
+        const library_damage& met = reader.damage();
+        require_payload(data.size(), "uf_get_entry_data");
+        require_damage(met, "uf_get_entry_data damage", first);
+        if (read == 1) {
+            require_consistent(met.sound(), "uf_get_entry_data: data read from a damaged chain");
+            require_consistent(data.size() == rows[i].l_size,
+                               "uf_get_entry_data: data other than the entry's size");
+        } else {
+            require_consistent(data.isEmpty(), "uf_get_entry_data: data from a failed read");
+            require_consistent(read == -1 ? first < 1 && met.sound() : !met.sound(),
+                               "uf_get_entry_data result");
+        }
+    }
+}
+
 // The block and chain readers at the places a library names and at its ends.
 void read_blocks(const QString& path, const std::vector<s_libentry>& rows, qint64 size) {
     unv_block_reader blocks;
@@ -241,6 +270,7 @@ void read_blocks(const QString& path, const std::vector<s_libentry>& rows, qint6
         require_payload(pbugg.size(), "uf_get_data_pbugg");
         require_damage(chains.damage(), "uf_get_data_pbugg damage", rows[i].ul_offset);
     }
+    read_entries(path, rows);
 }
 
 // A row's first block past the end of the file, which the object list's
@@ -304,7 +334,10 @@ void analyse(const QString& path) {
             library.uf_get_xref_info(from, 40);
         library.uf_get_xref_info(1, count + 3);
     }
-    require_damage(library.damage(), "uf_load_library_xref damage");
+    // Its walk of the entries' chains notes a first block past the end as
+    // the object list's load does.
+    require_damage(library.damage(), "uf_load_library_xref damage",
+                   first_past_end(library.damage(), rows));
     library.uf_load_library_xnod();
     require_records(library.xnod_blocks().size(), "uf_load_library_xnod");
     require_damage(library.damage(), "uf_load_library_xnod damage");
