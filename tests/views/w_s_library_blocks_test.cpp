@@ -1388,7 +1388,8 @@ TEST_F(w_s_library_blocks_test,
 
 TEST_F(w_s_library_blocks_test, a_damaged_library_lists_its_whole_blocks_and_says_so) {
     // A loop in a chain, in a library appended to an executable (trailer
-    // block at the end) and in one with a partial last block.
+    // block at the end) and in one with a partial last block. The block that
+    // links back is full, so that the loop is the chain's only fault.
     struct Case {
         const char* name;
         bool executable;
@@ -1401,7 +1402,7 @@ TEST_F(w_s_library_blocks_test, a_damaged_library_lists_its_whole_blocks_and_say
             writer.set_executable(pe_stub(1024));
         else
             writer.set_trailing_bytes(QByteArray(100, 't'));
-        writer.loop_chain(QStringLiteral("d_long.srd"), 3, 1);
+        writer.loop_chain(QStringLiteral("d_long.srd"), 2, 1);
         library_layout layout;
         const QByteArray bytes = writer.build(&layout);
         const QString path = write(QString::fromLatin1(c.name), bytes);
@@ -1435,7 +1436,7 @@ TEST_F(w_s_library_blocks_test, a_damaged_library_lists_its_whole_blocks_and_say
         EXPECT_TRUE(said.text.contains(path));
         EXPECT_TRUE(said.text.contains(QStringLiteral("links back to a block read before")));
         EXPECT_TRUE(said.text.contains(
-            QString::number(layout.entries[1].blocks[3], 16).rightJustified(8, u'0'),
+            QString::number(layout.entries[1].blocks[2], 16).rightJustified(8, u'0'),
             Qt::CaseInsensitive));
         close(sheet);
     }
