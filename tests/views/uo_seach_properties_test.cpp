@@ -189,10 +189,16 @@ TEST_F(panel_test, search_writes_the_criteria_swaps_the_buttons_and_passes_them_
 }
 
 TEST_F(panel_test, a_box_changed_through_its_accessible_action_is_what_the_search_takes) {
-    // Switch access and voice control work a box through its accessible
-    // actions: a toggle sends no click, a press does.
-    const QString actions[] = {QAccessibleActionInterface::toggleAction(),
-                               QAccessibleActionInterface::pressAction()};
+    // Switch access and voice control work a box through the actions it
+    // lists (a toggle, which sends no click, among them).
+    QStringList actions;
+    {
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(box("includepbd"));
+        ASSERT_NE(told, nullptr);
+        ASSERT_NE(told->actionInterface(), nullptr);
+        actions = told->actionInterface()->actionNames();
+        ASSERT_TRUE(actions.contains(QAccessibleActionInterface::toggleAction()));
+    }
     for (const QString& action : actions) {
         SCOPED_TRACE(action.toStdString());
         holder.reset();

@@ -413,6 +413,7 @@ TEST(dw_accessible, what_shows_over_the_list_follows_its_cells_in_the_tree) {
     // The panel's own interface names the list as its parent, and its
     // button is pressed through the tree.
     QAccessibleInterface* panel_told = iface->child(cells + 1);
+    ASSERT_NE(panel_told, nullptr);
     EXPECT_EQ(panel_told->parent(), iface);
     QAccessibleInterface* button_told = panel_told->child(0);
     ASSERT_NE(button_told, nullptr);
