@@ -196,8 +196,13 @@ TEST_F(panel_test, a_box_changed_through_its_accessible_action_is_what_the_searc
         QAccessibleInterface* told = QAccessible::queryAccessibleInterface(box("includepbd"));
         ASSERT_NE(told, nullptr);
         ASSERT_NE(told->actionInterface(), nullptr);
-        actions = told->actionInterface()->actionNames();
-        ASSERT_TRUE(actions.contains(QAccessibleActionInterface::toggleAction()));
+        const QStringList listed = told->actionInterface()->actionNames();
+        ASSERT_TRUE(listed.contains(QAccessibleActionInterface::toggleAction()));
+        // The ones that work the box, not the focus.
+        for (const QString& action : {QAccessibleActionInterface::toggleAction(),
+                                      QAccessibleActionInterface::pressAction()})
+            if (listed.contains(action))
+                actions << action;
     }
     for (const QString& action : actions) {
         SCOPED_TRACE(action.toStdString());
