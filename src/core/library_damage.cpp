@@ -40,6 +40,8 @@ QString what_was_met(damage_kind kind) {
             return QStringLiteral("cannot be read whole");
         case damage_kind::bad_tag:
             return QStringLiteral("does not begin with its tag");
+        case damage_kind::entry_without_tag:
+            return QStringLiteral("counts an entry that does not begin with its tag");
         case damage_kind::bad_length:
             return QStringLiteral("states a length it does not hold");
         case damage_kind::bound_reached:

@@ -15,10 +15,14 @@ enum class damage_kind {
     block_past_end,     // the first block of a walk that no block links to lies past the end
     link_before_start,  // a link below 0
     unreadable_block,   // a block inside the file that cannot be read whole
-    bad_tag,            // a block or record without the tag it must begin with
-    bad_length,         // a stated length the block or record cannot hold
-    bound_reached,      // more blocks than the file has room for
-    shared_block,       // a data block that two entries' chains both name
+    bad_tag,            // a block without the tag it must begin with
+    // An entry record that a node block's count states and that does not
+    // begin with its tag: a count past the records held, or a record
+    // overwritten. The node block, whose own tag is sound, holds the fault.
+    entry_without_tag,
+    bad_length,     // a stated length the block or record cannot hold
+    bound_reached,  // more blocks than the file has room for
+    shared_block,   // a data block that two entries' chains both name
     // An entry's chain that does not hold the bytes its entry states: real
     // libraries fill every block but a chain's last and stop at the size.
     not_full,     // a data block that links on with less than a full block of payload

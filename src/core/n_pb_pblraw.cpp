@@ -64,7 +64,7 @@ bool scan_entries(const QByteArray& node_bytes, encoding form, Visit visit,
     qsizetype at = format::node_first_entry_at;
     for (int i = 1; i <= count; ++i) {
         if (!node.has_tag(at, format::entry_tag)) {
-            place.note(damage_kind::bad_tag);
+            place.note(damage_kind::entry_without_tag);
             break;
         }
         if (!node.contains(at, fixed)) {

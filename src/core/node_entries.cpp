@@ -9,7 +9,7 @@ damage_kind node_entry_damage(const byte_view& node, encoding form) {
     qsizetype at = format::node_first_entry_at;
     for (int i = 1; i <= count; ++i) {
         if (!node.has_tag(at, format::entry_tag))
-            return damage_kind::bad_tag;
+            return damage_kind::entry_without_tag;
         const int16_t name_length = node.i16(at + layout.name_length()).value_or(0);
         if (name_length < 1 || !node.contains(at + layout.name(), name_length))
             return damage_kind::bad_length;

@@ -63,8 +63,9 @@ bool read_node_entries(const byte_view& node, encoding form, Visit&& visit) {
 }
 
 // What keeps the entry records of one node block from being read as its
-// count states: a position without "ENT*" before the count is reached, or a
-// name whose stated length is below 1 or runs past the node. The reading
+// count states: a position without "ENT*" before the count is reached
+// (entry_without_tag: the node block itself begins with its tag), or a name
+// whose stated length is below 1 or runs past the node (bad_length). The reading
 // above stops at either; records past the count are no damage. An entry of
 // the count whose comment runs past the size the entry states (which counts
 // the comment, and so holds it whole) is damage too (bad_length): its chain

@@ -39,6 +39,14 @@ QList<QMessageBox::StandardButton> button_set(msg_buttons buttons) {
     return {QMessageBox::Ok};
 }
 
+// The program's texts end their lines with "\r\n", as the run time's did;
+// Qt's box and what it tells a screen reader end them with "\n" alone.
+QString box_text(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
 QMessageBox::Icon qt_icon(msg_icon icon) {
     switch (icon) {
         case msg_icon::information:
@@ -138,7 +146,8 @@ public:
     int message_box(const QString& title, const QString& text, msg_icon icon, msg_buttons buttons,
                     int default_button) override {
         const arrow_cursor arrow;
-        QMessageBox box(qt_icon(icon), title, text, QMessageBox::NoButton, dialog_parent());
+        QMessageBox box(qt_icon(icon), title, box_text(text), QMessageBox::NoButton,
+                        dialog_parent());
         const auto set = button_set(buttons);
         for (const auto b : set)
             box.addButton(b);

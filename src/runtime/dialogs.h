@@ -66,7 +66,9 @@ dialog_service& dialogs();
 // Installs `service` (not owned) until the next call; nullptr restores the Qt one.
 void set_dialog_service(dialog_service* service);
 
-// The run time's calls, as the windows use them.
+// The run time's calls, as the windows use them. A message's lines may end
+// with "\r\n", as the run time's did: the box shows them, and tells them to
+// a screen reader, ended with "\n".
 int message_box(const QString& title, const QString& text, msg_icon icon = msg_icon::information,
                 msg_buttons buttons = msg_buttons::ok, int default_button = 1);
 int get_file_open_name(const QString& title, QString& path, QString& file,

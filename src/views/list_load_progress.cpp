@@ -1,10 +1,12 @@
 #include "list_load_progress.h"
 
-#include <QLabel>
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+
+#include "print/elided_label.h"
 
 namespace tarnvik {
 
@@ -17,7 +19,7 @@ constexpr int bar_steps = 1000;
 
 list_load_progress::list_load_progress(QWidget& list)
     : QFrame(&list),
-      label_(new QLabel(this)),
+      label_(new elided_label(this)),
       bar_(new QProgressBar(this)),
       cancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
     setObjectName(QStringLiteral("load_progress"));
@@ -25,7 +27,11 @@ list_load_progress::list_load_progress(QWidget& list)
     setFrameShadow(QFrame::Raised);
     setAutoFillBackground(true);
     label_->setObjectName(QStringLiteral("load_progress_text"));
-    label_->setWordWrap(true);
+    // One line, however long the path: the middle of a long one is left
+    // out on screen, and the whole text stays the label's, its tooltip and
+    // the panel's name.
+    label_->setWordWrap(false);
+    label_->setMinimumWidth(1);
     bar_->setObjectName(QStringLiteral("load_progress_bar"));
     bar_->setRange(0, bar_steps);
     bar_->setTextVisible(false);
@@ -41,10 +47,15 @@ list_load_progress::list_load_progress(QWidget& list)
     hide();
 }
 
+void list_load_progress::set_text(const QString& label) {
+    label_->setText(label);
+    label_->setToolTip(label);
+    setAccessibleName(label);
+}
+
 void list_load_progress::begin(const QString& label) {
     making_ = false;
-    label_->setText(label);
-    setAccessibleName(label);
+    set_text(label);
     bar_->setRange(0, bar_steps);
     bar_->setValue(0);
 }
@@ -59,8 +70,7 @@ void list_load_progress::set_making(const QString& label) {
     if (making_)
         return;
     making_ = true;
-    label_->setText(label);
-    setAccessibleName(label);
+    set_text(label);
     bar_->setRange(0, 0);
 }
 
@@ -76,6 +86,19 @@ void list_load_progress::place() {
     const QSize size = wanted.boundedTo(list->size());
     setGeometry(QRect(
         QPoint((list->width() - size.width()) / 2, (list->height() - size.height()) / 2), size));
+}
+
+void list_load_progress::keyPressEvent(QKeyEvent* event) {
+    // A button outside a dialog takes Return and Enter only as the dialog's
+    // default, and passes them here: on the focused Cancel they press it,
+    // as Space does.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        cancel_->hasFocus()) {
+        cancel_->click();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 }  // namespace tarnvik

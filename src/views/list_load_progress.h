@@ -4,17 +4,22 @@
 #include <QString>
 #include <cstdint>
 
-class QLabel;
+class QKeyEvent;
 class QProgressBar;
 class QPushButton;
 
 namespace tarnvik {
 
+class elided_label;
+
 // The progress of a list's load, shown over the list that loads: what is
-// read, a bar, and Cancel. It belongs to that list alone and keeps no other
+// read (one line; a long path loses its middle on screen), a bar, and
+// Cancel. The list's accessible interface lists the panel among its
+// children, so that a screen reader reads its words and the bar's value
+// and presses Cancel. It belongs to that list alone and keeps no other
 // window from the user: the frame, its menus and the other sheets answer
-// while it shows. Cancel works by mouse and by keys (Tab reaches it, Space
-// or Enter presses it; Esc on the list cancels too, see udw_walked_list).
+// while it shows. Cancel works by mouse and by keys (Tab reaches it, Space,
+// Return or Enter presses it; Esc on the list cancels too, see udw_walked_list).
 class list_load_progress : public QFrame {
     Q_OBJECT
 public:
@@ -37,8 +42,13 @@ public:
 signals:
     void cancel_requested();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
-    QLabel* label_;
+    void set_text(const QString& label);
+
+    elided_label* label_;
     QProgressBar* bar_;
     QPushButton* cancel_;
     bool making_ = false;

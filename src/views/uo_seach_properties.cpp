@@ -180,12 +180,18 @@ private:
                         new form_check_box(obj.properties.value(u"checkbox.text"), viewport());
                     const QString on = obj.properties.value(u"checkbox.on");
                     const QString off = obj.properties.value(u"checkbox.off");
-                    connect(box, &QCheckBox::clicked, this,
-                            [this, column = it.column, on, off](bool checked) {
-                                store().SetItem(
-                                    1, column,
-                                    dw_value(int64_t((checked ? on : off).toLongLong())));
-                            });
+                    // The box's state is the value, however it changed: a
+                    // click, Space, or an assistive tool's toggle, which
+                    // sends no click. The form's own showing of the row sets
+                    // the value the row holds, and writes nothing.
+                    connect(
+                        box, &QCheckBox::toggled, this,
+                        [this, column = it.column, on, off](bool checked) {
+                            const QString& value = checked ? on : off;
+                            if (store().RowCount() < 1 || store().GetItemString(1, column) == value)
+                                return;
+                            store().SetItem(1, column, dw_value(int64_t(value.toLongLong())));
+                        });
                     it.what = kind::checkbox;
                     it.widget = box;
                 } else {

@@ -30,6 +30,10 @@ TEST(library_damage, every_kind_has_its_sentence) {
         {{link_past_end, 0x1000, damage_walk::location},
          "The library is damaged: the list may be incomplete (library trailer at 0x00001000 links "
          "past the end of the file)"},
+        // The node block begins with its tag; a record it counts does not.
+        {{entry_without_tag, 0x600, damage_walk::node_tree},
+         "The library is damaged: the list may be incomplete (node block at 0x00000600 counts an "
+         "entry that does not begin with its tag)"},
         {{bad_length, 0xC00, damage_walk::node_tree},
          "The library is damaged: the list may be incomplete (node block at 0x00000C00 states a "
          "length it does not hold)"},

@@ -2,9 +2,12 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 
 #include "base/file_access.h"
+#include "core/library_damage.h"
+#include "core/library_format.h"
 #include "core/unv_library.h"
 #include "core/unv_node.h"
 #include "core/unv_node_w.h"
@@ -253,7 +256,7 @@ TEST(unv_library, entry_records_that_end_before_their_count_are_noted_at_their_n
     };
     const Case cases[] = {
         {"an entry without its tag", [](library_writer& w) { w.set_entry_tag("n_a.sru", "ENT?"); },
-         damage_kind::bad_tag, 1},
+         damage_kind::entry_without_tag, 1},
         {"a negative name length",
          [](library_writer& w) { w.set_entry_field("n_b.sru", entry_field::name_length, -3); },
          damage_kind::bad_length, 2},
@@ -269,7 +272,7 @@ TEST(unv_library, entry_records_that_end_before_their_count_are_noted_at_their_n
              w.patch([](const library_layout& l) { return l.nodes[0].records[0]; },
                      QByteArray(64, '\0'));
          },
-         damage_kind::bad_tag, 0},
+         damage_kind::entry_without_tag, 0},
     };
     for (const auto form : {library_form::ansi, library_form::unicode}) {
         for (const auto& c : cases) {
@@ -291,6 +294,50 @@ TEST(unv_library, entry_records_that_end_before_their_count_are_noted_at_their_n
             EXPECT_EQ(library.uf_load_library_xref(), 1);
             EXPECT_EQ(library.damage(), expected);
         }
+    }
+}
+
+TEST(unv_library, a_node_that_counts_more_entries_than_it_holds_is_told_in_its_own_words) {
+    QTemporaryDir dir;
+    // Ten entries in one node block whose count states 32,767: the node
+    // begins with its tag, and its eleventh record, which it counts, holds
+    // none. Every entry it holds is listed.
+    for (const auto form : {library_form::ansi, library_form::unicode}) {
+        SCOPED_TRACE(form == library_form::ansi ? "ansi" : "unicode");
+        library_writer writer(form);
+        std::vector<QString> held;
+        for (int i = 0; i < 10; ++i) {
+            held.push_back(QStringLiteral("n_%1.sru").arg(i));
+            writer.add_entry({held.back(), source_data(form, "x"), "", 1330716950});
+        }
+        writer.set_entries_per_node(10);
+        const char count[] = {'\xFF', '\x7F'};  // 32,767, low byte first
+        writer.patch(
+            [](const library_layout& l) {
+                return l.nodes[0].offset + library_format::node_entry_count_at;
+            },
+            QByteArray(count, 2));
+        library_layout layout;
+        const QString path = test::write_file(dir, "counted.pbl", writer.build(&layout));
+        ASSERT_EQ(layout.nodes.size(), 1u);
+        const QString words =
+            QStringLiteral(
+                "The library is damaged: the list may be incomplete (node block at "
+                "0x%1 counts an entry that does not begin with its tag)")
+                .arg(QString::number(layout.nodes[0].offset, 16).toUpper().rightJustified(8, u'0'));
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        std::vector<s_libentry> dump;
+        EXPECT_EQ(library.uf_load_library_dump_fast(dump), 1);
+        std::vector<QString> listed = names(dump);
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, held);
+        EXPECT_EQ(damage_message(library.damage()), words);
+        // The node list and the cross-reference say the same.
+        EXPECT_EQ(library.uf_load_library_xnod(), 1);
+        EXPECT_EQ(damage_message(library.damage()), words);
+        EXPECT_EQ(library.uf_load_library_xref(), 1);
+        EXPECT_EQ(damage_message(library.damage()), words);
     }
 }
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -104,6 +108,46 @@ TEST(dialogs, a_typed_extension_chooses_its_type_in_qt_s_save_dialog) {
         EXPECT_EQ(type, c.type);
         EXPECT_EQ(file, QString::fromLatin1(c.file));
         EXPECT_EQ(path, dir.filePath(QString::fromLatin1(c.file)));
+    }
+}
+
+TEST(dialogs, a_message_box_shows_and_tells_its_lines_ended_by_new_lines) {
+    struct Case {
+        QString text;  // as the program writes it
+        QString told;  // as the box shows it and a screen reader reads it
+    };
+    const Case cases[] = {
+        {"lib.pbl\r\nThe library is damaged.", "lib.pbl\nThe library is damaged."},
+        {"a\r\n\r\nb\r\n", "a\n\nb\n"},  // an empty line, and a last one ended
+        {"one\ntwo", "one\ntwo"},        // a new line alone stays
+        {"one\rtwo", "one\ntwo"},        // a return alone ends a line too
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        // Qt's own box is read once it shows, then closed with its button; a
+        // deadline closes it should it never be found.
+        QString label_told;
+        QString shown;
+        QTimer reader;
+        QElapsedTimer since;
+        since.start();
+        QObject::connect(&reader, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                shown = label->text();
+                if (QAccessibleInterface* told = QAccessible::queryAccessibleInterface(label))
+                    label_told = told->text(QAccessible::Name);
+            }
+            if (!label_told.isEmpty() || since.elapsed() > 10000)
+                box->button(QMessageBox::Ok)->click();
+        });
+        reader.start(10);
+        EXPECT_EQ(message_box(QStringLiteral("Open"), c.text), 1);
+        reader.stop();
+        EXPECT_EQ(shown, c.told);
+        EXPECT_EQ(label_told, c.told);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -185,6 +186,53 @@ TEST_F(panel_test, search_writes_the_criteria_swaps_the_buttons_and_passes_them_
     EXPECT_TRUE(box("includepbl")->isChecked());
     EXPECT_EQ(panel->dw_searchprops->Describe("datawindow.data"),
               "/data/libs\tw_*\t\t1\t0\t1\t1\t1");
+}
+
+TEST_F(panel_test, a_box_changed_through_its_accessible_action_is_what_the_search_takes) {
+    // Switch access and voice control work a box through the actions it
+    // lists (a toggle, which sends no click, among them).
+    QStringList actions;
+    {
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(box("includepbd"));
+        ASSERT_NE(told, nullptr);
+        ASSERT_NE(told->actionInterface(), nullptr);
+        const QStringList listed = told->actionInterface()->actionNames();
+        ASSERT_TRUE(listed.contains(QAccessibleActionInterface::toggleAction()));
+        // The ones that work the box, not the focus.
+        for (const QString& action : {QAccessibleActionInterface::toggleAction(),
+                                      QAccessibleActionInterface::pressAction()})
+            if (listed.contains(action))
+                actions << action;
+    }
+    for (const QString& action : actions) {
+        SCOPED_TRACE(action.toStdString());
+        holder.reset();
+        open();
+        QSignalSpy search(panel, &uo_seach_properties::ue_search);
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(box("includepbd"));
+        ASSERT_NE(told, nullptr);
+        ASSERT_NE(told->actionInterface(), nullptr);
+        ASSERT_TRUE(told->actionInterface()->actionNames().contains(action));
+        // The search before left it unticked in the INI: ticked by a click.
+        if (!box("includepbd")->isChecked())
+            QTest::mouseClick(box("includepbd"), Qt::LeftButton);
+        ASSERT_TRUE(box("includepbd")->isChecked());
+        told->actionInterface()->doAction(action);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !box("includepbd")->isChecked(); }));
+        settle();
+        EXPECT_EQ(panel->dw_searchprops->store().GetItemNumber(1, "includepbd"), 0);
+        EXPECT_EQ(box("includepbd")->font().weight(), QFont::Weight(400));
+
+        QTest::mouseClick(panel->cb_search, Qt::LeftButton);
+        settle();
+        ASSERT_EQ(search.count(), 1);
+        // includepbl, ignorebinaries, includepbd, includesrx, casesensitive
+        const bool flags[] = {true, true, false, true, true};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(search.at(0).at(3 + i).toBool(), flags[i]) << i;
+        EXPECT_FALSE(box("includepbd")->isChecked()) << "the box came back ticked";
+        panel->show_search_button();
+    }
 }
 
 TEST_F(panel_test, the_stored_row_passes_null_texts_and_enter_and_esc_work_the_buttons) {

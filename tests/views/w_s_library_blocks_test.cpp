@@ -1462,7 +1462,8 @@ TEST_F(w_s_library_blocks_test, each_list_tells_the_damage_its_own_walk_meets_on
                 QByteArray(64, '\0'));
     };
     const auto root_words = [&](const library_layout& l) {
-        return damaged("node block", l.nodes[0].offset, "does not begin with its tag");
+        return damaged("node block", l.nodes[0].offset,
+                       "counts an entry that does not begin with its tag");
     };
     // One entry a node, the second node laid behind everything else and the
     // file cut inside it, behind its first block.

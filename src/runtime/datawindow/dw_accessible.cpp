@@ -1,7 +1,9 @@
 #include "dw_accessible.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QHash>
+#include <QScrollBar>
 #include <QVariant>
 #include <algorithm>
 #include <limits>
@@ -225,10 +227,36 @@ QString dw_accessible_list::columnDescription(int column) const {
     return c ? c->header : QString();
 }
 
-int dw_accessible_list::childCount() const {
+int dw_accessible_list::cell_count(int widgets) const {
     const int64_t columns = columnCount();
     const int64_t count = (int64_t(rowCount()) + 1) * columns;
-    return columns == 0 ? 0 : int(std::min<int64_t>(count, std::numeric_limits<int>::max()));
+    return int(std::min<int64_t>(count, std::numeric_limits<int>::max() - widgets));
+}
+
+std::vector<QWidget*> dw_accessible_list::shown_over() const {
+    std::vector<QWidget*> out;
+    if (!isValid())
+        return out;
+    dw_control* l = list();
+    const auto take_children_of = [&](QWidget* parent) {
+        for (QObject* o : parent->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w == nullptr || w->isWindow() || !w->isVisibleTo(l) || w == l->viewport() ||
+                w == l->cornerWidget() || w->isAncestorOf(l->verticalScrollBar()) ||
+                w->isAncestorOf(l->horizontalScrollBar()))
+                continue;
+            out.push_back(w);
+        }
+    };
+    // What stands on the viewport lies under what stands on the list.
+    take_children_of(l->viewport());
+    take_children_of(l);
+    return out;
+}
+
+int dw_accessible_list::childCount() const {
+    const int widgets = int(shown_over().size());
+    return cell_count(widgets) + widgets;
 }
 
 int dw_accessible_list::index_of(int row, int column) const {
@@ -237,19 +265,33 @@ int dw_accessible_list::index_of(int row, int column) const {
 }
 
 QAccessibleInterface* dw_accessible_list::child(int index) const {
-    const int columns = columnCount();
-    if (index < 0 || columns == 0)
+    if (index < 0)
         return nullptr;
+    const std::vector<QWidget*> over = shown_over();
+    const int cells = cell_count(int(over.size()));
+    if (index >= cells) {
+        const size_t widget = size_t(index - cells);
+        return widget < over.size() ? QAccessible::queryAccessibleInterface(over[widget]) : nullptr;
+    }
+    const int columns = columnCount();
     if (index < columns)
         return cell(-1, index);
     return cellAt((index - columns) / columns, (index - columns) % columns);
 }
 
 int dw_accessible_list::indexOfChild(const QAccessibleInterface* child) const {
-    const auto* c = dynamic_cast<const dw_accessible_cell*>(child);
-    if (!c || c->table() != this || !c->isValid())
+    if (child == nullptr)
         return -1;
-    return index_of(c->rowIndex(), c->columnIndex());
+    if (const auto* c = dynamic_cast<const dw_accessible_cell*>(child)) {
+        if (c->table() != this || !c->isValid())
+            return -1;
+        return index_of(c->rowIndex(), c->columnIndex());
+    }
+    const std::vector<QWidget*> over = shown_over();
+    const auto found = std::find(over.begin(), over.end(), child->object());
+    if (found == over.end())
+        return -1;
+    return cell_count(int(over.size())) + int(found - over.begin());
 }
 
 QAccessibleInterface* dw_accessible_list::cellAt(int row, int column) const {
@@ -278,10 +320,11 @@ QAccessibleInterface* dw_accessible_list::childAt(int x, int y) const {
     if (!isValid())
         return nullptr;
     dw_control* l = list();
-    // The edit field answers for itself.
-    if (QWidget* field = l->edit_field();
-        field && field->isVisible() && field->rect().contains(field->mapFromGlobal(QPoint(x, y))))
-        return QAccessible::queryAccessibleInterface(field);
+    // What shows over the cells answers for its points, the topmost first.
+    const std::vector<QWidget*> over = shown_over();
+    for (auto w = over.rbegin(); w != over.rend(); ++w)
+        if ((*w)->isVisible() && (*w)->rect().contains((*w)->mapFromGlobal(QPoint(x, y))))
+            return QAccessible::queryAccessibleInterface(*w);
     const auto [row, object] = l->detail_at(l->viewport()->mapFromGlobal(QPoint(x, y)));
     if (row < 1)
         return nullptr;
@@ -307,8 +350,12 @@ std::pair<int, int> dw_accessible_list::current_cell() const {
 QAccessibleInterface* dw_accessible_list::focusChild() const {
     if (!isValid())
         return nullptr;
-    if (QWidget* field = list()->edit_field(); field && field->hasFocus())
-        return QAccessible::queryAccessibleInterface(field);
+    // The focus in what shows over the list (the edit field, a button of a
+    // load's progress).
+    if (QWidget* focused = QApplication::focusWidget())
+        for (QWidget* w : shown_over())
+            if (w == focused || w->isAncestorOf(focused))
+                return QAccessible::queryAccessibleInterface(focused);
     const auto [row, column] = current_cell();
     return row < 0 ? nullptr : cellAt(row, column);
 }

@@ -39,7 +39,10 @@ class dw_accessible_cell;
 // its shown columns in the order of their x with the header texts as their
 // descriptions, and the current row as the selection. Children are the
 // column headers, then the cells row by row; cells are made when asked for,
-// so that a long list answers one cell without visiting the others.
+// so that a long list answers one cell without visiting the others. After
+// the cells come the widgets shown over the list (its edit field, a load's
+// progress), each with Qt's own interface: a screen reader reads them, finds
+// them at their points and presses their buttons.
 class dw_accessible_list : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit dw_accessible_list(dw_control* list);
@@ -90,6 +93,12 @@ public:
     // shown, else the row's first column. {-1, -1} without a current row.
     std::pair<int, int> current_cell() const;
 
+    // The widgets shown over the list, as its children after the cells: the
+    // visible child widgets of the list and of its viewport, in the order
+    // they stack (the topmost last), other than the viewport and the scroll
+    // bars, which are the list's own parts.
+    std::vector<QWidget*> shown_over() const;
+
     // Forgets the cells made so far, whose rows now show other values.
     void forget_cells();
     // Forgets the cells and the columns: both are read again when asked for.
@@ -100,6 +109,9 @@ public:
 
 private:
     const std::vector<dw_control::shown_column>& columns() const;
+    // How many of the children are headers and cells, leaving room in an
+    // int for the widgets after them.
+    int cell_count(int widgets) const;
 
     const QObject* key_;  // the list, even while it is being destroyed
     mutable std::vector<dw_control::shown_column> columns_;

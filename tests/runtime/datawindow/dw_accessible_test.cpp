@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <QAccessible>
 #include <QApplication>
+#include <QFrame>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <algorithm>
 #include <functional>
@@ -365,6 +367,72 @@ TEST(dw_accessible, the_edit_field_keeps_its_own_text) {
 
     ASSERT_EQ(l.list.AcceptText(), 1);
     EXPECT_EQ(table->cellAt(1, 1)->text(QAccessible::Name), "betamax");
+}
+
+TEST(dw_accessible, what_shows_over_the_list_follows_its_cells_in_the_tree) {
+    filled_list l;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&l.list);
+    ASSERT_NE(iface, nullptr);
+    // Six rows and a header of six shown columns.
+    const int cells = (6 + 1) * 6;
+    ASSERT_EQ(iface->childCount(), cells);
+
+    // The edit field on the viewport, and a panel that its owner shows over
+    // the list (as a load's progress), with a button on it.
+    ASSERT_EQ(l.list.SetColumn("name"), 1);
+    ASSERT_EQ(l.list.SetRow(2), 1);
+    ASSERT_EQ(l.list.edit_current(), 1);
+    QWidget* field = l.list.edit_field();
+    ASSERT_NE(field, nullptr);
+    QFrame panel(&l.list);
+    panel.setGeometry(300, 150, 200, 80);
+    QPushButton button(QStringLiteral("Stop"), &panel);
+    button.setGeometry(10, 10, 80, 30);
+    bool pressed = false;
+    QObject::connect(&button, &QPushButton::clicked, [&] { pressed = true; });
+    panel.show();
+    panel.raise();
+
+    struct Shown {
+        const char* what;
+        QWidget* widget;
+        int index;  // its child index, after the cells, in the order they stack
+    };
+    const Shown shown[] = {{"edit field", field, cells}, {"panel", &panel, cells + 1}};
+    EXPECT_EQ(iface->childCount(), cells + 2);
+    for (const Shown& w : shown) {
+        SCOPED_TRACE(w.what);
+        QAccessibleInterface* child = QAccessible::queryAccessibleInterface(w.widget);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(iface->child(w.index), child);
+        EXPECT_EQ(iface->indexOfChild(child), w.index);
+        // Its points are its own, not the cells' beneath it.
+        const QPoint middle = w.widget->mapToGlobal(w.widget->rect().center());
+        EXPECT_EQ(iface->childAt(middle.x(), middle.y()), child);
+    }
+    // The panel's own interface names the list as its parent, and its
+    // button is pressed through the tree.
+    QAccessibleInterface* panel_told = iface->child(cells + 1);
+    ASSERT_NE(panel_told, nullptr);
+    EXPECT_EQ(panel_told->parent(), iface);
+    QAccessibleInterface* button_told = panel_told->child(0);
+    ASSERT_NE(button_told, nullptr);
+    EXPECT_EQ(button_told->text(QAccessible::Name), "Stop");
+    button_told->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pressed; }));
+    // The focus in the panel is the list's focus child.
+    l.list.activateWindow();
+    button.setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(button.hasFocus());
+    EXPECT_EQ(iface->focusChild(), button_told);
+
+    // Hidden, the panel leaves the tree; the cells stay where they were.
+    panel.hide();
+    EXPECT_EQ(iface->childCount(), cells + 1);
+    EXPECT_EQ(iface->indexOfChild(panel_told), -1);
+    EXPECT_EQ(iface->child(cells - 1)->text(QAccessible::Name),
+              table_of(l.list)->cellAt(5, 5)->text(QAccessible::Name));
 }
 
 TEST(dw_accessible, a_long_list_answers_its_last_cell) {

@@ -1,0 +1,256 @@
+// The progress over a loading list as a screen reader and the keyboard meet
+// it: found from the sheet through QAccessible, read, and its Cancel pressed
+// through the accessible action and by keys.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "library_view_harness.h"
+#include "support/library_writer/library_payloads.h"
+#include "support/library_writer/library_writer.h"
+#include "support/make_active.h"
+#include "support/turn_until.h"
+#include "views/udw_walked_list.h"
+
+namespace tarnvik {
+
+namespace {
+
+using test::turn_until;
+
+QByteArray two_entries() {
+    library_writer writer(library_form::ansi);
+    writer.add_entry({QStringLiteral("w_main.srw"), source_data(library_form::ansi, "w"), QString(),
+                      1330716950});
+    writer.add_entry({QStringLiteral("n_util.sru"), source_data(library_form::ansi, "u"), QString(),
+                      1330716950});
+    return writer.build();
+}
+
+// Holds every load's read on its thread, once it has read, until the test
+// lets it go.
+class held_read {
+public:
+    held_read() {
+        udw_walked_list::set_read_hook([this] {
+            std::unique_lock lock(mutex_);
+            ++reads_;
+            changed_.notify_all();
+            changed_.wait_for(lock, std::chrono::seconds(20), [this] { return released_; });
+        });
+    }
+    ~held_read() {
+        release();
+        test::settle();
+        udw_walked_list::set_read_hook({});
+    }
+    bool wait() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20), [this] { return reads_ > 0; });
+    }
+    void release() {
+        {
+            const std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int reads_ = 0;
+    bool released_ = false;
+};
+
+// The way from `from` down to the first interface that `wanted` takes, each
+// step a child of the one before: empty when there is none within `depth`.
+std::vector<QAccessibleInterface*> path_to(QAccessibleInterface* from,
+                                           const std::function<bool(QAccessibleInterface*)>& wanted,
+                                           int depth = 12) {
+    if (from == nullptr || depth == 0)
+        return {};
+    if (wanted(from))
+        return {from};
+    for (int i = 0; i < from->childCount(); ++i) {
+        std::vector<QAccessibleInterface*> below = path_to(from->child(i), wanted, depth - 1);
+        if (!below.empty()) {
+            below.insert(below.begin(), from);
+            return below;
+        }
+    }
+    return {};
+}
+
+// Each step of `path` is a child of the step before as both tell it: the
+// parent names the child's index, and the child names the parent.
+void expect_tree_agrees(const std::vector<QAccessibleInterface*>& path) {
+    for (size_t i = 1; i < path.size(); ++i) {
+        SCOPED_TRACE(path[i]->text(QAccessible::Name).toStdString());
+        const int index = path[i - 1]->indexOfChild(path[i]);
+        ASSERT_GE(index, 0) << "the parent does not list it";
+        EXPECT_EQ(path[i - 1]->child(index), path[i]);
+        EXPECT_EQ(path[i]->parent(), path[i - 1]);
+    }
+}
+
+QAccessibleInterface* child_with_role(QAccessibleInterface* of, QAccessible::Role role) {
+    for (int i = 0; i < of->childCount(); ++i)
+        if (QAccessibleInterface* c = of->child(i); c != nullptr && c->role() == role)
+            return c;
+    return nullptr;
+}
+
+void post_key(QWidget* to, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, modifiers));
+    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, modifiers));
+}
+
+class list_load_progress_test : public test::library_view_harness {
+protected:
+    // Opens `path` while `held` holds its read and waits until the progress
+    // shows over the list: the sheet.
+    w_s_library_dump* open_held(const QString& path, held_read& held) {
+        frame->show();
+        if (!test::make_active(*frame))
+            return nullptr;
+        frame->wf_openfile(path);
+        auto* sheet = qobject_cast<w_s_library_dump*>(frame->get_active_sheet());
+        if (sheet == nullptr || !held.wait())
+            return nullptr;
+        list = sheet->dw_lib_blocks;
+        progress = list->findChild<QFrame*>(QStringLiteral("load_progress"));
+        if (progress == nullptr || !turn_until([&] { return progress->isVisible(); }))
+            return nullptr;
+        return sheet;
+    }
+
+    udw_pbl_dump* list = nullptr;
+    QFrame* progress = nullptr;
+};
+
+}  // namespace
+
+TEST_F(list_load_progress_test, a_screen_reader_finds_reads_and_presses_cancel_from_the_sheet) {
+    const QString path = write(QStringLiteral("two.pbl"), two_entries());
+    held_read held;
+    QPointer<w_s_library_dump> sheet = open_held(path, held);
+    ASSERT_FALSE(sheet.isNull());
+    ASSERT_TRUE(list->loading());
+
+    QAccessibleInterface* top = QAccessible::queryAccessibleInterface(sheet.data());
+    ASSERT_NE(top, nullptr);
+    const std::vector<QAccessibleInterface*> to_cancel = path_to(top, [](QAccessibleInterface* i) {
+        return i->role() == QAccessible::Button && i->text(QAccessible::Name) == "Cancel";
+    });
+    ASSERT_FALSE(to_cancel.empty()) << "no Cancel in the sheet's tree";
+    expect_tree_agrees(to_cancel);
+    // The way runs through the list and the panel over it.
+    QAccessibleInterface* list_told = QAccessible::queryAccessibleInterface(list);
+    ASSERT_GE(to_cancel.size(), 3u);
+    EXPECT_NE(std::find(to_cancel.begin(), to_cancel.end(), list_told), to_cancel.end());
+    QAccessibleInterface* panel = to_cancel[to_cancel.size() - 2];
+    EXPECT_EQ(panel->object(), progress);
+    // The list's hit test at the panel's middle gives the panel, not a cell.
+    const QPoint middle = progress->mapToGlobal(progress->rect().center());
+    EXPECT_EQ(list_told->childAt(middle.x(), middle.y()), panel);
+
+    // Its words, whole, and the bar's share of the read.
+    const QString words = "Reading the entries of " + QDir::toNativeSeparators(path);
+    EXPECT_EQ(panel->text(QAccessible::Name), words);
+    QAccessibleInterface* text = child_with_role(panel, QAccessible::StaticText);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(QAccessible::Name), words);
+    QAccessibleInterface* bar = child_with_role(panel, QAccessible::ProgressBar);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(QAccessible::Name), "Progress");
+    QAccessibleValueInterface* value = bar->valueInterface();
+    ASSERT_NE(value, nullptr);
+    // The read is a share of the whole: a tenth of a percent a step.
+    EXPECT_EQ(value->minimumValue().toInt(), 0);
+    EXPECT_EQ(value->maximumValue().toInt(), 1000);
+    auto* shown_bar = progress->findChild<QProgressBar*>(QStringLiteral("load_progress_bar"));
+    ASSERT_NE(shown_bar, nullptr);
+    EXPECT_EQ(value->currentValue().toInt(), shown_bar->value());
+
+    // Cancel pressed as an assistive tool presses it.
+    QAccessibleInterface* cancel = to_cancel.back();
+    QAccessibleActionInterface* actions = cancel->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(turn_until([&] { return !progress->isVisible(); })) << "the press was not taken";
+    // Gone from the tree as from the screen.
+    EXPECT_TRUE(path_to(list_told, [&](QAccessibleInterface* i) { return i == panel; }).empty());
+    held.release();
+    ASSERT_TRUE(turn_until([&] { return !list->loading(); }));
+    EXPECT_EQ(list->RowCount(), 0);
+    EXPECT_TRUE(sheet->windowTitle().contains(QStringLiteral("cancelled")));
+}
+
+TEST_F(list_load_progress_test, return_and_enter_on_the_focused_cancel_press_it) {
+    const QString path = write(QStringLiteral("two.pbl"), two_entries());
+    const std::pair<Qt::KeyboardModifiers, const char*> keys[] = {
+        {Qt::NoModifier, "Return"},
+        {Qt::KeypadModifier, "Enter"},
+    };
+    for (const auto& [modifiers, name] : keys) {
+        SCOPED_TRACE(name);
+        held_read held;
+        QPointer<w_s_library_dump> sheet = open_held(path, held);
+        ASSERT_FALSE(sheet.isNull());
+        auto* cancel = progress->findChild<QPushButton*>(QStringLiteral("load_progress_cancel"));
+        ASSERT_NE(cancel, nullptr);
+        list->setFocus();
+        ASSERT_TRUE(turn_until([&] { return list->hasFocus(); }));
+        post_key(list, Qt::Key_Tab);
+        ASSERT_TRUE(turn_until([&] { return cancel->hasFocus(); }));
+        post_key(cancel, modifiers == Qt::KeypadModifier ? Qt::Key_Enter : Qt::Key_Return,
+                 modifiers);
+        EXPECT_TRUE(turn_until([&] { return !progress->isVisible(); })) << "the key did nothing";
+        held.release();
+        ASSERT_TRUE(turn_until([&] { return !list->loading(); }));
+        EXPECT_EQ(list->RowCount(), 0);
+        frame->mdi_1()->closeAllSubWindows();
+        test::settle();
+    }
+}
+
+TEST_F(list_load_progress_test, the_words_of_a_long_path_stay_on_one_line_and_whole_for_a_reader) {
+    // A path far wider than any list.
+    QDir folder(env.path(QString()));
+    const QString deep = QString(120, QLatin1Char('d')) + '/' + QString(120, QLatin1Char('e'));
+    ASSERT_TRUE(folder.mkpath(deep));
+    const QString path = write(deep + QStringLiteral("/two.pbl"), two_entries());
+    held_read held;
+    QPointer<w_s_library_dump> sheet = open_held(path, held);
+    ASSERT_FALSE(sheet.isNull());
+    auto* label = progress->findChild<QLabel*>(QStringLiteral("load_progress_text"));
+    ASSERT_NE(label, nullptr);
+    const QString words = "Reading the entries of " + QDir::toNativeSeparators(path);
+    EXPECT_GT(label->fontMetrics().horizontalAdvance(words), list->width());
+    // On screen one line within the list ...
+    EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing());
+    EXPECT_LE(progress->width(), list->width());
+    EXPECT_LE(label->width(), progress->width());
+    // ... and the whole text for a reader and as the tooltip.
+    EXPECT_EQ(label->text(), words);
+    EXPECT_EQ(label->toolTip(), words);
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(label);
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->text(QAccessible::Name), words);
+}
+
+}  // namespace tarnvik
