@@ -12,6 +12,9 @@
 //    ended;
 //  - a left click on the Name header until the list has repainted, sorted,
 //    with its sort indicator;
+//  - a left click on the Name header while a reload of 200,000 entries runs
+//    (in the read, as the rows are made), with the longest the event loop
+//    stood still from the click until the list has painted the new rows;
 //  - the peak memory of opening the view beside that of making the object
 //    list, each measured in a fresh process;
 // and the object list itself, so that the ratios come from one run.
@@ -207,6 +210,78 @@ void BM_library_view_cancel(benchmark::State& state) {
         state.SkipWithError("a cancelled load left rows in the list");
 }
 
+// --- a header click during a reload
+
+// A reload of 200,000 entries under the order "objectname A", and a left
+// click on the Name header 50 ms into the read (state.range(0) 0) or as the
+// read ends and the rows begin to be made (1). The iteration's time is the
+// longest the event loop stood still from the click until the list has
+// painted the new rows, the click's own handling among it (click_ms); the
+// rows must come in the clicked order, Name descending.
+void BM_library_view_header_click_reload(benchmark::State& state) {
+    const written_library& lib = unicode_library(200'000);
+    frame_program& p = *the_program();
+    w_s_library_dump* sheet = open_listed(state, p, lib, "the view did not open or did not paint");
+    if (sheet == nullptr)
+        return;
+    udw_pbl_dump& list = *sheet->dw_lib_blocks;
+    const QPoint header = list.painted_rect(QStringLiteral("objectname_t"), 0).center();
+    const int phase = static_cast<int>(state.range(0));
+    std::atomic<bool> read_ended{false};
+    udw_walked_list::set_read_hook([&read_ended] { read_ended = true; });
+    const auto turn_until = [](auto&& done, std::chrono::milliseconds at_most) {
+        const auto until = std::chrono::steady_clock::now() + at_most;
+        while (!done() && std::chrono::steady_clock::now() < until)
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+        return done();
+    };
+    bench::event_loop_stall stall;
+    double click_ms = 0;
+    bool in_phase = true;
+    bool ordered = true;
+    for (auto _ : state) {
+        // Each iteration starts from the saved order, ascending.
+        if (list.SetSort(saved_sort) != 1 || list.Sort() != 1) {
+            state.SkipWithError("the list refused its saved order");
+            break;
+        }
+        read_ended = false;
+        list.ue_reload();
+        if (phase == 0) {
+            turn_until([] { return false; }, std::chrono::milliseconds(50));
+            in_phase = in_phase && !read_ended;
+        } else {
+            in_phase =
+                in_phase && turn_until([&] { return read_ended.load(); }, std::chrono::seconds(60));
+        }
+        in_phase = in_phase && list.loading();
+        stall.start();
+        const int paints = list.last_paint().paints;
+        const auto start = std::chrono::steady_clock::now();
+        left_click(list, header);
+        const auto clicked = std::chrono::steady_clock::now();
+        if (!frame_program::wait_for_paint(list, paints)) {
+            state.SkipWithError("no repaint after the reload");
+            break;
+        }
+        stall.stop();
+        click_ms += std::chrono::duration<double, std::milli>(clicked - start).count();
+        state.SetIterationTime(stall.longest_ms() / 1000.0);
+        const QString first = list.GetItemString(1, QStringLiteral("objectname"));
+        const QString last = list.GetItemString(list.RowCount(), QStringLiteral("objectname"));
+        ordered =
+            ordered && list.RowCount() == 200'000 && first.compare(last, Qt::CaseInsensitive) > 0;
+    }
+    udw_walked_list::set_read_hook({});
+    state.counters["rows"] = list.RowCount();
+    state.counters["click_ms"] = benchmark::Counter(click_ms, benchmark::Counter::kAvgIterations);
+    p.close(sheet);
+    if (!in_phase)
+        state.SkipWithError("the load was not in the step asked for at the click");
+    else if (!ordered)
+        state.SkipWithError("the rows did not come in the clicked order");
+}
+
 // --- peak memory
 
 // The child's side for the view: a small library opened and closed first, so
@@ -259,6 +334,14 @@ BENCHMARK(BM_library_view_cancel)
     ->DenseRange(0, 2)
     ->ArgNames({"step"})
     ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_library_view_header_click_reload)
+    ->DenseRange(0, 1)
+    ->ArgNames({"step"})
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_library_view_header_sort)

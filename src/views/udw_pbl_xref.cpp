@@ -57,6 +57,7 @@ std::optional<udw_walked_list::load_plan> udw_pbl_xref::plan_load() {
     struct read_state {
         unv_library library;
         dw_store owners;
+        unv_library::xref_extent_info extent;  // what the walk kept of the file
     };
     auto state = std::make_shared<read_state>();
     state->owners.SetDataObject(idw_lib_xref_objectid.DataObject());
@@ -75,8 +76,14 @@ std::optional<udw_walked_list::load_plan> udw_pbl_xref::plan_load() {
         return library.uf_load_library_xref(progress);
     };
     plan.fill = [state](dw_store& rows) {
-        rows.assign_records(state->library.xref_blocks());
-        state->owners.assign_records(state->library.xref_libentries());
+        unv_library& library = state->library;
+        rows.assign_records(library.xref_blocks());
+        state->owners.assign_records(library.xref_libentries());
+        // The rows hold what the records said: the records go before the
+        // rows are sorted, which needs room of its own (a million blocks
+        // make a hundred megabytes of records).
+        state->extent = library.xref_extent();
+        library.release_xref();
     };
     plan.take = [this, state](const walked& read) {
         // A cancelled or failed load lists no owner either. The old owners
@@ -109,7 +116,7 @@ std::optional<udw_walked_list::load_plan> udw_pbl_xref::plan_load() {
             message_box(QStringLiteral("Library"), off_grid, msg_icon::information);
         // A list that holds the first blocks only says so, with how many and
         // why.
-        const auto& extent = state->library.xref_extent();
+        const auto& extent = state->extent;
         if (extent.why != unv_library::xref_extent_info::cut::none)
             message_box(
                 QStringLiteral("Library"),

@@ -121,12 +121,38 @@ struct udw_walked_list::job {
     std::atomic<int64_t> total{0};
     std::atomic<bool> making{false};
     dw_store made;
-    QString order;  // the list's sort order when the load began
+    // The list's order: as the load began, then as a header click gave it
+    // while the job ran (the window's thread writes it, the job's reads it).
+    std::mutex order_mutex;
+    QString order;
+    QString sorted_by;  // the order the made rows came in, when result.sorted
     walked result;
     std::function<int16_t(const unv_library::walk_progress&)> read;
     std::function<void(dw_store&)> fill;
     std::function<void(const dw_store&)> ordered;
     std::shared_ptr<void> keep;
+
+    QString wanted_order() {
+        const std::lock_guard lock(order_mutex);
+        return order;
+    }
+
+    // On the job's thread: the made rows in the list's order, when it is by
+    // columns alone (an order by an expression, which may read what only the
+    // list has, is left to the list once it holds them). An order given while
+    // the rows were sorted sorts them again, so that the list takes them in
+    // the last one.
+    void sort_made() {
+        for (QString wanted = wanted_order(); wanted != sorted_by; wanted = wanted_order()) {
+            result.sorted = sorts_by_columns(made, wanted) && made.SetSort(wanted) == 1;
+            if (!result.sorted)
+                return;
+            made.Sort();
+            if (ordered)
+                ordered(made);
+            sorted_by = wanted;
+        }
+    }
 
     // On the job's thread.
     void run() {
@@ -141,19 +167,18 @@ struct udw_walked_list::job {
                 });
                 if (read_hook)
                     read_hook();
-                if (!cancelled) {
+                const bool filled = !cancelled;
+                if (filled) {
                     // The rows of a large library take a while after the
                     // read: the progress says so.
                     making = true;
                     fill(made);
-                    if (result.sorted) {
-                        made.Sort();
-                        if (ordered)
-                            ordered(made);
-                    }
                 }
                 if (rows_made_hook)
                     rows_made_hook();
+                // Last, so that an order given until now reaches the rows.
+                if (filled)
+                    sort_made();
             } catch (const dw_interrupted&) {
                 // Cancelled while the rows were made: as one during the read.
             } catch (const std::bad_alloc&) {
@@ -161,6 +186,8 @@ struct udw_walked_list::job {
             }
         }
         result.cancelled = cancelled && !result.out_of_memory;
+        if (!result.sorted)
+            sorted_by.clear();
         if (result.cancelled || result.out_of_memory) {
             result.rc = 0;
             made.Reset();
@@ -231,12 +258,9 @@ void udw_walked_list::ue_reload() {
         return;
     auto started = std::make_shared<job>();
     started->made.SetDataObject(DataObject());
+    // The rows are sorted with their making, off this thread (see
+    // job::sort_made()).
     started->order = store().sort_criteria();
-    // Rows ordered by columns alone are sorted with their making, off this
-    // thread; an order by an expression, which may read what only the list
-    // has, is left to the list once it holds them.
-    started->result.sorted =
-        sorts_by_columns(store(), started->order) && started->made.SetSort(started->order) == 1;
     started->read = std::move(plan->read);
     started->fill = std::move(plan->fill);
     started->ordered = std::move(plan->ordered);
@@ -279,9 +303,9 @@ void udw_walked_list::on_job_finished() {
     progress_timer_.stop();
     progress_->hide();
     walked result = ended->result;
-    // An order the user chose while the load ran (a header click) is the
-    // list's to give the rows once it holds them.
-    if (result.sorted && store().sort_criteria() != ended->order)
+    // An order the user chose after the job had sorted the rows (a header
+    // click as it ended) is the list's to give them once it holds them.
+    if (result.sorted && store().sort_criteria() != ended->sorted_by)
         result.sorted = false;
     // The list shows the new rows in one step; the old ones, now in the
     // job's store, are freed off this thread with the job.
@@ -295,6 +319,16 @@ void udw_walked_list::on_job_finished() {
         plan->report(result);
     free_later(ended);
     free_later(std::move(plan));
+}
+
+int32_t udw_walked_list::Sort() {
+    if (!job_)
+        return udw_base::Sort();
+    // The rows shown are about to be replaced: the job gives the order to
+    // the ones it makes.
+    const std::lock_guard lock(job_->order_mutex);
+    job_->order = store().sort_criteria();
+    return 1;
 }
 
 void udw_walked_list::cancel_load() {

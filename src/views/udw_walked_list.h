@@ -51,6 +51,9 @@ public:
     void ue_sortdlg() override;
     void ue_filterdlg() override;
     void ue_printpreview() override;
+    // While a load runs, the rows it will replace are not sorted: the order
+    // goes to the job, which gives it to the rows it makes.
+    int32_t Sort() override;
 
     // The loads under way in the program (started, their rows not yet taken
     // nor their list gone), and the jobs still running, cancelled ones among
@@ -62,9 +65,9 @@ public:
     static void cancel_and_join_all();
 
     // Runs on a load's thread once the rows are made (or given up for a
-    // Cancel), before the list takes them; none by default. Tests hold a load
-    // there to order what the window does against it. Set it while no load
-    // runs.
+    // Cancel), before they are sorted and the list takes them; none by
+    // default. Tests hold a load there to order what the window does against
+    // it. Set it while no load runs.
     static void set_rows_made_hook(std::function<void()> hook);
     // The same once the read has ended (or was given up for a Cancel),
     // before the rows are made of it.

@@ -6,9 +6,11 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -739,6 +741,80 @@ TEST_F(w_s_library_dump_test, a_header_click_while_the_list_loads_orders_the_row
     test::settle();
     EXPECT_FALSE(list.loading());
     EXPECT_EQ(column(list, QStringLiteral("objectname")), reversed(sorted(entry_names)));
+}
+
+// A header click while a reload runs gives its order to the rows the reload
+// makes, in the reload's job: the rows shown meanwhile, which the reload
+// replaces, are not sorted, and the new rows come in the clicked order with
+// no sort on the window's thread, wherever the click finds the job (in the
+// read, or with the rows made but not yet ordered).
+TEST_F(w_s_library_dump_test, a_header_click_during_a_reload_sorts_no_rows_on_the_windows_thread) {
+    const QString path = write(QStringLiteral("three.pbl"), three_entries().build());
+    w_s_library_dump* sheet = open(path);
+    ASSERT_NE(sheet, nullptr);
+    udw_pbl_dump& list = *sheet->dw_lib_blocks;
+    const QPoint name_header = list.painted_rect(QStringLiteral("objectname_t"), 0).center();
+    using hook_setter = void (*)(std::function<void()>);
+    const std::pair<hook_setter, const char*> cases[] = {
+        {&udw_walked_list::set_read_hook, "in the read"},
+        {&udw_walked_list::set_rows_made_hook, "with the rows made"},
+    };
+    for (const auto& [set_hook, name] : cases) {
+        SCOPED_TRACE(name);
+        // The rows by name, as the list shows them before the reload.
+        ASSERT_EQ(list.SetSort(QStringLiteral("objectname A")), 1);
+        ASSERT_EQ(list.Sort(), 1);
+        const QStringList shown = column(list, QStringLiteral("objectname"));
+        ASSERT_EQ(shown, sorted(entry_names));
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool reached = false, released = false;
+        set_hook([&] {
+            std::unique_lock lock(mutex);
+            reached = true;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
+        });
+        const auto release = [&] {
+            {
+                const std::lock_guard lock(mutex);
+                released = true;
+            }
+            changed.notify_all();
+        };
+        QSignalSpy sorts(&list.store(), &dw_store::sorted);
+        list.setFocus();
+        post_key(Qt::Key_F5);
+        const bool held = turn_until([&] {
+            const std::lock_guard lock(mutex);
+            return reached;
+        });
+        if (!held)
+            release();
+        ASSERT_TRUE(held);
+        ASSERT_TRUE(list.loading());
+        // The click comes by the event queue, as the mouse's do.
+        const QPointF at(name_header);
+        const QPointF global(list.viewport()->mapToGlobal(name_header));
+        QCoreApplication::postEvent(
+            list.viewport(), new QMouseEvent(QEvent::MouseButtonPress, at, at, global,
+                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(list.viewport(),
+                                    new QMouseEvent(QEvent::MouseButtonRelease, at, at, global,
+                                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        const bool clicked = turn_until([&] {
+            return list.Describe(QStringLiteral("datawindow.table.sort")) == u"objectname D";
+        });
+        EXPECT_EQ(column(list, QStringLiteral("objectname")), shown)
+            << "the rows the reload replaces were sorted";
+        release();
+        test::settle();
+        set_hook({});
+        ASSERT_TRUE(clicked);
+        EXPECT_FALSE(list.loading());
+        EXPECT_EQ(column(list, QStringLiteral("objectname")), reversed(sorted(entry_names)));
+        EXPECT_EQ(sorts.count(), 0) << "rows were sorted on the window's thread";
+    }
 }
 
 TEST_F(w_s_library_dump_test, a_file_handed_over_while_another_loads_opens_its_own_sheet_at_once) {

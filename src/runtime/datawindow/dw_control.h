@@ -76,7 +76,9 @@ public:
     int32_t SetSort(const std::optional<QString>& criteria = std::nullopt) {
         return store_->SetSort(criteria);
     }
-    int32_t Sort() { return store_->Sort(); }
+    // Sorts the rows by the criteria; a list whose rows come from elsewhere
+    // (a load off the window's thread) may give the order to them instead.
+    virtual int32_t Sort() { return store_->Sort(); }
     int32_t SetFilter(const std::optional<QString>& expression = std::nullopt) {
         return store_->SetFilter(expression);
     }

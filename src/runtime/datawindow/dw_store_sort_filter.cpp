@@ -333,10 +333,8 @@ void sort_by_one_cell(dw_row_list& primary, const dw_table& cells, int c, bool d
         return descending ? a.first > b.first : a.first < b.first;
     };
     // A list already in order (a sort repeated) needs only the check.
-    dw_interrupt_ticker ticker;
-    const auto checked = dw_interruptible(before, ticker);
-    if (!std::is_sorted(rows.begin(), rows.end(), checked))
-        std::stable_sort(rows.begin(), rows.end(), checked);
+    if (!dw_is_sorted_in_runs(rows.begin(), rows.end(), before))
+        dw_interruptible_stable_sort(rows.begin(), rows.end(), before);
     rows.insert(descending ? rows.end() : rows.begin(), nulls.begin(), nulls.end());
     take_order(primary, rows);
 }
@@ -363,10 +361,8 @@ bool sort_by_two_cells(dw_row_list& primary, const dw_table& cells, int c1, bool
             return desc2 ? a.second > b.second : a.second < b.second;
         return a.at < b.at;
     };
-    dw_interrupt_ticker ticker;
-    const auto checked = dw_interruptible(before, ticker);
-    if (!std::is_sorted(rows.begin(), rows.end(), checked))
-        std::sort(rows.begin(), rows.end(), checked);
+    if (!dw_is_sorted_in_runs(rows.begin(), rows.end(), before))
+        dw_interruptible_sort(rows.begin(), rows.end(), before);
     take_order(primary, rows);
     return true;
 }
@@ -389,14 +385,9 @@ void sort_narrow(dw_row_list& primary, const std::vector<sort_column>& keys) {
         return false;
     };
     // A list already in order (a sort repeated) needs only the check.
-    dw_interrupt_ticker ticker;
-    const auto checked = dw_interruptible(before, ticker);
     const auto order = [&](std::vector<narrow_sort_entry>& list) {
-        for (size_t i = 1; i < list.size(); ++i)
-            if (checked(list[i], list[i - 1])) {
-                std::stable_sort(list.begin(), list.end(), checked);
-                return;
-            }
+        if (!dw_is_sorted_in_runs(list.begin(), list.end(), before))
+            dw_interruptible_stable_sort(list.begin(), list.end(), before);
     };
     order(rows);
     order(nulls);
@@ -449,11 +440,11 @@ void sort_wide(dw_row_list& primary, const std::vector<sort_column>& keys, bool 
     // already in order (a sort repeated) needs only the check; one in the
     // opposite order with no equal keys only turning round.
     dw_interrupt_ticker ticker;
-    const auto checked = dw_interruptible(before, ticker);
     const auto order_entries = [&](std::vector<sort_entry>& list) {
         bool in_order = true, reversed = true;
         for (size_t i = 1; i < list.size() && (in_order || reversed); ++i) {
-            const bool after = checked(list[i - 1], list[i]);
+            ticker.tick();
+            const bool after = before(list[i - 1], list[i]);
             in_order = in_order && after;
             reversed = reversed && !after;
         }
@@ -462,7 +453,7 @@ void sort_wide(dw_row_list& primary, const std::vector<sort_column>& keys, bool 
         if (reversed)
             std::reverse(list.begin(), list.end());
         else
-            std::sort(list.begin(), list.end(), checked);
+            dw_interruptible_sort(list.begin(), list.end(), before);
     };
     order_entries(rows);
     order_entries(nulls);

@@ -10,6 +10,8 @@
 #include <limits>
 #include <random>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 using namespace tarnvik;
 
@@ -329,6 +331,81 @@ TEST(dw_store_interrupt, fills_and_sorts_stop_once_cancelled) {
     dw_store store;
     ASSERT_EQ(store.Create(syntax), 1);
     EXPECT_EQ(store.assign_records(records), rows);
+}
+
+// The store's sorts ask for the Cancel between runs and merges, not in their
+// comparisons: the order is the one std::stable_sort gives (std::sort's, where
+// places break ties), on either side of a run's length, and a Cancel given
+// while the sort runs stops it before its end.
+TEST(dw_store_interrupt, sorts_in_runs_keep_the_order_and_stop_once_cancelled) {
+    // A key with many equal values, and the place that tells them apart.
+    struct element {
+        int key;
+        int place;
+        bool operator==(const element&) const = default;
+    };
+    const auto by_key = [](const element& a, const element& b) { return a.key < b.key; };
+    const auto by_key_and_place = [](const element& a, const element& b) {
+        return a.key != b.key ? a.key < b.key : a.place < b.place;
+    };
+    const size_t run = dw_sort_run;
+    const size_t sizes[] = {0, 1, 2, run - 1, run, run + 1, 2 * run, 3 * run + 17, 9 * run + 5};
+    for (const size_t n : sizes) {
+        SCOPED_TRACE(n);
+        std::vector<element> elements(n);
+        for (size_t i = 0; i < n; ++i)
+            elements[i] = {int(i * 7919 % 97), int(i)};
+        auto expected = elements;
+        std::stable_sort(expected.begin(), expected.end(), by_key);
+        auto stable = elements;
+        dw_interruptible_stable_sort(stable.begin(), stable.end(), by_key);
+        EXPECT_EQ(stable, expected);
+        EXPECT_TRUE(dw_is_sorted_in_runs(stable.begin(), stable.end(), by_key_and_place));
+        auto unstable = elements;
+        dw_interruptible_sort(unstable.begin(), unstable.end(), by_key_and_place);
+        EXPECT_EQ(unstable, expected);
+        if (n > 1) {
+            std::swap(stable.front(), stable.back());
+            EXPECT_FALSE(dw_is_sorted_in_runs(stable.begin(), stable.end(), by_key_and_place));
+        }
+    }
+    // The flag set by the sort's own thousandth comparison: the sort throws
+    // before it has made as many again as a whole sort makes.
+    constexpr size_t n = 20 * dw_sort_run;
+    std::vector<element> elements(n);
+    for (size_t i = 0; i < n; ++i)
+        elements[i] = {int(i * 7919 % 100'003), int(i)};
+    const std::pair<bool, const char*> kinds[] = {{true, "stable"}, {false, "places break ties"}};
+    for (const auto& [stable, name] : kinds) {
+        SCOPED_TRACE(name);
+        std::atomic<bool> cancelled{false};
+        const dw_interrupt_scope scope(cancelled);
+        size_t comparisons = 0, whole = 0;
+        auto counted = [&](const element& a, const element& b) {
+            if (++comparisons == 1000)
+                cancelled = true;
+            return by_key_and_place(a, b);
+        };
+        auto copy = elements;
+        if (stable)
+            EXPECT_THROW(dw_interruptible_stable_sort(copy.begin(), copy.end(), counted),
+                         dw_interrupted);
+        else
+            EXPECT_THROW(dw_interruptible_sort(copy.begin(), copy.end(), counted), dw_interrupted);
+        const size_t stopped_after = comparisons;
+        cancelled = false;
+        comparisons = 0;
+        copy = elements;
+        auto whole_count = [&](const element& a, const element& b) {
+            ++whole;
+            return by_key_and_place(a, b);
+        };
+        if (stable)
+            dw_interruptible_stable_sort(copy.begin(), copy.end(), whole_count);
+        else
+            dw_interruptible_sort(copy.begin(), copy.end(), whole_count);
+        EXPECT_LT(stopped_after, whole / 4);
+    }
 }
 
 TEST_F(all_types_store, filter_delete_and_restore_keep_every_value) {
