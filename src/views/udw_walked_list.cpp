@@ -26,6 +26,8 @@ namespace {
 
 std::function<void()> read_hook;
 std::function<void()> rows_made_hook;
+std::function<void(int64_t, int64_t)> progress_hook;
+std::function<void()> making_hook;
 
 // Loads started whose rows are not yet taken nor their list gone (the
 // window's thread alone counts them), and jobs not yet ended (counted on
@@ -137,6 +139,8 @@ struct udw_walked_list::job {
                 result.rc = read([this](int64_t walked_bytes, int64_t length) {
                     done.store(walked_bytes, std::memory_order_relaxed);
                     total.store(length, std::memory_order_relaxed);
+                    if (progress_hook)
+                        progress_hook(walked_bytes, length);
                     return !cancelled.load(std::memory_order_relaxed);
                 });
                 if (read_hook)
@@ -145,6 +149,8 @@ struct udw_walked_list::job {
                     // The rows of a large library take a while after the
                     // read: the progress says so.
                     making = true;
+                    if (making_hook)
+                        making_hook();
                     fill(made);
                     if (result.sorted) {
                         made.Sort();
@@ -152,10 +158,15 @@ struct udw_walked_list::job {
                             ordered(made);
                     }
                 }
-                if (rows_made_hook)
-                    rows_made_hook();
             } catch (const dw_interrupted&) {
                 // Cancelled while the rows were made: as one during the read.
+            } catch (const std::bad_alloc&) {
+                result.out_of_memory = true;
+            }
+            // The rows made or given up, as a Cancel in any step gives them up.
+            try {
+                if (rows_made_hook)
+                    rows_made_hook();
             } catch (const std::bad_alloc&) {
                 result.out_of_memory = true;
             }
@@ -199,6 +210,14 @@ void udw_walked_list::set_rows_made_hook(std::function<void()> hook) {
 
 void udw_walked_list::set_read_hook(std::function<void()> hook) {
     read_hook = std::move(hook);
+}
+
+void udw_walked_list::set_progress_hook(std::function<void(int64_t, int64_t)> hook) {
+    progress_hook = std::move(hook);
+}
+
+void udw_walked_list::set_making_hook(std::function<void()> hook) {
+    making_hook = std::move(hook);
 }
 
 void udw_walked_list::free_later(std::shared_ptr<void> what) {
