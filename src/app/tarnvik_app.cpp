@@ -104,6 +104,12 @@ void tarnvik_app::close() {
     instance_channel::release_lock(mutex_name);
 }
 
+void tarnvik_app::stop_taking_handovers() {
+    if (gw_frame)
+        gw_frame->stop_serving();
+    instance_channel::release_lock(mutex_name);
+}
+
 QString tarnvik_app::command_line(const QStringList& arguments) {
     if (arguments.size() < 2)
         return {};
@@ -135,6 +141,9 @@ int tarnvik_app::run(int argc, char* argv[]) {
     if (!app.open(command_line(QApplication::arguments())))
         return 0;
     const int rc = QApplication::exec();
+    // An ending program hands nothing to a start from now on: the start
+    // becomes the first instance, whatever is left to end here.
+    app.stop_taking_handovers();
     // The lists' loads still running stop, and end before what they use goes.
     udw_walked_list::cancel_and_join_all();
     app.close();

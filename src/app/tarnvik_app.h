@@ -44,6 +44,10 @@ public:
     // The close event: releases gnv_stringf, then gnv_app (and the frame
     // before them), then the single-instance lock.
     void close();
+    // Takes no more hand-overs: stops the frame's server and releases the
+    // single-instance lock, so that a start while the program ends opens its
+    // file itself. The frame and the services stay until close().
+    void stop_taking_handovers();
 
     // The process entry: a QApplication, the open event, the event loop.
     static int run(int argc, char* argv[]);

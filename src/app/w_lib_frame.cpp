@@ -185,6 +185,10 @@ bool w_lib_frame::is_serving() const {
     return server_->is_serving();
 }
 
+void w_lib_frame::stop_serving() {
+    server_->stop_server();
+}
+
 int16_t w_lib_frame::open_sheet(QWidget* sheet) {
     if (sheet == nullptr)
         return -1;

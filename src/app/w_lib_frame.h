@@ -42,6 +42,9 @@ public:
     m_frame* menu_id() const { return menu_; }
     QMdiArea* mdi_1() const { return mdi_1_; }
     bool is_serving() const;
+    // Stops the server: a start from now on finds no instance to hand its
+    // file to (the program is ending).
+    void stop_serving();
 
     // OpenSheet: shows `sheet` in a new sheet of the frame, which owns it from
     // then on. 1, or -1 for no sheet.

@@ -346,7 +346,10 @@ int16_t unv_library::walk_objects(std::vector<s_libentry>& astr_rows,
     if (!load_node_tree(file.number(), il_lib_offset + format::root_at(ib_unicode), progress))
         return stop();
     astr_rows.clear();
-    inv_node->uf_parse(astr_rows);
+    // The rows of a million entries take seconds to be made: the making
+    // asks for the Cancel as the walk does, told how many nodes it made.
+    if (inv_node->parse_rows_told(astr_rows, progress) != 1)
+        return stop();
     bool stopped = false;
     std::function<bool(int64_t, int64_t)> rows_told;
     if (progress)
@@ -395,18 +398,50 @@ void unv_library::note_cut_last_block(int16_t ai_filenum) {
 int16_t unv_library::uf_load_library_dump_fast(std::vector<s_libentry>& astr_dump,
                                                const walk_progress& progress) {
     std::vector<s_libentry> rows;
+    if (const int16_t rc = take_library_dump(rows, progress); rc != 1) {
+        if (rc == 0)
+            astr_dump.clear();
+        return rc;
+    }
+    // The object keeps the rows and the caller gets them too. The copy of a
+    // large list takes seconds: it asks for the Cancel as the walk does,
+    // with every entry read.
+    const auto stopped = [&](std::size_t copied) {
+        return progress && copied % unv_node::rows_per_ask == 0 &&
+               !progress(static_cast<int64_t>(rows.size()), static_cast<int64_t>(rows.size()));
+    };
+    std::vector<s_libentry> copy;
+    copy.reserve(rows.size());
+    for (const s_libentry& row : rows) {
+        if (stopped(copy.size())) {
+            std::vector<library_damage>().swap(istr_entry_damage);
+            damage_ = {};
+            astr_dump.clear();
+            return 0;
+        }
+        copy.push_back(row);
+    }
+    istr_libentry = std::move(rows);
+    astr_dump = std::move(copy);
+    return 1;
+}
+
+int16_t unv_library::take_library_dump(std::vector<s_libentry>& astr_rows,
+                                       const walk_progress& progress) {
+    std::vector<s_libentry> rows;
     if (const int16_t rc = walk_objects(rows, progress); rc != 1) {
         if (rc == 0) {
             std::vector<s_libentry>().swap(istr_libentry);
             std::vector<library_damage>().swap(istr_entry_damage);
-            astr_dump.clear();
+            std::vector<s_libentry>().swap(astr_rows);
         }
         return rc;
     }
     for (auto& row : rows)
         row.s_filename = is_filename;
-    istr_libentry = std::move(rows);
-    astr_dump = istr_libentry;
+    // The rows change hands: the object keeps none of them.
+    std::vector<s_libentry>().swap(istr_libentry);
+    astr_rows = std::move(rows);
     return 1;
 }
 
@@ -620,7 +655,11 @@ int16_t unv_library::scan_xref_blocks(Visit&& visit, int64_t& first_entry,
     // The entries follow the tags among the owners; only their chains are
     // data chains whose damage the library notes.
     first_entry = static_cast<int64_t>(istr_xref_libentry.size()) + 1;
-    inv_node->uf_parse_xref(istr_xref_libentry);
+    // A million entries take a while to become owners: the Cancel is asked
+    // for as the scan asks, with every block read.
+    if (inv_node->parse_owners_told(istr_xref_libentry,
+                                    [&](int64_t, int64_t) { return !stopped(); }) == 0)
+        return 0;
     return 1;
 }
 

@@ -80,8 +80,22 @@ public:
     // with the bytes of the node blocks read of the file's size (the most
     // the walk may read), then before the first entry read and before every
     // 256 more, with the entries read and their count.
+    //
+    // Between the node walk and the entries' read the rows are made of the
+    // node blocks, told before the first and every unv_node::rows_per_ask
+    // rows with the node blocks made into rows and their count; at the end
+    // the rows are copied for the caller, told as often with every entry
+    // read.
     int16_t uf_load_library_dump_fast(std::vector<s_libentry>& astr_dump,
                                       const walk_progress& progress = {});
+    // The object list as uf_load_library_dump_fast loads it and told alike,
+    // but handed to astr_rows rather than kept and copied: libentries() is
+    // left empty and entry_damage() holds the damage per row of astr_rows.
+    // For a caller that wants the rows once: a list of a million entries is
+    // then neither held twice nor copied. The codes and what a -1 or 0
+    // leaves are uf_load_library_dump_fast's.
+    int16_t take_library_dump(std::vector<s_libentry>& astr_rows,
+                              const walk_progress& progress = {});
     int16_t uf_librarydirectory(std::vector<s_libentry>& astr_directory);
     // Hands the node block at al_offset of the open file and every node block
     // below it to the node parser, in pre-order. A block that cannot be read
@@ -219,8 +233,9 @@ public:
 
     // --- products of the last walks
     const std::vector<s_libentry>& libentries() const { return istr_libentry; }
-    // Per row of libentries(), the block two entries' chains name where the
-    // row's chain met one (its data is then not its own alone), else none.
+    // Per row of libentries() (of the rows take_library_dump handed over),
+    // the block two entries' chains name where the row's chain met one (its
+    // data is then not its own alone), else none.
     const std::vector<library_damage>& entry_damage() const { return istr_entry_damage; }
     const std::vector<s_xref_block>& xref_blocks() const { return istr_xref_block; }
     const std::vector<s_xref_libentry>& xref_libentries() const { return istr_xref_libentry; }

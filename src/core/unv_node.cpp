@@ -140,14 +140,27 @@ int32_t unv_node::uf_parse_xref(std::vector<s_xref_libentry>& astr_xref_libentry
     return parse_owners(astr_xref_libentry, encoding::ansi);
 }
 
-int16_t unv_node::parse_rows(std::vector<s_libentry>& astr_libentry, encoding form) const {
+int16_t unv_node::parse_rows_told(std::vector<s_libentry>& astr_libentry,
+                                  const parse_progress& progress) const {
+    return parse_rows(astr_libentry, form(), progress);
+}
+
+int16_t unv_node::parse_rows(std::vector<s_libentry>& astr_libentry, encoding form,
+                             const parse_progress& progress) const {
     const format::entry_layout& at = layout_of(form);
     unv_long lnv_long;
     const n_pb_datetime lnv_pb_datetime;
     std::size_t row = 0;
-    for (int32_t i = 0; i < ii_cnt; ++i) {
+    bool stopped = progress && !progress(0, ii_cnt);
+    for (int32_t i = 0; i < ii_cnt && !stopped; ++i) {
         const byte_view node(iblb_node[static_cast<std::size_t>(i)]);
         read_node_entries(node, form, [&](const node_entry& read) {
+            // Asked between rows, not between nodes: a node holds as many
+            // entries as its bytes have room for.
+            if (progress && row > 0 && row % rows_per_ask == 0 && !progress(i, ii_cnt)) {
+                stopped = true;
+                return true;
+            }
             if (row == astr_libentry.size())
                 astr_libentry.emplace_back();
             s_libentry& entry = astr_libentry[row++];
@@ -164,16 +177,28 @@ int16_t unv_node::parse_rows(std::vector<s_libentry>& astr_libentry, encoding fo
             return false;
         });
     }
-    return 1;
+    return stopped ? 0 : 1;
 }
 
-int32_t unv_node::parse_owners(std::vector<s_xref_libentry>& astr_xref_libentry,
-                               encoding form) const {
-    for (int32_t i = 0; i < ii_cnt; ++i) {
+int32_t unv_node::parse_owners_told(std::vector<s_xref_libentry>& astr_xref_libentry,
+                                    const parse_progress& progress) const {
+    return parse_owners(astr_xref_libentry, form(), progress);
+}
+
+int32_t unv_node::parse_owners(std::vector<s_xref_libentry>& astr_xref_libentry, encoding form,
+                               const parse_progress& progress) const {
+    std::size_t made = 0;
+    bool stopped = false;
+    for (int32_t i = 0; i < ii_cnt && !stopped; ++i) {
         const byte_view node(iblb_node[static_cast<std::size_t>(i)]);
         // The object list's own reading: one owner per row it shows, named
         // alike, also on a damaged node.
         read_node_entries(node, form, [&](const node_entry& read) {
+            if (progress && made > 0 && made % rows_per_ask == 0 && !progress(i, ii_cnt)) {
+                stopped = true;
+                return true;
+            }
+            ++made;
             s_xref_libentry owner;
             owner.i_objectid = static_cast<int32_t>(astr_xref_libentry.size() + 1);
             owner.s_objectname = read.name;
@@ -189,7 +214,7 @@ int32_t unv_node::parse_owners(std::vector<s_xref_libentry>& astr_xref_libentry,
             return false;
         });
     }
-    return ii_cnt + 1;
+    return stopped ? 0 : ii_cnt + 1;
 }
 
 int32_t unv_node::uf_get_objecttype(const QString& as_objectname) const {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "base/text_codec.h"
@@ -50,6 +51,24 @@ public:
     // holds "ENT*", up to an entry whose name length is below 1 or whose name
     // runs past the node's bytes. Returns 1.
     virtual int16_t uf_parse(std::vector<s_libentry>& astr_libentry) const;
+    // Told now and then while the rows are made how many node blocks are
+    // made into rows and how many there are; false stops the making.
+    using parse_progress = std::function<bool(int64_t done, int64_t total)>;
+    // uf_parse in the parser's form that asks `progress` before the first
+    // node and before every rows_per_ask rows more: a library of a million
+    // entries takes seconds to be made into rows, and a Cancel must not wait
+    // for them. 1 when every node was read; 0 when `progress` stopped it:
+    // the rows written so far are then in the array, the others as they were.
+    int16_t parse_rows_told(std::vector<s_libentry>& astr_libentry,
+                            const parse_progress& progress) const;
+    // uf_parse_xref in the parser's form that asks `progress` before every
+    // rows_per_ask owners after the first (a small library is not asked):
+    // what uf_parse_xref returns, or 0 when `progress` stopped it, with the
+    // owners appended so far in the array.
+    int32_t parse_owners_told(std::vector<s_xref_libentry>& astr_xref_libentry,
+                              const parse_progress& progress) const;
+    // How many rows (owners) are made between two questions.
+    static constexpr std::size_t rows_per_ask = 4096;
 
     // The numeric kind code of the name's extension (sources 1-13, compiled
     // forms 101-113, 0 for anything else).
@@ -66,8 +85,12 @@ public:
     QByteArray uf_node(int32_t ai_index) const;
 
 protected:
-    int16_t parse_rows(std::vector<s_libentry>& astr_libentry, encoding form) const;
-    int32_t parse_owners(std::vector<s_xref_libentry>& astr_xref_libentry, encoding form) const;
+    // The form of the entries the parser reads.
+    virtual encoding form() const { return encoding::ansi; }
+    int16_t parse_rows(std::vector<s_libentry>& astr_libentry, encoding form,
+                       const parse_progress& progress = {}) const;
+    int32_t parse_owners(std::vector<s_xref_libentry>& astr_xref_libentry, encoding form,
+                         const parse_progress& progress = {}) const;
 
     std::vector<QByteArray> iblb_node;
     // Both counters are 32 bits wide so that no number of nodes wraps them.

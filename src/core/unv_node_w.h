@@ -12,6 +12,9 @@ class unv_node_w : public unv_node {
 public:
     int32_t uf_parse_xref(std::vector<s_xref_libentry>& astr_xref_libentry) const override;
     int16_t uf_parse(std::vector<s_libentry>& astr_libentry) const override;
+
+protected:
+    encoding form() const override { return encoding::utf16le; }
 };
 
 }  // namespace tarnvik

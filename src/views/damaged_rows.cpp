@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <tuple>
 
+#include "runtime/datawindow/dw_interrupt.h"
+
 namespace tarnvik {
 
 damaged_rows::damaged_rows(const std::vector<s_libentry>& rows,
                            const std::vector<library_damage>& damage) {
+    // Made in a list's load, on its thread: a Cancel stops it as it stops
+    // the fill (see dw_interrupt.h).
+    dw_interrupt_ticker ticker;
     for (std::size_t i = 0; i < rows.size() && i < damage.size(); ++i) {
+        ticker.tick();
         if (damage[i].sound())
             continue;
         // The offset's 32 bits as an unsigned number, as the rows show it.
@@ -15,9 +21,10 @@ damaged_rows::damaged_rows(const std::vector<s_libentry>& rows,
             {static_cast<uint32_t>(rows[i].ul_offset), rows[i].s_objectname, damage[i]});
     }
     // Stable: of two rows alike, the first keeps its damage.
-    std::stable_sort(rows_.begin(), rows_.end(), [](const row& a, const row& b) {
+    const auto before = [](const row& a, const row& b) {
         return std::tie(a.first_block, a.name) < std::tie(b.first_block, b.name);
-    });
+    };
+    std::stable_sort(rows_.begin(), rows_.end(), dw_interruptible(before, ticker));
 }
 
 const library_damage* damaged_rows::find(int64_t first_block, const QString& name) const {

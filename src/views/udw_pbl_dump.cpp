@@ -84,9 +84,11 @@ std::optional<udw_walked_list::load_plan> udw_pbl_dump::plan_load() {
     plan.read = [state, filename](const unv_library::walk_progress& progress) {
         unv_library& library = state->library;
         library.uf_set_filename(filename);
-        const int16_t rc = library.uf_load_library_dump_fast(state->rows, progress);
+        // The rows are handed over, not copied: a copy of a large list takes
+        // seconds and its memory twice.
+        const int16_t rc = library.take_library_dump(state->rows, progress);
         if (rc == 1)
-            state->damaged = damaged_rows(library.libentries(), library.entry_damage());
+            state->damaged = damaged_rows(state->rows, library.entry_damage());
         return rc;
     };
     plan.fill = [state](dw_store& made) {

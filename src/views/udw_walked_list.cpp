@@ -26,6 +26,8 @@ namespace {
 
 std::function<void()> read_hook;
 std::function<void()> rows_made_hook;
+std::function<void(int64_t, int64_t)> progress_hook;
+std::function<void()> making_hook;
 
 // Loads started whose rows are not yet taken nor their list gone (the
 // window's thread alone counts them), and jobs not yet ended (counted on
@@ -159,28 +161,40 @@ struct udw_walked_list::job {
         {
             // The store's fill and sort ask for the Cancel as the read does.
             const dw_interrupt_scope scope(cancelled);
+            bool filled = false;
             try {
                 result.rc = read([this](int64_t walked_bytes, int64_t length) {
                     done.store(walked_bytes, std::memory_order_relaxed);
                     total.store(length, std::memory_order_relaxed);
+                    if (progress_hook)
+                        progress_hook(walked_bytes, length);
                     return !cancelled.load(std::memory_order_relaxed);
                 });
                 if (read_hook)
                     read_hook();
-                const bool filled = !cancelled;
-                if (filled) {
+                if (!cancelled) {
                     // The rows of a large library take a while after the
                     // read: the progress says so.
                     making = true;
+                    if (making_hook)
+                        making_hook();
                     fill(made);
+                    filled = true;
                 }
+            } catch (const dw_interrupted&) {
+                // Cancelled while the rows were made: as one during the read.
+            } catch (const std::bad_alloc&) {
+                result.out_of_memory = true;
+            }
+            // The rows made or given up, as a Cancel in any step gives them up.
+            try {
                 if (rows_made_hook)
                     rows_made_hook();
                 // Last, so that an order given until now reaches the rows.
-                if (filled)
+                if (filled && !cancelled)
                     sort_made();
             } catch (const dw_interrupted&) {
-                // Cancelled while the rows were made: as one during the read.
+                // Cancelled while the rows were sorted.
             } catch (const std::bad_alloc&) {
                 result.out_of_memory = true;
             }
@@ -226,6 +240,14 @@ void udw_walked_list::set_rows_made_hook(std::function<void()> hook) {
 
 void udw_walked_list::set_read_hook(std::function<void()> hook) {
     read_hook = std::move(hook);
+}
+
+void udw_walked_list::set_progress_hook(std::function<void(int64_t, int64_t)> hook) {
+    progress_hook = std::move(hook);
+}
+
+void udw_walked_list::set_making_hook(std::function<void()> hook) {
+    making_hook = std::move(hook);
 }
 
 void udw_walked_list::free_later(std::shared_ptr<void> what) {

@@ -72,6 +72,11 @@ public:
     // The same once the read has ended (or was given up for a Cancel),
     // before the rows are made of it.
     static void set_read_hook(std::function<void()> hook);
+    // The same at every report of the read's progress (see
+    // unv_library::walk_progress), before the job looks whether it was
+    // cancelled; and as the rows begin to be made of a read that was not.
+    static void set_progress_hook(std::function<void(int64_t done, int64_t total)> hook);
+    static void set_making_hook(std::function<void()> hook);
 
     // How long a load runs before its progress shows, in milliseconds.
     static constexpr int show_progress_after_ms = 1000;

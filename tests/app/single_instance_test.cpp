@@ -3,7 +3,9 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -13,6 +15,9 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+
+#include "support/library_writer/library_payloads.h"
+#include "support/library_writer/library_writer.h"
 
 namespace tarnvik {
 
@@ -65,8 +70,12 @@ protected:
     // `in_child`, when given, runs in the new process before the program
     // starts (a limit to set, a signal to reset).
     QProcess& start(const QStringList& arguments, const std::function<void()>& in_child = {}) {
+        return start_in(environment, arguments, in_child);
+    }
+    QProcess& start_in(const QProcessEnvironment& in, const QStringList& arguments,
+                       const std::function<void()>& in_child = {}) {
         auto& process = processes.emplace_back(std::make_unique<QProcess>());
-        process->setProcessEnvironment(environment);
+        process->setProcessEnvironment(in);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         if (in_child)
             process->setChildProcessModifier(in_child);
@@ -82,6 +91,17 @@ protected:
         QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
         lines.removeAll(QString());
         return lines;
+    }
+
+    // Waits until `line` has been recorded, or the process has ended.
+    bool wait_for_record(const QString& line, const QProcess& process) const {
+        const QDeadlineTimer deadline(120000);
+        while (!records().contains(line) && !deadline.hasExpired()) {
+            if (process.state() == QProcess::NotRunning)
+                return records().contains(line);
+            QThread::msleep(20);
+        }
+        return records().contains(line);
     }
 
     // Waits until `count` lines have been recorded.
@@ -266,6 +286,111 @@ TEST_F(program_runs, a_crashed_instance_does_not_stop_the_next_start) {
     QProcess& third = start({"/data/three.pbl"});
     ASSERT_TRUE(third.waitForFinished(60000));
     EXPECT_EQ(wait_for_records(3).value(2), line(next, "library /data/three.pbl"));
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+namespace {
+
+// A library whose load takes the program a few seconds in each step: the
+// node walk, the rows made of the node blocks, the entries' read and the
+// list's rows. What its load reports as the total of each step of the read.
+struct slow_library {
+    QString path;
+    int64_t file_size = 0;
+    int64_t nodes = 0;
+    int64_t entries = 0;
+};
+
+slow_library write_slow_library(const QString& path) {
+    constexpr int entries = 30'000;
+    library_writer writer(library_form::ansi);
+    for (int i = 0; i < entries; ++i)
+        writer.add_entry({QStringLiteral("o_%1.sru").arg(i, 5, 10, QLatin1Char('0')),
+                          source_data(library_form::ansi, "x"), QString(), 1330716950});
+    library_layout layout;
+    slow_library library;
+    if (!writer.write_file(path, &layout))
+        return library;
+    library.path = path;
+    library.file_size = QFileInfo(path).size();
+    library.nodes = static_cast<int64_t>(layout.nodes.size());
+    library.entries = entries;
+    return library;
+}
+
+}  // namespace
+
+// File > Exit given in each step of a library's load ends the program with
+// its job: the job hears the Cancel in the step it is in and goes no further,
+// the program waits for it to end (what the job uses goes after it), and the
+// process ends with status 0 within a moment of the Exit.
+TEST_F(program_runs, exit_in_every_step_of_a_load_ends_the_program_with_its_job) {
+    const slow_library library = write_slow_library(dir.filePath("files/slow.pbl"));
+    ASSERT_FALSE(library.path.isEmpty());
+    ASSERT_NE(library.nodes, library.entries);  // the steps' totals tell them apart
+    const std::pair<QString, const char*> cases[] = {
+        {QString::number(library.file_size), "the node walk"},
+        {QString::number(library.nodes), "the rows made of the node blocks"},
+        {QString::number(library.entries), "the entries' read"},
+        {QStringLiteral("rows"), "the list's rows made and sorted"},
+    };
+    for (const auto& [at, step] : cases) {
+        SCOPED_TRACE(step);
+        QFile::remove(record_file());
+        QProcessEnvironment in = environment;
+        in.insert("TARNVIK_INSTANCE", QUuid::createUuid().toString(QUuid::Id128));
+        in.insert("TARNVIK_EXIT_AT", at);
+        // The job's end takes a second more: a program that does not wait
+        // for its job ends before the job is heard of.
+        in.insert("TARNVIK_EXIT_HOLD_MS", "1000");
+        in.insert("TARNVIK_RECORD_MESSAGES", "1");
+        QProcess& program = start_in(in, {library.path});
+        const QString pid = QString::number(program.processId()) + QLatin1Char(' ');
+        const QString exit_given = pid + "exit " + (at == u"rows" ? QStringLiteral("-1") : at);
+        ASSERT_TRUE(wait_for_record(exit_given, program))
+            << "the load never reached the step: " << records().join('\n').toStdString();
+        QElapsedTimer since_exit;
+        since_exit.start();
+        // Generous: the figure of a quiet machine lives in a benchmark.
+        ASSERT_TRUE(program.waitForFinished(30000)) << "the program stayed after Exit";
+        EXPECT_LT(since_exit.elapsed(), 30000);
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        // The job stopped where the Exit found it, and ended before the program.
+        EXPECT_EQ(records(), (QStringList{exit_given, pid + "job ended"}));
+    }
+}
+
+// A start while the program ends, its job still ending, is no hand-over to a
+// program that does not answer: it opens its file itself.
+TEST_F(program_runs, a_start_while_the_program_ends_opens_its_file_itself) {
+    const slow_library library = write_slow_library(dir.filePath("files/slow.pbl"));
+    ASSERT_FALSE(library.path.isEmpty());
+    QProcessEnvironment ending = environment;
+    ending.insert("TARNVIK_EXIT_AT", QString::number(library.entries));
+    // Longer than a start waits for a server that does not answer.
+    ending.insert("TARNVIK_EXIT_HOLD_MS", "8000");
+    ending.insert("TARNVIK_RECORD_MESSAGES", "1");
+    QProcess& first = start_in(ending, {library.path});
+    const QString first_pid = QString::number(first.processId()) + QLatin1Char(' ');
+    ASSERT_TRUE(wait_for_record(first_pid + "exit " + QString::number(library.entries), first));
+    // The window goes at once; the job takes its time to end.
+    QThread::msleep(500);
+    ASSERT_EQ(first.state(), QProcess::Running);
+
+    QProcessEnvironment next_in = environment;
+    next_in.insert("TARNVIK_RECORD_MESSAGES", "1");
+    const QString own = file("own.pbl");
+    QProcess& next = start_in(next_in, {own});
+    EXPECT_TRUE(wait_for_record(line(next, "library " + own), next))
+        << records().join('\n').toStdString();
+    EXPECT_EQ(next.state(), QProcess::Running);  // a first instance with its own frame
+    ASSERT_TRUE(first.waitForFinished(60000));
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_TRUE(records().filter(" message ").isEmpty()) << records().join('\n').toStdString();
 }
 
 }  // namespace tarnvik

@@ -1388,46 +1388,66 @@ TEST(unv_library, the_object_list_reports_its_node_walk_and_entries_and_stops_wh
     ASSERT_FALSE(plain.damage().sound());
 
     // What the load tells, in order: before the node walk and after every
-    // 64 node blocks of 3,072 bytes, against the file's size; then before
-    // the entries 1, 257 of 300.
+    // 64 node blocks of 3,072 bytes, against the file's size; before the
+    // rows are made of the 300 nodes; before the entries 1, 257 of 300; and,
+    // where the rows are kept and copied for the caller, before the copy,
+    // with every entry read. Handed over, the rows are not copied.
     using report = std::pair<int64_t, int64_t>;
-    const std::vector<report> all = {
+    const std::vector<report> walk = {
         {0, size},          {64 * 3072, size}, {128 * 3072, size}, {192 * 3072, size},
-        {256 * 3072, size}, {0, entries},      {256, entries},
+        {256 * 3072, size}, {0, entries},      {0, entries},       {256, entries},
     };
+    std::vector<report> copied = walk;
+    copied.emplace_back(entries, entries);
     struct Case {
         int allowed;  // reports answered true before the first false; -1 all
         int16_t rc;
+        bool handed_over;  // take_library_dump, else uf_load_library_dump_fast
     };
     const Case cases[] = {
-        {-1, 1},  // told all, stopped never: the list as without a callback
-        {0, 0},   // stopped before the node walk
-        {3, 0},   // stopped in the node walk
-        {5, 0},   // stopped before the first entry is read
-        {6, 0},   // stopped among the entries
+        {-1, 1, false},  // told all, stopped never: the list as without a callback
+        {0, 0, false},   // stopped before the node walk
+        {3, 0, false},   // stopped in the node walk
+        {5, 0, false},   // stopped before the rows are made of the nodes
+        {6, 0, false},   // stopped before the first entry is read
+        {7, 0, false},   // stopped among the entries
+        {8, 0, false},   // stopped before the copy
+        {-1, 1, true},  {5, 0, true}, {7, 0, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.allowed);
+        SCOPED_TRACE(testing::Message() << c.allowed << (c.handed_over ? " handed over" : ""));
         unv_library library;
         ASSERT_EQ(library.uf_set_filename(path), 1);
-        std::vector<s_libentry> rows(2);  // what the caller held before
+        // What the object and the caller held before.
+        std::vector<s_libentry> rows;
+        ASSERT_EQ(library.uf_load_library_dump_fast(rows), 1);
+        rows.resize(2);
         std::vector<report> told;
-        const int16_t rc =
-            library.uf_load_library_dump_fast(rows, [&](int64_t done, int64_t total) {
-                told.emplace_back(done, total);
-                return c.allowed < 0 || static_cast<int>(told.size()) <= c.allowed;
-            });
+        const auto progress = [&](int64_t done, int64_t total) {
+            told.emplace_back(done, total);
+            return c.allowed < 0 || static_cast<int>(told.size()) <= c.allowed;
+        };
+        const int16_t rc = c.handed_over ? library.take_library_dump(rows, progress)
+                                         : library.uf_load_library_dump_fast(rows, progress);
         EXPECT_EQ(rc, c.rc);
+        const std::vector<report>& all = c.handed_over ? walk : copied;
         const std::size_t count = c.allowed < 0 ? all.size() : std::size_t(c.allowed) + 1;
         EXPECT_EQ(told, std::vector<report>(all.begin(), all.begin() + std::ptrdiff_t(count)));
         if (rc == 1) {
             EXPECT_EQ(names(rows), names(plain_rows));
-            for (std::size_t i = 0; i < rows.size(); ++i)
+            for (std::size_t i = 0; i < rows.size(); ++i) {
                 EXPECT_EQ(rows[i].i_blocks, plain_rows[i].i_blocks);
+                EXPECT_EQ(rows[i].s_filename, path);
+            }
             EXPECT_EQ(library.damage(), plain.damage());
+            EXPECT_EQ(library.entry_damage(), plain.entry_damage());
+            // Kept, or handed over and kept no more.
+            EXPECT_EQ(names(library.libentries()),
+                      c.handed_over ? std::vector<QString>() : names(rows));
         } else {
             EXPECT_TRUE(rows.empty());
             EXPECT_TRUE(library.libentries().empty());
+            EXPECT_TRUE(library.entry_damage().empty());
             EXPECT_TRUE(library.damage().sound());
         }
     }

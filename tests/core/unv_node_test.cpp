@@ -131,6 +131,79 @@ TEST(unv_node, lists_more_rows_than_a_16_bit_counter_holds) {
     EXPECT_EQ(rows.back().s_objectname.size(), 10);
 }
 
+// The rows of a large library take seconds to be made of its nodes: the
+// making asks, before the first node and every few thousand rows, whether it
+// is still wanted, and stops where it is told no, in both forms.
+TEST(unv_node, the_making_of_rows_asks_for_the_cancel_every_few_thousand_rows) {
+    constexpr int entries = 10'000;
+    constexpr auto per_ask = static_cast<int>(unv_node::rows_per_ask);
+    static_assert(entries > 2 * per_ask);
+    for (const library_form form : {library_form::ansi, library_form::unicode}) {
+        SCOPED_TRACE(form_name(form));
+        library_writer writer(form);
+        for (int i = 0; i < entries; ++i)
+            writer.add_entry({QStringLiteral("e%1.srs").arg(i, 5, 10, QLatin1Char('0')), {}});
+        const auto nodes = static_cast<int64_t>(test::node_blocks(writer).size());
+        const auto parser = collect(writer);
+        std::vector<s_libentry> whole;
+        parser->uf_parse(whole);
+        ASSERT_EQ(whole.size(), std::size_t(entries));
+
+        struct Case {
+            int allowed;  // questions answered yes before the first no; -1 all
+            int16_t rc;
+            int rows;  // the rows written
+        };
+        const Case cases[] = {
+            {-1, 1, entries},     // asked before the first row and at rows 4,096 and 8,192
+            {0, 0, 0},            // stopped before the first node
+            {2, 0, 2 * per_ask},  // stopped among the rows
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.allowed);
+            std::vector<std::pair<int64_t, int64_t>> told;
+            std::vector<s_libentry> rows;
+            const int16_t rc = parser->parse_rows_told(rows, [&](int64_t done, int64_t total) {
+                told.emplace_back(done, total);
+                return c.allowed < 0 || static_cast<int>(told.size()) <= c.allowed;
+            });
+            EXPECT_EQ(rc, c.rc);
+            EXPECT_EQ(told.size(), c.allowed < 0 ? 3u : std::size_t(c.allowed) + 1);
+            // The nodes made into rows of all the nodes, growing.
+            for (std::size_t i = 0; i < told.size(); ++i) {
+                EXPECT_EQ(told[i].second, nodes);
+                EXPECT_LT(told[i].first, nodes);
+                if (i > 0) {
+                    EXPECT_GT(told[i].first, told[i - 1].first);
+                }
+            }
+            EXPECT_EQ(told.at(0).first, 0);
+            ASSERT_EQ(rows.size(), std::size_t(c.rows));
+            EXPECT_EQ(names_of(rows),
+                      names_of(std::vector<s_libentry>(whole.begin(), whole.begin() + c.rows)));
+        }
+
+        // The cross-reference's owners alike, asked after every few thousand
+        // owners but not before the first: a small library is never asked.
+        for (const bool go_on : {true, false}) {
+            SCOPED_TRACE(go_on ? "owners, told all" : "owners, stopped at the first question");
+            int asked = 0;
+            std::vector<s_xref_libentry> owners;
+            const int32_t rc = parser->parse_owners_told(owners, [&](int64_t done, int64_t total) {
+                ++asked;
+                EXPECT_LT(done, total);
+                EXPECT_EQ(total, nodes);
+                return go_on;
+            });
+            EXPECT_EQ(rc, go_on ? nodes + 1 : 0);
+            EXPECT_EQ(asked, go_on ? 2 : 1);
+            ASSERT_EQ(owners.size(), go_on ? std::size_t(entries) : unv_node::rows_per_ask);
+            for (std::size_t i = 0; i < owners.size(); ++i)
+                EXPECT_EQ(owners[i].s_objectname, whole[i].s_objectname);
+        }
+    }
+}
+
 // The object list and the block owners read a node's records alike: one
 // owner per row the list shows, of the same name, in the same order.
 TEST(unv_node, ends_a_node_at_damaged_records_for_the_list_and_the_owners_alike) {

@@ -11,18 +11,40 @@
 // than any file size limit a test sets, record every message it shows
 // instead of showing it, and close the frame: a test sees the program go on
 // past a write that fails and end as a user ends it.
+//
+// TARNVIK_RECORD_MESSAGES, when set, has every message the program shows
+// recorded instead of shown ("message <title>: <text>").
+//
+// TARNVIK_EXIT_AT, when set, has library files open in the real library view
+// and gives File > Exit in one step of its load: at the first report of the
+// read's progress whose total is the number given (the file's size in the
+// node walk, the node blocks' count as their rows are made, the entries'
+// count as they are read), or, for "rows", as the list's rows begin to be
+// made. A report that the job gives after the Exit's Cancel reached it is
+// recorded ("went on <done> <total>"); the job's end waits
+// TARNVIK_EXIT_HOLD_MS and is recorded ("job ended"): a test sees whether
+// the program ends with its job, and whether the job obeys the Cancel.
+#include <QAction>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 #include "app/globals.h"
 #include "app/nvo_app.h"
 #include "app/sheet_openers.h"
 #include "app/tarnvik_app.h"
 #include "app/w_lib_frame.h"
+#include "menus/m_frame.h"
 #include "runtime/dialogs.h"
+#include "runtime/menu_item.h"
+#include "views/udw_walked_list.h"
 
 namespace {
 
@@ -57,9 +79,77 @@ public:
     int get_folder(const QString&, QString&) override { return 0; }
 };
 
-void write_settings_and_close(tarnvik::w_lib_frame& frame) {
+recording_dialogs& record_messages() {
     static recording_dialogs dialogs;
     tarnvik::set_dialog_service(&dialogs);
+    return dialogs;
+}
+
+// File > Exit given in one step of a library's load (see TARNVIK_EXIT_AT).
+class exit_in_a_load {
+public:
+    explicit exit_in_a_load(const QString& at)
+        : rows_(at == QLatin1String("rows")),
+          total_(rows_ ? -1 : at.toLongLong()),
+          hold_ms_(qEnvironmentVariableIntValue("TARNVIK_EXIT_HOLD_MS")) {
+        using tarnvik::udw_walked_list;
+        udw_walked_list::set_progress_hook([this](int64_t done, int64_t total) {
+            if (given_) {
+                record(QStringLiteral("went"), QStringLiteral("on %1 %2").arg(done).arg(total));
+            } else if (!rows_ && total == total_) {
+                give_exit();
+                // The report's answer is read once the Exit has reached the
+                // job: the job's next question finds it cancelled.
+                wait_for_quit();
+            }
+        });
+        udw_walked_list::set_making_hook([this] {
+            if (rows_ && !given_)
+                give_exit();  // the rows are made while the Exit comes
+        });
+        udw_walked_list::set_rows_made_hook([this] {
+            if (!given_)
+                return;
+            QThread::msleep(static_cast<unsigned long>(hold_ms_));
+            record(QStringLiteral("job"), QStringLiteral("ended"));
+        });
+    }
+
+private:
+    void give_exit() {
+        given_ = true;
+        record(QStringLiteral("exit"), QString::number(total_));
+        QMetaObject::invokeMethod(
+            qApp,
+            [this] {
+                QObject::connect(qApp, &QCoreApplication::aboutToQuit, [this] {
+                    {
+                        const std::lock_guard lock(mutex_);
+                        quitting_ = true;
+                    }
+                    changed_.notify_all();
+                });
+                if (tarnvik::w_lib_frame* frame = tarnvik::gw_frame())
+                    frame->menu_id()->item(QStringLiteral("m_exit"))->action()->trigger();
+            },
+            Qt::QueuedConnection);
+    }
+    void wait_for_quit() {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(60), [this] { return quitting_; });
+    }
+
+    const bool rows_;
+    const int64_t total_;
+    const int hold_ms_;
+    std::atomic<bool> given_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool quitting_ = false;
+};
+
+void write_settings_and_close(tarnvik::w_lib_frame& frame) {
+    record_messages();
     if (tarnvik::nvo_app* app = tarnvik::gnv_app())
         app->uf_setprofilestring(QStringLiteral("Test"), QStringLiteral("Value"),
                                  QString(100'000, QLatin1Char('x')));
@@ -75,7 +165,10 @@ int main(int argc, char* argv[]) {
         {sheet_kind::blockdump, "blockdump"}, {sheet_kind::editor, "editor"},
         {sheet_kind::search, "search"},
     };
+    const QString exit_at = qEnvironmentVariable("TARNVIK_EXIT_AT");
     for (const auto& [kind, label] : kinds) {
+        if (kind == sheet_kind::library && !exit_at.isEmpty())
+            continue;  // the real library view's
         tarnvik::sheet_openers::set(kind, [label = QString::fromLatin1(label)](
                                               tarnvik::w_lib_frame& frame, const QString& name) {
             record(label, name);
@@ -89,5 +182,10 @@ int main(int argc, char* argv[]) {
             }
         });
     }
+    if (qEnvironmentVariableIsSet("TARNVIK_RECORD_MESSAGES"))
+        record_messages();
+    std::unique_ptr<exit_in_a_load> exit_plan;
+    if (!exit_at.isEmpty())
+        exit_plan = std::make_unique<exit_in_a_load>(exit_at);
     return tarnvik::tarnvik_app::run(argc, argv);
 }

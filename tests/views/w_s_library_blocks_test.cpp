@@ -1297,6 +1297,12 @@ TEST_F(w_s_library_blocks_test,
         if (progress == nullptr)
             release();
         ASSERT_NE(progress, nullptr);
+        // The job held where its rows are made: what follows acts there, not
+        // while the rows are still being made, which a Cancel would cut short.
+        EXPECT_TRUE(turn_until([&] {
+            const std::lock_guard lock(mutex);
+            return made_on.has_value();
+        })) << "the rows were never made";
         // Past the walk, the progress says what it waits for.
         EXPECT_TRUE(turn_until([&] {
             text = progress->findChild<QLabel*>(QStringLiteral("load_progress_text"))->text();

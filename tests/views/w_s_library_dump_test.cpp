@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <limits>
@@ -28,7 +29,6 @@
 #include "runtime/events.h"
 #include "runtime/menu_item.h"
 #include "runtime/units.h"
-#include "support/event_loop_gaps.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
 #include "support/make_active.h"
@@ -459,7 +459,7 @@ TEST_F(w_s_library_dump_test, the_event_loop_keeps_turning_while_a_large_library
     ASSERT_TRUE(writer.write_file(large));
 
     // The sheet open and painted on the small library, which is then
-    // replaced by the large one: what is measured is the load the user's F5
+    // replaced by the large one: what is watched is the load the user's F5
     // asks for, not the first paint of the program's windows.
     frame->show();
     ASSERT_TRUE(test::make_active(*frame));
@@ -471,20 +471,72 @@ TEST_F(w_s_library_dump_test, the_event_loop_keeps_turning_while_a_large_library
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QFile::rename(large, path));
 
-    test::event_loop_gaps gaps;
-    gaps.start();
+    // A timer that fires on every turn of the window's loop. The load waits,
+    // once its read has ended and again once its rows are made, until the
+    // loop has turned a few times more: a load that held the window's
+    // thread would wait for turns that never come.
+    std::atomic<int> turns{0};
+    QTimer turning;
+    turning.setInterval(0);
+    QObject::connect(&turning, &QTimer::timeout, [&turns] { ++turns; });
+    const auto turns_while_held = [&turns] {
+        const int from = turns.load();
+        for (int waited = 0; waited < 20'000 && turns.load() < from + 5; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return turns.load() - from;
+    };
+    std::atomic<int> while_read{0};
+    std::atomic<int> while_made{0};
+    udw_walked_list::set_read_hook([&] { while_read = turns_while_held(); });
+    udw_walked_list::set_rows_made_hook([&] { while_made = turns_while_held(); });
+    turning.start();
     list.setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
     settle();
-    gaps.stop();
+    turning.stop();
+    udw_walked_list::set_read_hook({});
+    udw_walked_list::set_rows_made_hook({});
+    EXPECT_GE(while_read.load(), 5) << "the window stood still while the library was read";
+    EXPECT_GE(while_made.load(), 5) << "the window stood still while the rows were made";
     EXPECT_EQ(list.RowCount(), entries);
     EXPECT_EQ(sheet->windowTitle(), path);
     EXPECT_TRUE(env.dialogs.messages.empty());
-    // Between two turns of its loop the window's thread takes the rows, a
-    // few milliseconds, and paints the list once they are there, which costs
-    // this build 90 to 160 ms of the thread's time where every core is busy
-    // beside it. A load on that thread stands still for seconds.
-    EXPECT_LT(gaps.longest_ms(), 250.0);
+}
+
+// A load that ends within a second shows no progress: what shows over the
+// list comes only once the load has taken its time.
+TEST_F(w_s_library_dump_test, a_load_shorter_than_the_progress_s_delay_shows_no_progress) {
+    frame->show();
+    ASSERT_TRUE(test::make_active(*frame));
+    const QString path = write(QStringLiteral("three.pbl"), three_entries().build());
+    w_s_library_dump* sheet = open(path);
+    ASSERT_NE(sheet, nullptr);
+    udw_pbl_dump& list = *sheet->dw_lib_blocks;
+    auto* progress = list.findChild<QFrame*>(QStringLiteral("load_progress"));
+    ASSERT_NE(progress, nullptr);
+
+    // When the progress shows, counted from the reload's start: on a busy
+    // machine a load of three entries may take its second, and the progress
+    // then shows, but never before.
+    struct shown_watch : QObject {
+        QElapsedTimer since;
+        std::vector<qint64> shown_after;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Show)
+                shown_after.push_back(since.elapsed());
+            return false;
+        }
+    } watch;
+    progress->installEventFilter(&watch);
+    watch.since.start();
+    list.setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    ASSERT_TRUE(test::turn_until([&] { return !list.loading(); }));
+    progress->removeEventFilter(&watch);
+    for (const qint64 after : watch.shown_after)
+        EXPECT_GE(after, udw_walked_list::show_progress_after_ms) << "the progress showed at once";
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(sorted(column(list, QStringLiteral("objectname"))), sorted(entry_names));
 }
 
 namespace {
@@ -683,6 +735,35 @@ TEST_F(w_s_library_dump_test, keys_given_while_a_list_loads_act_at_once) {
         frame->mdi_1()->closeAllSubWindows();
         settle();
     }
+}
+
+// A sheet closed while its load is held after the read gives the job up
+// there: the job ends without making the rows nobody will see.
+TEST_F(w_s_library_dump_test, a_sheet_closed_during_its_read_ends_its_job_before_the_rows) {
+    frame->show();
+    ASSERT_TRUE(test::make_active(*frame));
+    const QString path = write(QStringLiteral("three.pbl"), three_entries().build());
+    std::atomic<bool> made{false};
+    udw_walked_list::set_making_hook([&made] { made = true; });
+    {
+        held_reads held;
+        held_load load;
+        open_held(*frame, path, held, load);
+        if (HasFatalFailure()) {
+            udw_walked_list::set_making_hook({});
+            return;
+        }
+        post_key(Qt::Key_W, Qt::ControlModifier);
+        EXPECT_TRUE(turn_until([&] { return load.sheet.isNull(); })) << "the sheet stayed";
+        EXPECT_EQ(udw_walked_list::jobs_running(), 1);
+        held.release();
+        EXPECT_TRUE(turn_until([] { return udw_walked_list::jobs_running() == 0; }))
+            << "the job went on after its sheet closed";
+    }
+    udw_walked_list::set_making_hook({});
+    EXPECT_FALSE(made) << "the job made the rows of a closed sheet";
+    EXPECT_EQ(udw_walked_list::loads_under_way(), 0);
+    EXPECT_TRUE(env.dialogs.messages.empty());
 }
 
 // Alt+F4 and File > Exit, each in a program of its own: they end it.

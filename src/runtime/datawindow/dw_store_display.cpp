@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "dw_interrupt.h"
+
 namespace tarnvik {
 
 QString dw_store::shown_text(int32_t row, const QString& object) {
@@ -50,7 +52,11 @@ std::vector<int32_t> dw_store::first_row_of_each_value(const QString& name) cons
     std::vector<int32_t> rows;
     QSet<QString> values;
     dw_value previous;
+    // Read of the rows a list's load makes, on its thread: asks for the
+    // Cancel as the fill does.
+    dw_interrupt_ticker ticker;
     for (int32_t row = 1; row <= count; ++row) {
+        ticker.tick();
         if (column >= 0) {
             // Rows of one value mostly come together (a chain's blocks): the
             // value is made text only where it changes.

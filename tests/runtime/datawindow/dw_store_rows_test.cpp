@@ -5,10 +5,12 @@
 #include "runtime/datawindow/dw_store.h"
 
 #include <gtest/gtest.h>
+
 #include <algorithm>
 #include <atomic>
 #include <limits>
 #include <random>
+#include <ranges>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -406,6 +408,36 @@ TEST(dw_store_interrupt, sorts_in_runs_keep_the_order_and_stop_once_cancelled) {
             dw_interruptible_sort(copy.begin(), copy.end(), whole_count);
         EXPECT_LT(stopped_after, whole / 4);
     }
+}
+
+// The fill's last loop, which gives every row its key, asks too: a Cancel
+// that comes as the last record is read stops the fill there.
+TEST(dw_store_interrupt, a_cancel_as_the_last_record_is_read_stops_the_fill) {
+    // Not a multiple of the rows between two questions: the last record's
+    // turn asks nothing, and what follows it must.
+    constexpr int rows = 50'000;
+    static_assert(rows % 4096 != 0);
+    std::vector<std::tuple<std::optional<int64_t>>> records;
+    for (int i = 0; i < rows; ++i)
+        records.emplace_back(int64_t{i});
+    const QString syntax = QStringLiteral(
+        "release 9;\r\ndatawindow(units=0 )\r\ntable( column=(type=long name=l dbname=\"l\" ) "
+        ")\r\n");
+    dw_store store;
+    ASSERT_EQ(store.Create(syntax), 1);
+    std::atomic<bool> cancelled{false};
+    const dw_interrupt_scope scope(cancelled);
+    // The records as the fill reads them, the last one setting the flag.
+    const auto read = records | std::views::transform([&](const auto& record) {
+                          if (&record == &records.back())
+                              cancelled = true;
+                          return record;
+                      });
+    // A long column takes every record as it is: no check reads them first.
+    EXPECT_THROW(store.assign_records(read), dw_interrupted);
+    EXPECT_TRUE(cancelled);
+    cancelled = false;
+    EXPECT_EQ(store.assign_records(records), rows);
 }
 
 TEST_F(all_types_store, filter_delete_and_restore_keep_every_value) {
