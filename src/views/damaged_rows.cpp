@@ -24,7 +24,7 @@ damaged_rows::damaged_rows(const std::vector<s_libentry>& rows,
     const auto before = [](const row& a, const row& b) {
         return std::tie(a.first_block, a.name) < std::tie(b.first_block, b.name);
     };
-    std::stable_sort(rows_.begin(), rows_.end(), dw_interruptible(before, ticker));
+    dw_interruptible_stable_sort(rows_.begin(), rows_.end(), before);
 }
 
 const library_damage* damaged_rows::find(int64_t first_block, const QString& name) const {
