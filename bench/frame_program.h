@@ -17,7 +17,7 @@
 #include "app/w_lib_frame.h"
 #include "runtime/datawindow/dw_control.h"
 #include "runtime/window_state.h"
-#include "views/udw_walked_list.h"
+#include "views/udw_library_list.h"
 #include "views/w_s_library_dump.h"
 
 namespace tarnvik::bench {
@@ -56,7 +56,7 @@ struct frame_program {
     // too.
     static bool wait_for_paint(const dw_control& list, int paints) {
         const QDeadlineTimer deadline(60'000);
-        if (const auto* loading = qobject_cast<const udw_walked_list*>(&list);
+        if (const auto* loading = qobject_cast<const udw_library_list*>(&list);
             loading != nullptr && loading->loading()) {
             while (loading->loading()) {
                 if (deadline.hasExpired())

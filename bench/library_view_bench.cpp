@@ -35,8 +35,8 @@
 #include "lists/unv_dw_base_srv.h"
 #include "object_list_measures.h"
 #include "synthetic_library.h"
+#include "views/udw_library_list.h"
 #include "views/udw_pbl_dump.h"
-#include "views/udw_walked_list.h"
 #include "views/w_s_library_dump.h"
 
 using namespace tarnvik;
@@ -170,7 +170,7 @@ void BM_library_view_cancel(benchmark::State& state) {
     udw_pbl_dump& list = *sheet->dw_lib_blocks;
     const int phase = static_cast<int>(state.range(0));
     std::atomic<bool> read_ended{false};
-    udw_walked_list::set_read_hook([&read_ended] { read_ended = true; });
+    udw_library_list::set_read_hook([&read_ended] { read_ended = true; });
     const auto turn_until = [](auto&& done, std::chrono::milliseconds at_most) {
         const auto until = std::chrono::steady_clock::now() + at_most;
         while (!done() && std::chrono::steady_clock::now() < until)
@@ -202,7 +202,7 @@ void BM_library_view_cancel(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         emptied = emptied && list.RowCount() == 0;
     }
-    udw_walked_list::set_read_hook({});
+    udw_library_list::set_read_hook({});
     p.close(sheet);
     if (!in_phase)
         state.SkipWithError("the load was not in the step asked for when cancelled");
@@ -228,7 +228,7 @@ void BM_library_view_header_click_reload(benchmark::State& state) {
     const QPoint header = list.painted_rect(QStringLiteral("objectname_t"), 0).center();
     const int phase = static_cast<int>(state.range(0));
     std::atomic<bool> read_ended{false};
-    udw_walked_list::set_read_hook([&read_ended] { read_ended = true; });
+    udw_library_list::set_read_hook([&read_ended] { read_ended = true; });
     const auto turn_until = [](auto&& done, std::chrono::milliseconds at_most) {
         const auto until = std::chrono::steady_clock::now() + at_most;
         while (!done() && std::chrono::steady_clock::now() < until)
@@ -272,7 +272,7 @@ void BM_library_view_header_click_reload(benchmark::State& state) {
         ordered =
             ordered && list.RowCount() == 200'000 && first.compare(last, Qt::CaseInsensitive) > 0;
     }
-    udw_walked_list::set_read_hook({});
+    udw_library_list::set_read_hook({});
     state.counters["rows"] = list.RowCount();
     state.counters["click_ms"] = benchmark::Counter(click_ms, benchmark::Counter::kAvgIterations);
     p.close(sheet);

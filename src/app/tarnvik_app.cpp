@@ -26,7 +26,7 @@
 #include "views/filemon_view_openers.h"
 #include "views/library_view_openers.h"
 #include "views/search_view_openers.h"
-#include "views/udw_walked_list.h"
+#include "views/udw_library_list.h"
 
 namespace tarnvik {
 
@@ -145,7 +145,7 @@ int tarnvik_app::run(int argc, char* argv[]) {
     // becomes the first instance, whatever is left to end here.
     app.stop_taking_handovers();
     // The lists' loads still running stop, and end before what they use goes.
-    udw_walked_list::cancel_and_join_all();
+    udw_library_list::cancel_and_join_all();
     app.close();
     return rc;
 }

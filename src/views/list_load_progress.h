@@ -19,7 +19,7 @@ class elided_label;
 // and presses Cancel. It belongs to that list alone and keeps no other
 // window from the user: the frame, its menus and the other sheets answer
 // while it shows. Cancel works by mouse and by keys (Tab reaches it, Space,
-// Return or Enter presses it; Esc on the list cancels too, see udw_walked_list).
+// Return or Enter presses it; Esc on the list cancels too, see udw_library_list).
 class list_load_progress : public QFrame {
     Q_OBJECT
 public:

@@ -41,17 +41,13 @@ QString export_failure_text(const QString& filename, const block_export& what, i
 }  // namespace
 
 udw_pbl_blocks::udw_pbl_blocks(const QString& data_object, QWidget* parent)
-    : udw_walked_list(parent) {
+    : udw_library_list(parent) {
     SetDataObject(data_object);
     SetRowFocusIndicator(dw_focus_indicator::focus_rect);
     setFocusPolicy(Qt::StrongFocus);
 }
 
 udw_pbl_blocks::~udw_pbl_blocks() = default;
-
-void udw_pbl_blocks::uf_set_library(unv_library* anv_library) {
-    inv_library = anv_library;
-}
 
 int32_t udw_pbl_blocks::rbuttonup(int xpos, int ypos, int32_t row, const dwobject& dwo) {
     udw_base::rbuttonup(xpos, ypos, row, dwo);
@@ -81,7 +77,7 @@ void udw_pbl_blocks::popup_at(QPoint global, bool on_row) {
 
 void udw_pbl_blocks::keyPressEvent(QKeyEvent* event) {
     if (!is_menu_key(*event) || loading()) {
-        udw_walked_list::keyPressEvent(event);
+        udw_library_list::keyPressEvent(event);
         return;
     }
     event->accept();

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "views/block_dump_owner.h"
-#include "views/udw_walked_list.h"
+#include "views/udw_library_list.h"
 
 namespace tarnvik {
 
@@ -28,13 +28,10 @@ class unv_library;
 //
 // A list keeps the one block dump window it opened and the block reader it
 // shares with it (block_dump_owner).
-class udw_pbl_blocks : public udw_walked_list, public block_dump_owner {
+class udw_pbl_blocks : public udw_library_list, public block_dump_owner {
     Q_OBJECT
 public:
     ~udw_pbl_blocks() override;
-
-    // Binds the list to `anv_library` (not owned; null unbinds).
-    void uf_set_library(unv_library* anv_library);
 
     // A release of the right button makes the row under the pointer current
     // and opens the context menu at the pointer, also below the last row.
@@ -58,8 +55,6 @@ public:
     Q_INVOKABLE void ue_dumpblock();
     // Ver. Control Info for the bound library's file; no row needed.
     Q_INVOKABLE void ue_object_info();
-
-    unv_library* inv_library = nullptr;
 
 protected:
     // A list on the definition `data_object`.

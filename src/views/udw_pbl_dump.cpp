@@ -1,7 +1,6 @@
 #include "udw_pbl_dump.h"
 
 #include <QCursor>
-#include <QDir>
 #include <QKeyEvent>
 #include <vector>
 
@@ -41,7 +40,7 @@ int16_t udw_pbl_dump::si_instance_cnt = 0;
 std::unique_ptr<unv_pbtypes> udw_pbl_dump::inv_pbtypes;
 std::unique_ptr<m_popup> udw_pbl_dump::im_popup;
 
-udw_pbl_dump::udw_pbl_dump(QWidget* parent) : udw_walked_list(parent) {
+udw_pbl_dump::udw_pbl_dump(QWidget* parent) : udw_library_list(parent) {
     SetDataObject(QStringLiteral("dw_lib_dump_objects"));
     SetRowFocusIndicator(dw_focus_indicator::focus_rect);
     setFocusPolicy(Qt::StrongFocus);
@@ -60,15 +59,8 @@ udw_pbl_dump::~udw_pbl_dump() {
     }
 }
 
-void udw_pbl_dump::uf_set_library(unv_library* anv_library) {
-    inv_library = anv_library;
-}
-
-std::optional<udw_walked_list::load_plan> udw_pbl_dump::plan_load() {
-    if (inv_library == nullptr)
-        return std::nullopt;
-    // What the load reads and makes, its own library object among them: the
-    // sheet's may go while the load runs.
+std::optional<udw_library_list::load_plan> udw_pbl_dump::plan_load() {
+    // What the load reads and makes, its own library object among them.
     struct read_state {
         unv_library library;
         std::vector<s_libentry> rows;
@@ -76,21 +68,21 @@ std::optional<udw_walked_list::load_plan> udw_pbl_dump::plan_load() {
         std::vector<int32_t> version_rows;
     };
     auto state = std::make_shared<read_state>();
-    const QString filename = inv_library->uf_get_filename();
+    std::optional<load_plan> planned = plan_reading(
+        std::shared_ptr<unv_library>(state, &state->library), state, QStringLiteral("entries"),
+        [state](unv_library& library, const unv_library::walk_progress& progress) {
+            // The rows are handed over, not copied: a copy of a large list
+            // takes seconds and its memory twice.
+            const int16_t rc = library.take_library_dump(state->rows, progress);
+            if (rc == 1)
+                state->damaged = damaged_rows(state->rows, library.entry_damage());
+            return rc;
+        });
+    if (!planned)
+        return std::nullopt;
+    load_plan& plan = *planned;
+    const QString filename = plan.file;
     const bool fit_columns = !columns_fitted_;
-    load_plan plan;
-    plan.file = filename;
-    plan.label = QStringLiteral("Reading the entries of ") + QDir::toNativeSeparators(filename);
-    plan.read = [state, filename](const unv_library::walk_progress& progress) {
-        unv_library& library = state->library;
-        library.uf_set_filename(filename);
-        // The rows are handed over, not copied: a copy of a large list takes
-        // seconds and its memory twice.
-        const int16_t rc = library.take_library_dump(state->rows, progress);
-        if (rc == 1)
-            state->damaged = damaged_rows(state->rows, library.entry_damage());
-        return rc;
-    };
     plan.fill = [state](dw_store& made) {
         if (!state->rows.empty())
             made.assign_records(state->rows);
@@ -103,7 +95,7 @@ std::optional<udw_walked_list::load_plan> udw_pbl_dump::plan_load() {
         if (fit_columns)
             state->version_rows = ordered.first_row_of_each_value(QStringLiteral("pbversion"));
     };
-    plan.take = [this, state, filename, fit_columns](const walked& read) {
+    plan.take = [this, state, filename, fit_columns](const load_result& read) {
         // What an earlier load told of the file goes off the window's thread.
         if (const auto told = damaged_rows_.find(filename); told != damaged_rows_.end()) {
             free_later(std::make_shared<damaged_rows>(std::move(told->second)));
@@ -119,14 +111,10 @@ std::optional<udw_walked_list::load_plan> udw_pbl_dump::plan_load() {
             columns_fitted_ = true;
         }
     };
-    // The messages come once the list shows what it holds; a read the user
-    // cancelled leaves the list empty and no message: the sheet says that it
-    // is incomplete.
-    plan.report = [state](const walked& read) {
-        report_load(read, state->library, QStringLiteral("entries"));
-    };
-    plan.keep = state;
-    return plan;
+    // The messages (plan.report) come once the list shows what it holds; a
+    // read the user cancelled leaves the list empty and no message: the
+    // sheet says that it is incomplete.
+    return planned;
 }
 
 int32_t udw_pbl_dump::rbuttonup(int xpos, int ypos, int32_t row, const dwobject& dwo) {
@@ -153,7 +141,7 @@ void udw_pbl_dump::popup_at(QPoint global) {
 
 void udw_pbl_dump::keyPressEvent(QKeyEvent* event) {
     if (!is_menu_key(*event) || loading()) {
-        udw_walked_list::keyPressEvent(event);
+        udw_library_list::keyPressEvent(event);
         return;
     }
     event->accept();

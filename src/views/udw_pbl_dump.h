@@ -13,7 +13,7 @@
 #include "core/s_libentry.h"
 #include "views/block_dump_owner.h"
 #include "views/damaged_rows.h"
-#include "views/udw_walked_list.h"
+#include "views/udw_library_list.h"
 
 namespace tarnvik {
 
@@ -35,24 +35,11 @@ class unv_pbtypes;
 // All lists of the class share one context menu and one table of object
 // kinds, made by the first list and freed by the last. Each list keeps its
 // own block dump window and the reader it shares with it.
-class udw_pbl_dump : public udw_walked_list, public block_dump_owner {
+class udw_pbl_dump : public udw_library_list, public block_dump_owner {
     Q_OBJECT
 public:
     explicit udw_pbl_dump(QWidget* parent = nullptr);
     ~udw_pbl_dump() override;
-
-    // Binds the list to `anv_library` (not owned; null unbinds).
-    void uf_set_library(unv_library* anv_library);
-
-    // A reload (see udw_walked_list) reads the bound library again and
-    // sorts the rows by the list's sort order. A Cancel leaves the list
-    // empty and says nothing. A file without a library, or one that cannot
-    // be read, empties the list and says so; a damaged library lists what
-    // was read and says so once. Without a bound library nothing happens.
-    // The first load that lists rows, which follows the widths its sheet
-    // stored, widens the PB version column to its widest text, in the font
-    // the column is painted in and no wider than the list shows at once; a
-    // wider column stays as it is.
 
     // A release of the right button over a row makes it current and opens the
     // context menu at the pointer: the menu's result, else 0.
@@ -81,8 +68,6 @@ public:
     // that file told; the rows of other files stay.
     void uf_set_damaged_rows(const QString& as_filename, damaged_rows rows);
 
-    unv_library* inv_library = nullptr;
-
     // Class-wide: the lists of the class alive, their table of object kinds,
     // their context menu.
     static int16_t si_instance_cnt;
@@ -90,6 +75,15 @@ public:
     static std::unique_ptr<m_popup> im_popup;
 
 protected:
+    // A reload (see udw_library_list) reads the bound library again and
+    // sorts the rows by the list's sort order. A Cancel leaves the list
+    // empty and says nothing. A file without a library, or one that cannot
+    // be read, empties the list and says so; a damaged library lists what
+    // was read and says so once. Without a bound library nothing happens.
+    // The first load that lists rows, which follows the widths its sheet
+    // stored, widens the PB version column to its widest text, in the font
+    // the column is painted in and no wider than the list shows at once; a
+    // wider column stays as it is.
     std::optional<load_plan> plan_load() override;
     void keyPressEvent(QKeyEvent* event) override;
 

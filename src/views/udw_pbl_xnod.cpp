@@ -1,7 +1,5 @@
 #include "udw_pbl_xnod.h"
 
-#include <QDir>
-
 #include "core/unv_library.h"
 #include "lists/list_layout.h"
 #include "menus/m_popup.h"
@@ -24,29 +22,20 @@ udw_pbl_xnod::~udw_pbl_xnod() {
         im_popup.reset();
 }
 
-std::optional<udw_walked_list::load_plan> udw_pbl_xnod::plan_load() {
-    if (inv_library == nullptr)
-        return std::nullopt;
-    // The load reads with a library object of its own: the sheet's may go
-    // while the load runs.
+std::optional<udw_library_list::load_plan> udw_pbl_xnod::plan_load() {
     auto library = std::make_shared<unv_library>();
-    const QString filename = inv_library->uf_get_filename();
-    load_plan plan;
-    plan.file = filename;
-    plan.label = QStringLiteral("Reading the node blocks of ") + QDir::toNativeSeparators(filename);
-    plan.read = [library, filename](const unv_library::walk_progress& progress) {
-        library->uf_set_filename(filename);
-        return library->uf_load_library_xnod(progress);
-    };
-    plan.fill = [library](dw_store& rows) { rows.assign_records(library->xnod_blocks()); };
-    plan.take = [this](const walked& read) {
+    std::optional<load_plan> plan =
+        plan_reading(library, library, QStringLiteral("node blocks"),
+                     [](unv_library& read, const unv_library::walk_progress& progress) {
+                         return read.uf_load_library_xnod(progress);
+                     });
+    if (!plan)
+        return std::nullopt;
+    plan->fill = [library](dw_store& rows) { rows.assign_records(library->xnod_blocks()); };
+    plan->take = [this](const load_result& read) {
         if (read.rc == 1 && !read.sorted)
             list_layout::sort_rows(*this);
     };
-    plan.report = [library](const walked& read) {
-        report_load(read, *library, QStringLiteral("node blocks"));
-    };
-    plan.keep = library;
     return plan;
 }
 

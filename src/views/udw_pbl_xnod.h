@@ -18,17 +18,16 @@ public:
     explicit udw_pbl_xnod(QWidget* parent = nullptr);
     ~udw_pbl_xnod() override;
 
-    // A reload (see udw_walked_list) reads the bound library's node blocks
-    // again, sorted by the list's sort order. A Cancel leaves the list
-    // empty. A file without a library empties the list and says so; a
-    // damaged tree says so once. Without a bound library nothing happens.
-
     // Class-wide: the lists of the class alive and their context menu, apart
     // from the cross-reference lists' one.
     static int16_t si_instance_cnt;
     static std::unique_ptr<m_popup> im_popup;
 
 protected:
+    // A reload (see udw_library_list) reads the bound library's node blocks
+    // again, sorted by the list's sort order. A Cancel leaves the list
+    // empty. A file without a library empties the list and says so; a
+    // damaged tree says so once. Without a bound library nothing happens.
     std::optional<load_plan> plan_load() override;
     row_block block_of_row(int32_t row) const override;
     m_popup* popup_menu() const override { return im_popup.get(); }

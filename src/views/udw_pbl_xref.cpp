@@ -1,6 +1,5 @@
 #include "udw_pbl_xref.h"
 
-#include <QDir>
 #include <algorithm>
 #include <limits>
 
@@ -48,12 +47,9 @@ udw_pbl_xref::~udw_pbl_xref() {
         im_popup.reset();
 }
 
-std::optional<udw_walked_list::load_plan> udw_pbl_xref::plan_load() {
-    if (inv_library == nullptr)
-        return std::nullopt;
-    // What the load reads and makes, its own library object among them: the
-    // sheet's may go while the load runs. The owners' rows are made with the
-    // blocks', off the window's thread.
+std::optional<udw_library_list::load_plan> udw_pbl_xref::plan_load() {
+    // What the load reads and makes, its own library object among them. The
+    // owners' rows are made with the blocks', off the window's thread.
     struct read_state {
         unv_library library;
         dw_store owners;
@@ -61,20 +57,20 @@ std::optional<udw_walked_list::load_plan> udw_pbl_xref::plan_load() {
     };
     auto state = std::make_shared<read_state>();
     state->owners.SetDataObject(idw_lib_xref_objectid.DataObject());
-    const QString filename = inv_library->uf_get_filename();
     const int64_t limit = block_limit(store());
-    load_plan plan;
-    plan.file = filename;
-    plan.label = QStringLiteral("Reading the blocks of ") + QDir::toNativeSeparators(filename);
     // The walk reads every block: a large file takes seconds, which the user
     // sees and may cancel. A failed load leaves the arrays empty, which
     // empties the list too.
-    plan.read = [state, filename, limit](const unv_library::walk_progress& progress) {
-        unv_library& library = state->library;
-        library.uf_set_filename(filename);
-        library.set_xref_block_limit(limit);
-        return library.uf_load_library_xref(progress);
-    };
+    std::optional<load_plan> planned = plan_reading(
+        std::shared_ptr<unv_library>(state, &state->library), state, QStringLiteral("blocks"),
+        [limit](unv_library& library, const unv_library::walk_progress& progress) {
+            library.set_xref_block_limit(limit);
+            return library.uf_load_library_xref(progress);
+        });
+    if (!planned)
+        return std::nullopt;
+    load_plan& plan = *planned;
+    const QString filename = plan.file;
     plan.fill = [state](dw_store& rows) {
         unv_library& library = state->library;
         rows.assign_records(library.xref_blocks());
@@ -85,7 +81,7 @@ std::optional<udw_walked_list::load_plan> udw_pbl_xref::plan_load() {
         state->extent = library.xref_extent();
         library.release_xref();
     };
-    plan.take = [this, state](const walked& read) {
+    plan.take = [this, state](const load_result& read) {
         // A cancelled or failed load lists no owner either. The old owners
         // go with the load's state, off the window's thread.
         if (read.cancelled || read.out_of_memory)
@@ -105,7 +101,7 @@ std::optional<udw_walked_list::load_plan> udw_pbl_xref::plan_load() {
     // The messages come once the list shows what it holds; a walk the user
     // cancelled leaves the list empty and no message: the sheet says that
     // it is incomplete.
-    plan.report = [state, filename](const walked& read) {
+    plan.report = [state, filename](const load_result& read) {
         if (!report_load(read, state->library, QStringLiteral("blocks")))
             return;
         // Blocks counted from the file's start, which a library appended off
@@ -124,8 +120,7 @@ std::optional<udw_walked_list::load_plan> udw_pbl_xref::plan_load() {
                                      extent.why == unv_library::xref_extent_info::cut::limit),
                 msg_icon::exclamation);
     };
-    plan.keep = state;
-    return plan;
+    return planned;
 }
 
 void udw_pbl_xref::set_memory_budget(int64_t bytes) {

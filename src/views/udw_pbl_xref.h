@@ -20,18 +20,6 @@ public:
     explicit udw_pbl_xref(QWidget* parent = nullptr);
     ~udw_pbl_xref() override;
 
-    // A reload (see udw_walked_list) reads the bound library's
-    // cross-reference again: the block rows and the owner rows made from the
-    // walk's records off the window's thread and taken by the list in one
-    // step, the owners shared into the drop-down; the rows sorted by the
-    // list's sort order. A Cancel leaves the list empty. A file without a
-    // library empties the list and says so; a damaged one says so once.
-    // Without a bound library nothing happens. The first load that lists
-    // rows, which follows the widths its sheet stored, widens the block id
-    // column to the widest id a block can have and the owner column to the
-    // widest owner name it shows, each in the font the column is painted in
-    // and no wider than the list shows at once; a wider column stays as it
-    // is.
     // The widening of the block id and owner columns that the first reload
     // listing rows makes.
     void fit_columns();
@@ -50,6 +38,18 @@ public:
     static std::unique_ptr<m_popup> im_popup;
 
 protected:
+    // A reload (see udw_library_list) reads the bound library's
+    // cross-reference again: the block rows and the owner rows made from the
+    // walk's records off the window's thread and taken by the list in one
+    // step, the owners shared into the drop-down; the rows sorted by the
+    // list's sort order. A Cancel leaves the list empty. A file without a
+    // library empties the list and says so; a damaged one says so once.
+    // Without a bound library nothing happens. The first load that lists
+    // rows, which follows the widths its sheet stored, widens the block id
+    // column to the widest id a block can have and the owner column to the
+    // widest owner name it shows, each in the font the column is painted in
+    // and no wider than the list shows at once; a wider column stays as it
+    // is.
     std::optional<load_plan> plan_load() override;
     row_block block_of_row(int32_t row) const override;
     m_popup* popup_menu() const override { return im_popup.get(); }

@@ -8,14 +8,13 @@
 #include "app/w_lib_frame.h"
 #include "core/unv_library.h"
 #include "lists/list_layout.h"
-#include "runtime/accessible_name.h"
 #include "runtime/events.h"
 #include "runtime/units.h"
+#include "views/library_list_sheet.h"
 #include "views/sheet_activation.h"
 #include "views/sheet_layout.h"
 #include "views/udw_pbl_xnod.h"
 #include "views/udw_pbl_xref.h"
-#include "views/walked_sheet.h"
 
 namespace tarnvik {
 
@@ -38,7 +37,7 @@ w_s_library_blocks::w_s_library_blocks(udw_pbl_blocks* list, QString shown, QWid
     setWindowTitle(QStringLiteral("Library XRef"));
     dw_lib->setAccessibleName(shown_);
     setFocusProxy(dw_lib);
-    connect(dw_lib, &udw_pbl_blocks::walk_ended, this, &w_s_library_blocks::show_walk_end);
+    connect(dw_lib, &udw_pbl_blocks::load_ended, this, &w_s_library_blocks::show_load_end);
 }
 
 w_s_library_blocks::~w_s_library_blocks() {
@@ -74,18 +73,11 @@ void w_s_library_blocks::open(w_lib_frame& frame) {
 
 void w_s_library_blocks::wf_set_filename(const QString& as_filename) {
     filename_ = as_filename;
-    setWindowTitle(as_filename);
-    name_by_file(*dw_lib, shown_, as_filename);
-    if (!inv_library)
-        return;
-    // Whether a library is there the list's load finds out and says.
-    inv_library->uf_set_filename(as_filename);
-    dw_lib->uf_set_library(inv_library.get());
-    dw_lib->ue_reload();
+    load_library_list(*this, *dw_lib, shown_, inv_library.get(), as_filename);
 }
 
-void w_s_library_blocks::show_walk_end(bool cancelled) {
-    setWindowTitle(walked_sheet_title(filename_, cancelled));
+void w_s_library_blocks::show_load_end(bool cancelled) {
+    setWindowTitle(library_list_title(filename_, cancelled));
 }
 
 void w_s_library_blocks::activate() {
@@ -107,10 +99,7 @@ void w_s_library_blocks::closeEvent(QCloseEvent* event) {
     if (!event->isAccepted() || closed_)
         return;
     closed_ = true;
-    // A load under way goes with the sheet: its rows are never taken.
-    dw_lib->abandon_load();
-    list_layout::save_list_layout(*dw_lib);
-    dw_lib->uf_set_library(nullptr);
+    close_library_list(*dw_lib);
     inv_library.reset();
     unv_win_srv().of_savesize(this);
     if (auto* frame = qobject_cast<w_lib_frame*>(window()))

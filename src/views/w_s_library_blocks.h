@@ -24,8 +24,8 @@ class w_lib_frame;
 // INI section named after the sheet's class, shared by all sheets of that
 // class and never by the other one: read when a sheet opens, written when it
 // closes. The sheet subscribes the frame's Reload ("ue_reload"), which the
-// menu routing hands to the list, the focused control. A sheet asked to close
-// while its list's reload walks the file stops the walk and closes after it.
+// menu routing hands to the list, the focused control. A sheet closed while
+// its list loads closes at once, and the load goes with it.
 class w_s_library_blocks : public QWidget {
     Q_OBJECT
 public:
@@ -69,7 +69,7 @@ private:
 
     // Titles the sheet with its file, and says so when the list's reload was
     // cancelled.
-    void show_walk_end(bool cancelled);
+    void show_load_end(bool cancelled);
 
     QString shown_;
     QString filename_;

@@ -7,13 +7,12 @@
 #include "app/w_lib_frame.h"
 #include "core/unv_library.h"
 #include "lists/list_layout.h"
-#include "runtime/accessible_name.h"
 #include "runtime/events.h"
 #include "runtime/units.h"
+#include "views/library_list_sheet.h"
 #include "views/sheet_activation.h"
 #include "views/sheet_layout.h"
 #include "views/udw_pbl_dump.h"
-#include "views/walked_sheet.h"
 
 namespace tarnvik {
 
@@ -33,7 +32,7 @@ w_s_library_dump::w_s_library_dump(QWidget* parent)
     dw_lib_blocks->set_live_scroll(true);
     fill_sheet_with(*this, *dw_lib_blocks);
     setFocusProxy(dw_lib_blocks);
-    connect(dw_lib_blocks, &udw_pbl_dump::walk_ended, this, &w_s_library_dump::show_walk_end);
+    connect(dw_lib_blocks, &udw_pbl_dump::load_ended, this, &w_s_library_dump::show_load_end);
 }
 
 w_s_library_dump::~w_s_library_dump() {
@@ -69,23 +68,18 @@ void w_s_library_dump::open(w_lib_frame& frame) {
 
 void w_s_library_dump::wf_set_filename(const QString& as_filename) {
     filename_ = as_filename;
-    setWindowTitle(as_filename);
-    // A screen reader tells the list by what it shows.
-    name_by_file(*dw_lib_blocks, QStringLiteral("Objects"), as_filename);
+    load_library_list(*this, *dw_lib_blocks, QStringLiteral("Objects"), inv_library.get(),
+                      as_filename);
     if (!inv_library)
         return;
-    // Whether a library is there the list's load finds out and says.
-    inv_library->uf_set_filename(as_filename);
-    dw_lib_blocks->uf_set_library(inv_library.get());
-    dw_lib_blocks->ue_reload();
     dw_lib_blocks->SetRedraw(false);
     dw_lib_blocks->SetColumn(2);
     dw_lib_blocks->SetColumn(1);
     dw_lib_blocks->SetRedraw(true);
 }
 
-void w_s_library_dump::show_walk_end(bool cancelled) {
-    setWindowTitle(walked_sheet_title(filename_, cancelled));
+void w_s_library_dump::show_load_end(bool cancelled) {
+    setWindowTitle(library_list_title(filename_, cancelled));
 }
 
 void w_s_library_dump::activate() {
@@ -107,10 +101,7 @@ void w_s_library_dump::closeEvent(QCloseEvent* event) {
     if (!event->isAccepted() || closed_)
         return;
     closed_ = true;
-    // A load under way goes with the sheet: its rows are never taken.
-    dw_lib_blocks->abandon_load();
-    list_layout::save_list_layout(*dw_lib_blocks);
-    dw_lib_blocks->uf_set_library(nullptr);
+    close_library_list(*dw_lib_blocks);
     inv_library.reset();
     unv_win_srv().of_savesize(this);
     if (auto* frame = qobject_cast<w_lib_frame*>(window()))

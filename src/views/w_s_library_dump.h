@@ -23,10 +23,10 @@ class w_lib_frame;
 // frame's Reload ("ue_reload"), which reaches its list through the menu
 // routing.
 //
-// The list reads the library off the window's thread (udw_walked_list): a
+// The list reads the library off the window's thread (udw_library_list): a
 // Cancel leaves it empty and the sheet's title followed by "(cancelled: the
-// list is incomplete)" until a reload reads the file whole; a sheet asked to
-// close while the list reads stops the read and closes after it.
+// list is incomplete)" until a reload reads the file whole; a sheet closed
+// while the list reads closes at once, and the read goes with it.
 class w_s_library_dump : public QWidget {
     Q_OBJECT
 public:
@@ -64,7 +64,7 @@ private:
     void activate();
     // Titles the sheet with its file, and says so when the list's reload was
     // cancelled.
-    void show_walk_end(bool cancelled);
+    void show_load_end(bool cancelled);
 
     QString filename_;
     bool closed_ = false;

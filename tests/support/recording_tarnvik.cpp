@@ -44,7 +44,7 @@
 #include "menus/m_frame.h"
 #include "runtime/dialogs.h"
 #include "runtime/menu_item.h"
-#include "views/udw_walked_list.h"
+#include "views/udw_library_list.h"
 
 namespace {
 
@@ -92,8 +92,8 @@ public:
         : rows_(at == QLatin1String("rows")),
           total_(rows_ ? -1 : at.toLongLong()),
           hold_ms_(qEnvironmentVariableIntValue("TARNVIK_EXIT_HOLD_MS")) {
-        using tarnvik::udw_walked_list;
-        udw_walked_list::set_progress_hook([this](int64_t done, int64_t total) {
+        using tarnvik::udw_library_list;
+        udw_library_list::set_progress_hook([this](int64_t done, int64_t total) {
             if (given_) {
                 record(QStringLiteral("went"), QStringLiteral("on %1 %2").arg(done).arg(total));
             } else if (!rows_ && total == total_) {
@@ -103,11 +103,11 @@ public:
                 wait_for_quit();
             }
         });
-        udw_walked_list::set_making_hook([this] {
+        udw_library_list::set_making_hook([this] {
             if (rows_ && !given_)
                 give_exit();  // the rows are made while the Exit comes
         });
-        udw_walked_list::set_rows_made_hook([this] {
+        udw_library_list::set_rows_made_hook([this] {
             if (!given_)
                 return;
             QThread::msleep(static_cast<unsigned long>(hold_ms_));

@@ -9,7 +9,7 @@
 #include <QEvent>
 #include <QThread>
 
-#include "views/udw_walked_list.h"
+#include "views/udw_library_list.h"
 
 namespace tarnvik::test {
 
@@ -25,7 +25,7 @@ inline void settle() {
     // on a loaded machine; one held by a test's hook is the test's to end.
     QElapsedTimer waited;
     waited.start();
-    while ((udw_walked_list::loads_under_way() > 0 || udw_walked_list::jobs_running() > 0) &&
+    while ((udw_library_list::loads_under_way() > 0 || udw_library_list::jobs_running() > 0) &&
            waited.elapsed() < 60'000) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);

@@ -22,7 +22,7 @@
 #include "support/library_writer/library_writer.h"
 #include "support/make_active.h"
 #include "support/turn_until.h"
-#include "views/udw_walked_list.h"
+#include "views/udw_library_list.h"
 
 namespace tarnvik {
 
@@ -44,7 +44,7 @@ QByteArray two_entries() {
 class held_read {
 public:
     held_read() {
-        udw_walked_list::set_read_hook([this] {
+        udw_library_list::set_read_hook([this] {
             std::unique_lock lock(mutex_);
             ++reads_;
             changed_.notify_all();
@@ -54,7 +54,7 @@ public:
     ~held_read() {
         release();
         test::settle();
-        udw_walked_list::set_read_hook({});
+        udw_library_list::set_read_hook({});
     }
     bool wait() {
         std::unique_lock lock(mutex_);

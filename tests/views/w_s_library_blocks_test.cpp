@@ -1197,7 +1197,7 @@ TEST_F(w_s_library_blocks_test, a_long_cross_reference_walk_shows_progress_and_s
             EXPECT_TRUE(env.dialogs.messages.empty());
         }
         EXPECT_EQ(frame->wf_getsheetcount(), 0);
-        EXPECT_EQ(udw_walked_list::loads_under_way(), 0);
+        EXPECT_EQ(udw_library_list::loads_under_way(), 0);
     }
     QFile::remove(path);
 }
@@ -1214,7 +1214,7 @@ TEST_F(w_s_library_blocks_test, the_node_list_reads_off_the_window_s_thread_and_
     std::condition_variable changed;
     std::optional<std::thread::id> read_on;
     bool released = false;
-    udw_walked_list::set_read_hook([&] {
+    udw_library_list::set_read_hook([&] {
         std::unique_lock lock(mutex);
         read_on = std::this_thread::get_id();
         changed.notify_all();
@@ -1245,7 +1245,7 @@ TEST_F(w_s_library_blocks_test, the_node_list_reads_off_the_window_s_thread_and_
     }
     changed.notify_all();
     settle();
-    udw_walked_list::set_read_hook({});
+    udw_library_list::set_read_hook({});
     EXPECT_TRUE(env.dialogs.messages.empty());
     EXPECT_EQ(frame->wf_getsheetcount(), 0);
 }

@@ -487,15 +487,15 @@ TEST_F(w_s_library_dump_test, the_event_loop_keeps_turning_while_a_large_library
     };
     std::atomic<int> while_read{0};
     std::atomic<int> while_made{0};
-    udw_walked_list::set_read_hook([&] { while_read = turns_while_held(); });
-    udw_walked_list::set_rows_made_hook([&] { while_made = turns_while_held(); });
+    udw_library_list::set_read_hook([&] { while_read = turns_while_held(); });
+    udw_library_list::set_rows_made_hook([&] { while_made = turns_while_held(); });
     turning.start();
     list.setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
     settle();
     turning.stop();
-    udw_walked_list::set_read_hook({});
-    udw_walked_list::set_rows_made_hook({});
+    udw_library_list::set_read_hook({});
+    udw_library_list::set_rows_made_hook({});
     EXPECT_GE(while_read.load(), 5) << "the window stood still while the library was read";
     EXPECT_GE(while_made.load(), 5) << "the window stood still while the rows were made";
     EXPECT_EQ(list.RowCount(), entries);
@@ -534,7 +534,7 @@ TEST_F(w_s_library_dump_test, a_load_shorter_than_the_progress_s_delay_shows_no_
     ASSERT_TRUE(test::turn_until([&] { return !list.loading(); }));
     progress->removeEventFilter(&watch);
     for (const qint64 after : watch.shown_after)
-        EXPECT_GE(after, udw_walked_list::show_progress_after_ms) << "the progress showed at once";
+        EXPECT_GE(after, udw_library_list::show_progress_after_ms) << "the progress showed at once";
     EXPECT_FALSE(progress->isVisible());
     EXPECT_EQ(sorted(column(list, QStringLiteral("objectname"))), sorted(entry_names));
 }
@@ -546,7 +546,7 @@ namespace {
 class held_reads {
 public:
     explicit held_reads(int held = std::numeric_limits<int>::max()) : held_(held) {
-        udw_walked_list::set_read_hook([this] {
+        udw_library_list::set_read_hook([this] {
             std::unique_lock lock(mutex_);
             read_on_ = std::this_thread::get_id();
             if (++reads_ > held_)
@@ -558,7 +558,7 @@ public:
     ~held_reads() {
         release();
         test::settle();
-        udw_walked_list::set_read_hook({});
+        udw_library_list::set_read_hook({});
     }
     // Waits until `count` reads have reached the hook.
     bool wait_for_reads(int count) {
@@ -724,7 +724,7 @@ TEST_F(w_s_library_dump_test, keys_given_while_a_list_loads_act_at_once) {
             EXPECT_EQ(list.RowCount(), 0);
             EXPECT_EQ(load.sheet->windowTitle(), path + " (cancelled: the list is incomplete)");
             // ... until F5 reads the file to its end.
-            udw_walked_list::set_read_hook({});
+            udw_library_list::set_read_hook({});
             list.setFocus();
             post_key(Qt::Key_F5);
             test::settle();
@@ -744,25 +744,25 @@ TEST_F(w_s_library_dump_test, a_sheet_closed_during_its_read_ends_its_job_before
     ASSERT_TRUE(test::make_active(*frame));
     const QString path = write(QStringLiteral("three.pbl"), three_entries().build());
     std::atomic<bool> made{false};
-    udw_walked_list::set_making_hook([&made] { made = true; });
+    udw_library_list::set_making_hook([&made] { made = true; });
     {
         held_reads held;
         held_load load;
         open_held(*frame, path, held, load);
         if (HasFatalFailure()) {
-            udw_walked_list::set_making_hook({});
+            udw_library_list::set_making_hook({});
             return;
         }
         post_key(Qt::Key_W, Qt::ControlModifier);
         EXPECT_TRUE(turn_until([&] { return load.sheet.isNull(); })) << "the sheet stayed";
-        EXPECT_EQ(udw_walked_list::jobs_running(), 1);
+        EXPECT_EQ(udw_library_list::jobs_running(), 1);
         held.release();
-        EXPECT_TRUE(turn_until([] { return udw_walked_list::jobs_running() == 0; }))
+        EXPECT_TRUE(turn_until([] { return udw_library_list::jobs_running() == 0; }))
             << "the job went on after its sheet closed";
     }
-    udw_walked_list::set_making_hook({});
+    udw_library_list::set_making_hook({});
     EXPECT_FALSE(made) << "the job made the rows of a closed sheet";
-    EXPECT_EQ(udw_walked_list::loads_under_way(), 0);
+    EXPECT_EQ(udw_library_list::loads_under_way(), 0);
     EXPECT_TRUE(env.dialogs.messages.empty());
 }
 
@@ -796,7 +796,7 @@ TEST_P(w_s_library_dump_exit_test, exit_while_a_list_loads_ends_the_program) {
     held.release();
     test::settle();
     EXPECT_TRUE(env.dialogs.messages.empty());
-    EXPECT_EQ(udw_walked_list::loads_under_way(), 0);
+    EXPECT_EQ(udw_library_list::loads_under_way(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(by_key_and_by_menu, w_s_library_dump_exit_test, ::testing::Bool());
@@ -837,8 +837,8 @@ TEST_F(w_s_library_dump_test, a_header_click_during_a_reload_sorts_no_rows_on_th
     const QPoint name_header = list.painted_rect(QStringLiteral("objectname_t"), 0).center();
     using hook_setter = void (*)(std::function<void()>);
     const std::pair<hook_setter, const char*> cases[] = {
-        {&udw_walked_list::set_read_hook, "in the read"},
-        {&udw_walked_list::set_rows_made_hook, "with the rows made"},
+        {&udw_library_list::set_read_hook, "in the read"},
+        {&udw_library_list::set_rows_made_hook, "with the rows made"},
     };
     for (const auto& [set_hook, name] : cases) {
         SCOPED_TRACE(name);
@@ -933,9 +933,9 @@ TEST_F(w_s_library_dump_test, the_rows_are_made_off_the_windows_thread_and_shown
     // message, the title) is as it was when the load ran on the window.
     const QString path = write(QStringLiteral("looped.pbl"), looped_library().build());
     std::optional<std::thread::id> made_on;
-    udw_walked_list::set_rows_made_hook([&made_on] { made_on = std::this_thread::get_id(); });
+    udw_library_list::set_rows_made_hook([&made_on] { made_on = std::this_thread::get_id(); });
     w_s_library_dump* sheet = open(path);
-    udw_walked_list::set_rows_made_hook({});
+    udw_library_list::set_rows_made_hook({});
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(made_on.has_value());
     EXPECT_NE(*made_on, std::this_thread::get_id()) << "the rows were made on the window's thread";
@@ -963,9 +963,9 @@ TEST_F(w_s_library_dump_test, entries_memory_cannot_hold_are_told_and_the_progra
         writer.add_entry(
             {QString::fromUtf8(name), source_data(library_form::ansi, "x"), "", 1330716950});
     const QString path = write(QStringLiteral("short.pbl"), writer.build());
-    udw_walked_list::set_rows_made_hook([] { throw std::bad_alloc(); });
+    udw_library_list::set_rows_made_hook([] { throw std::bad_alloc(); });
     w_s_library_dump* sheet = open(path);
-    udw_walked_list::set_rows_made_hook({});
+    udw_library_list::set_rows_made_hook({});
     ASSERT_NE(sheet, nullptr);
     udw_pbl_dump& list = *sheet->dw_lib_blocks;
     EXPECT_EQ(list.RowCount(), 0);

@@ -19,7 +19,7 @@ class list_load_progress;
 // A list whose reload reads its whole library: the object list, the
 // cross-reference and the node list. They load one way: ue_reload() starts
 // the read, and the making of the rows from what it read, as a job on a
-// thread of the pool and returns at once; the list takes the rows in one
+// thread of its own and returns at once; the list takes the rows in one
 // step when the job's result arrives by a queued signal. The window never
 // waits for the job: keys, clicks and closes act while it runs. A load past
 // a second shows its progress over the list, with Cancel (Esc on the list
@@ -29,10 +29,14 @@ class list_load_progress;
 // loading, and Reload does nothing: the load under way reads the file as it
 // is. The list owns its job: closing it cancels the job and forgets it, and
 // the job, which reads a library object of its own, ends on its own.
-class udw_walked_list : public udw_base {
+class udw_library_list : public udw_base {
     Q_OBJECT
 public:
-    ~udw_walked_list() override;
+    ~udw_library_list() override;
+
+    // Binds the list to `anv_library` (not owned; null unbinds): the library
+    // whose file its loads read.
+    void uf_set_library(unv_library* anv_library) { inv_library = anv_library; }
 
     // Starts a load of the list's library, unless one is under way or the
     // list has no library (see load_plan()).
@@ -85,14 +89,14 @@ signals:
     // A load ended and the list holds what it made; `cancelled` when the
     // user stopped it, which leaves the list without the rows it did not
     // reach.
-    void walk_ended(bool cancelled);
+    void load_ended(bool cancelled);
 
 protected:
-    explicit udw_walked_list(QWidget* parent);
+    explicit udw_library_list(QWidget* parent);
 
     // What a load did: the read's code (0 for a Cancel), whether the user
     // cancelled, and whether the rows came sorted by the list's order.
-    struct walked {
+    struct load_result {
         int16_t rc = 0;
         bool cancelled = false;
         bool sorted = false;
@@ -116,10 +120,10 @@ protected:
         std::function<int16_t(const unv_library::walk_progress&)> read;
         std::function<void(dw_store&)> fill;
         std::function<void(const dw_store&)> ordered;
-        std::function<void(const walked&)> take;
+        std::function<void(const load_result&)> take;
         // Then, once the sheet has heard that the load ended (its title),
         // what the load left to say (messages); none when the list went.
-        std::function<void(const walked&)> report;
+        std::function<void(const load_result&)> report;
         // What the job keeps until it ends, to be freed off the window's
         // thread with it (the library object it reads, the records).
         std::shared_ptr<void> keep;
@@ -127,12 +131,28 @@ protected:
     // The plan of a reload; none when the list has nothing to load.
     virtual std::optional<load_plan> plan_load() = 0;
 
+    // What every list's plan begins with: the bound library's file, a
+    // progress that says "Reading the <listed> of <file>", read(progress)
+    // calling `read_with` on `library` (a library object of the load's own,
+    // for the sheet's may go while the load runs) once it has the file, a
+    // report of what the read left to say of its `listed`, and `keep` held
+    // until the job ends. None without a bound library.
+    std::optional<load_plan> plan_reading(
+        std::shared_ptr<unv_library> library, std::shared_ptr<void> keep, const QString& listed,
+        std::function<int16_t(unv_library&, const unv_library::walk_progress&)> read_with) const;
+
+public:
+    // The bound library (not owned), whose file a reload reads.
+    unv_library* inv_library = nullptr;
+
+protected:
     // What a load of `library` left to say, as the lists say it once their
     // sheet has heard that it ended: nothing after a Cancel; memory the
     // system could not give the file's `listed` ("entries", "blocks"); else
     // what report_library_load says of the read. Whether the read listed
     // the file (its code 1).
-    static bool report_load(const walked& read, const unv_library& library, const QString& listed);
+    static bool report_load(const load_result& read, const unv_library& library,
+                            const QString& listed);
 
     // Hands what a list lets go of (old rows, records) to a thread of its
     // own to be freed there.

@@ -1,4 +1,4 @@
-#include "udw_walked_list.h"
+#include "udw_library_list.h"
 
 #include <QApplication>
 #include <QDir>
@@ -117,7 +117,7 @@ bool sorts_by_columns(const dw_store& list, const QString& criteria) {
 // A load as its thread sees it: what the list planned, the store the rows
 // are made in, and what the job tells the window (how far it is, that it
 // makes the rows) and the window the job (a Cancel).
-struct udw_walked_list::job {
+struct udw_library_list::job {
     std::atomic<bool> cancelled{false};
     std::atomic<int64_t> done{0};
     std::atomic<int64_t> total{0};
@@ -128,7 +128,7 @@ struct udw_walked_list::job {
     std::mutex order_mutex;
     QString order;
     QString sorted_by;  // the order the made rows came in, when result.sorted
-    walked result;
+    load_result result;
     std::function<int16_t(const unv_library::walk_progress&)> read;
     std::function<void(dw_store&)> fill;
     std::function<void(const dw_store&)> ordered;
@@ -163,11 +163,11 @@ struct udw_walked_list::job {
             const dw_interrupt_scope scope(cancelled);
             bool filled = false;
             try {
-                result.rc = read([this](int64_t walked_bytes, int64_t length) {
-                    done.store(walked_bytes, std::memory_order_relaxed);
+                result.rc = read([this](int64_t read_bytes, int64_t length) {
+                    done.store(read_bytes, std::memory_order_relaxed);
                     total.store(length, std::memory_order_relaxed);
                     if (progress_hook)
-                        progress_hook(walked_bytes, length);
+                        progress_hook(read_bytes, length);
                     return !cancelled.load(std::memory_order_relaxed);
                 });
                 if (read_hook)
@@ -209,56 +209,56 @@ struct udw_walked_list::job {
     }
 };
 
-udw_walked_list::udw_walked_list(QWidget* parent)
+udw_library_list::udw_library_list(QWidget* parent)
     : udw_base(parent), progress_(new list_load_progress(*this)) {
-    connect(progress_, &list_load_progress::cancel_requested, this, &udw_walked_list::cancel_load);
-    connect(&progress_timer_, &QTimer::timeout, this, &udw_walked_list::follow_progress);
+    connect(progress_, &list_load_progress::cancel_requested, this, &udw_library_list::cancel_load);
+    connect(&progress_timer_, &QTimer::timeout, this, &udw_library_list::follow_progress);
 }
 
-udw_walked_list::~udw_walked_list() {
+udw_library_list::~udw_library_list() {
     abandon_load();
 }
 
-int udw_walked_list::loads_under_way() {
+int udw_library_list::loads_under_way() {
     return loads_started;
 }
 
-int udw_walked_list::jobs_running() {
+int udw_library_list::jobs_running() {
     return jobs_alive.load();
 }
 
-void udw_walked_list::cancel_and_join_all() {
+void udw_library_list::cancel_and_join_all() {
     for (QWidget* widget : QApplication::allWidgets())
-        if (auto* list = qobject_cast<udw_walked_list*>(widget))
+        if (auto* list = qobject_cast<udw_library_list*>(widget))
             list->abandon_load();
     threads().join_all();
 }
 
-void udw_walked_list::set_rows_made_hook(std::function<void()> hook) {
+void udw_library_list::set_rows_made_hook(std::function<void()> hook) {
     rows_made_hook = std::move(hook);
 }
 
-void udw_walked_list::set_read_hook(std::function<void()> hook) {
+void udw_library_list::set_read_hook(std::function<void()> hook) {
     read_hook = std::move(hook);
 }
 
-void udw_walked_list::set_progress_hook(std::function<void(int64_t, int64_t)> hook) {
+void udw_library_list::set_progress_hook(std::function<void(int64_t, int64_t)> hook) {
     progress_hook = std::move(hook);
 }
 
-void udw_walked_list::set_making_hook(std::function<void()> hook) {
+void udw_library_list::set_making_hook(std::function<void()> hook) {
     making_hook = std::move(hook);
 }
 
-void udw_walked_list::free_later(std::shared_ptr<void> what) {
+void udw_library_list::free_later(std::shared_ptr<void> what) {
     if (!what)
         return;
     // Without a thread to be had, here.
     threads().start([what = std::move(what)]() mutable { what.reset(); });
 }
 
-bool udw_walked_list::report_load(const walked& read, const unv_library& library,
-                                  const QString& listed) {
+bool udw_library_list::report_load(const load_result& read, const unv_library& library,
+                                   const QString& listed) {
     if (read.cancelled)
         return false;
     if (read.out_of_memory) {
@@ -270,7 +270,29 @@ bool udw_walked_list::report_load(const walked& read, const unv_library& library
     return read.rc == 1;
 }
 
-void udw_walked_list::ue_reload() {
+std::optional<udw_library_list::load_plan> udw_library_list::plan_reading(
+    std::shared_ptr<unv_library> library, std::shared_ptr<void> keep, const QString& listed,
+    std::function<int16_t(unv_library&, const unv_library::walk_progress&)> read_with) const {
+    if (inv_library == nullptr)
+        return std::nullopt;
+    const QString filename = inv_library->uf_get_filename();
+    load_plan plan;
+    plan.file = filename;
+    plan.label =
+        QStringLiteral("Reading the %1 of %2").arg(listed, QDir::toNativeSeparators(filename));
+    plan.read = [library, filename,
+                 read_with = std::move(read_with)](const unv_library::walk_progress& progress) {
+        library->uf_set_filename(filename);
+        return read_with(*library, progress);
+    };
+    plan.report = [library, listed](const load_result& read) {
+        report_load(read, *library, listed);
+    };
+    plan.keep = std::move(keep);
+    return plan;
+}
+
+void udw_library_list::ue_reload() {
     // The load under way reads the file as it is already.
     if (loading())
         return;
@@ -301,7 +323,7 @@ void udw_walked_list::ue_reload() {
     QPromise<void> promise;
     watcher_ = std::make_unique<QFutureWatcher<void>>();
     connect(watcher_.get(), &QFutureWatcher<void>::finished, this,
-            &udw_walked_list::on_job_finished);
+            &udw_library_list::on_job_finished);
     watcher_->setFuture(promise.future());
     promise.start();
     ++jobs_alive;
@@ -316,7 +338,7 @@ void udw_walked_list::ue_reload() {
         work();
 }
 
-void udw_walked_list::on_job_finished() {
+void udw_library_list::on_job_finished() {
     if (!job_)
         return;
     const std::shared_ptr<job> ended = std::move(job_);
@@ -324,7 +346,7 @@ void udw_walked_list::on_job_finished() {
     watcher_.reset();
     progress_timer_.stop();
     progress_->hide();
-    walked result = ended->result;
+    load_result result = ended->result;
     // An order the user chose after the job had sorted the rows (a header
     // click as it ended) is the list's to give them once it holds them.
     if (result.sorted && store().sort_criteria() != ended->sorted_by)
@@ -336,14 +358,14 @@ void udw_walked_list::on_job_finished() {
     plan_ = {};
     if (plan->take)
         plan->take(result);
-    emit walk_ended(result.cancelled);
+    emit load_ended(result.cancelled);
     if (plan->report)
         plan->report(result);
     free_later(ended);
     free_later(std::move(plan));
 }
 
-int32_t udw_walked_list::Sort() {
+int32_t udw_library_list::Sort() {
     if (!job_)
         return udw_base::Sort();
     // The rows shown are about to be replaced: the job gives the order to
@@ -353,7 +375,7 @@ int32_t udw_walked_list::Sort() {
     return 1;
 }
 
-void udw_walked_list::cancel_load() {
+void udw_library_list::cancel_load() {
     if (!job_)
         return;
     job_->cancelled = true;
@@ -362,7 +384,7 @@ void udw_walked_list::cancel_load() {
     progress_->hide();
 }
 
-void udw_walked_list::abandon_load() {
+void udw_library_list::abandon_load() {
     if (!job_)
         return;
     job_->cancelled = true;
@@ -374,7 +396,7 @@ void udw_walked_list::abandon_load() {
     free_later(std::make_shared<load_plan>(std::exchange(plan_, {})));
 }
 
-void udw_walked_list::follow_progress() {
+void udw_library_list::follow_progress() {
     if (!job_)
         return;
     if (!progress_->isVisible()) {
@@ -393,13 +415,13 @@ void udw_walked_list::follow_progress() {
                             job_->total.load(std::memory_order_relaxed));
 }
 
-void udw_walked_list::resizeEvent(QResizeEvent* event) {
+void udw_library_list::resizeEvent(QResizeEvent* event) {
     udw_base::resizeEvent(event);
     if (progress_->isVisible())
         progress_->place();
 }
 
-void udw_walked_list::keyPressEvent(QKeyEvent* event) {
+void udw_library_list::keyPressEvent(QKeyEvent* event) {
     if (loading() && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
         cancel_load();
@@ -413,7 +435,7 @@ void udw_walked_list::keyPressEvent(QKeyEvent* event) {
     udw_base::keyPressEvent(event);
 }
 
-bool udw_walked_list::focusNextPrevChild(bool next) {
+bool udw_library_list::focusNextPrevChild(bool next) {
     if (next && loading() && progress_->isVisible() && hasFocus()) {
         progress_->focus_cancel();
         return true;
@@ -421,7 +443,7 @@ bool udw_walked_list::focusNextPrevChild(bool next) {
     return udw_base::focusNextPrevChild(next);
 }
 
-bool udw_walked_list::says_loading(const QString& title) {
+bool udw_library_list::says_loading(const QString& title) {
     if (!loading())
         return false;
     message_box(title,
@@ -432,22 +454,22 @@ bool udw_walked_list::says_loading(const QString& title) {
     return true;
 }
 
-void udw_walked_list::ue_saveas() {
+void udw_library_list::ue_saveas() {
     if (!says_loading(QStringLiteral("Save As")))
         udw_base::ue_saveas();
 }
 
-void udw_walked_list::ue_sortdlg() {
+void udw_library_list::ue_sortdlg() {
     if (!says_loading(QStringLiteral("Sort")))
         udw_base::ue_sortdlg();
 }
 
-void udw_walked_list::ue_filterdlg() {
+void udw_library_list::ue_filterdlg() {
     if (!says_loading(QStringLiteral("Filter")))
         udw_base::ue_filterdlg();
 }
 
-void udw_walked_list::ue_printpreview() {
+void udw_library_list::ue_printpreview() {
     if (!says_loading(QStringLiteral("Print Preview")))
         udw_base::ue_printpreview();
 }
