@@ -77,7 +77,12 @@ void dw_sort_in_runs(It first, It last, Less less, SortRun sort_run) {
         sort_run(first + at, first + std::min(n, at + dw_sort_run), less);
         dw_check_interrupt();
     }
+    // The room for the shorter run is taken once, whole: grown pass by pass
+    // it came as fresh memory each time, and on a list of two million rows
+    // its first touches cost the sort more than all its comparisons.
     std::vector<typename std::iterator_traits<It>::value_type> aside;
+    if (n > dw_sort_run)
+        aside.reserve(n / 2);
     for (size_t width = dw_sort_run; width < n; width *= 2) {
         for (size_t at = 0; at + width < n; at += 2 * width) {
             const It left = first + at;
