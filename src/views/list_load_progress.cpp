@@ -1,5 +1,7 @@
 #include "list_load_progress.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -15,6 +17,16 @@ namespace {
 // The bar's steps: a tenth of a percent each.
 constexpr int bar_steps = 1000;
 
+// Qt tells a frame by its border, which a screen reader on Linux reads as a
+// window of its own: the panel is told as the group of controls it is,
+// within the list.
+QAccessibleInterface* panel_factory(const QString& class_name, QObject* object) {
+    if (class_name != QLatin1String(list_load_progress::staticMetaObject.className()) ||
+        !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
+}
+
 }  // namespace
 
 list_load_progress::list_load_progress(QWidget& list)
@@ -22,6 +34,11 @@ list_load_progress::list_load_progress(QWidget& list)
       label_(new elided_label(this)),
       bar_(new QProgressBar(this)),
       cancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
+    static const bool told_as_group = [] {
+        QAccessible::installFactory(&panel_factory);
+        return true;
+    }();
+    Q_UNUSED(told_as_group);
     setObjectName(QStringLiteral("load_progress"));
     setFrameShape(QFrame::StyledPanel);
     setFrameShadow(QFrame::Raised);

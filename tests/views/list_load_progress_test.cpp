@@ -163,6 +163,8 @@ TEST_F(list_load_progress_test, a_screen_reader_finds_reads_and_presses_cancel_f
     EXPECT_NE(std::find(to_cancel.begin(), to_cancel.end(), list_told), to_cancel.end());
     QAccessibleInterface* panel = to_cancel[to_cancel.size() - 2];
     EXPECT_EQ(panel->object(), progress);
+    // A group of controls within the list, not a window of its own.
+    EXPECT_EQ(panel->role(), QAccessible::Grouping);
     // The list's hit test at the panel's middle gives the panel, not a cell.
     const QPoint middle = progress->mapToGlobal(progress->rect().center());
     EXPECT_EQ(list_told->childAt(middle.x(), middle.y()), panel);
