@@ -48,11 +48,14 @@ public:
     // the block rows there, as walk entry_chain at the block holding the
     // link; a link to a block past the rows up to block `unread_end`, which
     // lies in the file but was not read into the rows, ends its chain
-    // without a note. Returns 1.
+    // without a note. With `go_on`, asked every few thousand blocks (see
+    // walk_owner_chains), false from it stops the walk where it is. Returns
+    // 1, or 0 when `go_on` stopped it.
     int32_t uf_build_xref_information(std::vector<s_xref_libentry>& astr_xref_libentry,
                                       std::vector<s_xref_block>& astr_xref_block,
                                       library_damage* damage = nullptr,
-                                      int64_t first_chain_owner = 1, int64_t unread_end = 0) const;
+                                      int64_t first_chain_owner = 1, int64_t unread_end = 0,
+                                      const std::function<bool()>& go_on = {}) const;
 
     // Reads the first data block of every row with a first block offset from
     // the open file ai_filenum (see base/file_access.h) and fills the row's

@@ -520,6 +520,13 @@ struct xref_links {
     }
 };
 
+// The ask of a step that follows the scan of the cross-reference's `blocks`
+// blocks, whose progress is the scan's end: the whole walk read.
+std::function<bool()> asked_as_scanned(const unv_library::walk_progress& progress, int64_t blocks) {
+    const int64_t length = blocks * format::block_size;
+    return [&progress, length] { return !progress || progress(length, length); };
+}
+
 }  // namespace
 
 template <class Visit>
@@ -761,10 +768,13 @@ int16_t unv_library::uf_load_library_xref(const walk_progress& progress) {
     // Owner chains follow links only, so the single-byte reader serves both
     // forms. Every node block's entries own blocks, also those of a node the
     // tree no longer reaches; the damage of the library's own chains is
-    // told by their walk below.
-    unv_entity().uf_build_xref_information(istr_xref_libentry, istr_xref_block, nullptr,
-                                           first_entry, unread_blocks_end());
-    if (!note_entry_chains(progress)) {
+    // told by their walk below. Millions of blocks take a while to stamp:
+    // the Cancel is asked for as the scan asks, with every block read.
+    const bool stamped =
+        unv_entity().uf_build_xref_information(istr_xref_libentry, istr_xref_block, nullptr,
+                                               first_entry, unread_blocks_end(),
+                                               asked_as_scanned(progress, xref_extent_.held)) == 1;
+    if (!stamped || !note_entry_chains(progress)) {
         std::vector<s_xref_libentry>().swap(istr_xref_libentry);
         std::vector<s_xref_block>().swap(istr_xref_block);
         damage_ = {};
@@ -791,15 +801,15 @@ int16_t unv_library::uf_load_block_owners(std::vector<uint32_t>& owners,
         std::vector<uint32_t>().swap(owners);
         return rc;
     }
-    walk_owner_chains(
+    const bool stamped = walk_owner_chains(
         static_cast<int64_t>(istr_xref_libentry.size()), static_cast<int64_t>(owners.size()),
         [&](int64_t j) -> int64_t {
             return istr_xref_libentry[static_cast<std::size_t>(j - 1)].l_first_block;
         },
         [&](int64_t b) -> int64_t { return next[static_cast<std::size_t>(b - 1)]; },
         [&](int64_t b, int32_t j) { owners[static_cast<std::size_t>(b - 1)] = uint32_t(j); },
-        nullptr, first_entry, unread_blocks_end());
-    if (!note_entry_chains(progress)) {
+        asked_as_scanned(progress, xref_extent_.held), nullptr, first_entry, unread_blocks_end());
+    if (!stamped || !note_entry_chains(progress)) {
         std::vector<uint32_t>().swap(owners);
         std::vector<s_xref_libentry>().swap(istr_xref_libentry);
         damage_ = {};

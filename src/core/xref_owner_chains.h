@@ -8,6 +8,10 @@
 
 namespace tarnvik {
 
+// How many steps (an owner's walk begun, a block passed) walk_owner_chains
+// takes between two asks whether it is still wanted.
+inline constexpr int64_t owner_chain_steps_per_ask = 4096;
+
 // Gives every block the highest owner whose chain reaches it: owner j's chain
 // starts at first_block(j) and goes on at next_block(b); it ends at block 0,
 // at a number outside 1..`blocks` and where it comes back to a block it has
@@ -24,12 +28,21 @@ namespace tarnvik {
 // the link, and a block that two of them reach at that block. Blocks past
 // `blocks` up to `unread_end` are in the file but were not read: a chain that
 // goes on there ends without a note.
-template <class FirstBlock, class NextBlock, class SetOwner>
-void walk_owner_chains(int64_t owners, int64_t blocks, FirstBlock&& first_block,
-                       NextBlock&& next_block, SetOwner&& set_owner, library_damage* damage,
-                       int64_t first_noted, int64_t unread_end = 0) {
+//
+// A library of millions of blocks takes a while to walk: go_on() is asked
+// before every owner_chain_steps_per_ask steps after the first (a small
+// library is not asked), and false from it ends the walk there. Whether the
+// walk went to its end.
+template <class FirstBlock, class NextBlock, class SetOwner, class GoOn>
+bool walk_owner_chains(int64_t owners, int64_t blocks, FirstBlock&& first_block,
+                       NextBlock&& next_block, SetOwner&& set_owner, GoOn&& go_on,
+                       library_damage* damage, int64_t first_noted, int64_t unread_end = 0) {
     std::vector<int32_t> passed(static_cast<std::size_t>(blocks) + 1, 0);
+    int64_t steps = 0;
+    const auto wanted = [&] { return ++steps % owner_chain_steps_per_ask != 0 || go_on(); };
     for (int64_t j = owners; j >= 1; --j) {
+        if (!wanted())
+            return false;
         const bool noted = damage != nullptr && j >= first_noted;
         int64_t holder = -1;  // the file offset of the block whose link is followed
         int64_t b = first_block(j);
@@ -53,12 +66,15 @@ void walk_owner_chains(int64_t owners, int64_t blocks, FirstBlock&& first_block,
                                  damage_walk::entry_chain);
                 break;
             }
+            if (!wanted())
+                return false;
             passed[static_cast<std::size_t>(b)] = static_cast<int32_t>(j);
             set_owner(b, static_cast<int32_t>(j));
             holder = (b - 1) * library_format::block_size;
             b = next_block(b);
         }
     }
+    return true;
 }
 
 }  // namespace tarnvik
