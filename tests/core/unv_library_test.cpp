@@ -1358,12 +1358,12 @@ TEST(unv_library, the_cross_reference_walk_reports_each_megabyte_and_stops_when_
 }
 
 // After its read, a cross-reference of many entries takes a while in each
-// of its steps: the blocks stamped with the owners whose chains reach them,
-// the walk of every entry's chain. Each asks for the Cancel every few
-// thousand blocks, and a no in any of them ends the load there, as in the
-// read, keeping nothing; the block owners' walk alike. Where a question
-// comes from is told by what the library holds when asked: its blocks read,
-// its owners made, the entries' blocks stamped.
+// of its steps: the owners made of the nodes, the blocks stamped with the
+// owners whose chains reach them, the walk of every entry's chain. Each asks
+// for the Cancel every few thousand owners or blocks, and a no in any of them
+// ends the load there, as in the read, keeping nothing; the block owners'
+// walk alike. Where a question comes from is told by what the library holds
+// when asked: its blocks read, its owners made, the entries' blocks stamped.
 TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stops_there) {
     constexpr int entries = 10'000;
     QTemporaryDir dir;
@@ -1381,7 +1381,7 @@ TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stop
             data.push_back(static_cast<std::size_t>(at / 512));
     ASSERT_GE(data.size(), std::size_t(entries));
 
-    enum step { read, owners_made, stamped, chains };
+    enum step { read, owners_made, stamped, chains, steps };
     const char* const step_names[] = {"read", "owners made", "blocks stamped", "chains walked"};
     std::vector<uint32_t> owners;
     struct Case {
@@ -1446,6 +1446,8 @@ TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stop
         const auto times = [&](step s) { return std::count(asked.begin(), asked.end(), s); };
         // Before the first block, then every megabyte of blocks.
         EXPECT_EQ(times(read), 1 + (blocks - 1) / 2048);
+        // Every 4,096 owners made of the nodes after the first.
+        EXPECT_EQ(times(owners_made), (entries - 1) / 4096);
         // Every 4,096 steps of the stamping, an owner's walk begun or a block
         // passed: the entries alone take two each.
         EXPECT_GE(times(stamped), 2 * entries / 4096);
@@ -1454,7 +1456,7 @@ TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stop
 
         // Stopped at the first question of each step: the load ends there,
         // asking nothing more and keeping nothing.
-        for (const step s : {read, stamped, chains}) {
+        for (int s = read; s < steps; ++s) {
             SCOPED_TRACE(step_names[s]);
             const auto first = std::find(asked.begin(), asked.end(), step(s));
             ASSERT_NE(first, asked.end()) << "the step never asks";
