@@ -530,8 +530,7 @@ std::function<bool()> asked_as_scanned(const unv_library::walk_progress& progres
 }  // namespace
 
 template <class Visit>
-int16_t unv_library::scan_xref_blocks(Visit&& visit, int64_t& first_entry,
-                                      const walk_progress& progress) {
+int16_t unv_library::scan_xref_blocks(Visit&& visit, const walk_progress& progress) {
     istr_xref_libentry.clear();
     istr_xref_block.clear();
     damage_ = {};
@@ -570,11 +569,8 @@ int16_t unv_library::scan_xref_blocks(Visit&& visit, int64_t& first_entry,
     const auto stopped = [&] {
         if (!progress || progress(int64_t{ll_block_cnt} * format::block_size, length))
             return false;
-        // The records read so far go, with the room reserved for all.
-        std::vector<s_xref_libentry>().swap(istr_xref_libentry);
-        std::vector<s_xref_block>().swap(istr_xref_block);
-        damage_ = {};
-        xref_extent_ = {};
+        // The records read so far go, with their room.
+        drop_xref();
         return true;
     };
     if (stopped())
@@ -659,11 +655,9 @@ int16_t unv_library::scan_xref_blocks(Visit&& visit, int64_t& first_entry,
         file.seek(length) && byte_view(file.read(format::tag_size)).has_tag(0, format::node_tag))
         damage_.note(damage_kind::unreadable_block, length, damage_walk::node_tree);
 
-    // The entries follow the tags among the owners; only their chains are
-    // data chains whose damage the library notes.
-    first_entry = static_cast<int64_t>(istr_xref_libentry.size()) + 1;
-    // A million entries take a while to become owners: the Cancel is asked
-    // for as the scan asks, with every block read.
+    // The entries follow the tags among the owners. A million entries take a
+    // while to become owners: the Cancel is asked for as the scan asks, with
+    // every block read.
     if (inv_node->parse_owners_told(istr_xref_libentry,
                                     [&](int64_t, int64_t) { return !stopped(); }) == 0)
         return 0;
@@ -745,7 +739,6 @@ bool unv_library::note_entry_chains(const walk_progress& progress) {
 }
 
 int16_t unv_library::uf_load_library_xref(const walk_progress& progress) {
-    int64_t first_entry = 1;
     const int16_t rc = scan_xref_blocks(
         [&](const byte_view& block, xref_tag t, int32_t number, int16_t seq, int32_t owner,
             const xref_links& links) {
@@ -762,7 +755,7 @@ int16_t unv_library::uf_load_library_xref(const walk_progress& progress) {
             }
             istr_xref_block.push_back(std::move(record));
         },
-        first_entry, progress);
+        progress);
     if (rc != 1)
         return rc;
     // Owner chains follow links only, so the single-byte reader serves both
@@ -771,14 +764,10 @@ int16_t unv_library::uf_load_library_xref(const walk_progress& progress) {
     // told by their walk below. Millions of blocks take a while to stamp:
     // the Cancel is asked for as the scan asks, with every block read.
     const bool stamped =
-        unv_entity().uf_build_xref_information(istr_xref_libentry, istr_xref_block, nullptr,
-                                               first_entry, unread_blocks_end(),
+        unv_entity().uf_build_xref_information(istr_xref_libentry, istr_xref_block,
                                                asked_as_scanned(progress, xref_extent_.held)) == 1;
     if (!stamped || !note_entry_chains(progress)) {
-        std::vector<s_xref_libentry>().swap(istr_xref_libentry);
-        std::vector<s_xref_block>().swap(istr_xref_block);
-        damage_ = {};
-        xref_extent_ = {};
+        drop_xref();
         return 0;
     }
     return 1;
@@ -789,14 +778,13 @@ int16_t unv_library::uf_load_block_owners(std::vector<uint32_t>& owners,
     owners.clear();
     // Per block only what the chains need: where each goes on.
     std::vector<int32_t> next;
-    int64_t first_entry = 1;
     const int16_t rc = scan_xref_blocks(
         [&](const byte_view& block, xref_tag t, int32_t, int16_t, int32_t owner,
             const xref_links& links) {
             owners.push_back(static_cast<uint32_t>(owner));
             next.push_back(links.next_block(block, t));
         },
-        first_entry, progress);
+        progress);
     if (rc != 1) {
         std::vector<uint32_t>().swap(owners);
         return rc;
@@ -808,12 +796,10 @@ int16_t unv_library::uf_load_block_owners(std::vector<uint32_t>& owners,
         },
         [&](int64_t b) -> int64_t { return next[static_cast<std::size_t>(b - 1)]; },
         [&](int64_t b, int32_t j) { owners[static_cast<std::size_t>(b - 1)] = uint32_t(j); },
-        asked_as_scanned(progress, xref_extent_.held), nullptr, first_entry, unread_blocks_end());
+        asked_as_scanned(progress, xref_extent_.held));
     if (!stamped || !note_entry_chains(progress)) {
         std::vector<uint32_t>().swap(owners);
-        std::vector<s_xref_libentry>().swap(istr_xref_libentry);
-        damage_ = {};
-        xref_extent_ = {};
+        drop_xref();
         return 0;
     }
     return 1;
@@ -823,6 +809,11 @@ void unv_library::release_xref() {
     std::vector<s_xref_libentry>().swap(istr_xref_libentry);
     std::vector<s_xref_block>().swap(istr_xref_block);
     xref_extent_ = {};
+}
+
+void unv_library::drop_xref() {
+    release_xref();
+    damage_ = {};
 }
 
 // --- owners of a block range
