@@ -295,9 +295,8 @@ void unv_entity::parse_entry_data(const QByteArray& payload, s_libentry& entry,
 
 int32_t unv_entity::uf_build_xref_information(std::vector<s_xref_libentry>& astr_xref_libentry,
                                               std::vector<s_xref_block>& astr_xref_block,
-                                              library_damage* damage, int64_t first_chain_owner,
-                                              int64_t unread_end) const {
-    walk_owner_chains(
+                                              const std::function<bool()>& go_on) const {
+    const bool walked = walk_owner_chains(
         static_cast<int64_t>(astr_xref_libentry.size()),
         static_cast<int64_t>(astr_xref_block.size()),
         [&](int64_t j) -> int64_t {
@@ -309,8 +308,8 @@ int32_t unv_entity::uf_build_xref_information(std::vector<s_xref_libentry>& astr
         [&](int64_t b, int32_t j) {
             astr_xref_block[static_cast<std::size_t>(b - 1)].i_object_idx = j;
         },
-        damage, first_chain_owner, unread_end);
-    return 1;
+        [&] { return !go_on || go_on(); });
+    return walked ? 1 : 0;
 }
 
 }  // namespace tarnvik

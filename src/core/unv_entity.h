@@ -43,16 +43,12 @@ public:
     // l_next_block: a block reached by several chains ends with the highest
     // index. A chain ends at block number 0, at a number outside the block
     // rows and where it comes back to a block it has passed. Adds no rows.
-    // With `damage`, the chains of the owners from index `first_chain_owner`
-    // on (the entries, after the block tags) note a loop or a link outside
-    // the block rows there, as walk entry_chain at the block holding the
-    // link; a link to a block past the rows up to block `unread_end`, which
-    // lies in the file but was not read into the rows, ends its chain
-    // without a note. Returns 1.
+    // With `go_on`, asked every few thousand blocks (see walk_owner_chains),
+    // false from it stops the walk where it is. Returns 1, or 0 when `go_on`
+    // stopped it.
     int32_t uf_build_xref_information(std::vector<s_xref_libentry>& astr_xref_libentry,
                                       std::vector<s_xref_block>& astr_xref_block,
-                                      library_damage* damage = nullptr,
-                                      int64_t first_chain_owner = 1, int64_t unread_end = 0) const;
+                                      const std::function<bool()>& go_on = {}) const;
 
     // Reads the first data block of every row with a first block offset from
     // the open file ai_filenum (see base/file_access.h) and fills the row's

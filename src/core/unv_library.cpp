@@ -520,11 +520,17 @@ struct xref_links {
     }
 };
 
+// The ask of a step that follows the scan of the cross-reference's `blocks`
+// blocks, whose progress is the scan's end: the whole walk read.
+std::function<bool()> asked_as_scanned(const unv_library::walk_progress& progress, int64_t blocks) {
+    const int64_t length = blocks * format::block_size;
+    return [&progress, length] { return !progress || progress(length, length); };
+}
+
 }  // namespace
 
 template <class Visit>
-int16_t unv_library::scan_xref_blocks(Visit&& visit, int64_t& first_entry,
-                                      const walk_progress& progress) {
+int16_t unv_library::scan_xref_blocks(Visit&& visit, const walk_progress& progress) {
     istr_xref_libentry.clear();
     istr_xref_block.clear();
     damage_ = {};
@@ -563,11 +569,8 @@ int16_t unv_library::scan_xref_blocks(Visit&& visit, int64_t& first_entry,
     const auto stopped = [&] {
         if (!progress || progress(int64_t{ll_block_cnt} * format::block_size, length))
             return false;
-        // The records read so far go, with the room reserved for all.
-        std::vector<s_xref_libentry>().swap(istr_xref_libentry);
-        std::vector<s_xref_block>().swap(istr_xref_block);
-        damage_ = {};
-        xref_extent_ = {};
+        // The records read so far go, with their room.
+        drop_xref();
         return true;
     };
     if (stopped())
@@ -652,11 +655,9 @@ int16_t unv_library::scan_xref_blocks(Visit&& visit, int64_t& first_entry,
         file.seek(length) && byte_view(file.read(format::tag_size)).has_tag(0, format::node_tag))
         damage_.note(damage_kind::unreadable_block, length, damage_walk::node_tree);
 
-    // The entries follow the tags among the owners; only their chains are
-    // data chains whose damage the library notes.
-    first_entry = static_cast<int64_t>(istr_xref_libentry.size()) + 1;
-    // A million entries take a while to become owners: the Cancel is asked
-    // for as the scan asks, with every block read.
+    // The entries follow the tags among the owners. A million entries take a
+    // while to become owners: the Cancel is asked for as the scan asks, with
+    // every block read.
     if (inv_node->parse_owners_told(istr_xref_libentry,
                                     [&](int64_t, int64_t) { return !stopped(); }) == 0)
         return 0;
@@ -738,7 +739,6 @@ bool unv_library::note_entry_chains(const walk_progress& progress) {
 }
 
 int16_t unv_library::uf_load_library_xref(const walk_progress& progress) {
-    int64_t first_entry = 1;
     const int16_t rc = scan_xref_blocks(
         [&](const byte_view& block, xref_tag t, int32_t number, int16_t seq, int32_t owner,
             const xref_links& links) {
@@ -755,20 +755,19 @@ int16_t unv_library::uf_load_library_xref(const walk_progress& progress) {
             }
             istr_xref_block.push_back(std::move(record));
         },
-        first_entry, progress);
+        progress);
     if (rc != 1)
         return rc;
     // Owner chains follow links only, so the single-byte reader serves both
     // forms. Every node block's entries own blocks, also those of a node the
     // tree no longer reaches; the damage of the library's own chains is
-    // told by their walk below.
-    unv_entity().uf_build_xref_information(istr_xref_libentry, istr_xref_block, nullptr,
-                                           first_entry, unread_blocks_end());
-    if (!note_entry_chains(progress)) {
-        std::vector<s_xref_libentry>().swap(istr_xref_libentry);
-        std::vector<s_xref_block>().swap(istr_xref_block);
-        damage_ = {};
-        xref_extent_ = {};
+    // told by their walk below. Millions of blocks take a while to stamp:
+    // the Cancel is asked for as the scan asks, with every block read.
+    const bool stamped =
+        unv_entity().uf_build_xref_information(istr_xref_libentry, istr_xref_block,
+                                               asked_as_scanned(progress, xref_extent_.held)) == 1;
+    if (!stamped || !note_entry_chains(progress)) {
+        drop_xref();
         return 0;
     }
     return 1;
@@ -779,31 +778,28 @@ int16_t unv_library::uf_load_block_owners(std::vector<uint32_t>& owners,
     owners.clear();
     // Per block only what the chains need: where each goes on.
     std::vector<int32_t> next;
-    int64_t first_entry = 1;
     const int16_t rc = scan_xref_blocks(
         [&](const byte_view& block, xref_tag t, int32_t, int16_t, int32_t owner,
             const xref_links& links) {
             owners.push_back(static_cast<uint32_t>(owner));
             next.push_back(links.next_block(block, t));
         },
-        first_entry, progress);
+        progress);
     if (rc != 1) {
         std::vector<uint32_t>().swap(owners);
         return rc;
     }
-    walk_owner_chains(
+    const bool stamped = walk_owner_chains(
         static_cast<int64_t>(istr_xref_libentry.size()), static_cast<int64_t>(owners.size()),
         [&](int64_t j) -> int64_t {
             return istr_xref_libentry[static_cast<std::size_t>(j - 1)].l_first_block;
         },
         [&](int64_t b) -> int64_t { return next[static_cast<std::size_t>(b - 1)]; },
         [&](int64_t b, int32_t j) { owners[static_cast<std::size_t>(b - 1)] = uint32_t(j); },
-        nullptr, first_entry, unread_blocks_end());
-    if (!note_entry_chains(progress)) {
+        asked_as_scanned(progress, xref_extent_.held));
+    if (!stamped || !note_entry_chains(progress)) {
         std::vector<uint32_t>().swap(owners);
-        std::vector<s_xref_libentry>().swap(istr_xref_libentry);
-        damage_ = {};
-        xref_extent_ = {};
+        drop_xref();
         return 0;
     }
     return 1;
@@ -813,6 +809,11 @@ void unv_library::release_xref() {
     std::vector<s_xref_libentry>().swap(istr_xref_libentry);
     std::vector<s_xref_block>().swap(istr_xref_block);
     xref_extent_ = {};
+}
+
+void unv_library::drop_xref() {
+    release_xref();
+    damage_ = {};
 }
 
 // --- owners of a block range

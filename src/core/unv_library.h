@@ -280,20 +280,14 @@ private:
     // links reach and the limit of records allows: empties both
     // cross-reference arrays, then per block calls visit(block, tag, number,
     // place in its node, owner by tag or 0, the reader of its links as block
-    // numbers), and parses the node entries into the owners, the first of
-    // which is `first_entry`. -1 as uf_load_library_xref, 0 when `progress`
-    // stopped it (both arrays emptied again).
+    // numbers), and parses the node entries into the owners, after those
+    // of the tags. -1 as uf_load_library_xref, 0 when `progress` stopped it
+    // (then as drop_xref leaves them).
     template <class Visit>
-    int16_t scan_xref_blocks(Visit&& visit, int64_t& first_entry,
-                             const walk_progress& progress = {});
-    // The last block the file has within the links' reach where the limit of
-    // records ended the last walk before it; 0 where the walk kept them all.
-    // A chain that goes on into those blocks was not followed to its end.
-    int64_t unread_blocks_end() const {
-        return xref_extent_.why == xref_extent_info::cut::limit
-                   ? std::min(xref_extent_.file_blocks, library_format::linked_blocks)
-                   : 0;
-    }
+    int16_t scan_xref_blocks(Visit&& visit, const walk_progress& progress = {});
+    // A cross-reference or owners walk given up: release_xref, and no damage
+    // told.
+    void drop_xref();
 
     QString is_filename;
     QString is_libname;  // unused; kept with the object's data

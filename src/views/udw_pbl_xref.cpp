@@ -19,6 +19,7 @@ std::unique_ptr<m_popup> udw_pbl_xref::im_popup;
 namespace {
 
 int64_t memory_budget = 0;
+std::function<void(const unv_library&)> filled_hook;
 
 // The most blocks a reload of `list` keeps rows of. Each costs the library's
 // record, twice over while its array grows, and the list's row: a number or
@@ -80,6 +81,8 @@ std::optional<udw_library_list::load_plan> udw_pbl_xref::plan_load() {
         // make a hundred megabytes of records).
         state->extent = library.xref_extent();
         library.release_xref();
+        if (filled_hook)
+            filled_hook(library);
     };
     plan.take = [this, state](const load_result& read) {
         // A cancelled or failed load lists no owner either. The old owners
@@ -125,6 +128,10 @@ std::optional<udw_library_list::load_plan> udw_pbl_xref::plan_load() {
 
 void udw_pbl_xref::set_memory_budget(int64_t bytes) {
     memory_budget = std::max<int64_t>(bytes, 0);
+}
+
+void udw_pbl_xref::set_filled_hook(std::function<void(const unv_library&)> hook) {
+    filled_hook = std::move(hook);
 }
 
 void udw_pbl_xref::fit_columns() {

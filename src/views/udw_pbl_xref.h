@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "runtime/datawindow/dw_store.h"
@@ -29,6 +30,11 @@ public:
     // process can hold (see base/heap_memory.h). A file with more blocks than
     // that holds lists its first ones and says so. Tests make it small.
     static void set_memory_budget(int64_t bytes);
+    // Runs on a load's thread once the rows are made of what the load's own
+    // library object read, with that object; none by default. Tests see
+    // what the object still holds while the rows are sorted. Set it while no
+    // load runs.
+    static void set_filled_hook(std::function<void(const unv_library&)> hook);
 
     // The owners: one row per owner, the primary of the drop-down's rows.
     dw_store idw_lib_xref_objectid;

@@ -154,7 +154,7 @@ std::vector<uint32_t> stamped_owners(const QString& path,
             return next == 0 ? 0 : next / 512 + 1;
         },
         [&](int64_t b, int32_t j) { stamped[static_cast<std::size_t>(b - 1)] = uint32_t(j); },
-        nullptr, 1);
+        [] { return true; });
     return stamped;
 }
 

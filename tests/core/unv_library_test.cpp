@@ -1357,6 +1357,129 @@ TEST(unv_library, the_cross_reference_walk_reports_each_megabyte_and_stops_when_
     }
 }
 
+// After its read, a cross-reference of many entries takes a while in each
+// of its steps: the owners made of the nodes, the blocks stamped with the
+// owners whose chains reach them, the walk of every entry's chain. Each asks
+// for the Cancel every few thousand owners or blocks, and a no in any of them
+// ends the load there, as in the read, keeping nothing; the block owners'
+// walk alike. Where a question comes from is told by what the library holds
+// when asked: its blocks read, its owners made, the entries' blocks stamped.
+TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stops_there) {
+    constexpr int entries = 10'000;
+    QTemporaryDir dir;
+    library_writer writer(library_form::ansi);
+    for (int i = 0; i < entries; ++i)
+        writer.add_entry({QStringLiteral("e%1.srs").arg(i, 5, 10, QLatin1Char('0')),
+                          source_data(library_form::ansi, "x"), QString(), 1330716950});
+    library_layout layout;
+    const QString path = test::write_file(dir, "many.pbl", writer.build(&layout));
+    const int64_t blocks = layout.file_size / 512;
+    // The entries' blocks, as indexes of the block records.
+    std::vector<std::size_t> data;
+    for (const written_entry& entry : layout.entries)
+        for (const int64_t at : entry.blocks)
+            data.push_back(static_cast<std::size_t>(at / 512));
+    ASSERT_GE(data.size(), std::size_t(entries));
+
+    enum step { read, owners_made, stamped, chains, steps };
+    const char* const step_names[] = {"read", "owners made", "blocks stamped", "chains walked"};
+    std::vector<uint32_t> owners;
+    struct Case {
+        const char* walk;
+        std::function<int16_t(unv_library&, const unv_library::walk_progress&)> load;
+        std::function<std::size_t(const unv_library&)> kept;  // the blocks' records
+        std::function<int64_t(const unv_library&, std::size_t)> owner_of;
+    };
+    const Case cases[] = {
+        {"cross-reference",
+         [](unv_library& l, const unv_library::walk_progress& p) {
+             return l.uf_load_library_xref(p);
+         },
+         [](const unv_library& l) { return l.xref_blocks().size(); },
+         [](const unv_library& l, std::size_t i) { return l.xref_blocks()[i].i_object_idx; }},
+        {"owners of blocks",
+         [&](unv_library& l, const unv_library::walk_progress& p) {
+             return l.uf_load_block_owners(owners, p);
+         },
+         [&](const unv_library&) { return owners.size(); },
+         [&](const unv_library&, std::size_t i) { return int64_t(owners[i]); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.walk);
+        std::size_t all_owners = 0;
+        {
+            unv_library library;
+            ASSERT_EQ(library.uf_set_filename(path), 1);
+            ASSERT_EQ(c.load(library, {}), 1);
+            ASSERT_EQ(int64_t(c.kept(library)), blocks);
+            all_owners = library.xref_libentries().size();
+            ASSERT_GE(all_owners, std::size_t(entries));
+        }
+        // The step a question comes from.
+        const auto step_of = [&](const unv_library& library) {
+            if (int64_t(c.kept(library)) < blocks)
+                return read;
+            if (library.xref_libentries().size() < all_owners)
+                return owners_made;
+            const auto owned = std::count_if(data.begin(), data.end(), [&](std::size_t i) {
+                return c.owner_of(library, i) != 0;
+            });
+            return owned == 0                            ? owners_made
+                   : owned < std::ptrdiff_t(data.size()) ? stamped
+                                                         : chains;
+        };
+
+        // Told all: every step asks, in their order, each as often as its
+        // own measure gives.
+        std::vector<step> asked;
+        {
+            unv_library library;
+            ASSERT_EQ(library.uf_set_filename(path), 1);
+            EXPECT_EQ(c.load(library,
+                             [&](int64_t, int64_t) {
+                                 asked.push_back(step_of(library));
+                                 return true;
+                             }),
+                      1);
+        }
+        EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end()));
+        const auto times = [&](step s) { return std::count(asked.begin(), asked.end(), s); };
+        // Before the first block, then every megabyte of blocks.
+        EXPECT_EQ(times(read), 1 + (blocks - 1) / 2048);
+        // Every 4,096 owners made of the nodes after the first.
+        EXPECT_EQ(times(owners_made), (entries - 1) / 4096);
+        // Every 4,096 steps of the stamping, an owner's walk begun or a block
+        // passed: the entries alone take two each.
+        EXPECT_GE(times(stamped), 2 * entries / 4096);
+        // The entries' chains' blocks, every megabyte of them read.
+        EXPECT_GE(times(chains), 1);
+
+        // Stopped at the first question of each step: the load ends there,
+        // asking nothing more and keeping nothing.
+        for (int s = read; s < steps; ++s) {
+            SCOPED_TRACE(step_names[s]);
+            const auto first = std::find(asked.begin(), asked.end(), step(s));
+            ASSERT_NE(first, asked.end()) << "the step never asks";
+            const auto stop_at = static_cast<std::size_t>(first - asked.begin());
+            unv_library library;
+            ASSERT_EQ(library.uf_set_filename(path), 1);
+            std::vector<step> told;
+            EXPECT_EQ(c.load(library,
+                             [&](int64_t, int64_t) {
+                                 told.push_back(step_of(library));
+                                 return told.size() <= stop_at;
+                             }),
+                      0);
+            EXPECT_EQ(told.size(), stop_at + 1);
+            EXPECT_EQ(told.back(), s);
+            EXPECT_TRUE(library.xref_blocks().empty());
+            EXPECT_TRUE(library.xref_libentries().empty());
+            EXPECT_TRUE(owners.empty());
+            EXPECT_TRUE(library.damage().sound());
+        }
+    }
+}
+
 TEST(unv_library, the_object_list_reports_its_node_walk_and_entries_and_stops_when_told) {
     // 300 entries, one per node block: 300 node blocks, then 300 entries to
     // read. A leaf's left link back to the root is damage the whole load

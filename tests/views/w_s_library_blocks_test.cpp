@@ -679,6 +679,39 @@ TEST_F(w_s_library_blocks_test, a_reload_reads_the_file_again_with_each_owner_on
     EXPECT_TRUE(env.dialogs.messages.empty());
 }
 
+// The rows hold what the load's block records said: the records go once the
+// rows are made, before the rows are sorted, so that the load of a large
+// library does not hold the records, the rows and the sort's room at once.
+TEST_F(w_s_library_blocks_test, a_load_lets_go_of_its_block_records_once_its_rows_hold_them) {
+    const QByteArray bytes = small_library().build();
+    const QString path = write(QStringLiteral("two.pbl"), bytes);
+    const auto expected = expected_xref(bytes, false);
+    struct held {
+        std::size_t blocks = 0, owners = 0;  // the records' room, whether used or not
+    };
+    std::optional<held> after_fill;
+    udw_pbl_xref::set_filled_hook([&](const unv_library& library) {
+        after_fill = held{library.xref_blocks().capacity(), library.xref_libentries().capacity()};
+    });
+    struct unhook {
+        ~unhook() { udw_pbl_xref::set_filled_hook({}); }
+    } unhooked;
+    auto* sheet = w_s_library_xref::open_sheet(*frame, path);
+    ASSERT_NE(sheet, nullptr);
+    settle();
+    auto& list = static_cast<udw_pbl_xref&>(*sheet->dw_lib);
+    ASSERT_EQ(list.RowCount(), int32_t(expected.size()));
+    for (int32_t row = 1; row <= list.RowCount(); ++row)
+        EXPECT_EQ(list.store().shown_text(row, QStringLiteral("objectid")),
+                  expected[std::size_t(row - 1)].owner);
+    // HDR*, FRE*, NOD* and the two entries.
+    EXPECT_EQ(list.idw_lib_xref_objectid.RowCount(), 5);
+    ASSERT_TRUE(after_fill.has_value());
+    EXPECT_EQ(after_fill->blocks, 0u);
+    EXPECT_EQ(after_fill->owners, 0u);
+    EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
 TEST_F(w_s_library_blocks_test, sort_and_widths_are_kept_per_sheet_class) {
     const QString path = write(QStringLiteral("two.pbl"), small_library().build());
     auto* sheet = w_s_library_xref::open_sheet(*frame, path);
