@@ -173,7 +173,7 @@ double row_height(dw_control& list) {
 // The edit field that is open (closed ones linger until deleted).
 template <class T>
 T* open_field(dw_control& list) {
-    for (T* w : list.viewport()->findChildren<T*>())
+    for (T* w : list.findChildren<T*>())
         if (w->isVisible() && (std::is_same_v<T, QComboBox> || !w->parent()->inherits("QComboBox")))
             return w;
     return nullptr;
