@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QMdiArea>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -83,6 +85,44 @@ struct frame_program {
         window_of(sheet)->close();
         settle();
     }
+};
+
+// Processes events until `done()` holds or `at_most` has passed; whether
+// it holds.
+template <class Done>
+bool turn_until(Done&& done, std::chrono::milliseconds at_most) {
+    const auto until = std::chrono::steady_clock::now() + at_most;
+    while (!done() && std::chrono::steady_clock::now() < until)
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
+    return done();
+}
+
+// Holds a list's reload to one of its steps: the lists' read hook tells,
+// while this lives, when a load's read has ended.
+class reload_steps {
+public:
+    reload_steps() {
+        udw_library_list::set_read_hook([this] { read_ended_ = true; });
+    }
+    ~reload_steps() { udw_library_list::set_read_hook({}); }
+    reload_steps(const reload_steps&) = delete;
+    reload_steps& operator=(const reload_steps&) = delete;
+
+    // Starts a reload of `list` and lets the event loop turn until the load
+    // is 50 ms into its read (`step` 0) or its read has ended (any other
+    // step): whether it got there.
+    bool reload_to(udw_library_list& list, int step) {
+        read_ended_ = false;
+        list.ue_reload();
+        if (step == 0) {
+            turn_until([] { return false; }, std::chrono::milliseconds(50));
+            return !read_ended_;
+        }
+        return turn_until([this] { return read_ended_.load(); }, std::chrono::seconds(60));
+    }
+
+private:
+    std::atomic<bool> read_ended_{false};
 };
 
 // The one program of a benchmark process, made in main() after the

@@ -24,7 +24,6 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -56,6 +55,7 @@ using bench::written_library;
 
 using bench::frame_program;
 using bench::the_program;
+using bench::turn_until;
 
 // A left click at `at` in the list's viewport, as the window system sends it.
 void left_click(udw_pbl_dump& list, QPoint at) {
@@ -169,28 +169,13 @@ void BM_library_view_cancel(benchmark::State& state) {
         return;
     udw_pbl_dump& list = *sheet->dw_lib_blocks;
     const int phase = static_cast<int>(state.range(0));
-    std::atomic<bool> read_ended{false};
-    udw_library_list::set_read_hook([&read_ended] { read_ended = true; });
-    const auto turn_until = [](auto&& done, std::chrono::milliseconds at_most) {
-        const auto until = std::chrono::steady_clock::now() + at_most;
-        while (!done() && std::chrono::steady_clock::now() < until)
-            QApplication::processEvents(QEventLoop::AllEvents, 1);
-        return done();
-    };
+    bench::reload_steps steps;
     bool in_phase = true;
     bool emptied = true;
     for (auto _ : state) {
-        read_ended = false;
-        list.ue_reload();
-        if (phase == 0) {
-            turn_until([] { return false; }, std::chrono::milliseconds(50));
-            in_phase = in_phase && !read_ended;
-        } else {
-            in_phase =
-                in_phase && turn_until([&] { return read_ended.load(); }, std::chrono::seconds(60));
-            if (phase == 2)
-                turn_until([] { return false; }, std::chrono::milliseconds(100));
-        }
+        in_phase = steps.reload_to(list, phase) && in_phase;
+        if (phase == 2)
+            turn_until([] { return false; }, std::chrono::milliseconds(100));
         in_phase = in_phase && list.loading();
         const auto start = std::chrono::steady_clock::now();
         list.cancel_load();
@@ -202,7 +187,6 @@ void BM_library_view_cancel(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         emptied = emptied && list.RowCount() == 0;
     }
-    udw_library_list::set_read_hook({});
     p.close(sheet);
     if (!in_phase)
         state.SkipWithError("the load was not in the step asked for when cancelled");
@@ -227,14 +211,7 @@ void BM_library_view_header_click_reload(benchmark::State& state) {
     udw_pbl_dump& list = *sheet->dw_lib_blocks;
     const QPoint header = list.painted_rect(QStringLiteral("objectname_t"), 0).center();
     const int phase = static_cast<int>(state.range(0));
-    std::atomic<bool> read_ended{false};
-    udw_library_list::set_read_hook([&read_ended] { read_ended = true; });
-    const auto turn_until = [](auto&& done, std::chrono::milliseconds at_most) {
-        const auto until = std::chrono::steady_clock::now() + at_most;
-        while (!done() && std::chrono::steady_clock::now() < until)
-            QApplication::processEvents(QEventLoop::AllEvents, 1);
-        return done();
-    };
+    bench::reload_steps steps;
     bench::event_loop_stall stall;
     double click_ms = 0;
     bool in_phase = true;
@@ -245,15 +222,7 @@ void BM_library_view_header_click_reload(benchmark::State& state) {
             state.SkipWithError("the list refused its saved order");
             break;
         }
-        read_ended = false;
-        list.ue_reload();
-        if (phase == 0) {
-            turn_until([] { return false; }, std::chrono::milliseconds(50));
-            in_phase = in_phase && !read_ended;
-        } else {
-            in_phase =
-                in_phase && turn_until([&] { return read_ended.load(); }, std::chrono::seconds(60));
-        }
+        in_phase = steps.reload_to(list, phase) && in_phase;
         in_phase = in_phase && list.loading();
         stall.start();
         const int paints = list.last_paint().paints;
@@ -272,7 +241,6 @@ void BM_library_view_header_click_reload(benchmark::State& state) {
         ordered =
             ordered && list.RowCount() == 200'000 && first.compare(last, Qt::CaseInsensitive) > 0;
     }
-    udw_library_list::set_read_hook({});
     state.counters["rows"] = list.RowCount();
     state.counters["click_ms"] = benchmark::Counter(click_ms, benchmark::Counter::kAvgIterations);
     p.close(sheet);

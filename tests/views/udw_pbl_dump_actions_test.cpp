@@ -75,6 +75,37 @@ protected:
         settle();
     }
 
+    // Chooses, by keyboard, each action that reads the entry of `row`, and
+    // expects each to refuse it: nothing opened, handed to the desktop or
+    // written to `target`, and one message under the action's title that
+    // says `text`.
+    void expect_refused(udw_pbl_dump& list, int32_t row, const QString& target,
+                        const QString& text) {
+        struct Action {
+            const char* item;
+            const char* title;
+        };
+        const Action reading_actions[] = {
+            {"&View Source...", "View Source"},
+            {"E&xport Object...", "Export Object"},
+            {"Export and &Run...", "Export and Run"},
+            {"D&ump Object...", "Dump Object"},
+        };
+        for (const Action& a : reading_actions) {
+            SCOPED_TRACE(a.item);
+            openers.opened.clear();
+            handed_over.clear();
+            env.dialogs.messages.clear();
+            choose_by_keyboard(list, row, QString::fromUtf8(a.item));
+            EXPECT_TRUE(openers.opened.isEmpty());
+            EXPECT_TRUE(handed_over.isEmpty());
+            EXPECT_FALSE(QFile::exists(target));
+            ASSERT_EQ(env.dialogs.messages.size(), 1u);
+            EXPECT_EQ(env.dialogs.messages[0].title, QString::fromUtf8(a.title));
+            EXPECT_EQ(env.dialogs.messages[0].text, text);
+        }
+    }
+
     static int32_t row_of(udw_pbl_dump& list, const QString& name) {
         return column(list, QStringLiteral("objectname")).indexOf(name) + 1;
     }
@@ -224,35 +255,12 @@ TEST_F(udw_pbl_dump_actions_test, an_entry_whose_chain_runs_into_another_is_not_
         QStringLiteral("data block at %1 is named by the chains of two entries").arg(block)));
     env.dialogs.messages.clear();
 
-    const QString target = env.path(QStringLiteral("bad.srw"));
-    struct Case {
-        const char* item;
-        const char* title;
-    };
-    const Case cases[] = {
-        {"&View Source...", "View Source"},
-        {"E&xport Object...", "Export Object"},
-        {"Export and &Run...", "Export and Run"},
-        {"D&ump Object...", "Dump Object"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.item);
-        openers.opened.clear();
-        handed_over.clear();
-        env.dialogs.messages.clear();
-        choose_by_keyboard(*list, row_of(*list, QStringLiteral("z_bad.srw")),
-                           QString::fromUtf8(c.item));
-        EXPECT_TRUE(openers.opened.isEmpty());
-        EXPECT_TRUE(handed_over.isEmpty());
-        EXPECT_FALSE(QFile::exists(target));
-        ASSERT_EQ(env.dialogs.messages.size(), 1u);
-        EXPECT_EQ(env.dialogs.messages[0].title, QString::fromUtf8(c.title));
-        EXPECT_EQ(env.dialogs.messages[0].text,
-                  QStringLiteral("The entry z_bad.srw of the library %1 could not be read.\r\n"
-                                 "The library is damaged (data block at %2 is named by the chains "
-                                 "of two entries)")
-                      .arg(QDir::toNativeSeparators(path), block));
-    }
+    expect_refused(*list, row_of(*list, QStringLiteral("z_bad.srw")),
+                   env.path(QStringLiteral("bad.srw")),
+                   QStringLiteral("The entry z_bad.srw of the library %1 could not be read.\r\n"
+                                  "The library is damaged (data block at %2 is named by the "
+                                  "chains of two entries)")
+                       .arg(QDir::toNativeSeparators(path), block));
     env.dialogs.messages.clear();
     choose_by_keyboard(*list, row_of(*list, QStringLiteral("w_main.srw")),
                        QStringLiteral("&View Source..."));
@@ -287,32 +295,10 @@ TEST_F(udw_pbl_dump_actions_test, an_entry_whose_comment_runs_past_its_size_is_n
     // Were the export to go ahead, its save dialog would write here.
     const QString target = env.path(QStringLiteral("n_long.sru"));
     env.dialogs.answer_save(target);
-    struct Case {
-        const char* item;
-        const char* title;
-    };
-    const Case cases[] = {
-        {"&View Source...", "View Source"},
-        {"E&xport Object...", "Export Object"},
-        {"Export and &Run...", "Export and Run"},
-        {"D&ump Object...", "Dump Object"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.item);
-        openers.opened.clear();
-        handed_over.clear();
-        env.dialogs.messages.clear();
-        choose_by_keyboard(*list, row, QString::fromUtf8(c.item));
-        EXPECT_TRUE(openers.opened.isEmpty());
-        EXPECT_TRUE(handed_over.isEmpty());
-        EXPECT_FALSE(QFile::exists(target));
-        ASSERT_EQ(env.dialogs.messages.size(), 1u);
-        EXPECT_EQ(env.dialogs.messages[0].title, QString::fromUtf8(c.title));
-        EXPECT_EQ(env.dialogs.messages[0].text,
-                  QStringLiteral("The entry n_long.sru of the library %1 could not be read.\r\n"
-                                 "The library is damaged (%2)")
-                      .arg(QDir::toNativeSeparators(path), damage));
-    }
+    expect_refused(*list, row, target,
+                   QStringLiteral("The entry n_long.sru of the library %1 could not be read.\r\n"
+                                  "The library is damaged (%2)")
+                       .arg(QDir::toNativeSeparators(path), damage));
     env.dialogs.messages.clear();
     choose_by_keyboard(*list, row_of(*list, QStringLiteral("w_main.srw")),
                        QStringLiteral("&View Source..."));

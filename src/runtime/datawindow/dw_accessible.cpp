@@ -238,19 +238,14 @@ std::vector<QWidget*> dw_accessible_list::shown_over() const {
     if (!isValid())
         return out;
     dw_control* l = list();
-    const auto take_children_of = [&](QWidget* parent) {
-        for (QObject* o : parent->children()) {
-            auto* w = qobject_cast<QWidget*>(o);
-            if (w == nullptr || w->isWindow() || !w->isVisibleTo(l) || w == l->viewport() ||
-                w == l->cornerWidget() || w->isAncestorOf(l->verticalScrollBar()) ||
-                w->isAncestorOf(l->horizontalScrollBar()))
-                continue;
-            out.push_back(w);
-        }
-    };
-    // What stands on the viewport lies under what stands on the list.
-    take_children_of(l->viewport());
-    take_children_of(l);
+    for (QObject* o : l->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w == nullptr || w->isWindow() || !w->isVisibleTo(l) || w == l->viewport() ||
+            w == l->cornerWidget() || w->isAncestorOf(l->verticalScrollBar()) ||
+            w->isAncestorOf(l->horizontalScrollBar()))
+            continue;
+        out.push_back(w);
+    }
     return out;
 }
 

@@ -94,9 +94,12 @@ public:
     std::pair<int, int> current_cell() const;
 
     // The widgets shown over the list, as its children after the cells: the
-    // visible child widgets of the list and of its viewport, in the order
-    // they stack (the topmost last), other than the viewport and the scroll
-    // bars, which are the list's own parts.
+    // visible child widgets of the list, in the order they stack (the
+    // topmost last), other than the viewport and the scroll bars, which are
+    // the list's own parts. Qt's interface of a widget names its parent
+    // widget's as its parent: what shows over the list is a child of the list
+    // (the edit field too), not of the viewport, whose interface is in no
+    // tree of the list's.
     std::vector<QWidget*> shown_over() const;
 
     // Forgets the cells made so far, whose rows now show other values.

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -511,8 +512,24 @@ void dw_control::leaveEvent(QEvent* event) {
 }
 
 bool dw_control::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::Leave)
-        last_pos_.reset();
+    switch (event->type()) {
+        case QEvent::Leave:
+            last_pos_.reset();
+            break;
+        case QEvent::Move:
+            // The edit field moves with the viewport, as a child of it would.
+            if (QWidget* field = edit_field()) {
+                const auto* move = static_cast<QMoveEvent*>(event);
+                field->move(field->pos() + move->pos() - move->oldPos());
+                clip_editor();
+            }
+            break;
+        case QEvent::Resize:
+            clip_editor();
+            break;
+        default:
+            break;
+    }
     return QAbstractScrollArea::viewportEvent(event);
 }
 

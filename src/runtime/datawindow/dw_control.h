@@ -318,7 +318,11 @@ private:
     std::optional<QString> link_grid_width(const QString& object, const QString& value);
     void open_editor(const QString& object, int32_t row);
     void close_editor();
+    // Sets the edit field over its cell; hides it when its row is out of view.
     void place_editor();
+    // Clips the edit field to the viewport, as the viewport clips a widget of
+    // its own.
+    void clip_editor();
     int32_t accept_edit();
     int32_t resize_edge_at(QPointF pos, QString* column) const;
     void move_column(int step);
@@ -345,7 +349,11 @@ private:
     int resize_start_width_ = 0;
     bool linking_ = false;
     bool job_running_ = false;
-    // The edit field.
+    // The edit field: a child of the list, not of its viewport, so that its
+    // own accessible interface names the list's as its parent, as the list's
+    // tree lists it among its children (a screen reader walking up from the
+    // focused field stays in that tree). It stands over the viewport, moves
+    // with it and is clipped to it as though it were the viewport's.
     QPointer<QLineEdit> line_edit_;
     QPointer<QComboBox> combo_;
     QString edit_object_;

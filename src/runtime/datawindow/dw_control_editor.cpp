@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegion>
 
 namespace tarnvik {
 
@@ -100,7 +101,7 @@ void dw_control::open_editor(const QString& object, int32_t row) {
     edit_row_ = row;
     edit_column_ = it.column + 1;
     if (info.style == u"ddlb" || info.style == u"dddw") {
-        auto* box = new QComboBox(viewport());
+        auto* box = new QComboBox(this);
         box->setEditable(info.allow_edit);
         if (info.style == u"ddlb") {
             QString values = it.obj->properties.value(u"values");
@@ -131,7 +132,7 @@ void dw_control::open_editor(const QString& object, int32_t row) {
         box->installEventFilter(this);
         combo_ = box;
     } else {
-        auto* line = new QLineEdit(viewport());
+        auto* line = new QLineEdit(this);
         line->setFrame(false);
         const bool code_table = is_yes(it.obj->properties.value(u"edit.codetable"));
         const QString text = code_table ? store_->display_text(it.name, row) : data;
@@ -149,14 +150,18 @@ void dw_control::open_editor(const QString& object, int32_t row) {
         line->installEventFilter(this);
         line_edit_ = line;
     }
+    QWidget* w = edit_field();
+    // Over the cells, under whatever else shows over the list (a load's
+    // progress), as it stood on the viewport.
+    w->lower();
+    viewport()->lower();
     place_editor();
-    QWidget* w = line_edit_ ? static_cast<QWidget*>(line_edit_) : combo_;
     w->show();
     w->setFocus();
 }
 
 void dw_control::place_editor() {
-    QWidget* w = line_edit_ ? static_cast<QWidget*>(line_edit_) : combo_;
+    QWidget* w = edit_field();
     if (!w)
         return;
     const dw_object* o = store_->definition().object(edit_object_);
@@ -166,8 +171,25 @@ void dw_control::place_editor() {
         return;
     }
     const double top = header_px() + (edit_row_ - first) * row_px();
-    w->setGeometry(object_rect(*o, edit_object_, edit_row_, top).toAlignedRect());
+    w->setGeometry(object_rect(*o, edit_object_, edit_row_, top)
+                       .toAlignedRect()
+                       .translated(viewport()->pos()));
+    clip_editor();
     w->show();
+}
+
+void dw_control::clip_editor() {
+    QWidget* w = edit_field();
+    if (!w)
+        return;
+    const QRect shown = w->geometry().intersected(viewport()->geometry());
+    if (shown == w->geometry())
+        w->clearMask();
+    else if (shown.isEmpty())
+        // Nothing of it shows; an empty mask would be none, showing it whole.
+        w->setMask(QRegion(-1, -1, 1, 1));
+    else
+        w->setMask(QRegion(shown.translated(-w->pos())));
 }
 
 void dw_control::close_editor() {

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 using namespace tarnvik;
 
@@ -377,7 +378,7 @@ TEST(dw_accessible, what_shows_over_the_list_follows_its_cells_in_the_tree) {
     const int cells = (6 + 1) * 6;
     ASSERT_EQ(iface->childCount(), cells);
 
-    // The edit field on the viewport, and a panel that its owner shows over
+    // The edit field, and a panel that its owner shows over
     // the list (as a load's progress), with a button on it.
     ASSERT_EQ(l.list.SetColumn("name"), 1);
     ASSERT_EQ(l.list.SetRow(2), 1);
@@ -433,6 +434,101 @@ TEST(dw_accessible, what_shows_over_the_list_follows_its_cells_in_the_tree) {
     EXPECT_EQ(iface->indexOfChild(panel_told), -1);
     EXPECT_EQ(iface->child(cells - 1)->text(QAccessible::Name),
               table_of(l.list)->cellAt(5, 5)->text(QAccessible::Name));
+}
+
+// A screen reader that walks the tree meets one tree: up from the focus in
+// what shows over the list, each parent lists the step below it at the index
+// it gives, as far as the application; down from the list, the widget it
+// lists after its cells names the list as its parent.
+TEST(dw_accessible, what_shows_over_the_list_and_the_list_name_each_other) {
+    struct Case {
+        const char* what;
+        // Shows a widget over the list: what shows, and what takes the focus.
+        std::function<std::pair<QWidget*, QWidget*>(dw_control&)> show;
+        int column;  // the shown column of the cell it stands over, or -1
+    };
+    const auto edit_field_on = [](dw_control& list, const QString& column) {
+        EXPECT_EQ(list.SetColumn(column), 1);
+        EXPECT_EQ(list.SetRow(2), 1);
+        EXPECT_EQ(list.edit_current(), 1);
+        return std::pair(list.edit_field(), list.edit_field());
+    };
+    const Case cases[] = {
+        {"the edit field",
+         [&](dw_control& list) { return edit_field_on(list, QStringLiteral("name")); }, 1},
+        // A drop-down's field is a box of choices, not a line.
+        {"a drop-down's field",
+         [&](dw_control& list) {
+             EXPECT_EQ(list.Modify("pick.tabsequence=20"), "");
+             return edit_field_on(list, QStringLiteral("pick"));
+         },
+         4},
+        {"a panel with a button (as a load's progress)",
+         [](dw_control& list) {
+             auto* panel = new QFrame(&list);
+             panel->setGeometry(300, 150, 200, 80);
+             auto* button = new QPushButton(QStringLiteral("Stop"), panel);
+             button->setGeometry(10, 10, 80, 30);
+             panel->show();
+             panel->raise();
+             return std::pair<QWidget*, QWidget*>(panel, button);
+         },
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        filled_list l;
+        const auto [shown, focus] = c.show(l.list);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(shown->isVisible());
+        l.list.activateWindow();
+        focus->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(focus->hasFocus());
+
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&l.list);
+        ASSERT_NE(list, nullptr);
+        QAccessibleInterface* over = QAccessible::queryAccessibleInterface(shown);
+        ASSERT_NE(over, nullptr);
+
+        // Down from the list to the widget and back.
+        const int cells = (6 + 1) * 6;
+        const int index = list->indexOfChild(over);
+        EXPECT_EQ(index, cells);
+        EXPECT_EQ(list->child(index), over);
+        EXPECT_EQ(over->parent(), list);
+        // A field stands where its cell is told to be.
+        if (c.column >= 0) {
+            EXPECT_EQ(over->rect(), list->tableInterface()->cellAt(1, c.column)->rect());
+        }
+
+        // Up from the focus: the list's focus child, then every parent on
+        // the way lists the step below it.
+        QAccessibleInterface* focused = list->focusChild();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->object(), focus);
+        bool met_list = false;
+        QAccessibleInterface* at = focused;
+        for (int depth = 0; depth < 10; ++depth) {
+            QAccessibleInterface* parent = at->parent();
+            ASSERT_NE(parent, nullptr);
+            SCOPED_TRACE(parent->text(QAccessible::Name).toStdString() + " over " +
+                         (at->object() ? at->object()->metaObject()->className() : "a cell"));
+            const int i = parent->indexOfChild(at);
+            EXPECT_GE(i, 0) << "the parent does not list it";
+            if (i < 0)
+                break;  // the walk has left the tree
+            EXPECT_EQ(parent->child(i), at);
+            if (parent == list) {
+                met_list = true;
+                EXPECT_EQ(at, over);
+            }
+            if (parent->role() == QAccessible::Application)
+                break;
+            at = parent;
+        }
+        EXPECT_TRUE(met_list);
+    }
 }
 
 TEST(dw_accessible, a_long_list_answers_its_last_cell) {

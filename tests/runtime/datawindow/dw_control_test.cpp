@@ -173,7 +173,7 @@ double row_height(dw_control& list) {
 // The edit field that is open (closed ones linger until deleted).
 template <class T>
 T* open_field(dw_control& list) {
-    for (T* w : list.viewport()->findChildren<T*>())
+    for (T* w : list.findChildren<T*>())
         if (w->isVisible() && (std::is_same_v<T, QComboBox> || !w->parent()->inherits("QComboBox")))
             return w;
     return nullptr;
@@ -506,6 +506,32 @@ TEST(dw_control, in_place_editing_commits_with_accept_text) {
     EXPECT_EQ(list.Paste(), -1);
     EXPECT_EQ(list.AcceptText(), 1);
     EXPECT_EQ(list.GetItemString(2, "locked"), "fixed");
+}
+
+// The edit field of a row the viewport shows in part is cut where the rows
+// end: the list's frame below it is the list's, not the field's, for the
+// pointer as for the eye.
+TEST(dw_control, the_edit_field_of_a_row_shown_in_part_is_cut_where_the_rows_end) {
+    dw_control list;
+    QString error;
+    ASSERT_EQ(list.Create(edit_syntax, &error), 1) << error.toStdString();
+    ASSERT_EQ(fill_edit_rows(list), 2);
+    // The header and half the first row.
+    const int frame = list.frameWidth();
+    ASSERT_GT(frame, 0);
+    list.resize(900, 2 * frame + int(header_height(list) + 0.5 * row_height(list)));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_EQ(list.SetColumn("name"), 1);
+    ASSERT_EQ(list.edit_current(), 1);
+    QWidget* field = list.edit_field();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->isVisible());
+    const QRect rows = list.viewport()->geometry();
+    ASSERT_GT(field->geometry().bottom(), rows.bottom()) << "the field is not cut at all";
+    const int x = field->geometry().center().x();
+    EXPECT_EQ(list.childAt(x, rows.bottom()), field);
+    EXPECT_NE(list.childAt(x, rows.bottom() + 1), field);
 }
 
 TEST(dw_control, a_focus_handler_that_changes_the_definition_leaves_no_dangling_field) {
