@@ -21,17 +21,23 @@ bool block_window::read(int64_t at, QByteArray& block) {
         return false;
     }
     if (!inside()) {
-        window_.resize(static_cast<qsizetype>(window_size));
-        const ssize_t count = ::pread(descriptor_, window_.data(), window_size, at);
+        if (served_ > 0)
+            size_ = served_ == 1 ? std::max(size_ / 2, smallest_window)
+                                 : std::min(size_ * 2, largest_window);
+        window_.resize(static_cast<qsizetype>(size_));
+        const ssize_t count = ::pread(descriptor_, window_.data(), static_cast<size_t>(size_), at);
         start_ = at;
         held_ = std::max<int64_t>(count, 0);
-        ends_file_ = count >= 0 && count < window_size;
+        ends_file_ = count >= 0 && count < size_;
+        served_ = 0;
     }
     const int64_t from = at - start_;
     const int64_t count = std::clamp<int64_t>(held_ - from, 0, format::block_size);
     block.resize(static_cast<qsizetype>(count));
-    if (count > 0)
+    if (count > 0) {
+        ++served_;
         std::copy_n(window_.constData() + from, count, block.data());
+    }
     return count > 0;
 }
 

@@ -8,17 +8,23 @@ namespace tarnvik {
 // Reads 512-byte blocks of an open file through a window of the file's
 // consecutive bytes, read with one system call: a walk along chains whose
 // blocks mostly follow one another then costs a call per window, not one per
-// block. The window has a fixed size, never one the file states. A block that
-// does not lie whole inside the window is read with a new window that starts
-// at it; only a window that came short of what it asked for shows where the
-// file ends, so a block cut by that end comes short from it, and one that
-// merely runs past the window's end is read again at its own offset.
+// block. A block that does not lie whole inside the window is read with a new
+// window that starts at it; only a window that came short of what it asked for
+// shows where the file ends, so a block cut by that end comes short from it,
+// and one that merely runs past the window's end is read again at its own
+// offset.
+//
+// The window's size follows the reads, never what the file states: it halves
+// after a window that gave one block, down to a page, and doubles after one
+// that gave more, up to 64 KiB; so blocks scattered over the file cost little
+// more than a read of each.
 //
 // The window holds what the file held when it was read: for one walk over a
 // file, not for a file that changes meanwhile.
 class block_window {
 public:
-    static constexpr int64_t window_size = int64_t{64} * 1024;
+    static constexpr int64_t largest_window = int64_t{64} * 1024;
+    static constexpr int64_t smallest_window = 4096;
 
     // Reads from the descriptor, which stays the caller's.
     explicit block_window(int descriptor) : descriptor_(descriptor) {}
@@ -31,9 +37,11 @@ public:
 private:
     int descriptor_;
     QByteArray window_;
-    int64_t start_ = 0;       // the file offset of the window's first byte
-    int64_t held_ = 0;        // the bytes the window's read gave
-    bool ends_file_ = false;  // that read gave less than it asked for
+    int64_t start_ = 0;              // the file offset of the window's first byte
+    int64_t held_ = 0;               // the bytes the window's read gave
+    int64_t size_ = largest_window;  // what the next window asks for
+    int64_t served_ = 0;             // the blocks the window gave
+    bool ends_file_ = false;         // that read gave less than it asked for
 };
 
 }  // namespace tarnvik

@@ -28,9 +28,10 @@ QByteArray counted_bytes(int64_t size) {
 // The reads come in this order on one window, since what the window holds
 // decides which of them read the file again.
 TEST(block_window, gives_each_block_as_one_read_of_it_would) {
-    constexpr int64_t window = block_window::window_size;
-    // A window read 1000 bytes past the first one's end asks for more bytes
-    // than the file has behind it.
+    // The first window is the largest; those after it that give one block
+    // each are smaller, down to a page, and the last of them asks for more
+    // bytes than the file has behind it.
+    constexpr int64_t window = block_window::largest_window;
     constexpr int64_t size = window + 54'564;
     const QByteArray bytes = counted_bytes(size);
     QTemporaryDir dir;
@@ -47,9 +48,9 @@ TEST(block_window, gives_each_block_as_one_read_of_it_would) {
         {"a block inside the window, off the grid", 1000, 512},
         {"a block that runs past a window's end, not the file's", window - 100, 512},
         {"a block before the window", 512, 512},
-        {"a block inside the window read before it", window - 100, 512},
-        {"a block past the window, whose window reaches the end", window + 1000, 512},
-        {"the last whole block", size - 512, 512},
+        {"the same block again, past a smaller window", window - 100, 512},
+        {"a block past the window", window + 1000, 512},
+        {"the last whole block, whose window reaches the end", size - 512, 512},
         {"the last block, cut by the end of the file", size - 300, 300},
         {"a block at the end of the file", size, 0},
         {"a block past the end of the file", size + 4096, 0},
