@@ -1,7 +1,5 @@
 #include "core/unv_library.h"
 
-#include <unistd.h>
-
 #include <QFile>
 #include <algorithm>
 #include <condition_variable>
@@ -15,6 +13,7 @@
 #include "base/file_access.h"
 #include "base/regular_file.h"
 #include "base/text_codec.h"
+#include "core/block_window.h"
 #include "core/library_format.h"
 #include "core/library_locator.h"
 #include "core/library_walk.h"
@@ -706,15 +705,15 @@ bool unv_library::note_entry_chains(const walk_progress& progress) {
             damage_.note(damage_kind::shared_block, first, damage_walk::entry_chain);
         }
     }
+    // An entry's blocks mostly follow one another: they come a window of
+    // bytes at a time, not with a system call each.
     const int descriptor = device->handle();
+    block_window window(descriptor);
     const auto read = [&](int64_t at, QByteArray& block) {
         if (descriptor < 0)
             return file_seek(file.number(), at) == at &&
                    file_read(file.number(), block, format::block_size) >= 1;
-        block.resize(format::block_size);
-        const ssize_t count = ::pread(descriptor, block.data(), format::block_size, at);
-        block.resize(std::max<qsizetype>(count, 0));
-        return !block.isEmpty();
+        return window.read(at, block);
     };
     const auto take = [](QByteArrayView, int64_t) { return true; };
     // Cancel is asked for every megabyte of blocks, as the scan asks.
