@@ -35,7 +35,10 @@ block_export read_block_export(const QString& as_filename, int64_t al_offset) {
         unv_rawdata_reader reader;
         const int16_t rc = reader.uf_get_data(as_filename, al_offset, result.bytes);
         result.damage = reader.damage();
-        if (rc != 1) {
+        // The read goes on past a block without its tag or with a length it
+        // cannot hold: its record, not its result, says that the chain is
+        // not the one stored.
+        if (rc != 1 || !result.damage.sound()) {
             result.bytes.clear();
             return result;
         }

@@ -19,7 +19,8 @@ struct block_export {
     kind what = kind::block;
     QByteArray bytes;
     // Why the chain could not be read whole (the chain reader's report); none
-    // when the block itself could not be read.
+    // when the block itself could not be read. A chain whose read met any
+    // damage is not exported.
     library_damage damage;
 };
 

@@ -26,7 +26,15 @@ QString block_noun(const library_damage& damage) {
     return QStringLiteral("block");
 }
 
-QString what_was_met(damage_kind kind) {
+QString what_was_met(damage_kind kind, damage_walk walk) {
+    // The object-info chain has no entry: the library header states its
+    // payload's length.
+    if (walk == damage_walk::object_info) {
+        if (kind == damage_kind::chain_short)
+            return QStringLiteral("ends the chain short of the length the library header states");
+        if (kind == damage_kind::chain_long)
+            return QStringLiteral("takes the chain past the length the library header states");
+    }
     switch (kind) {
         case damage_kind::loop:
             return QStringLiteral("links back to a block read before");
@@ -76,7 +84,7 @@ QString damage_message(const library_damage& damage, damage_context where) {
             ? QStringLiteral("The library is damaged: the list may be incomplete")
             : QStringLiteral("The library is damaged");
     return QStringLiteral("%1 (%2 at %3 %4)")
-        .arg(damaged, block_noun(damage), offset, what_was_met(damage.kind));
+        .arg(damaged, block_noun(damage), offset, what_was_met(damage.kind, damage.walk));
 }
 
 }  // namespace tarnvik

@@ -23,8 +23,9 @@ enum class damage_kind {
     bad_length,     // a stated length the block or record cannot hold
     bound_reached,  // more blocks than the file has room for
     shared_block,   // a data block that two entries' chains both name
-    // An entry's chain that does not hold the bytes its entry states: real
-    // libraries fill every block but a chain's last and stop at the size.
+    // An entry's chain that does not hold the bytes its entry states (or the
+    // object-info chain the length its header states): real libraries fill
+    // every block but a chain's last and stop at the size.
     not_full,     // a data block that links on with less than a full block of payload
     chain_short,  // the last data block of a chain that holds fewer bytes than its entry's size
     chain_long,   // the data block that takes a chain past its entry's size

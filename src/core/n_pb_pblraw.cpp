@@ -346,15 +346,20 @@ int16_t n_pb_pblraw::of_getbinarydata(const QString& as_filename,
         return 0;
     // The chain holds the comment first, then the object's data. It is read
     // as the whole-chain form reads it, bounded by the library's own bytes.
+    // A walk goes on past a block without its tag or with a length it cannot
+    // hold: what the chain's own record says, not the count, tells whether
+    // the bytes are the entry's.
     QByteArray payload;
+    library_damage chain_damage;
     const int32_t read = read_chain(
         file.number(), found->entry.first_block, payload, std::nullopt, false, ll_hdroffset,
-        {&damage_, damage_walk::entry_chain, found->node}, found->entry.size);
+        {&chain_damage, damage_walk::entry_chain, found->node}, found->entry.size);
+    damage_.note(chain_damage);
     const qsizetype comment_bytes =
         qsizetype{found->entry.comment_length} * char_width(le_encoding);
     if (read >= 0 && payload.size() < comment_bytes)
         damage_.note(damage_kind::bad_length, found->node, damage_walk::node_tree);
-    if (read < 0 || payload.size() < comment_bytes)
+    if (read < 0 || !chain_damage.sound() || payload.size() < comment_bytes)
         return -1;
     abl_data = payload.sliced(comment_bytes);
     return 1;
@@ -514,9 +519,17 @@ int16_t n_pb_pblraw::of_readsccinfo(int16_t ai_filenum, encoding ae_encoding,
     const int32_t ll_scc_length = *hdr.i32(fields.object_info_size);
     if (ll_scc_offset == 0)
         return 0;
+    // The chain is read with the checks of an entry's, against the length the
+    // header states; a record of a damaged chain (also one the walk went on
+    // past, such as a block without its tag) may be another's bytes, so such
+    // a chain gives no version.
     QByteArray data;
-    if (read_chain(ai_filenum, ll_scc_offset, data, std::nullopt, false, 0,
-                   {&damage_, damage_walk::object_info, 0}) != ll_scc_length)
+    library_damage met;
+    const int32_t read =
+        read_chain(ai_filenum, ll_scc_offset, data, std::nullopt, false, 0,
+                   {&met, damage_walk::object_info, 0}, *hdr.u32(fields.object_info_size));
+    damage_.note(met);
+    if (!met.sound() || read != ll_scc_length)
         return 1;
     const byte_view chain(data);
     if (!chain.has_tag(0, format::scc_tag))

@@ -53,7 +53,9 @@ public:
 
     // Stores versions from the object-info chain that the header at file
     // offset 0 names into the matching records. 0 when no chain is named, 1
-    // when one is (whether or not it held source-control records).
+    // when one is (whether or not it held source-control records). A chain
+    // that is damaged or does not hold the length the header states gives no
+    // version; its damage is noted (see damage()).
     int16_t of_readsccinfo(int16_t ai_filenum, encoding ae_encoding,
                            std::vector<s_pb_direntry>& astr_pb_direntry) const;
 
@@ -96,7 +98,8 @@ public:
     // -1  the file cannot be opened, or the entry's chain cannot be read whole
     //     (a block that cannot be read, a loop, more blocks or payload than the
     //     library's part of the file holds), does not hold the entry's size
-    //     (see walk_chain) or is shorter than its comment.
+    //     (see walk_chain), met any other damage on the way (a block without
+    //     "DAT*" or with a bad length) or is shorter than its comment.
     // abl_data changes only on 1.
     int16_t of_getbinarydata(const QString& as_filename,
                              const std::optional<QString>& as_objectname,

@@ -929,9 +929,13 @@ int16_t unv_library::uf_load_blocks_of_object_info(QByteArray& abl_rawdata) cons
     if (header.size() < header_size)
         return -1;
     const uint32_t chain = *byte_view(header).u32(fields.object_info_chain);
+    // The header states the chain's payload as an entry states its own: the
+    // chain is read with the same checks, so that a block that links on not
+    // full or a payload other than the stated one is damage as it is there.
+    const uint32_t length = *byte_view(header).u32(fields.object_info_size);
     unv_rawdata_reader lnv_rawdata;
     lnv_rawdata.set_damage_origin(0, damage_walk::object_info);
-    const int16_t result = lnv_rawdata.uf_get_data(is_filename, chain, abl_rawdata);
+    const int16_t result = lnv_rawdata.uf_get_sized_data(is_filename, chain, length, abl_rawdata);
     damage_.note(lnv_rawdata.damage());
     return result;
 }

@@ -192,10 +192,13 @@ public:
     // --- object-info chain
     // Appends the payload of the object-info chain that the header at file
     // offset 0 names (a PBL's check-out or source-control records):
-    //  1  the chain was read to its end;
+    //  1  the chain was read to its end, sound, and holds the payload the
+    //     header states;
     // -1  the header cannot be read whole, or names no chain;
-    // -2  the chain is damaged: it comes back to a block it read, or passes
-    //     the file's bound (see unv_rawdata_reader; what came before stays);
+    // -2  the chain is damaged: it comes back to a block it read, passes the
+    //     file's bound, or met any damage of an entry's chain on the way (see
+    //     unv_rawdata_reader::uf_get_sized_data; damage() names it, and what
+    //     was appended is no payload to show);
     // -3  a block of the chain cannot be read whole (likewise).
     int16_t uf_load_blocks_of_object_info(QByteArray& abl_rawdata) const;
 

@@ -14,14 +14,18 @@ int16_t unv_rawdata_reader::uf_get_data(const QString& as_filename, int64_t al_o
 int16_t unv_rawdata_reader::uf_get_entry_data(const QString& as_filename, int64_t al_offset,
                                               int32_t al_size, QByteArray& alb_data) const {
     alb_data.clear();
-    int16_t result = collect(as_filename, al_offset, alb_data, al_size);
-    // Whatever the walk took past, the data of a damaged chain is not the
-    // entry's.
-    if (result == 1 && !damage_.sound())
-        result = -2;
+    const int16_t result = uf_get_sized_data(as_filename, al_offset, al_size, alb_data);
     if (result != 1)
         alb_data.clear();
     return result;
+}
+
+int16_t unv_rawdata_reader::uf_get_sized_data(const QString& as_filename, int64_t al_offset,
+                                              int64_t al_size, QByteArray& alb_data) const {
+    const int16_t result = collect(as_filename, al_offset, alb_data, al_size);
+    // Whatever the walk took past, the payload of a damaged chain is not the
+    // one its size was stated for.
+    return result == 1 && !damage_.sound() ? int16_t{-2} : result;
 }
 
 int16_t unv_rawdata_reader::collect(const QString& as_filename, int64_t al_offset,

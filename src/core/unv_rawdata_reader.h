@@ -35,6 +35,16 @@ public:
     // its code; alb_data is then empty and damage() names the block.
     int16_t uf_get_entry_data(const QString& as_filename, int64_t al_offset, int32_t al_size,
                               QByteArray& alb_data) const;
+    // A chain whose payload the block that names it states as al_size bytes
+    // (the object-info chain, whose length the library header states), read
+    // with the checks of an entry's chain and appended to alb_data as
+    // uf_get_data appends: 1 only when the chain holds that payload whole and
+    // no damage was met on the way; -2 for any damage the walk noted and went
+    // on past (a block without "DAT*" or with a bad length too), or for the
+    // failures of uf_get_data its code. damage() names the block; what was
+    // appended then is no payload to show.
+    int16_t uf_get_sized_data(const QString& as_filename, int64_t al_offset, int64_t al_size,
+                              QByteArray& alb_data) const;
     // The same operation under a second name.
     int16_t uf_get_data_asc(const QString& as_filename, int64_t al_offset,
                             QByteArray& alb_data) const;

@@ -454,7 +454,8 @@ std::vector<std::size_t> pbl_entry_actions::of_pbg_rows(const std::vector<pbg_ro
 }
 
 int16_t pbl_entry_actions::ue_generatepbg(const std::vector<pbg_row>& astr_rows,
-                                          const QString& as_current_filename) {
+                                          const QString& as_current_filename,
+                                          const library_damage& load_damage) {
     if (astr_rows.empty()) {
         message_box(pbg_title + QStringLiteral(" Error"),
                     QStringLiteral("No Objects in Library selected"));
@@ -504,8 +505,20 @@ int16_t pbl_entry_actions::ue_generatepbg(const std::vector<pbg_row>& astr_rows,
     }
     if (written != 1)
         return not_created(reason);
+    const QString saved =
+        QStringLiteral("Saved informations to file '") + shown + QStringLiteral("'.");
+    if (load_damage.sound()) {
+        message_box(pbg_title, saved);
+        return 1;
+    }
+    // The list lacks the entries of what its load could not read, and so
+    // does the file made from it: the same box says so, in the words the
+    // load used.
     message_box(pbg_title,
-                QStringLiteral("Saved informations to file '") + shown + QStringLiteral("'."));
+                saved + QStringLiteral("\r\n") + damage_message(load_damage) +
+                    QStringLiteral("\r\nThe file lacks the sources of the part of the library "
+                                   "that could not be read."),
+                msg_icon::exclamation);
     return 1;
 }
 

@@ -6,11 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/library_damage.h"
 #include "core/s_libentry.h"
 
 namespace tarnvik {
-
-struct library_damage;
 
 // The entry actions of the library lists, without the list: each takes what
 // it needs of the list's rows as plain values (the library file of the row,
@@ -132,9 +131,13 @@ public:
     // name is like '%.sr%' (the list's own `like`, which is case-sensitive).
     // 1 when written; 0 when the list is empty, holds no source or the user
     // declined (after the message or question); -1 when the file could not
-    // be written (after a message; an earlier file stays as it was).
+    // be written (after a message; an earlier file stays as it was). With
+    // `load_damage`, the damage the load of the list's library met: the
+    // message that tells the file saved says that it lacks the sources of
+    // the part of the library the list could not read.
     static int16_t ue_generatepbg(const std::vector<pbg_row>& astr_rows,
-                                  const QString& as_current_filename);
+                                  const QString& as_current_filename,
+                                  const library_damage& load_damage = {});
     // The rows Generate PBG lists (indices into `astr_rows`, in their order):
     // those of `as_current_filename` whose name is like '%.sr%'.
     static std::vector<std::size_t> of_pbg_rows(const std::vector<pbg_row>& astr_rows,

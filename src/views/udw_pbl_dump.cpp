@@ -102,6 +102,7 @@ std::optional<udw_library_list::load_plan> udw_pbl_dump::plan_load() {
             damaged_rows_.erase(told);
         }
         uf_set_damaged_rows(filename, read.rc == 1 ? std::move(state->damaged) : damaged_rows());
+        uf_set_load_damage(filename, read.rc == 1 ? state->library.damage() : library_damage());
         if (read.rc == 1 && !read.sorted)
             list_layout::sort_rows(*this);
         if (fit_columns && RowCount() > 0) {
@@ -210,6 +211,13 @@ void udw_pbl_dump::uf_set_damaged_rows(const QString& as_filename, damaged_rows 
         damaged_rows_.insert_or_assign(as_filename, std::move(rows));
 }
 
+void udw_pbl_dump::uf_set_load_damage(const QString& as_filename, const library_damage& damage) {
+    if (damage.sound())
+        load_damage_.erase(as_filename);
+    else
+        load_damage_.insert_or_assign(as_filename, damage);
+}
+
 bool udw_pbl_dump::damaged_by_load(const row_entry& entry, const QString& title) const {
     const auto file = damaged_rows_.find(entry.filename);
     const library_damage* damage =
@@ -280,7 +288,9 @@ void udw_pbl_dump::ue_generatepbg() {
     if (!pbl_entry_actions::uf_entries_as_listed(QStringLiteral("Create PBG-File Error"),
                                                  entry->filename, listed))
         return;
-    pbl_entry_actions::ue_generatepbg(rows, entry->filename);
+    const auto damaged = load_damage_.find(entry->filename);
+    pbl_entry_actions::ue_generatepbg(
+        rows, entry->filename, damaged == load_damage_.end() ? library_damage() : damaged->second);
 }
 
 void udw_pbl_dump::ue_dumpblock() {

@@ -67,6 +67,11 @@ public:
     // other entry's data under the row's name. Replaces what an earlier load of
     // that file told; the rows of other files stay.
     void uf_set_damaged_rows(const QString& as_filename, damaged_rows rows);
+    // The first damage the load of `as_filename` met, which told the user
+    // that its list may be incomplete (none for a sound one): Generate PBG of
+    // its rows says that the file it writes lacks what the list could not
+    // read. Replaces what an earlier load of that file told.
+    void uf_set_load_damage(const QString& as_filename, const library_damage& damage);
 
     // Class-wide: the lists of the class alive, their table of object kinds,
     // their context menu.
@@ -113,6 +118,8 @@ private:
 
     // The damaged rows by file.
     std::map<QString, damaged_rows> damaged_rows_;
+    // The damage of each file's load, for the files whose load met one.
+    std::map<QString, library_damage> load_damage_;
 
     bool columns_fitted_ = false;
 };

@@ -340,6 +340,7 @@ bool w_lib_search_objects::append_slice() {
         // What an earlier search told of the file goes with its rows.
         if (next_slice_ == 0) {
             dw_objects->uf_set_damaged_rows(head.path, std::move(head.damaged));
+            dw_objects->uf_set_load_damage(head.path, head.damage);
             if (!head.damage.sound() && !head.slices.empty())
                 damaged_libraries_.push_back({head.path, head.damage});
         }

@@ -75,13 +75,17 @@ void w_s_library_object_info::wf_set_filename(const QString& as_filename) {
     }
     QByteArray lbl_data;
     const int16_t rc = inv_library->uf_load_blocks_of_object_info(lbl_data);
-    if (rc != 1) {
-        // No chain named: nothing to list. A damaged chain is said, not hidden.
-        if (rc != -1)
-            message_box(message_title, damaged_library_text(as_filename, inv_library->damage()),
-                        msg_icon::exclamation);
+    // A damaged chain is said, not hidden, and none of its records is listed:
+    // past a damaged block they are another chain's bytes or none. The read's
+    // record says so whatever its result.
+    if (const QString damaged = damaged_library_text(as_filename, inv_library->damage());
+        !damaged.isEmpty()) {
+        message_box(message_title, damaged, msg_icon::exclamation);
         return;
     }
+    // No chain named: nothing to list.
+    if (rc != 1)
+        return;
     std::unique_ptr<unv_library_info> lnv_library_info =
         inv_library->uf_isunicode() ? std::make_unique<unv_library_info_w>()
                                     : std::make_unique<unv_library_info>();

@@ -21,7 +21,9 @@ class w_lib_frame;
 // but like every sheet it tells the frame when it opens and closes, and while
 // it is active the frame's sheet-served items are off (it serves none). A
 // file in which no library is found gets a message naming it, and the sheet
-// closes.
+// closes. A damaged object-info chain (any damage its read notes, also one
+// the read went on past) is said once in the library's damage words, and the
+// list shows none of its records.
 class w_s_library_object_info : public QWidget {
     Q_OBJECT
 public:

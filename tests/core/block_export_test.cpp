@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <functional>
 
 #include "base/text_codec.h"
 #include "core/block_export.h"
@@ -57,18 +58,49 @@ TEST(block_export, the_tag_in_the_file_chooses_chain_node_or_block) {
 }
 
 TEST(block_export, a_damaged_chain_saves_nothing_and_says_why) {
-    QTemporaryDir dir;
-    library_writer writer(library_form::ansi);
-    writer.add_entry({QStringLiteral("d_long.srd"), QByteArray(3 * 502, 'd')});
-    writer.loop_chain(QStringLiteral("d_long.srd"), 2, 0);
-    library_layout layout;
-    const QString path = test::write_file(dir, QStringLiteral("x.pbl"), writer.build(&layout));
-    const auto& chain = layout.entries[0].blocks;
-    const block_export got = read_block_export(path, chain[0]);
-    EXPECT_EQ(got.result, -1);
-    EXPECT_EQ(got.what, block_export::kind::chain);
-    EXPECT_TRUE(got.bytes.isEmpty());
-    EXPECT_EQ(got.damage, chain_damage(damage_kind::loop, chain[2]));
+    using enum damage_kind;
+    // The walk ends at a loop, but goes on past a block without its tag or
+    // with a length it cannot hold: the record refuses the chain either way.
+    const auto middle_block = [](const library_layout& l) { return l.entries[0].blocks[1]; };
+    struct Case {
+        const char* what;
+        std::function<void(library_writer&)> damage;
+        damage_kind kind;
+        int block;  // the chain's block that holds the damage
+    };
+    const Case cases[] = {
+        {"the last block links back to the first",
+         [](library_writer& w) { w.loop_chain(QStringLiteral("d_long.srd"), 2, 0); }, loop, 2},
+        {"a middle block without its tag",
+         [&](library_writer& w) { w.patch(middle_block, "XXXX"); }, bad_tag, 1},
+        {"a middle block stating -1 bytes",
+         [&](library_writer& w) {
+             w.patch([&](const library_layout& l) { return middle_block(l) + 8; },
+                     QByteArray("\xFF\xFF", 2));
+         },
+         bad_length, 1},
+        {"a middle block stating 503 bytes",
+         [&](library_writer& w) {
+             w.patch([&](const library_layout& l) { return middle_block(l) + 8; },
+                     QByteArray("\xF7\x01", 2));
+         },
+         bad_length, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        library_writer writer(library_form::ansi);
+        writer.add_entry({QStringLiteral("d_long.srd"), QByteArray(3 * 502, 'd')});
+        c.damage(writer);
+        library_layout layout;
+        const QString path = test::write_file(dir, QStringLiteral("x.pbl"), writer.build(&layout));
+        const auto& chain = layout.entries[0].blocks;
+        const block_export got = read_block_export(path, chain[0]);
+        EXPECT_EQ(got.result, -1);
+        EXPECT_EQ(got.what, block_export::kind::chain);
+        EXPECT_TRUE(got.bytes.isEmpty());
+        EXPECT_EQ(got.damage, chain_damage(c.kind, chain[static_cast<std::size_t>(c.block)]));
+    }
 }
 
 TEST(block_export, a_chain_past_2_gib_saves_whole) {

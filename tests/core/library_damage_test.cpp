@@ -43,6 +43,19 @@ TEST(library_damage, every_kind_has_its_sentence) {
         {{shared_block, 0x600, damage_walk::entry_chain},
          "The library is damaged: the list may be incomplete (data block at 0x00000600 is named "
          "by the chains of two entries)"},
+        {{not_full, 0x800, damage_walk::object_info},
+         "The library is damaged: the list may be incomplete (object-info block at 0x00000800 "
+         "links on with less than a full block of data)"},
+        // The object-info chain has no entry: its length is the header's.
+        {{chain_short, 0xA00, damage_walk::object_info},
+         "The library is damaged: the list may be incomplete (object-info block at 0x00000A00 "
+         "ends the chain short of the length the library header states)"},
+        {{chain_long, 0xA00, damage_walk::object_info},
+         "The library is damaged: the list may be incomplete (object-info block at 0x00000A00 "
+         "takes the chain past the length the library header states)"},
+        {{chain_short, 0xA00, damage_walk::entry_chain},
+         "The library is damaged: the list may be incomplete (data block at 0x00000A00 ends its "
+         "entry's chain short of the entry's size)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

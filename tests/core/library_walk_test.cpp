@@ -164,6 +164,7 @@ TEST(library_walk, overlapping_chains_end_as_damaged_within_the_file) {
              const int result = chains.uf_get_data_pbugg(path, big(l), data);
              return chain_result{result, data.size(), chains.damage()};
          }},
+        // The header states the chain's payload as an entry states its own.
         {"uf_load_blocks_of_object_info", -2,
          [&](const QString& path, const library_layout&) {
              unv_library library;
@@ -171,7 +172,8 @@ TEST(library_walk, overlapping_chains_end_as_damaged_within_the_file) {
              QByteArray data;
              const int result = library.uf_load_blocks_of_object_info(data);
              return chain_result{result, data.size(), library.damage()};
-         }},
+         },
+         damage_kind::chain_long},
     };
     // A large chain meets the bound on blocks, (file size - library start) /
     // 512 + 1; a small one, whose file has room for more blocks than bytes to

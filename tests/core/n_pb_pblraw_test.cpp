@@ -337,6 +337,13 @@ TEST(n_pb_pblraw, damaged_trees_and_chains_end_the_walk_without_hanging) {
          {{"b.sru", -1, in_chain(damage_kind::link_past_end, 1, 0)}},
          3,
          sound},
+        // b's second block, full and linking on, has lost its tag: the walk
+        // goes on past it, but its bytes are not taken as b's.
+        {"a chain block without its tag",
+         tree().patch([](const library_layout& l) { return l.entries[1].blocks[1]; }, "XXXX"),
+         {{"b.sru", -1, in_chain(damage_kind::bad_tag, 1, 1)}, {"a.sru", 1, sound}},
+         3,
+         sound},
         // The chain holds fewer bytes than the comment the entry states.
         {"a comment longer than the payload",
          tree().set_entry_field("a.sru", entry_field::comment_length, 300),
@@ -612,6 +619,57 @@ TEST(n_pb_pblraw, source_control_versions_come_from_the_object_info_chain) {
         1);
     EXPECT_EQ(records[0].s_version, "1.2");
     EXPECT_EQ(records.size(), 1u);  // never adds a record
+}
+
+// The versions come only from a sound chain that holds the length its header
+// states: a walk goes on past a block without its tag, whose bytes may be
+// another's, and the count it reads then still matches.
+TEST(n_pb_pblraw, a_damaged_source_control_chain_gives_no_version) {
+    QTemporaryDir dir;
+    const n_pb_pblraw raw;
+    std::vector<std::pair<QString, QString>> pairs{{"w_main.srw", "1.1"}};
+    for (int i = 0; i < 60; ++i)
+        pairs.push_back({QStringLiteral("w_%1.srw").arg(i + 10), QStringLiteral("1.%1").arg(i)});
+    const QByteArray chain = scc_records(library_form::ansi, pairs);
+    ASSERT_GT(chain.size(), 502);
+    const auto middle = [](const library_layout& l) { return l.object_info_blocks.at(1); };
+    struct Case {
+        const char* what;
+        std::function<void(library_writer&)> damage;
+        damage_kind kind;  // at the chain's second block
+        QString version;
+    };
+    const Case cases[] = {
+        {"sound", [](library_writer&) {}, damage_kind::none, "1.1"},
+        {"its second block has lost its tag", [&](library_writer& w) { w.patch(middle, "XXXX"); },
+         damage_kind::bad_tag, ""},
+        {"its second block states 503 bytes",
+         [&](library_writer& w) {
+             w.patch([&](const library_layout& l) { return middle(l) + 8; },
+                     QByteArray("\xF7\x01", 2));
+         },
+         damage_kind::bad_length, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        library_writer writer = sample_library(library_form::ansi);
+        writer.set_object_info(chain);
+        c.damage(writer);
+        library_layout layout;
+        writer.build(&layout);
+        ASSERT_GE(layout.object_info_blocks.size(), 2u);
+        std::vector<s_pb_direntry> records;
+        EXPECT_EQ(raw.of_librarydirectory(write(dir, "scc.pbl", writer), records), 3);
+        for (const auto& r : records) {
+            SCOPED_TRACE(r.s_objectname.toStdString());
+            EXPECT_EQ(r.s_version, r.s_objectname == "w_main" ? c.version : QString());
+        }
+        const library_damage expected =
+            c.kind == damage_kind::none
+                ? library_damage{}
+                : library_damage{c.kind, middle(layout), damage_walk::object_info};
+        EXPECT_EQ(raw.damage(), expected);
+    }
 }
 
 TEST(n_pb_pblraw, insertorupdateentry_files_each_entry_by_its_extension) {

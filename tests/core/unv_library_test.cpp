@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/byte_order.h"
 #include "base/file_access.h"
 #include "core/library_damage.h"
 #include "core/library_format.h"
@@ -673,6 +674,108 @@ TEST(unv_library, reads_the_object_info_chain_named_by_the_header) {
             c.kind == damage_kind::none ? library_damage{}
                                         : library_damage{c.kind, layout.object_info_blocks[c.block],
                                                          damage_walk::object_info};
+        EXPECT_EQ(library.damage(), expected);
+    }
+}
+
+// The object-info chain is read as an entry's chain is, against the payload
+// length the header states: every damage of it fails the read and is noted
+// once, at the block that holds it, also one the walk goes on past.
+TEST(unv_library, every_damage_of_the_object_info_chain_fails_its_read) {
+    QTemporaryDir dir;
+    std::vector<checkout_record> list;
+    for (int i = 0; i < 30; ++i)
+        list.push_back({QStringLiteral("c:\\libs\\lib_%1.pbl").arg(i + 10),
+                        QStringLiteral("w_%1.srw").arg(i + 10),
+                        QStringLiteral("user%1").arg(i + 10), 'o'});
+    const QByteArray records = checkout_records(list);
+    // Three blocks, the last with room for 202 bytes more.
+    ASSERT_GT(records.size(), 2 * 502);
+    ASSERT_LE(records.size(), 3 * 502 - 202);
+    const auto put16 = [](QByteArray& file, int64_t at, int16_t value) {
+        store_le16(file.data() + at, static_cast<uint16_t>(value));
+    };
+    const auto put32 = [](QByteArray& file, int64_t at, uint32_t value) {
+        store_le32(file.data() + at, value);
+    };
+    // The used length of the chain's block `block`.
+    const auto used = [&](int block, int16_t length) {
+        return [=](QByteArray& file, const library_layout& l) {
+            put16(file, l.object_info_blocks[block] + 8, length);
+        };
+    };
+    // The link of block `block` to block `target`, or to `raw` for a target below 0.
+    const auto relink = [&](int block, int target, uint32_t raw = 0) {
+        return [=](QByteArray& file, const library_layout& l) {
+            put32(file, l.object_info_blocks[block] + 4,
+                  target >= 0 ? static_cast<uint32_t>(l.object_info_blocks[target]) : raw);
+        };
+    };
+    // The length the header states, `by` bytes off the payload's.
+    const auto stated = [&](library_form form, int by) {
+        return [=](QByteArray& file, const library_layout&) {
+            put32(file, form == library_form::unicode ? 562 : 288,
+                  static_cast<uint32_t>(records.size() + by));
+        };
+    };
+    // The records laid again over the same blocks, 300 bytes in the first,
+    // so that no record is garbled and the first block alone is at fault.
+    const auto first_not_full = [&](QByteArray& file, const library_layout& l) {
+        const qsizetype lengths[] = {300, 502, records.size() - 802};
+        qsizetype from = 0;
+        for (int b = 0; b < 3; ++b) {
+            put16(file, l.object_info_blocks[b] + 8, static_cast<int16_t>(lengths[b]));
+            file.replace(l.object_info_blocks[b] + 10, lengths[b], records.mid(from, lengths[b]));
+            from += lengths[b];
+        }
+    };
+    using enum damage_kind;
+    struct Case {
+        const char* what;
+        library_form form;
+        std::function<void(QByteArray&, const library_layout&)> damage;
+        int16_t result;
+        damage_kind kind;
+        int block;  // the chain's block that holds the damage
+    };
+    const Case cases[] = {
+        {"sound", library_form::ansi, [](QByteArray&, const library_layout&) {}, 1, none, 0},
+        {"a middle block states -1 bytes", library_form::ansi, used(1, -1), -2, bad_length, 1},
+        {"a middle block states 0 bytes", library_form::ansi, used(1, 0), -2, not_full, 1},
+        {"a middle block states 300 bytes", library_form::ansi, used(1, 300), -2, not_full, 1},
+        {"a middle block states 503 bytes", library_form::unicode, used(1, 503), -2, bad_length, 1},
+        {"a middle block has lost its tag", library_form::ansi,
+         [](QByteArray& file, const library_layout& l) {
+             file.replace(l.object_info_blocks[1], 4, "XXXX");
+         },
+         -2, bad_tag, 1},
+        {"the first block links on not full", library_form::ansi, first_not_full, -2, not_full, 0},
+        {"the header states a byte more", library_form::ansi, stated(library_form::ansi, 1), -2,
+         chain_short, 2},
+        {"the header states a byte less", library_form::unicode, stated(library_form::unicode, -1),
+         -2, chain_long, 2},
+        {"a loop", library_form::ansi, relink(1, 0), -2, loop, 1},
+        {"a link past the end", library_form::ansi, relink(1, -1, 1U << 30), -3, link_past_end, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        library_writer writer = small_library(c.form);
+        writer.set_object_info(records);
+        library_layout layout;
+        QByteArray file = writer.build(&layout);
+        ASSERT_EQ(layout.object_info_blocks.size(), 3u);
+        c.damage(file, layout);
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(test::write_file(dir, "i.pbl", file)), 1);
+        QByteArray data;
+        EXPECT_EQ(library.uf_load_blocks_of_object_info(data), c.result);
+        if (c.result == 1) {
+            EXPECT_EQ(data, records);
+        }
+        const library_damage expected =
+            c.kind == none ? library_damage{}
+                           : library_damage{c.kind, layout.object_info_blocks[c.block],
+                                            damage_walk::object_info};
         EXPECT_EQ(library.damage(), expected);
     }
 }

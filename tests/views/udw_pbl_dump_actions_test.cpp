@@ -11,6 +11,7 @@
 #include "library_view_harness.h"
 #include "runtime/desktop_handover.h"
 #include "runtime/events.h"
+#include "support/damaged_list_text.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
 #include "support/sparse_files.h"
@@ -385,6 +386,73 @@ TEST_F(udw_pbl_dump_actions_test, generate_pbg_writes_the_sources_of_the_list_be
     EXPECT_TRUE(text.contains(" \"w_main.srw\" \"app.pbl\";\r\n"));
     EXPECT_TRUE(text.contains(" \"d_orders.srd\" \"app.pbl\";\r\n"));
     EXPECT_FALSE(text.contains("w_main.win"));
+}
+
+// A PBG made from a list whose load met damage lacks the sources of what the
+// load could not read: the box that tells it saved says so, with the damage
+// the open told. A sound library's box says only that it saved.
+TEST_F(udw_pbl_dump_actions_test, generate_pbg_of_an_incomplete_list_says_what_it_lacks) {
+    // A tree R(a) with left A(b) (left B(c)) and right C(d).
+    const auto tree = [] {
+        library_writer writer(library_form::ansi);
+        for (const char* name : {"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"})
+            writer.add_entry(
+                {QString::fromUtf8(name), source_data(library_form::ansi, "x"), "", 1330716950});
+        writer.set_node_plan({{{0}, 1, 3}, {{1}, 2, -1}, {{2}, -1, -1}, {{3}, -1, -1}});
+        return writer;
+    };
+    struct Case {
+        const char* what;
+        library_writer writer;
+        QStringList sources;  // in the PBG file
+        QString damage;       // the open's words after the file's name; empty for none
+    };
+    library_writer cut = tree();
+    cut.set_node_link(0, node_link::right, 1 << 30);  // C(d) is lost
+    const Case cases[] = {
+        {"sound", tree(), {"n_a.sru", "n_b.sru", "n_c.sru", "n_r.sru"}, QString()},
+        {"the root's right link past the end",
+         cut,
+         {"n_a.sru", "n_b.sru", "n_r.sru"},
+         test::damaged_list_text("node block", tree().layout().nodes[0].offset,
+                                 "links past the end of the file")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        env.dialogs.messages.clear();
+        udw_pbl_dump* list = open_library(QStringLiteral("tree.pbl"), c.writer);
+        ASSERT_NE(list, nullptr);
+        // The open told the damage, once.
+        ASSERT_EQ(env.dialogs.messages.size(), c.damage.isEmpty() ? 0u : 1u);
+        if (!c.damage.isEmpty()) {
+            EXPECT_EQ(env.dialogs.messages[0].text, path + "\r\n" + c.damage);
+        }
+        env.dialogs.messages.clear();
+        env.dialogs.answer_message(1);  // "Save informations to file ... ?": OK
+        choose(*list, 1, QStringLiteral("&Generate PBG..."));
+        const QString pbg = env.path(QStringLiteral("tree.pbg"));
+        QStringList listed;
+        for (const QByteArray& line : test::read_all(pbg).split('\n'))
+            if (line.startsWith(" \"n_"))
+                listed << QString::fromLatin1(line.mid(2, 7));
+        listed.sort();
+        EXPECT_EQ(listed, c.sources);
+        ASSERT_EQ(env.dialogs.messages.size(), 2u);
+        const auto& saved = env.dialogs.messages[1];
+        EXPECT_EQ(saved.title, "Create PBG-File");
+        const QString said = "Saved informations to file '" + pbg + "'.";
+        if (c.damage.isEmpty()) {
+            EXPECT_EQ(saved.text, said);
+        } else {
+            EXPECT_EQ(saved.text, said + "\r\n" + c.damage +
+                                      "\r\nThe file lacks the sources of the part of the library "
+                                      "that could not be read.");
+            EXPECT_EQ(saved.icon, msg_icon::exclamation);
+        }
+        frame->mdi_1()->closeAllSubWindows();
+        settle();
+        QFile::remove(pbg);
+    }
 }
 
 TEST_F(udw_pbl_dump_actions_test,

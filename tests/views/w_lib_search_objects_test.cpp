@@ -443,6 +443,53 @@ TEST_F(search_test, a_found_entry_whose_chain_runs_into_another_is_not_read_as_i
     }
 }
 
+// The rows of a library whose read met damage lack what it could not read,
+// and so does a PBG made of them: the box that tells it saved says so.
+TEST_F(search_test, generate_pbg_of_a_damaged_librarys_rows_says_what_it_lacks) {
+    const QString root = env.path(QStringLiteral("cut"));
+    ASSERT_TRUE(QDir().mkpath(root));
+    // A tree R(a) with left A(b) (left B(c)) and right C(d), whose root links
+    // to C past the end of the file.
+    library_writer tree(library_form::ansi);
+    for (const char* name : {"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"})
+        tree.add_entry({QString::fromUtf8(name), source_data(library_form::ansi, "x")});
+    tree.set_node_plan({{{0}, 1, 3}, {{1}, 2, -1}, {{2}, -1, -1}, {{3}, -1, -1}});
+    tree.set_node_link(0, node_link::right, 1 << 30);
+    library_layout layout;
+    test::write_all(root + QStringLiteral("/tree.pbl"), tree.build(&layout));
+    w_lib_search_objects* sheet = open_search();
+    ASSERT_NE(sheet, nullptr);
+    search(*sheet, root, QStringLiteral("n_*"));
+    udw_pbl_dump& list = *sheet->dw_objects;
+    ASSERT_EQ(list.RowCount(), 3);
+
+    env.dialogs.messages.clear();
+    env.dialogs.answer_message(1);  // "Save informations to file ... ?": OK
+    list.SetRow(1);
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_Menu);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* chosen = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == QStringLiteral("&Generate PBG..."))
+            chosen = a;
+    ASSERT_NE(chosen, nullptr);
+    chosen->trigger();
+    menu->close();
+    settle();
+    const QString pbg = root + QStringLiteral("/tree.pbg");
+    EXPECT_TRUE(QFile::exists(pbg));
+    ASSERT_EQ(env.dialogs.messages.size(), 2u);
+    EXPECT_EQ(env.dialogs.messages[1].title, "Create PBG-File");
+    EXPECT_EQ(env.dialogs.messages[1].text,
+              "Saved informations to file '" + pbg + "'.\r\n" +
+                  test::damaged_list_text("node block", layout.nodes[0].offset,
+                                          "links past the end of the file") +
+                  "\r\nThe file lacks the sources of the part of the library that could not be "
+                  "read.");
+}
+
 TEST_F(search_test, the_damaged_libraries_listed_are_told_once_when_the_search_ends) {
     const auto damaged = test::damaged_list_text;
     const library_form form = library_form::ansi;

@@ -8,7 +8,9 @@
 #include "app/app_environment.h"
 #include "app/w_lib_frame.h"
 #include "lists/udw_base.h"
+#include "runtime/dialogs.h"
 #include "runtime/window_state.h"
+#include "support/damaged_list_text.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
 #include "support/settle.h"
@@ -148,6 +150,94 @@ TEST_F(w_s_library_object_info_test, a_damaged_chain_is_said_and_lists_nothing) 
     EXPECT_EQ(env.dialogs.messages[0].title, "Object Info");
     EXPECT_TRUE(env.dialogs.messages[0].text.contains(path));
     EXPECT_TRUE(env.dialogs.messages[0].text.contains(QStringLiteral("The library is damaged")));
+}
+
+// Each damage of the chain is said once, in the words the library's damage
+// reports use, whatever the read went on past; no record of the chain is
+// listed, so that none read from past the damage is shown as sound.
+TEST_F(w_s_library_object_info_test, every_damage_of_the_chain_is_said_and_lists_no_record) {
+    std::vector<checkout_record> checkouts;
+    for (int i = 0; i < 40; ++i)
+        checkouts.push_back({QStringLiteral("c:\\libs\\lib_%1.pbl").arg(i),
+                             QStringLiteral("w_%1.sru").arg(i), QStringLiteral("user%1").arg(i),
+                             'o'});
+    std::vector<std::pair<QString, QString>> pairs;
+    for (int i = 0; i < 100; ++i)
+        pairs.push_back({QStringLiteral("w_%1.srw").arg(i), QStringLiteral("1.%1").arg(i)});
+    // A field of the chain's block `block`, from its start.
+    const auto in_block = [](int block, int64_t field) {
+        return [=](const library_layout& l) { return l.object_info_blocks.at(block) + field; };
+    };
+    // The link of the chain's block `block` to its block `target`, or to the
+    // offset `raw` for a target below 0.
+    const auto relink = [](int block, int target, int32_t raw = 0) {
+        return [=](library_writer& w) {
+            const library_layout l = w.layout();
+            w.patch_i32(
+                [=](const library_layout& at) { return at.object_info_blocks.at(block) + 4; },
+                target >= 0 ? static_cast<int32_t>(l.object_info_blocks.at(target)) : raw);
+        };
+    };
+    struct Case {
+        const char* what;
+        library_form form;
+        bool scc;
+        std::function<void(library_writer&)> damage;
+        int block;  // the chain's block named
+        const char* words;
+    };
+    const auto used = [&](int16_t length) {
+        QByteArray bytes(2, '\0');
+        bytes[0] = static_cast<char>(length & 0xFF);
+        bytes[1] = static_cast<char>((length >> 8) & 0xFF);
+        return [=](library_writer& w) { w.patch(in_block(1, 8), bytes); };
+    };
+    const Case cases[] = {
+        {"-1 bytes", library_form::ansi, false, used(-1), 1, "states a length it does not hold"},
+        {"0 bytes", library_form::ansi, false, used(0), 1,
+         "links on with less than a full block of data"},
+        {"300 bytes", library_form::ansi, false, used(300), 1,
+         "links on with less than a full block of data"},
+        {"503 bytes", library_form::ansi, false, used(503), 1, "states a length it does not hold"},
+        {"a lost tag", library_form::ansi, false,
+         [&](library_writer& w) { w.patch(in_block(1, 0), "XXXX"); }, 1,
+         "does not begin with its tag"},
+        {"source control, -1 bytes", library_form::unicode, true, used(-1), 1,
+         "states a length it does not hold"},
+        {"source control, a lost tag", library_form::ansi, true,
+         [&](library_writer& w) { w.patch(in_block(1, 0), "XXXX"); }, 1,
+         "does not begin with its tag"},
+        {"a length past the header's", library_form::ansi, false,
+         [](library_writer& w) { w.patch_i32([](const library_layout&) { return 288; }, 100); }, 0,
+         "takes the chain past the length the library header states"},
+        {"a loop", library_form::ansi, false, relink(1, 0), 1, "links back to a block read before"},
+        {"a link past the end", library_form::ansi, false, relink(1, -1, 1 << 30), 1,
+         "links past the end of the file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        library_writer writer = one_entry(c.form);
+        writer.set_object_info(c.scc ? scc_records(c.form, pairs) : checkout_records(checkouts));
+        c.damage(writer);
+        library_layout layout;
+        const QString path = write(QStringLiteral("damaged.pbl"), writer.build(&layout));
+        ASSERT_GE(layout.object_info_blocks.size(), 3u);
+        env.dialogs.messages.clear();
+
+        w_s_library_object_info* sheet = w_s_library_object_info::open_sheet(frame, path);
+        ASSERT_NE(sheet, nullptr);
+        settle();
+        EXPECT_EQ(sheet->dw_1->RowCount(), 0) << row_texts(*sheet->dw_1).join("\n").toStdString();
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_EQ(env.dialogs.messages[0].title, "Object Info");
+        EXPECT_EQ(env.dialogs.messages[0].icon, msg_icon::exclamation);
+        EXPECT_EQ(env.dialogs.messages[0].text,
+                  path + "\r\n" +
+                      test::damaged_list_text("object-info block",
+                                              layout.object_info_blocks[c.block], c.words));
+        window_of(sheet)->close();
+        settle();
+    }
 }
 
 TEST_F(w_s_library_object_info_test, a_file_without_a_library_is_named_and_the_sheet_closes) {
