@@ -75,7 +75,7 @@ QString damaged_libraries_text(const std::vector<damaged_library>& libraries) {
         return n == 1 ? QStringLiteral("damaged library") : QStringLiteral("damaged libraries");
     };
     const auto count = [&](std::size_t n) { return numbers.toString(qulonglong{n}); };
-    QString text = QStringLiteral("The search listed rows of %1 %2:")
+    QString text = QStringLiteral("The search met %1 %2:")
                        .arg(count(libraries.size()), libraries_of(libraries.size()));
     const std::size_t shown = std::min(libraries.size(), named);
     for (std::size_t i = 0; i < shown; ++i)

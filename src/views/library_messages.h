@@ -30,9 +30,9 @@ QString no_library_text(const QString& as_filename);
 // the file's name; empty for a sound library.
 QString damaged_library_text(const QString& as_filename, const library_damage& damage);
 
-// The libraries whose rows a search listed though their load met damage, in
-// the order given: the first few each under its file's name with the first
-// damage its load met, then how many more there are; empty for none.
+// The libraries whose read in a search met damage, whether or not they gave
+// rows, in the order given: the first few each under its file's name with the
+// first damage its load met, then how many more there are; empty for none.
 struct damaged_library {
     QString filename;
     library_damage damage;

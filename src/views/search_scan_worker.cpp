@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 
 #include "core/unv_library.h"
 #include "runtime/datawindow/dw_store.h"
@@ -19,45 +20,93 @@ search_scan_worker::search_scan_worker() {
 
 search_scan_worker::~search_scan_worker() = default;
 
+namespace {
+
+std::atomic<int64_t> reads_begun_count{0};
+std::atomic<int> reads_running{0};
+std::atomic<int64_t> reads_stopped_count{0};
+
+}  // namespace
+
 void search_scan_worker::scan(quint64 run, const QString& path, const QString& name,
                               const QString& pattern) {
-    if (run <= cancelled_.load()) {
+    const auto cancelled = [this, run] { return run <= cancelled_.load(); };
+    if (cancelled()) {
         // Passed over, but answered: the sheet counts what it is owed.
         auto skipped = std::make_shared<library_scan>();
         skipped->run = run;
         skipped->path = path;
         skipped->name = name;
+        skipped->stopped = true;
         emit scanned(std::move(skipped));
         return;
     }
     if (!library_)
         library_ = std::make_unique<unv_library>();
-    emit scanned(read_library(*library_, run, path, name, pattern));
+    ++reads_begun_count;
+    ++reads_running;
+    auto result = read_library(*library_, run, path, name, pattern, cancelled);
+    if (result->stopped)
+        ++reads_stopped_count;
+    --reads_running;
+    emit scanned(std::move(result));
 }
 
-std::shared_ptr<library_scan> search_scan_worker::read_library(unv_library& library, uint64_t run,
-                                                               const QString& path,
-                                                               const QString& name,
-                                                               const QString& pattern) {
+int64_t search_scan_worker::reads_begun() {
+    return reads_begun_count.load();
+}
+
+int search_scan_worker::reads_under_way() {
+    return reads_running.load();
+}
+
+int64_t search_scan_worker::reads_stopped() {
+    return reads_stopped_count.load();
+}
+
+std::shared_ptr<library_scan> search_scan_worker::read_library(
+    unv_library& library, uint64_t run, const QString& path, const QString& name,
+    const QString& pattern, const std::function<bool()>& cancelled) {
     auto result = std::make_shared<library_scan>();
     result->run = run;
     result->path = path;
     result->name = name;
-    if (library.uf_set_filename(path) != 1)
+    // A read stopped before its end is no news about the file: neither what
+    // it made so far nor the damage it met.
+    const auto stop = [&result] {
+        result->stopped = true;
+        result->rows = 0;
+        result->slices.clear();
+        result->damaged = {};
+        result->damage = {};
         return result;
+    };
+    const auto asked = [&cancelled] { return cancelled && cancelled(); };
+    if (library.uf_set_filename(path) != 1) {
+        // A header cut short is a damaged library, not a file without one.
+        result->damage = library.damage();
+        return result;
+    }
     result->located = true;
     std::vector<s_libentry> entries;
+    // The directory's read asks for the Cancel in each of its loops, as the
+    // object list's load does; its rows are handed over, not kept by the
+    // library object as well.
+    const int16_t rc =
+        library.take_library_dump(entries, [&asked](int64_t, int64_t) { return !asked(); });
+    if (rc == 0)
+        return stop();
+    result->damage = library.damage();
     // A directory that cannot be read lists nothing for its file.
-    if (library.uf_librarydirectory(entries) != 1 || entries.empty())
+    if (rc != 1 || entries.empty())
         return result;
     result->damaged = damaged_rows(entries, library.entry_damage());
-    result->damage = library.damage();
 
-    QThread* const ui_thread =
-        QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr;
     const bool whole = entries.size() <= static_cast<std::size_t>(slice_rows);
     std::vector<s_libentry> part;
     for (std::size_t first = 0; first < entries.size(); first += slice_rows) {
+        if (asked())
+            return stop();
         auto slice = std::make_unique<uds_libraryobjects>();
         if (whole) {
             slice->of_set_entries(entries);
@@ -74,12 +123,16 @@ std::shared_ptr<library_scan> search_scan_worker::read_library(unv_library& libr
         if (rows < 1)
             continue;
         result->rows += rows;
-        // The slice is handed to the user-interface thread, which appends it
-        // and frees it.
-        if (ui_thread && slice->thread() != ui_thread)
-            slice->moveToThread(ui_thread);
         result->slices.push_back(std::move(slice));
     }
+    QThread* const ui_thread =
+        QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr;
+    // The slices are handed to the user-interface thread, which appends them
+    // and frees them: once they are all made, so that a stop frees them here.
+    if (ui_thread)
+        for (const auto& slice : result->slices)
+            if (slice->thread() != ui_thread)
+                slice->moveToThread(ui_thread);
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,8 +31,11 @@ struct library_scan {
     // The entries whose chain the directory's load found running into
     // another entry's.
     damaged_rows damaged;
-    // The first damage the directory's load met; none for a sound library.
+    // The first damage the directory's load met, whether or not it gave
+    // rows; none for a sound library.
     library_damage damage;
+    // The read was stopped before its end: it gives no rows and no damage.
+    bool stopped = false;
 
     library_scan();
     ~library_scan();
@@ -43,6 +47,11 @@ struct library_scan {
 // one file after another in the order asked, each through a library object and
 // files of its own. The search sheet moves the worker to its thread, queues
 // scan() calls and receives scanned() on its own thread.
+//
+// A read asks for the Cancel in every loop over the file's records (the node
+// walk, the rows made of the nodes, the entries' read) and between the
+// slices it makes: the read of a library of a million entries stops within
+// a moment, and a library not read whole gives no rows.
 class search_scan_worker : public QObject {
     Q_OBJECT
 public:
@@ -52,8 +61,9 @@ public:
     search_scan_worker();
     ~search_scan_worker() override;
 
-    // Any thread: scans of runs up to `run` that have not begun are passed
-    // over; a scan under way completes.
+    // Any thread: scans of runs up to `run` stop. One that has not begun is
+    // passed over; one under way stops at its read's next question and gives
+    // no rows.
     void cancel_through(uint64_t run) { cancelled_.store(run); }
 
     // On the worker's thread: locates a library in `path`, reads its
@@ -64,14 +74,25 @@ public:
                           const QString& pattern);
 
     // The scan as the worker makes it, on the calling thread with `library`.
+    // `cancelled`, when given, is asked as the read goes: true stops it, and
+    // the scan comes back stopped, without rows or damage.
     static std::shared_ptr<library_scan> read_library(unv_library& library, uint64_t run,
                                                       const QString& path, const QString& name,
-                                                      const QString& pattern);
+                                                      const QString& pattern,
+                                                      const std::function<bool()>& cancelled = {});
 
     // On the thread that owns `target` and `slice`: appends the rows of
     // `slice` at the end of `target` and gives them `path` as their file name.
     // The rows appended.
     static int64_t append_slice(uds_libraryobjects& slice, dw_store& target, const QString& path);
+
+    // The reads of library files begun in the program, the reads under way
+    // now, and those that ended because they were told to stop, as each
+    // read reports it on its own thread before its result goes back (for
+    // tests and measurements).
+    static int64_t reads_begun();
+    static int reads_under_way();
+    static int64_t reads_stopped();
 
 signals:
     void scanned(std::shared_ptr<tarnvik::library_scan> result);

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QPalette>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QThread>
 #include <utility>
 
@@ -120,6 +121,14 @@ w_lib_search_objects::w_lib_search_objects(QWidget* parent)
             &w_lib_search_objects::ue_control_getfocus);
 
     setTabOrder(uo_searchobjects, dw_objects);
+    // Esc is the run's Cancel wherever the focus is in the sheet: on the
+    // result list (which takes the focus when a click on Search hides the
+    // button), a criteria field or a button.
+    esc_stop_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc_stop_->setObjectName(QStringLiteral("esc_stop"));
+    esc_stop_->setContext(Qt::WidgetWithChildrenShortcut);
+    esc_stop_->setEnabled(false);
+    connect(esc_stop_, &QShortcut::activated, this, &w_lib_search_objects::ue_stop);
     resize(units_to_pixels(QSize(sheet_width, sheet_height)));
 
     turn_timer_.setInterval(0);
@@ -226,6 +235,7 @@ int32_t w_lib_search_objects::ue_search(const QString& as_rootdirectory,
         return 1;
     ib_stop = false;
     ib_running = true;
+    esc_stop_->setEnabled(true);
     ++run_;
     uo_progressbar->setVisible(true);
     uo_progressbar->of_setmarquee(true);
@@ -261,8 +271,8 @@ void w_lib_search_objects::request_stop() {
     ib_stop = true;
     if (!ib_running)
         return;
-    // Libraries queued and not begun are passed over; the walk sees the stop
-    // at its next step.
+    // Libraries queued and not begun are passed over, the one being read
+    // stops at its next question; the walk sees the stop at its next step.
     worker_->cancel_through(run_);
     if (!turn_timer_.isActive())
         turn_timer_.start();
@@ -281,6 +291,11 @@ void w_lib_search_objects::run_turn() {
     if (asking_ || dw_objects->job_running()) {
         turn_timer_.stop();
         return;
+    }
+    // A sheet that closes once the run has stopped lists nothing more.
+    if (ib_closenow) {
+        arrived_.clear();
+        next_slice_ = 0;
     }
     if (append_slice())
         return;
@@ -319,16 +334,23 @@ void w_lib_search_objects::library_read(const std::shared_ptr<library_scan>& res
     --in_flight_;
     if (!ib_running)
         return;
-    if (result->located) {
-        uo_statusbar->of_settext(0, 0,
-                                 QStringLiteral("Scanning File: ") + result->name +
-                                     QStringLiteral(" - Searching for Objects"));
-    }
-    if (result->rows > 0) {
-        uo_statusbar->of_settext(0, 0,
-                                 QStringLiteral("Scanning File: ") + result->name +
-                                     QStringLiteral(" - Adding Objects to Results"));
-        arrived_.push_back(result);
+    // A read stopped before its end lists nothing and tells nothing.
+    if (!result->stopped) {
+        // Told whether or not the library gave rows: a library cut inside
+        // its header gives none, and its damage is why.
+        if (!result->damage.sound())
+            damaged_libraries_.push_back({result->path, result->damage});
+        if (result->located) {
+            uo_statusbar->of_settext(0, 0,
+                                     QStringLiteral("Scanning File: ") + result->name +
+                                         QStringLiteral(" - Searching for Objects"));
+        }
+        if (result->rows > 0) {
+            uo_statusbar->of_settext(0, 0,
+                                     QStringLiteral("Scanning File: ") + result->name +
+                                         QStringLiteral(" - Adding Objects to Results"));
+            arrived_.push_back(result);
+        }
     }
     if (!turn_timer_.isActive())
         turn_timer_.start();
@@ -341,8 +363,6 @@ bool w_lib_search_objects::append_slice() {
         if (next_slice_ == 0) {
             dw_objects->uf_set_damaged_rows(head.path, std::move(head.damaged));
             dw_objects->uf_set_load_damage(head.path, head.damage);
-            if (!head.damage.sound() && !head.slices.empty())
-                damaged_libraries_.push_back({head.path, head.damage});
         }
         if (next_slice_ >= head.slices.size()) {
             arrived_.pop_front();
@@ -376,13 +396,14 @@ void w_lib_search_objects::end_run(bool closing) {
     worker_->cancel_through(run_);
     dw_objects->SetRedraw(true);
     ib_running = false;
+    esc_stop_->setEnabled(false);
     uo_progressbar->setVisible(false);
     uo_progressbar->of_setmarquee(false);
     if (panel_)
         panel_->show_search_button();
     // The rows of a damaged library may be fewer than it holds, or without
-    // their data: said once, for all the libraries listed, unless the user
-    // is closing the sheet and its list with it.
+    // their data, or none: said once, for all the libraries read, unless the
+    // user is closing the sheet and its list with it.
     const std::vector<damaged_library> damaged = std::exchange(damaged_libraries_, {});
     if (!damaged.empty() && !closing && !ib_closenow) {
         const QPointer<w_lib_search_objects> self(this);

@@ -12,6 +12,7 @@
 #include "menus/unv_mnu_ifc.h"
 #include "views/library_messages.h"
 
+class QShortcut;
 class QThread;
 
 namespace tarnvik {
@@ -38,18 +39,20 @@ struct library_scan;
 // back and are appended on the user-interface thread, a slice per turn. The
 // list repaints a few times a second while rows arrive. When everything taken
 // has been appended, the run ends: the busy bar goes, the panel shows its
-// Search button again, one message names the libraries listed whose load met
+// Search button again, one message names the libraries whose read met
 // damage, and search_finished() is emitted; a sheet asked to close during the
 // run then closes, with no message. Each sheet runs its own search, side by side
 // with those of other sheets. A sheet destroyed while a library is being read
-// (the frame goes) does not wait for the read: the reader thread ends after it
-// by itself.
+// (the frame goes) does not wait for the read: the read stops at its next
+// question, and the reader thread ends after it by itself.
 //
-// Stop (the panel's Cancel, or Yes or Cancel in the close question) takes
-// effect before the next directory or file: libraries whose read has begun
-// are still listed, no further one is read. While the close question is up
-// the run holds still, adding no rows and not ending; Yes then closes the
-// sheet once the run has stopped, No lets it go on.
+// Stop (the panel's Cancel, Esc anywhere in the sheet, or Yes or Cancel in
+// the close question) takes effect at once: the walk ends, the library being
+// read stops within a moment and lists none of its rows, no further one is
+// read; the libraries read whole before it are still listed, unless the
+// sheet closes. While the close question is up the run holds still, adding
+// no rows and not ending; Yes then closes the sheet once the run has
+// stopped, No lets it go on.
 class w_lib_search_objects : public QWidget {
     Q_OBJECT
 public:
@@ -68,7 +71,7 @@ public:
     int32_t ue_search(const QString& as_rootdirectory, const QString& as_objectname,
                       const QString& as_searchstring, bool ab_includepbl, bool ab_ignorebinaries,
                       bool ab_includepbd, bool ab_includesrx, bool ab_casesensitive);
-    // The panel's Cancel: the run stops at the walk's next directory or file.
+    // The panel's Cancel, and Esc: the run stops (see above).
     void ue_stop();
 
     // The focus notices of the list and the panel: the frame's Edit and list
@@ -145,13 +148,14 @@ private:
     int32_t in_flight_ = 0;  // libraries queued to the worker and not come back
     std::deque<std::shared_ptr<library_scan>> arrived_;
     std::size_t next_slice_ = 0;  // of arrived_.front()
-    // The libraries of the run whose rows were listed though their load met
-    // damage, in the order listed.
+    // The libraries of the run whose read met damage, whether or not they
+    // gave rows, in the order read.
     std::vector<damaged_library> damaged_libraries_;
     bool rows_unpainted_ = false;  // rows came since the list was painted last
     QTimer turn_timer_;
     QTimer repaint_timer_;
     QPointer<uo_seach_properties> panel_;  // touched only while it lives
+    QShortcut* esc_stop_ = nullptr;        // enabled while a run is under way
     QThread* thread_ = nullptr;
     search_scan_worker* worker_ = nullptr;  // lives on thread_
 };

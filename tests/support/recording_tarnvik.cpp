@@ -15,6 +15,14 @@
 // TARNVIK_RECORD_MESSAGES, when set, has every message the program shows
 // recorded instead of shown ("message <title>: <text>").
 //
+// TARNVIK_SEARCH_EXIT, when set, names a folder: the first file opened
+// opens the real search sheet instead, which searches the folder for every
+// object of its PBL files; once a library's read is under way, File > Exit is
+// given ("exit search") and its question answered Yes (with
+// TARNVIK_RECORD_MESSAGES). As the program's main function returns, the
+// search's reads that were told to stop are recorded ("search stopped <n>"):
+// a test sees whether the program ends without waiting for the read.
+//
 // TARNVIK_EXIT_AT, when set, has library files open in the real library view
 // and gives File > Exit in one step of its load: at the first report of the
 // read's progress whose total is the number given (the file's size in the
@@ -28,6 +36,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -42,9 +51,14 @@
 #include "app/tarnvik_app.h"
 #include "app/w_lib_frame.h"
 #include "menus/m_frame.h"
+#include "runtime/datawindow/dw_control.h"
+#include "runtime/datawindow/dw_store.h"
 #include "runtime/dialogs.h"
 #include "runtime/menu_item.h"
+#include "views/search_scan_worker.h"
 #include "views/udw_library_list.h"
+#include "views/uo_seach_properties.h"
+#include "views/w_lib_search_objects.h"
 
 namespace {
 
@@ -148,6 +162,31 @@ private:
     bool quitting_ = false;
 };
 
+// Opens a search of `root` as the user does and gives File > Exit once a
+// library's read is under way (see TARNVIK_SEARCH_EXIT).
+void search_then_exit(tarnvik::w_lib_frame& frame, const QString& root) {
+    using namespace tarnvik;
+    w_lib_search_objects* sheet = w_lib_search_objects::open_sheet(frame);
+    if (sheet == nullptr)
+        return;
+    dw_store& form = sheet->uo_searchobjects->dw_searchprops->store();
+    form.SetItem(1, QStringLiteral("rootdirectory"), dw_value(root));
+    form.SetItem(1, QStringLiteral("objectname"), dw_value(QStringLiteral("*")));
+    form.SetItem(1, QStringLiteral("includepbl"), dw_value(int64_t{1}));
+    form.SetItem(1, QStringLiteral("includepbd"), dw_value(int64_t{0}));
+    sheet->uo_searchobjects->cb_search->click();
+    auto* watch = new QTimer(&frame);
+    watch->setInterval(1);
+    QObject::connect(watch, &QTimer::timeout, &frame, [watch, &frame] {
+        if (search_scan_worker::reads_under_way() == 0)
+            return;
+        watch->stop();
+        record(QStringLiteral("exit"), QStringLiteral("search"));
+        frame.menu_id()->item(QStringLiteral("m_exit"))->action()->trigger();
+    });
+    watch->start();
+}
+
 void write_settings_and_close(tarnvik::w_lib_frame& frame) {
     record_messages();
     if (tarnvik::nvo_app* app = tarnvik::gnv_app())
@@ -166,12 +205,18 @@ int main(int argc, char* argv[]) {
         {sheet_kind::search, "search"},
     };
     const QString exit_at = qEnvironmentVariable("TARNVIK_EXIT_AT");
+    const QString search_root = qEnvironmentVariable("TARNVIK_SEARCH_EXIT");
     for (const auto& [kind, label] : kinds) {
         if (kind == sheet_kind::library && !exit_at.isEmpty())
             continue;  // the real library view's
-        tarnvik::sheet_openers::set(kind, [label = QString::fromLatin1(label)](
+        if (kind == sheet_kind::search && !search_root.isEmpty())
+            continue;  // the real search sheet
+        tarnvik::sheet_openers::set(kind, [label = QString::fromLatin1(label), search_root](
                                               tarnvik::w_lib_frame& frame, const QString& name) {
             record(label, name);
+            if (!search_root.isEmpty())
+                QTimer::singleShot(0, &frame,
+                                   [&frame, search_root] { search_then_exit(frame, search_root); });
             if (QFileInfo(name).fileName() == QLatin1String("write-settings.log"))
                 QTimer::singleShot(0, &frame, [&frame] { write_settings_and_close(frame); });
             if (QFileInfo(name).fileName() == QLatin1String("close-frame.log")) {
@@ -187,5 +232,9 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<exit_in_a_load> exit_plan;
     if (!exit_at.isEmpty())
         exit_plan = std::make_unique<exit_in_a_load>(exit_at);
-    return tarnvik::tarnvik_app::run(argc, argv);
+    const int rc = tarnvik::tarnvik_app::run(argc, argv);
+    if (!search_root.isEmpty())
+        record(QStringLiteral("search"),
+               QStringLiteral("stopped %1").arg(tarnvik::search_scan_worker::reads_stopped()));
+    return rc;
 }

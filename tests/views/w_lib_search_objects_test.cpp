@@ -490,7 +490,7 @@ TEST_F(search_test, generate_pbg_of_a_damaged_librarys_rows_says_what_it_lacks) 
                   "read.");
 }
 
-TEST_F(search_test, the_damaged_libraries_listed_are_told_once_when_the_search_ends) {
+TEST_F(search_test, the_damaged_libraries_read_are_told_once_when_the_search_ends) {
     const auto damaged = test::damaged_list_text;
     const library_form form = library_form::ansi;
     // Entries a to d in a tree R(a) with left A(b) (left B(c)) and right
@@ -520,6 +520,10 @@ TEST_F(search_test, the_damaged_libraries_listed_are_told_once_when_the_search_e
     for (int i = 0; i < 10; ++i)
         cut.add_entry({QStringLiteral("w_cut_%1.srw").arg(i), source_data(form, "x")});
     cut.truncate_to(cut.layout().entries[3].blocks[0]);
+    // Two files cut inside their header, which give no rows: one too short
+    // for the library to be located, one long enough.
+    const QByteArray sound_bytes = library_of({"w_sound.srw"});
+    const QString header_words = damaged("library header", 0, "cannot be read whole");
 
     const QString root = env.path(QStringLiteral("told"));
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/many")));
@@ -527,6 +531,8 @@ TEST_F(search_test, the_damaged_libraries_listed_are_told_once_when_the_search_e
     test::write_all(root + QStringLiteral("/tree.pbl"), tree_bytes);
     test::write_all(root + QStringLiteral("/shared.pbl"), shared.build());
     test::write_all(root + QStringLiteral("/cut.pbl"), cut.build());
+    test::write_all(root + QStringLiteral("/head7.pbl"), sound_bytes.left(7));
+    test::write_all(root + QStringLiteral("/head300.pbl"), sound_bytes.left(300));
     w_lib_search_objects* sheet = open_search();
     ASSERT_NE(sheet, nullptr);
     env.dialogs.messages.clear();
@@ -536,11 +542,16 @@ TEST_F(search_test, the_damaged_libraries_listed_are_told_once_when_the_search_e
     const auto& told = env.dialogs.messages[0];
     EXPECT_EQ(told.title, QStringLiteral("Filesystem Search"));
     EXPECT_EQ(told.icon, msg_icon::exclamation);
-    // In the order listed, which the reads decide: each library by itself.
+    // In the order read: each library by itself, whether or not it gave rows.
     const QStringList parts = told.text.split(QStringLiteral("\r\n\r\n"));
-    ASSERT_EQ(parts.size(), 4) << told.text.toStdString();
-    EXPECT_EQ(parts[0], QStringLiteral("The search listed rows of 3 damaged libraries:"));
+    ASSERT_EQ(parts.size(), 6) << told.text.toStdString();
+    EXPECT_EQ(parts[0], QStringLiteral("The search met 5 damaged libraries:"));
     const QStringList named = parts.mid(1);
+    for (const char* head : {"/head7.pbl", "/head300.pbl"})
+        EXPECT_TRUE(named.contains(root + QString::fromLatin1(head) + QStringLiteral("\r\n") +
+                                   header_words))
+            << head << "\n"
+            << told.text.toStdString();
     EXPECT_TRUE(named.contains(root + QStringLiteral("/tree.pbl\r\n") + node_words))
         << told.text.toStdString();
     EXPECT_TRUE(named.contains(
@@ -556,11 +567,16 @@ TEST_F(search_test, the_damaged_libraries_listed_are_told_once_when_the_search_e
         << told.text.toStdString();
     EXPECT_FALSE(told.text.contains(QStringLiteral("sound.pbl")));
 
-    // A library none of whose rows is listed is not told.
+    // A library none of whose rows matches is told too: its damage may
+    // hide the very rows asked for.
     env.dialogs.messages.clear();
     search(*sheet, root, QStringLiteral("w_sound*"));
     EXPECT_EQ(sheet->dw_objects->RowCount(), 1);
-    EXPECT_TRUE(env.dialogs.messages.empty());
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    const QStringList matched = env.dialogs.messages[0].text.split(QStringLiteral("\r\n\r\n"));
+    EXPECT_EQ(matched.value(0), QStringLiteral("The search met 5 damaged libraries:"));
+    EXPECT_EQ(QStringList(matched.mid(1)).filter(QStringLiteral("/tree.pbl\r\n")).size(), 1)
+        << env.dialogs.messages[0].text.toStdString();
 
     // Seven damaged copies: five by name, then how many more.
     for (int i = 0; i < 7; ++i)
@@ -571,7 +587,7 @@ TEST_F(search_test, the_damaged_libraries_listed_are_told_once_when_the_search_e
     ASSERT_EQ(env.dialogs.messages.size(), 1u);
     const QStringList many = env.dialogs.messages[0].text.split(QStringLiteral("\r\n\r\n"));
     ASSERT_EQ(many.size(), 7) << env.dialogs.messages[0].text.toStdString();
-    EXPECT_EQ(many.front(), QStringLiteral("The search listed rows of 7 damaged libraries:"));
+    EXPECT_EQ(many.front(), QStringLiteral("The search met 7 damaged libraries:"));
     EXPECT_EQ(many.back(), QStringLiteral("And 2 more damaged libraries."));
     std::set<QString> copies;
     for (const QString& part : many.mid(1, 5)) {
@@ -624,6 +640,111 @@ TEST_F(search_test, cancel_stops_the_walk_and_keeps_the_rows_found) {
     // The next search runs to its end.
     search(*sheet, root, QStringLiteral("*"));
     EXPECT_EQ(sheet->dw_objects->RowCount(), 200 * 20);
+}
+
+namespace {
+
+// A key as the keyboard gives it to the control with the focus: posted to the
+// event queue, which the window takes while the library is read.
+void post_key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr) << "no widget has the focus";
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, modifiers));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, modifiers));
+}
+
+}  // namespace
+
+// A stop given while a large library is being read stops its read at once:
+// the read reports that it was stopped rather than read to its end, and none
+// of its rows is listed; the library read whole before it stays listed. Esc
+// is the Cancel wherever the focus is in the sheet, on the result list too,
+// which takes the focus when a click on Search hides the button; Ctrl+W then
+// Yes closes the sheet without waiting for the read.
+TEST_F(search_test, a_stop_during_a_library_read_stops_the_read_and_lists_none_of_its_rows) {
+    const QString root = env.path(QStringLiteral("large"));
+    ASSERT_TRUE(QDir().mkpath(root));
+    test::write_all(root + QStringLiteral("/a.pbl"), library_of({"w_a.srw", "w_b.srw", "w_c.srw"}));
+    // Read in seconds, more under the sanitizers: the stop comes long before
+    // its end.
+    QStringList names;
+    for (int i = 0; i < 200'000; ++i)
+        names << QStringLiteral("w_large_%1.srw").arg(i);
+    test::write_all(root + QStringLiteral("/large.pbl"), library_of(names));
+    names.clear();
+
+    enum class given { cancel_click, esc_on_the_list, esc_in_a_field, ctrl_w_yes };
+    const std::pair<given, const char*> cases[] = {
+        {given::cancel_click, "Cancel clicked"},
+        {given::esc_on_the_list, "Esc on the result list"},
+        {given::esc_in_a_field, "Esc in \"Search in\""},
+        {given::ctrl_w_yes, "Ctrl+W, then Yes"},
+    };
+    for (const auto& [how, name] : cases) {
+        SCOPED_TRACE(name);
+        QPointer<w_lib_search_objects> sheet = open_search();
+        ASSERT_FALSE(sheet.isNull());
+        QSignalSpy finished(sheet.data(), &w_lib_search_objects::search_finished);
+        const int64_t begun = search_scan_worker::reads_begun();
+        const int64_t stopped = search_scan_worker::reads_stopped();
+        start(*sheet, root, QStringLiteral("*"));
+        // a.pbl is read and listed, then large.pbl's read begins.
+        ASSERT_TRUE(wait_until([&] {
+            return search_scan_worker::reads_begun() == begun + 2 &&
+                   sheet->dw_objects->RowCount() == 3;
+        }));
+        ASSERT_EQ(search_scan_worker::reads_under_way(), 1) << "the large library was read whole";
+        switch (how) {
+            case given::cancel_click:
+                QTest::mouseClick(sheet->uo_searchobjects->cb_stop, Qt::LeftButton);
+                break;
+            case given::esc_on_the_list:
+                ASSERT_EQ(QApplication::focusWidget(), sheet->dw_objects);
+                post_key(Qt::Key_Escape);
+                break;
+            case given::esc_in_a_field: {
+                QWidget* field =
+                    sheet->uo_searchobjects->form_widget(QStringLiteral("rootdirectory"));
+                ASSERT_NE(field, nullptr);
+                QTest::mouseClick(field, Qt::LeftButton);
+                ASSERT_TRUE(wait_until([&] {
+                    return field->isAncestorOf(QApplication::focusWidget()) ||
+                           QApplication::focusWidget() == field;
+                }));
+                post_key(Qt::Key_Escape);
+                break;
+            }
+            case given::ctrl_w_yes:
+                env.dialogs.messages.clear();
+                env.dialogs.answer_message(1);
+                post_key(Qt::Key_W, Qt::ControlModifier);
+                break;
+        }
+        // The read's own walk says it stopped, however fast this machine
+        // reads; the deadline only keeps a read that never ends from holding
+        // up the tests.
+        ASSERT_TRUE(wait_until([&] { return search_scan_worker::reads_under_way() == 0; }));
+        EXPECT_EQ(search_scan_worker::reads_stopped(), stopped + 1)
+            << "the read went on to its end";
+        ASSERT_TRUE(wait_for_end(sheet, finished));
+        if (how == given::ctrl_w_yes) {
+            ASSERT_EQ(env.dialogs.messages.size(), 1u);
+            EXPECT_EQ(env.dialogs.messages[0].text,
+                      "Find in progress, do you really want to quit or cancel?");
+            EXPECT_TRUE(wait_until([&] { return sheet.isNull(); }));
+            continue;
+        }
+        settle();
+        ASSERT_FALSE(sheet.isNull());
+        ASSERT_EQ(sheet->dw_objects->RowCount(), 3) << "rows of the library being read came";
+        EXPECT_EQ(found_text(*sheet), lines({root + "/a.pbl | w_a.srw", root + "/a.pbl | w_b.srw",
+                                             root + "/a.pbl | w_c.srw"}));
+        EXPECT_FALSE(sheet->uo_progressbar->isVisible());
+        EXPECT_TRUE(sheet->uo_searchobjects->cb_search->isVisible());
+        window_of(sheet)->close();
+        settle();
+        ASSERT_TRUE(sheet.isNull());
+    }
 }
 
 TEST_F(search_test, closing_during_a_search_asks_yes_no_or_cancel) {
