@@ -7,6 +7,8 @@
 //    longest time the window's thread goes meanwhile without turning its
 //    event loop;
 //  - one page-down of that list until it has repainted;
+//  - on a library of 1,000,001 entries, the window's part of the
+//    cross-reference's load once its job has ended (xref_view_take);
 //  - the fit of the columns its first load widens;
 //  - the peak memory of opening the view (measured in a fresh process) beside
 //    the core's two arrays it shows;
@@ -96,6 +98,10 @@ void BM_xref_view_open(benchmark::State& state) {
     bench::xref_view_open(state, "--measure-xref-view");
 }
 
+void BM_xref_view_take(benchmark::State& state) {
+    bench::xref_view_take(state, bench::unicode_library(static_cast<int>(state.range(0))).path);
+}
+
 void BM_xref_view_page_down(benchmark::State& state) {
     w_s_library_dump* library = nullptr;
     w_s_library_xref* sheet = bench::open_large_xref(state, *the_program(), library);
@@ -153,6 +159,12 @@ void BM_xref_view_column_fit(benchmark::State& state) {
 
 BENCHMARK(BM_xref_1GiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_xref_view_open)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_xref_view_take)
+    ->Arg(1'000'001)
+    ->ArgNames({"entries"})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_xref_view_page_down)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_xref_view_column_fit)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -17,22 +17,38 @@
 //    stood still from the click until the list has painted the new rows;
 //  - the peak memory of opening the view beside that of making the object
 //    list, each measured in a fresh process;
+//  - File > Exit given while the program, started as a process on a library
+//    of 1,000,001 entries, reads its entries: from the Exit until the
+//    process has ended, the ending program keeping what the cancelled load
+//    made (as it does) or freeing it row by row (as it did);
 // and the object list itself, so that the ratios come from one run.
 //
 // Always on the offscreen platform.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "app/globals.h"
+#include "app/tarnvik_app.h"
+#include "app/w_lib_frame.h"
 #include "frame_program.h"
 #include "library_view_measures.h"
 #include "lists/unv_dw_base_srv.h"
+#include "menus/m_frame.h"
 #include "object_list_measures.h"
+#include "runtime/menu_item.h"
 #include "synthetic_library.h"
 #include "views/udw_library_list.h"
 #include "views/udw_pbl_dump.h"
@@ -290,6 +306,89 @@ void BM_library_view_peak_memory(benchmark::State& state) {
     state.counters["ratio"] = static_cast<double>(view) / static_cast<double>(objects);
 }
 
+// --- Exit during a large load
+
+// The child's side: the program as it runs (tarnvik_app::run) on `path`,
+// which gives File > Exit once the read of its `entries` entries has begun
+// and prints "exit" as it does. With `keep` false the ending program frees
+// what the cancelled load made, as it did before it kept it.
+int exit_during_load(char* self, const QString& path, int64_t entries, bool keep) {
+    std::atomic<bool> given{false};
+    udw_library_list::set_progress_hook([&given, entries, keep](int64_t, int64_t total) {
+        if (total != entries || given.exchange(true))
+            return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [keep] {
+                w_lib_frame* frame = gw_frame();
+                if (frame == nullptr)
+                    return;
+                if (!keep)
+                    QObject::connect(frame, &w_lib_frame::closing_for_good,
+                                     [] { udw_library_list::set_program_ending(false); });
+                std::printf("exit\n");
+                std::fflush(stdout);
+                frame->menu_id()->item(QStringLiteral("m_exit"))->action()->trigger();
+            },
+            Qt::QueuedConnection);
+    });
+    QByteArray file = QFile::encodeName(path);
+    char* arguments[] = {self, file.data(), nullptr};
+    int count = 2;
+    return tarnvik_app::run(count, arguments);
+}
+
+void BM_exit_during_large_load(benchmark::State& state) {
+    constexpr int entries = 1'000'001;
+    const written_library& lib = unicode_library(entries);
+    const bool keep = state.range(0) != 0;
+    QTemporaryDir folder;
+    if (lib.path.isEmpty() || !folder.isValid()) {
+        state.SkipWithError("the library could not be written");
+        return;
+    }
+    QDir(folder.path()).mkdir(QStringLiteral("runtime"));
+    QFile::setPermissions(folder.filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("TARNVIK_INI", folder.filePath("tarnvik.ini"));
+    environment.insert("XDG_CONFIG_HOME", folder.filePath("config"));
+    environment.insert("XDG_RUNTIME_DIR", folder.filePath("runtime"));
+    environment.insert("TMPDIR", folder.path());
+    bool ended_well = true;
+    for (auto _ : state) {
+        environment.insert("TARNVIK_INSTANCE",
+                           QString::number(QDateTime::currentMSecsSinceEpoch()));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--exit-during-load"), lib.path,
+                     keep ? QStringLiteral("keep") : QStringLiteral("free")});
+        QByteArray out;
+        const QDeadlineTimer deadline(300'000);
+        while (!out.contains("exit") && child.state() != QProcess::NotRunning &&
+               !deadline.hasExpired()) {
+            child.waitForReadyRead(100);
+            out += child.readAllStandardOutput();
+        }
+        QElapsedTimer since_exit;
+        since_exit.start();
+        if (!out.contains("exit") || !child.waitForFinished(300'000)) {
+            state.SkipWithError("the program gave no Exit or did not end");
+            child.kill();
+            child.waitForFinished();
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(since_exit.nsecsElapsed()) / 1e9);
+        ended_well =
+            ended_well && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    }
+    if (!ended_well)
+        state.SkipWithError("the program did not end with status 0");
+}
+
 BENCHMARK(BM_object_list)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_library_view_open)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_library_view_reload)
@@ -317,10 +416,19 @@ BENCHMARK(BM_library_view_header_sort)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_library_view_peak_memory)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_exit_during_large_load)
+    ->DenseRange(0, 1)
+    ->ArgNames({"keep"})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--exit-during-load") == 0)
+        return exit_during_load(argv[0], QFile::decodeName(argv[2]), 1'000'001,
+                                std::strcmp(argv[3], "keep") == 0);
     // Never a window on the user's desktop, nor a file in a shared runtime folder.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const test::scoped_runtime_folder runtime;

@@ -11,12 +11,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <vector>
 
+#include "dump_view_measures.h"
 #include "frame_program.h"
 #include "large_library_measures.h"
 #include "object_list_measures.h"
 #include "support/event_loop_gaps.h"
+#include "views/udw_library_list.h"
 #include "views/udw_pbl_xref.h"
 #include "views/w_s_library_blocks.h"
 #include "views/w_s_library_dump.h"
@@ -78,6 +81,75 @@ inline w_s_library_xref* open_large_xref(benchmark::State& state, frame_program&
     if (sheet == nullptr)
         state.SkipWithError("the cross-reference did not open or did not paint");
     return sheet;
+}
+
+// The window's part of a cross-reference load once its job has ended, on
+// the library at `path` (in the bench, one of 1,000,001 entries): the XRef
+// action from the library list, the job let run to its end with the window's
+// thread asleep, then the longest that thread goes without turning its event
+// loop (its own CPU time, so that a loaded machine does not count) until the
+// sheet has painted the rows it took: the take, the owners given to the
+// drop-down, the sort the job did not do, the columns' fit and the first
+// paint's look-ups. The median of the iterations is `take_ms`. Then, on the
+// rows taken, what the window did of that work before the job did it, the
+// drop-down's index built and the owners' names measured for the fit, timed
+// on the window's thread (`window_way_ms`, the median), for a ratio in one
+// run.
+inline void xref_view_take(benchmark::State& state, const QString& path) {
+    frame_program& p = *the_program();
+    w_s_library_dump* library = path.isEmpty() ? nullptr : open_library(p, path);
+    if (library == nullptr) {
+        state.SkipWithError("the library could not be written or its view did not open");
+        return;
+    }
+    std::vector<double> takes_ms, window_way_ms;
+    int32_t rows = 0, owners = 0;
+    bool widened = true;
+    for (auto _ : state) {
+        library->dw_lib_blocks->SetRow(1);
+        library->dw_lib_blocks->ue_show_xref();
+        auto* sheet = qobject_cast<w_s_library_xref*>(p.frame->get_active_sheet());
+        if (sheet == nullptr || !sheet->dw_lib->loading()) {
+            state.SkipWithError("the cross-reference did not start its load");
+            return;
+        }
+        auto& list = static_cast<udw_pbl_xref&>(*sheet->dw_lib);
+        const auto started = std::chrono::steady_clock::now();
+        while (udw_library_list::jobs_running() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const auto ended = std::chrono::steady_clock::now();
+        test::event_loop_gaps gaps;
+        gaps.start();
+        const int paints = list.last_paint().paints;
+        if (!frame_program::wait_for_paint(list, paints)) {
+            state.SkipWithError("the cross-reference did not paint its rows");
+            return;
+        }
+        gaps.stop();
+        state.SetIterationTime(std::chrono::duration<double>(ended - started).count());
+        takes_ms.push_back(gaps.longest_ms());
+        rows = list.RowCount();
+        owners = list.idw_lib_xref_objectid.RowCount();
+        widened = widened && list.Describe(QStringLiteral("objectid.width")).toInt() > 229;
+        dw_store* child = nullptr;
+        if (list.GetChild(QStringLiteral("objectid"), child) == 1 && child != nullptr)
+            window_way_ms.push_back(1000.0 * seconds_of([&] {
+                                        child->index_dropdown(QStringLiteral("objectid"));
+                                        list.fit_columns();
+                                    }));
+        frame_program::close(sheet);
+    }
+    for (auto* times : {&takes_ms, &window_way_ms})
+        std::sort(times->begin(), times->end());
+    if (!takes_ms.empty())
+        state.counters["take_ms"] = takes_ms[takes_ms.size() / 2];
+    if (!window_way_ms.empty())
+        state.counters["window_way_ms"] = window_way_ms[window_way_ms.size() / 2];
+    state.counters["rows"] = rows;
+    state.counters["owners"] = owners;
+    frame_program::close(library);
+    if (!widened)
+        state.SkipWithError("the first load did not fit the owner column to the names");
 }
 
 // `peak_flag`: the flag with which this program, started again, measures the

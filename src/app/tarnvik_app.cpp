@@ -140,6 +140,12 @@ int tarnvik_app::run(int argc, char* argv[]) {
     tarnvik_app app;
     if (!app.open(command_line(QApplication::arguments())))
         return 0;
+    // Once the frame closes for good the program ends: what the lists let
+    // go of from then on is not given back row by row (see
+    // udw_library_list::set_program_ending). Here alone, where the process
+    // ends after it.
+    QObject::connect(app.gw_frame.get(), &w_lib_frame::closing_for_good,
+                     &udw_library_list::set_program_ending);
     const int rc = QApplication::exec();
     // An ending program hands nothing to a start from now on: the start
     // becomes the first instance, whatever is left to end here.

@@ -371,14 +371,17 @@ void w_lib_frame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    emit closing_for_good(true);
     mdi_1_->closeAllSubWindows();
     if (!mdi_1_->subWindowList().isEmpty()) {
         event->ignore();  // a sheet that stayed
+        emit closing_for_good(false);
         return;
     }
     for (const QPointer<QWidget>& window : windows)
         if (window && window->isVisible() && !window->close()) {
             event->ignore();
+            emit closing_for_good(false);
             return;
         }
     server_->stop_server();

@@ -96,6 +96,12 @@ public:
     nv_scintilla_init inv_scintilla_init;
     nv_ms_rte_init inv_ms_rte_init;
 
+signals:
+    // The frame closes for good, every window that may refuse having
+    // agreed: its sheets go next (`closing` true). False when one stayed
+    // after all, and the frame with it.
+    void closing_for_good(bool closing);
+
 protected:
     // Closes every sheet, then the windows the frame holds, and the frame;
     // every one that may refuse is asked first, so that a No keeps them all.

@@ -337,6 +337,7 @@ int16_t unv_library::walk_objects(std::vector<s_libentry>& astr_rows,
     // A stopped walk leaves nothing: what it read so far is not the file's
     // list, and what it met is no news about the file.
     const auto stop = [&] {
+        stopped_rows_.swap(astr_rows);
         std::vector<s_libentry>().swap(astr_rows);
         damage_ = {};
         return int16_t{0};

@@ -296,6 +296,11 @@ private:
     QString is_libname;  // unused; kept with the object's data
     std::vector<s_libentry> istr_libentry;
     std::vector<library_damage> istr_entry_damage;  // per row of istr_libentry
+    // The rows a stopped walk had made, set aside rather than freed in the
+    // walk: they go with the object (or its next walk), which its owner
+    // frees where it likes, so that an ending program need not wait for a
+    // million rows to be freed.
+    std::vector<s_libentry> stopped_rows_;
     std::unique_ptr<unv_node> inv_node;
     std::vector<s_xref_block> istr_xref_block;
     std::vector<s_xref_libentry> istr_xref_libentry;

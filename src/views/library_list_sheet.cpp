@@ -27,6 +27,7 @@ void load_library_list(QWidget& sheet, udw_library_list& list, const QString& sh
 void close_library_list(udw_library_list& list) {
     list.abandon_load();
     list_layout::save_list_layout(list);
+    list.let_go_of_rows();
     list.uf_set_library(nullptr);
 }
 

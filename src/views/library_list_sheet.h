@@ -25,8 +25,8 @@ void load_library_list(QWidget& sheet, udw_library_list& list, const QString& sh
                        unv_library* library, const QString& filename);
 
 // A closing sheet's part of its list: a load under way goes with the sheet
-// (its rows are never taken), the list's layout is kept, and the list lets
-// go of the library.
+// (its rows are never taken), the list's layout is kept, the list lets go
+// of its rows off the window's thread, and of the library.
 void close_library_list(udw_library_list& list);
 
 }  // namespace tarnvik

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "runtime/datawindow/dw_interrupt.h"
 #include "runtime/datawindow/dw_store.h"
@@ -28,6 +29,19 @@ std::function<void()> read_hook;
 std::function<void()> rows_made_hook;
 std::function<void(int64_t, int64_t)> progress_hook;
 std::function<void()> making_hook;
+std::function<void()> free_hook;
+
+// Set while the program ends: what the lists let go of is kept then.
+std::atomic<bool> program_ending{false};
+
+// What the lists let go of while the program ends: reachable from here,
+// never freed, until the process gives its memory back whole.
+void keep_to_the_end(std::function<void()> what) {
+    static std::mutex mutex;
+    static auto* const kept = new std::vector<std::function<void()>>;
+    const std::lock_guard lock(mutex);
+    kept->push_back(std::move(what));
+}
 
 // Loads started whose rows are not yet taken nor their list gone (the
 // window's thread alone counts them), and jobs not yet ended (counted on
@@ -53,7 +67,16 @@ public:
         try {
             entry.thread = std::thread([work = std::move(work), ended]() mutable {
                 work();
-                work = {};  // what the work held goes here, on this thread
+                // What the work held goes here, on this thread; while the
+                // program ends, it is kept: a million rows freed one by one
+                // would hold the program's end for seconds.
+                if (program_ending) {
+                    keep_to_the_end(std::move(work));
+                } else {
+                    if (free_hook)
+                        free_hook();
+                    work = {};
+                }
                 *ended = true;
             });
         } catch (const std::system_error&) {
@@ -123,6 +146,9 @@ struct udw_library_list::job {
     std::atomic<int64_t> total{0};
     std::atomic<bool> making{false};
     dw_store made;
+    // Rows of the list's definition that stay empty: what the list takes in
+    // place of the made ones for a Cancel given after the job had ended.
+    dw_store none;
     // The list's order: as the load began, then as a header click gave it
     // while the job ran (the window's thread writes it, the job's reads it).
     std::mutex order_mutex;
@@ -144,12 +170,22 @@ struct udw_library_list::job {
     // list has, is left to the list once it holds them). An order given while
     // the rows were sorted sorts them again, so that the list takes them in
     // the last one.
+    // Without an order the rows stand as they were made, which is the order
+    // the list shows them in: what the list wants of them is read all the
+    // same.
     void sort_made() {
-        for (QString wanted = wanted_order(); wanted != sorted_by; wanted = wanted_order()) {
-            result.sorted = sorts_by_columns(made, wanted) && made.SetSort(wanted) == 1;
-            if (!result.sorted)
-                return;
-            made.Sort();
+        bool first = true;
+        for (QString wanted = wanted_order(); first || wanted != sorted_by;
+             wanted = wanted_order()) {
+            first = false;
+            // The list's store tells no order as "?".
+            if (!wanted.isEmpty() && wanted != u"?") {
+                result.sorted = sorts_by_columns(made, wanted) && made.SetSort(wanted) == 1;
+                if (!result.sorted)
+                    return;
+                made.Sort();
+            }
+            result.sorted = true;
             if (ordered)
                 ordered(made);
             sorted_by = wanted;
@@ -202,10 +238,9 @@ struct udw_library_list::job {
         result.cancelled = cancelled && !result.out_of_memory;
         if (!result.sorted)
             sorted_by.clear();
-        if (result.cancelled || result.out_of_memory) {
+        // The rows made or half made go with the job: the list takes none.
+        if (result.cancelled || result.out_of_memory)
             result.rc = 0;
-            made.Reset();
-        }
     }
 };
 
@@ -253,8 +288,21 @@ void udw_library_list::set_making_hook(std::function<void()> hook) {
 void udw_library_list::free_later(std::shared_ptr<void> what) {
     if (!what)
         return;
-    // Without a thread to be had, here.
-    threads().start([what = std::move(what)]() mutable { what.reset(); });
+    if (program_ending) {
+        keep_to_the_end([what = std::move(what)] {});
+        return;
+    }
+    // What the thread's work holds goes as it ends (see work_threads);
+    // without a thread to be had, here.
+    threads().start([what = std::move(what)] {});
+}
+
+void udw_library_list::set_program_ending(bool ending) {
+    program_ending = ending;
+}
+
+void udw_library_list::set_free_hook(std::function<void()> hook) {
+    free_hook = std::move(hook);
 }
 
 bool udw_library_list::report_load(const load_result& read, const unv_library& library,
@@ -302,6 +350,7 @@ void udw_library_list::ue_reload() {
         return;
     auto started = std::make_shared<job>();
     started->made.SetDataObject(DataObject());
+    started->none.SetDataObject(DataObject());
     // The rows are sorted with their making, off this thread (see
     // job::sort_made()).
     started->order = store().sort_criteria();
@@ -341,19 +390,39 @@ void udw_library_list::ue_reload() {
 void udw_library_list::on_job_finished() {
     if (!job_)
         return;
-    const std::shared_ptr<job> ended = std::move(job_);
-    --loads_started;
     watcher_.reset();
     progress_timer_.stop();
+    // What the user gave as the job ended (a Cancel, Esc, Tab then Space),
+    // which came behind the job's news, goes first: the list takes the rows
+    // on the event loop's next turn, the progress and its Cancel standing
+    // until then.
+    QMetaObject::invokeMethod(
+        this, [this, ended = std::weak_ptr<job>(job_)] { take_rows(ended.lock()); },
+        Qt::QueuedConnection);
+}
+
+void udw_library_list::take_rows(const std::shared_ptr<job>& ended) {
+    // The list went on with another load, or let this one go.
+    if (!ended || ended != job_)
+        return;
+    job_.reset();
+    --loads_started;
     progress_->hide();
     load_result result = ended->result;
+    // A Cancel the user gave once the job had ended, while the progress
+    // still showed, counts as one given while it ran: the list stays empty.
+    if (ended->cancelled && !result.cancelled && !result.out_of_memory) {
+        result = load_result{};
+        result.cancelled = true;
+    }
     // An order the user chose after the job had sorted the rows (a header
     // click as it ended) is the list's to give them once it holds them.
     if (result.sorted && store().sort_criteria() != ended->sorted_by)
         result.sorted = false;
-    // The list shows the new rows in one step; the old ones, now in the
-    // job's store, are freed off this thread with the job.
-    store().exchange_rows(ended->made);
+    // The list shows the new rows, or none after a Cancel, in one step; the
+    // old ones, now in the job's store, are freed off this thread with the
+    // job, as are rows made but cancelled.
+    store().exchange_rows(result.cancelled || result.out_of_memory ? ended->none : ended->made);
     auto plan = std::make_shared<load_plan>(std::move(plan_));
     plan_ = {};
     if (plan->take)
@@ -394,6 +463,12 @@ void udw_library_list::abandon_load() {
     progress_->hide();
     free_later(std::move(job_));
     free_later(std::make_shared<load_plan>(std::exchange(plan_, {})));
+}
+
+void udw_library_list::let_go_of_rows() {
+    auto gone = std::make_shared<dw_store>();
+    if (gone->SetDataObject(DataObject()) == 1 && store().exchange_rows(*gone) >= 0)
+        free_later(std::move(gone));
 }
 
 void udw_library_list::follow_progress() {

@@ -24,7 +24,12 @@ class list_load_progress;
 // waits for the job: keys, clicks and closes act while it runs. A load past
 // a second shows its progress over the list, with Cancel (Esc on the list
 // too); a Cancel stops the job in any of its steps within a moment and
-// leaves the list empty. While a list loads, what needs its rows (its row
+// leaves the list empty, and so does one given as the job ends, while the
+// progress still shows: the list takes the rows a turn of the event loop
+// after the job's news, so that what the user gave until then comes first.
+// What the list works out of the rows (their order, what its columns' fit
+// measures) is worked out on the job, so that taking them costs the window
+// little however many there are. While a list loads, what needs its rows (its row
 // menu, sort, filter, Save As, print preview) says that the list is
 // loading, and Reload does nothing: the load under way reads the file as it
 // is. The list owns its job: closing it cancels the job and forgets it, and
@@ -49,6 +54,9 @@ public:
     // Cancels the load under way and forgets it: its rows are never taken
     // and it says nothing (the list's sheet closes).
     void abandon_load();
+    // The list empties, its rows freed off the window's thread (its sheet
+    // closes: a million rows take a while to free).
+    virtual void let_go_of_rows();
 
     // What needs the rows says that the list is loading, while it is.
     void ue_saveas() override;
@@ -67,6 +75,14 @@ public:
     // Cancels every load and waits until every job has ended: as the
     // program ends, before what the jobs use goes.
     static void cancel_and_join_all();
+    // While the program ends (`ending`: its frame closes for good), what
+    // the lists and their jobs let go of from then on (the rows a cancelled
+    // job made, a list's old rows) is kept rather than freed one row at a
+    // time, which for a million rows holds the program's end for seconds:
+    // the process gives its memory back whole. What is kept stays
+    // reachable, so that a leak checker does not count it. False again when
+    // the frame stays after all.
+    static void set_program_ending(bool ending);
 
     // Runs on a load's thread once the rows are made (or given up for a
     // Cancel), before they are sorted and the list takes them; none by
@@ -81,6 +97,9 @@ public:
     // cancelled; and as the rows begin to be made of a read that was not.
     static void set_progress_hook(std::function<void(int64_t done, int64_t total)> hook);
     static void set_making_hook(std::function<void()> hook);
+    // The same on the thread that frees what a load let go of (its job,
+    // the list's old rows), before it is freed. Tests hold it there.
+    static void set_free_hook(std::function<void()> hook);
 
     // How long a load runs before its progress shows, in milliseconds.
     static constexpr int show_progress_after_ms = 1000;
@@ -171,6 +190,9 @@ protected:
 private:
     struct job;
     void on_job_finished();
+    // Takes what the ended job made (nothing after a Cancel), unless the
+    // list let the job go meanwhile.
+    void take_rows(const std::shared_ptr<job>& ended);
     // Shows the progress once the load has taken its time, then follows it.
     void follow_progress();
 

@@ -8,6 +8,8 @@
 #include "core/unv_library.h"
 #include "lists/list_layout.h"
 #include "menus/m_popup.h"
+#include "runtime/datawindow/dw_interrupt.h"
+#include "runtime/datawindow/dw_painter.h"
 #include "runtime/dialogs.h"
 #include "views/library_messages.h"
 
@@ -17,6 +19,9 @@ int16_t udw_pbl_xref::si_instance_cnt = 0;
 std::unique_ptr<m_popup> udw_pbl_xref::im_popup;
 
 namespace {
+
+// The column that shows each block's owner through the drop-down.
+const QString owner_object = QStringLiteral("objectid");
 
 int64_t memory_budget = 0;
 std::function<void(const unv_library&)> filled_hook;
@@ -50,14 +55,29 @@ udw_pbl_xref::~udw_pbl_xref() {
 
 std::optional<udw_library_list::load_plan> udw_pbl_xref::plan_load() {
     // What the load reads and makes, its own library object among them. The
-    // owners' rows are made with the blocks', off the window's thread.
+    // owners' rows are made with the blocks', off the window's thread, and
+    // so is what the window would otherwise work out of them as it takes
+    // them, a second or more for a million owners: the drop-down's index of
+    // their ids, and the first load's measure of their names.
     struct read_state {
         unv_library library;
         dw_store owners;
+        dw_store no_owners;                    // what the drop-down takes after a Cancel
         unv_library::xref_extent_info extent;  // what the walk kept of the file
+        double owner_width = 0;                // the widest name, in pixels
     };
     auto state = std::make_shared<read_state>();
     state->owners.SetDataObject(idw_lib_xref_objectid.DataObject());
+    state->no_owners.SetDataObject(idw_lib_xref_objectid.DataObject());
+    const dw_object* owner_column = store().definition().object(owner_object);
+    const QString data_column =
+        owner_column != nullptr ? owner_column->properties.value(u"dddw.datacolumn") : QString();
+    const QString display_column =
+        owner_column != nullptr ? owner_column->properties.value(u"dddw.displaycolumn") : QString();
+    const bool fit = !columns_fitted_;
+    // A font of the job's own: one the window paints with is not to be
+    // measured with on another thread.
+    const QFont owner_font = fit ? measuring_font(owner_object) : QFont();
     const int64_t limit = block_limit(store());
     // The walk reads every block: a large file takes seconds, which the user
     // sees and may cancel. A failed load leaves the arrays empty, which
@@ -72,7 +92,7 @@ std::optional<udw_library_list::load_plan> udw_pbl_xref::plan_load() {
         return std::nullopt;
     load_plan& plan = *planned;
     const QString filename = plan.file;
-    plan.fill = [state](dw_store& rows) {
+    plan.fill = [state, data_column, display_column, fit, owner_font](dw_store& rows) {
         unv_library& library = state->library;
         rows.assign_records(library.xref_blocks());
         state->owners.assign_records(library.xref_libentries());
@@ -83,21 +103,36 @@ std::optional<udw_library_list::load_plan> udw_pbl_xref::plan_load() {
         library.release_xref();
         if (filled_hook)
             filled_hook(library);
+        dw_store& owners = state->owners;
+        owners.index_dropdown(data_column);
+        if (const int column = owners.column_number(display_column); fit && column > 0) {
+            // Every name the column can show, as its drop-down shows it.
+            dw_text_measure measure(owner_font);
+            dw_interrupt_ticker ticker(256);
+            for (int32_t row = 1, count = owners.RowCount(); row <= count; ++row) {
+                ticker.tick();
+                measure.add(owners.GetItemString(row, column));
+            }
+            state->owner_width = measure.width();
+        }
     };
-    plan.take = [this, state](const load_result& read) {
+    plan.take = [this, state, fit](const load_result& read) {
         // A cancelled or failed load lists no owner either. The old owners
-        // go with the load's state, off the window's thread.
-        if (read.cancelled || read.out_of_memory)
-            state->owners.Reset();
+        // go with the load's state, off the window's thread, and the new
+        // ones come with their index.
         idw_lib_xref_objectid.ShareDataOff();
-        idw_lib_xref_objectid.exchange_rows(state->owners);
+        idw_lib_xref_objectid.exchange_rows(read.cancelled || read.out_of_memory ? state->no_owners
+                                                                                 : state->owners);
         dw_store* child = nullptr;
-        if (GetChild(QStringLiteral("objectid"), child) == 1 && child != nullptr)
+        if (GetChild(owner_object, child) == 1 && child != nullptr)
             idw_lib_xref_objectid.ShareData(*child);
+        // The job sorted the rows unless the order reads more than their
+        // columns, or the user gave one after the job had sorted them.
         if (!read.sorted)
             list_layout::sort_rows(*this);
-        if (!columns_fitted_ && RowCount() > 0) {
-            fit_columns();
+        if (fit && RowCount() > 0) {
+            fit_block_column();
+            widen_to_width(owner_object, state->owner_width);
             columns_fitted_ = true;
         }
     };
@@ -134,14 +169,33 @@ void udw_pbl_xref::set_filled_hook(std::function<void(const unv_library&)> hook)
     filled_hook = std::move(hook);
 }
 
+void udw_pbl_xref::let_go_of_rows() {
+    udw_pbl_blocks::let_go_of_rows();
+    auto gone = std::make_shared<dw_store>();
+    if (gone->SetDataObject(idw_lib_xref_objectid.DataObject()) != 1)
+        return;
+    idw_lib_xref_objectid.ShareDataOff();
+    idw_lib_xref_objectid.exchange_rows(*gone);
+    // The drop-down shares the empty owners, and its index of the old ones
+    // goes with them.
+    dw_store* child = nullptr;
+    if (GetChild(owner_object, child) == 1 && child != nullptr)
+        idw_lib_xref_objectid.ShareData(*child);
+    free_later(std::move(gone));
+}
+
 void udw_pbl_xref::fit_columns() {
+    fit_block_column();
+    // The owners' names, which the list is read for, from the drop-down's
+    // rows: one per owner, where the list has one per block.
+    widen_to_show(owner_object, painted_texts(owner_object));
+}
+
+void udw_pbl_xref::fit_block_column() {
     // Block numbers go up to the largest 32-bit number (see the cross-reference
     // walk); every id shows whole once the widest of them does.
     widen_to_show(QStringLiteral("blockid"),
                   {QString::number(std::numeric_limits<int32_t>::max())});
-    // The owners' names, which the list is read for, from the drop-down's
-    // rows: one per owner, where the list has one per block.
-    widen_to_show(QStringLiteral("objectid"), painted_texts(QStringLiteral("objectid")));
 }
 
 udw_pbl_blocks::row_block udw_pbl_xref::block_of_row(int32_t row) const {

@@ -22,7 +22,8 @@ public:
     ~udw_pbl_xref() override;
 
     // The widening of the block id and owner columns that the first reload
-    // listing rows makes.
+    // listing rows makes, measured here (the reload measures the owners'
+    // names on its job).
     void fit_columns();
 
     // The memory a reload may give the list's rows and the library's records
@@ -36,6 +37,9 @@ public:
     // load runs.
     static void set_filled_hook(std::function<void(const unv_library&)> hook);
 
+    // With the owners and their drop-down's index.
+    void let_go_of_rows() override;
+
     // The owners: one row per owner, the primary of the drop-down's rows.
     dw_store idw_lib_xref_objectid;
 
@@ -46,10 +50,11 @@ public:
 protected:
     // A reload (see udw_library_list) reads the bound library's
     // cross-reference again: the block rows and the owner rows made from the
-    // walk's records off the window's thread and taken by the list in one
-    // step, the owners shared into the drop-down; the rows sorted by the
-    // list's sort order. A Cancel leaves the list empty. A file without a
-    // library empties the list and says so; a damaged one says so once.
+    // walk's records off the window's thread, with the drop-down's index of
+    // the owners and the measure of their names the first load's fit needs,
+    // and taken by the list in one step, the owners shared into the
+    // drop-down; the rows sorted by the list's sort order on the job. A Cancel leaves the list
+    // empty. A file without a library empties the list and says so; a damaged one says so once.
     // Without a bound library nothing happens. The first load that lists
     // rows, which follows the widths its sheet stored, widens the block id
     // column to the widest id a block can have and the owner column to the
@@ -61,6 +66,8 @@ protected:
     m_popup* popup_menu() const override { return im_popup.get(); }
 
 private:
+    void fit_block_column();
+
     bool columns_fitted_ = false;
 };
 

@@ -326,7 +326,10 @@ slow_library write_slow_library(const QString& path) {
 // File > Exit given in each step of a library's load ends the program with
 // its job: the job hears the Cancel in the step it is in and goes no further,
 // the program waits for it to end (what the job uses goes after it), and the
-// process ends with status 0 within a moment of the Exit.
+// process ends with status 0 within a moment of the Exit. It does not wait
+// for what the job made to be freed (a million rows take seconds on a busy
+// machine; here every freeing is held a minute): the process gives its
+// memory back whole.
 TEST_F(program_runs, exit_in_every_step_of_a_load_ends_the_program_with_its_job) {
     const slow_library library = write_slow_library(dir.filePath("files/slow.pbl"));
     ASSERT_FALSE(library.path.isEmpty());
@@ -346,6 +349,7 @@ TEST_F(program_runs, exit_in_every_step_of_a_load_ends_the_program_with_its_job)
         // The job's end takes a second more: a program that does not wait
         // for its job ends before the job is heard of.
         in.insert("TARNVIK_EXIT_HOLD_MS", "1000");
+        in.insert("TARNVIK_FREE_HOLD_MS", "60000");
         in.insert("TARNVIK_RECORD_MESSAGES", "1");
         QProcess& program = start_in(in, {library.path});
         const QString pid = QString::number(program.processId()) + QLatin1Char(' ');
@@ -354,12 +358,14 @@ TEST_F(program_runs, exit_in_every_step_of_a_load_ends_the_program_with_its_job)
             << "the load never reached the step: " << records().join('\n').toStdString();
         QElapsedTimer since_exit;
         since_exit.start();
-        // Generous: the figure of a quiet machine lives in a benchmark.
+        // Generous: the figure of a quiet machine lives in a benchmark
+        // (BM_exit_during_large_load, bench/library_view_bench.cpp).
         ASSERT_TRUE(program.waitForFinished(30000)) << "the program stayed after Exit";
         EXPECT_LT(since_exit.elapsed(), 30000);
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
-        // The job stopped where the Exit found it, and ended before the program.
+        // The job stopped where the Exit found it, and ended before the
+        // program, which freed nothing of it.
         EXPECT_EQ(records(), (QStringList{exit_given, pid + "job ended"}));
     }
 }

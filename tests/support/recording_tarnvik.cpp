@@ -32,6 +32,9 @@
 // recorded ("went on <done> <total>"); the job's end waits
 // TARNVIK_EXIT_HOLD_MS and is recorded ("job ended"): a test sees whether
 // the program ends with its job, and whether the job obeys the Cancel.
+// TARNVIK_FREE_HOLD_MS, when set, has every freeing of what a load let go of
+// recorded ("freed rows") and take that long, as a million rows' does on a
+// busy machine: a test sees whether the ending program waits for it.
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
@@ -229,6 +232,14 @@ int main(int argc, char* argv[]) {
     }
     if (qEnvironmentVariableIsSet("TARNVIK_RECORD_MESSAGES"))
         record_messages();
+    if (qEnvironmentVariableIsSet("TARNVIK_FREE_HOLD_MS")) {
+        const auto hold_ms =
+            static_cast<unsigned long>(qEnvironmentVariableIntValue("TARNVIK_FREE_HOLD_MS"));
+        tarnvik::udw_library_list::set_free_hook([hold_ms] {
+            record(QStringLiteral("freed"), QStringLiteral("rows"));
+            QThread::msleep(hold_ms);
+        });
+    }
     std::unique_ptr<exit_in_a_load> exit_plan;
     if (!exit_at.isEmpty())
         exit_plan = std::make_unique<exit_in_a_load>(exit_at);

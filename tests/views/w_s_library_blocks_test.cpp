@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -1383,6 +1384,128 @@ TEST_F(w_s_library_blocks_test,
         frame->mdi_1()->closeAllSubWindows();
         settle();
     }
+}
+
+// A Cancel given as the load ends, while its progress still shows over the
+// list, is a Cancel: a click on the progress's Cancel, Esc on the list, or
+// Tab to the Cancel and Space, each arriving right behind the job's news
+// that it has ended. The list then takes no row, and the sheet says that it
+// is incomplete.
+TEST_F(w_s_library_blocks_test, a_cancel_given_as_the_load_ends_is_honoured) {
+    const QString path = write(QStringLiteral("ending.pbl"), small_library().build());
+    frame->show();
+    ASSERT_TRUE(test::make_active(*frame));
+    const auto post_key = [](QWidget* to, int key) {
+        QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+        QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+    };
+    const auto post_click = [](QWidget* on) {
+        const QPointF at = QRectF(on->rect()).center();
+        const QPointF global = on->mapToGlobal(at);
+        QCoreApplication::postEvent(
+            on, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            on, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier));
+    };
+    enum class way { click, escape, tab_space };
+    const std::pair<way, const char*> cases[] = {
+        {way::click, "a click on Cancel"}, {way::escape, "Esc"}, {way::tab_space, "Tab, Space"}};
+    for (const auto& [how, name] : cases) {
+        SCOPED_TRACE(name);
+        env.dialogs.messages.clear();
+        // The read is held until the progress shows.
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool released = false;
+        udw_library_list::set_read_hook([&] {
+            std::unique_lock lock(mutex);
+            changed.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
+        });
+        const auto release = [&] {
+            {
+                const std::lock_guard lock(mutex);
+                released = true;
+            }
+            changed.notify_all();
+        };
+        QPointer<w_s_library_blocks> sheet = w_s_library_xref::open_sheet(*frame, path);
+        ASSERT_FALSE(sheet.isNull());
+        auto& list = static_cast<udw_pbl_xref&>(*sheet->dw_lib);
+        QString text;
+        QFrame* progress = shown_progress(list, text);
+        if (progress == nullptr)
+            release();
+        ASSERT_NE(progress, nullptr);
+        auto* cancel = progress->findChild<QPushButton*>(QStringLiteral("load_progress_cancel"));
+        ASSERT_NE(cancel, nullptr);
+        if (how == way::tab_space) {
+            list.setFocus();
+            ASSERT_TRUE(turn_until([&] { return list.hasFocus(); }));
+        }
+        // The job runs to its end while the window's thread waits: its news
+        // that it ended comes first, the user's input right behind it.
+        release();
+        const QDeadlineTimer deadline(20'000);
+        while (udw_library_list::jobs_running() > 0 && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(udw_library_list::jobs_running(), 0);
+        ASSERT_TRUE(progress->isVisible());
+        switch (how) {
+            case way::click:
+                post_click(cancel);
+                break;
+            case way::escape:
+                post_key(&list, Qt::Key_Escape);
+                break;
+            case way::tab_space:
+                post_key(&list, Qt::Key_Tab);
+                post_key(cancel, Qt::Key_Space);
+                break;
+        }
+        ASSERT_TRUE(turn_until([&] { return !list.loading(); }));
+        settle();
+        udw_library_list::set_read_hook({});
+        EXPECT_FALSE(progress->isVisible());
+        EXPECT_EQ(list.RowCount(), 0) << "the list filled after the Cancel";
+        EXPECT_EQ(list.idw_lib_xref_objectid.RowCount(), 0);
+        EXPECT_EQ(sheet->windowTitle(), path + " (cancelled: the list is incomplete)");
+        EXPECT_TRUE(env.dialogs.messages.empty());
+        frame->mdi_1()->closeAllSubWindows();
+        settle();
+    }
+}
+
+// What the cross-reference works out of its owners for the window, the
+// drop-down's index of their ids and the names its first load fits the
+// column to (a million owners take seconds), is worked out on the load's
+// thread: neither the window's take nor its first paint of the owners'
+// names reads the owners' drop-down whole.
+TEST_F(w_s_library_blocks_test, the_owners_drop_down_is_read_whole_off_the_window_s_thread) {
+    const QByteArray bytes = small_library().build();
+    const QString path = write(QStringLiteral("owners.pbl"), bytes);
+    frame->show();
+    std::mutex mutex;
+    std::vector<std::thread::id> reads;
+    dw_store::set_dropdown_read_hook([&] {
+        const std::lock_guard lock(mutex);
+        reads.push_back(std::this_thread::get_id());
+    });
+    QPointer<w_s_library_blocks> sheet = w_s_library_xref::open_sheet(*frame, path);
+    ASSERT_FALSE(sheet.isNull());
+    udw_pbl_blocks& list = *sheet->dw_lib;
+    ASSERT_TRUE(turn_until([&] { return !list.loading(); }));
+    // The rows painted, each owner by its name.
+    ASSERT_TRUE(turn_until([&] { return list.last_paint().painted_rows > 0; }));
+    const auto expected = expected_xref(bytes, false);
+    ASSERT_EQ(list.RowCount(), int32_t(expected.size()));
+    expect_first_blocks(list, expected, list.RowCount());
+    dw_store::set_dropdown_read_hook({});
+    const std::lock_guard lock(mutex);
+    EXPECT_FALSE(reads.empty()) << "the owners were never indexed";
+    EXPECT_EQ(std::count(reads.begin(), reads.end(), std::this_thread::get_id()), 0)
+        << "the owners were read whole on the window's thread";
 }
 
 TEST_F(w_s_library_blocks_test,

@@ -167,6 +167,14 @@ public:
     // already as wide keeps its width, so a wider width the user gave it
     // stays.
     void widen_to_show(const QString& name, const QStringList& texts);
+    // The same with the widest text measured already: `width` pixels, as a
+    // dw_text_measure on measuring_font(name) gives it.
+    void widen_to_width(const QString& name, double width);
+    // The font widen_to_show measures the texts of object `name` in, as a
+    // font of its own that shares nothing with the list's: the thread that
+    // makes the list's rows may measure them with it. The list's font where
+    // there is no such object.
+    QFont measuring_font(const QString& name);
     // The texts the detail object `name` paints over all rows. A column
     // shown through a drop-down from another definition paints the texts of
     // the drop-down's rows, which are read rather than the list's (a value

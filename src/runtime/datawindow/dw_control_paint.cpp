@@ -37,10 +37,29 @@ void dw_control::widen_to_show(const QString& name, const QStringList& texts) {
     const dw_paint_target target = screen_target();
     dw_painter painter(*store_, target);
     const int32_t row = store_->RowCount() > 0 ? 1 : 0;
+    widen_to_width(name, painter.text_width(*obj, name, row, texts));
+}
+
+QFont dw_control::measuring_font(const QString& name) {
+    const dw_object* obj = store_->definition().object(name);
+    if (obj == nullptr)
+        return font();
+    const dw_paint_target target = screen_target();
+    dw_painter painter(*store_, target);
+    const int32_t row = store_->RowCount() > 0 ? 1 : 0;
+    // Made anew from its description: a copy would share the painter's.
+    QFont own;
+    own.fromString(painter.object_font(*obj, name, row).toString());
+    return own;
+}
+
+void dw_control::widen_to_width(const QString& name, double width) {
+    if (store_->definition().object(name) == nullptr)
+        return;
     const auto units = [this](double px) {
         return convert_units(px, unit_conversion::x_pixels_to_units, dpi_) * 100.0 / zoom_;
     };
-    const double widest = units(painter.text_width(*obj, name, row, texts));
+    const double widest = units(width);
     // A damaged name of thousands of characters would push the objects right
     // of it some thousands of pixels away: a fit stops at the visible width,
     // or at the screen's for a list not shown yet, whose size is not its own.

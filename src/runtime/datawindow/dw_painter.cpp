@@ -316,13 +316,16 @@ void dw_painter::paint(QPainter& p, const dw_object& obj, const QString& name, i
         paint_border(p, border, r);
 }
 
+double dw_text_measure::width() const {
+    return widest_ + 2 * text_inset;
+}
+
 double dw_painter::text_width(const dw_object& obj, const QString& name, int32_t row,
                               const QStringList& texts) {
-    const QFontMetricsF metrics(font_of(obj, name, row));
-    double widest = 0;
+    dw_text_measure measure(font_of(obj, name, row));
     for (const QString& text : texts)
-        widest = std::max(widest, metrics.horizontalAdvance(text));
-    return widest + 2 * text_inset;
+        measure.add(text);
+    return measure.width();
 }
 
 }  // namespace tarnvik

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPalette>
 #include <QPointF>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -46,6 +48,23 @@ struct dw_paint_target {
     // Fonts kept between paints (none: made again for every painter).
     QHash<QString, QFont>* fonts = nullptr;
     bool paper() const { return widget == nullptr; }
+};
+
+// The width in pixels a cell needs to show the widest of the texts added
+// whole in one font: the text and the room the painter keeps free either
+// side of it. It reads nothing of a list, so that the thread that makes a
+// list's rows may measure them, with a font of its own (a font shared with
+// the window's thread is not to be used on two threads at once).
+class dw_text_measure {
+public:
+    explicit dw_text_measure(const QFont& font) : metrics_(font) {}
+    void add(const QString& text) { widest_ = std::max(widest_, metrics_.horizontalAdvance(text)); }
+    // The room alone when no text was added.
+    double width() const;
+
+private:
+    QFontMetricsF metrics_;
+    double widest_ = 0;
 };
 
 // A property of an object for a row: a constant as it stands, an expression
@@ -86,6 +105,10 @@ public:
     // of it. One font metrics measures them all.
     double text_width(const dw_object& obj, const QString& name, int32_t row,
                       const QStringList& texts);
+    // The font `obj` is drawn in for `row`.
+    const QFont& object_font(const dw_object& obj, const QString& name, int32_t row) {
+        return font_of(obj, name, row);
+    }
 
 private:
     QString prop(const dw_object& obj, const QString& name, QStringView property,

@@ -276,6 +276,10 @@ int32_t dw_store::ShareData(dw_store& target) {
                     old_users.end());
     target.rows_ = rows_;
     rows_->users.push_back(&target);
+    // The drop-down's index of these rows, where one was built (by the
+    // thread that made them), serves the target too: it is shared, not
+    // copied. One that does not hold for them is never used.
+    target.dropdown_ = dropdown_;
     target.current_row_ = std::min(target.current_row_, RowCount());
     emit target.rows_reset();
     return 1;

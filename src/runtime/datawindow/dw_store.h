@@ -315,6 +315,18 @@ public:
     // for an object without a column, none for no such object. Reads the rows
     // alone, so that a thread that made this store may ask it.
     std::vector<int32_t> first_row_of_each_value(const QString& name) const;
+    // Builds, for the rows this store holds now, the index by which a
+    // drop-down that shows them finds the row of a value of its data column
+    // `data_column` (a million owners take a second). The index goes with
+    // the rows: to the store that takes them by exchange_rows, and to each
+    // store that ShareData has show them, so that a thread that made the
+    // rows builds it and the window's first look-up finds it ready. Asks
+    // for the Cancel as the fill does. -1 for no such column, else 1.
+    int32_t index_dropdown(const QString& data_column);
+    // Runs wherever the rows of a drop-down are read whole for a list (its
+    // index built, its texts listed); none by default. Tests see on which
+    // thread that happens. Set it while no list is loading.
+    static void set_dropdown_read_hook(std::function<void()> hook);
     // This store shows the rows of `target` (its columns must agree): both
     // read and change the same rows. 1 or -1.
     int32_t ShareData(dw_store& target);
@@ -353,6 +365,9 @@ private:
     friend class dw_store_context;
     friend class dw_view_link;
     void notify_rows_reset();
+    // Tells every store that shows the rows that they were reset, once they
+    // have their change number.
+    void announce_rows_reset();
     void notify_inserted(int32_t first, int32_t count);
     void notify_removed(int32_t first, int32_t count);
     void notify_item(int32_t row, int column);
@@ -424,6 +439,10 @@ private:
     };
     std::optional<dropdown_index> dropdown_;
     int32_t dropdown_row(int data_column, const QString& data);
+    // Builds dropdown_ anew for the rows as they are.
+    void build_dropdown_index(int data_column);
+    // Whether dropdown_ was built from the rows as they are.
+    bool dropdown_index_holds() const { return dropdown_ && dropdown_->changes == rows_->changes; }
 
     // A column object as shown_text shows it: its table column and, for a
     // drop-down, its child and the child's data and display columns. Worked

@@ -10,6 +10,21 @@
 
 namespace tarnvik {
 
+namespace {
+
+std::function<void()> dropdown_read_hook;
+
+void tell_dropdown_read() {
+    if (dropdown_read_hook)
+        dropdown_read_hook();
+}
+
+}  // namespace
+
+void dw_store::set_dropdown_read_hook(std::function<void()> hook) {
+    dropdown_read_hook = std::move(hook);
+}
+
 QString dw_store::shown_text(int32_t row, const QString& object) {
     const dw_object* obj = def_.object(object);
     return obj ? shown_text(row, *obj, object) : QString();
@@ -35,6 +50,7 @@ std::optional<QStringList> dw_store::dropdown_texts(const QString& name) {
         return std::nullopt;
     // A text that two rows hold is listed twice: set apart, it would cost
     // more than it spares.
+    tell_dropdown_read();
     const int32_t rows = link.child->RowCount();
     QStringList texts;
     texts.reserve(rows);
@@ -113,21 +129,38 @@ int32_t dw_store::dropdown_row(int data_column, const QString& data) {
     // Another data column (the list's dddw.datacolumn modified) needs an
     // index of its own; column numbers change only with a new definition,
     // which resets the rows.
-    if (!dropdown_ || dropdown_->data_column != data_column ||
-        dropdown_->changes != rows_->changes) {
-        dropdown_.emplace();
-        dropdown_->data_column = data_column;
-        dropdown_->changes = rows_->changes;
-        const int32_t rows = RowCount();
-        dropdown_->first_row.reserve(rows);
-        // Keyed by data text, so that a value matches exactly the rows a
-        // comparison of texts would; filtered rows are not among the primary
-        // ones. Filled from the last row up, so that of rows holding the same
-        // data the first in the list's order is written last and wins.
-        for (int32_t r = rows; r >= 1; --r)
-            dropdown_->first_row.insert(dw_value_text(GetItem(r, data_column)), r);
-    }
+    if (!dropdown_index_holds() || dropdown_->data_column != data_column)
+        build_dropdown_index(data_column);
     return dropdown_->first_row.value(data, 0);
+}
+
+int32_t dw_store::index_dropdown(const QString& data_column) {
+    const int column = column_number(data_column);
+    if (column < 1)
+        return -1;
+    build_dropdown_index(column);
+    return 1;
+}
+
+void dw_store::build_dropdown_index(int data_column) {
+    tell_dropdown_read();
+    // Built aside, so that a Cancel while it is built leaves no half index.
+    dropdown_index index;
+    index.data_column = data_column;
+    index.changes = rows_->changes;
+    const int32_t rows = RowCount();
+    index.first_row.reserve(rows);
+    // Keyed by data text, so that a value matches exactly the rows a
+    // comparison of texts would; filtered rows are not among the primary
+    // ones. Filled from the last row up, so that of rows holding the same
+    // data the first in the list's order is written last and wins. A
+    // thread that makes the rows for a list asks for the Cancel meanwhile.
+    dw_interrupt_ticker ticker;
+    for (int32_t r = rows; r >= 1; --r) {
+        ticker.tick();
+        index.first_row.insert(dw_value_text(GetItem(r, data_column)), r);
+    }
+    dropdown_ = std::move(index);
 }
 
 }  // namespace tarnvik

@@ -94,6 +94,10 @@ int32_t dw_store::DeletedCount() const {
 
 void dw_store::notify_rows_reset() {
     rows_->changed();
+    announce_rows_reset();
+}
+
+void dw_store::announce_rows_reset() {
     for (const auto& u : rows_->users)
         if (u) {
             if (u->current_row_ > int32_t(rows_->primary.size()))
@@ -278,8 +282,19 @@ int32_t dw_store::exchange_rows(dw_store& from) {
     std::swap(mine.deleted, theirs.deleted);
     std::swap(mine.keys, theirs.keys);
     std::swap(mine.next_key, theirs.next_key);
-    notify_rows_reset();
-    from.notify_rows_reset();
+    // A drop-down's index goes with the rows it was built from, made ready
+    // before anyone hears of the change (a look-up would build it anew).
+    const bool mine_indexed = dropdown_index_holds();
+    const bool theirs_indexed = from.dropdown_index_holds();
+    std::swap(dropdown_, from.dropdown_);
+    mine.changed();
+    theirs.changed();
+    if (dropdown_)
+        dropdown_->changes = theirs_indexed ? mine.changes : 0;
+    if (from.dropdown_)
+        from.dropdown_->changes = mine_indexed ? theirs.changes : 0;
+    announce_rows_reset();
+    from.announce_rows_reset();
     return int32_t(mine.primary.size());
 }
 
