@@ -141,11 +141,6 @@ protected:
         std::shared_ptr<unv_library> library, std::shared_ptr<void> keep, const QString& listed,
         std::function<int16_t(unv_library&, const unv_library::walk_progress&)> read_with) const;
 
-public:
-    // The bound library (not owned), whose file a reload reads.
-    unv_library* inv_library = nullptr;
-
-protected:
     // What a load of `library` left to say, as the lists say it once their
     // sheet has heard that it ended: nothing after a Cancel; memory the
     // system could not give the file's `listed` ("entries", "blocks"); else
@@ -168,7 +163,11 @@ protected:
     // that the list is loading and its rows cannot be used yet.
     bool says_loading(const QString& title);
 
+    // The bound library (see uf_set_library); null when there is none.
+    unv_library* bound_library() const { return inv_library; }
+
 private:
+    unv_library* inv_library = nullptr;  // not owned
     struct job;
     void on_job_finished();
     // Shows the progress once the load has taken its time, then follows it.
