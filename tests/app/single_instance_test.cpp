@@ -354,7 +354,8 @@ TEST_F(program_runs, exit_in_every_step_of_a_load_ends_the_program_with_its_job)
             << "the load never reached the step: " << records().join('\n').toStdString();
         QElapsedTimer since_exit;
         since_exit.start();
-        // Generous: the figure of a quiet machine lives in a benchmark.
+        // Generous, for a machine with a busy loop on every core: what is
+        // held here is that the program ends with its job, not how soon.
         ASSERT_TRUE(program.waitForFinished(30000)) << "the program stayed after Exit";
         EXPECT_LT(since_exit.elapsed(), 30000);
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
