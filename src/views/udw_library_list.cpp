@@ -28,6 +28,7 @@ std::function<void()> read_hook;
 std::function<void()> rows_made_hook;
 std::function<void(int64_t, int64_t)> progress_hook;
 std::function<void()> making_hook;
+std::function<void()> sorted_hook;
 
 // Loads started whose rows are not yet taken nor their list gone (the
 // window's thread alone counts them), and jobs not yet ended (counted on
@@ -153,6 +154,8 @@ struct udw_library_list::job {
             if (ordered)
                 ordered(made);
             sorted_by = wanted;
+            if (sorted_hook)
+                sorted_hook();
         }
     }
 
@@ -248,6 +251,10 @@ void udw_library_list::set_progress_hook(std::function<void(int64_t, int64_t)> h
 
 void udw_library_list::set_making_hook(std::function<void()> hook) {
     making_hook = std::move(hook);
+}
+
+void udw_library_list::set_sorted_hook(std::function<void()> hook) {
+    sorted_hook = std::move(hook);
 }
 
 void udw_library_list::free_later(std::shared_ptr<void> what) {

@@ -81,6 +81,9 @@ public:
     // cancelled; and as the rows begin to be made of a read that was not.
     static void set_progress_hook(std::function<void(int64_t done, int64_t total)> hook);
     static void set_making_hook(std::function<void()> hook);
+    // The same each time the made rows have been sorted by the list's order,
+    // before the job looks whether an order was given meanwhile.
+    static void set_sorted_hook(std::function<void()> hook);
 
     // How long a load runs before its progress shows, in milliseconds.
     static constexpr int show_progress_after_ms = 1000;
