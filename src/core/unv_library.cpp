@@ -395,37 +395,6 @@ void unv_library::note_cut_last_block(int16_t ai_filenum) {
         damage_.note(damage_kind::unreadable_block, at, damage_walk::node_tree);
 }
 
-int16_t unv_library::uf_load_library_dump_fast(std::vector<s_libentry>& astr_dump,
-                                               const walk_progress& progress) {
-    std::vector<s_libentry> rows;
-    if (const int16_t rc = take_library_dump(rows, progress); rc != 1) {
-        if (rc == 0)
-            astr_dump.clear();
-        return rc;
-    }
-    // The object keeps the rows and the caller gets them too. The copy of a
-    // large list takes seconds: it asks for the Cancel as the walk does,
-    // with every entry read.
-    const auto stopped = [&](std::size_t copied) {
-        return progress && copied % unv_node::rows_per_ask == 0 &&
-               !progress(static_cast<int64_t>(rows.size()), static_cast<int64_t>(rows.size()));
-    };
-    std::vector<s_libentry> copy;
-    copy.reserve(rows.size());
-    for (const s_libentry& row : rows) {
-        if (stopped(copy.size())) {
-            std::vector<library_damage>().swap(istr_entry_damage);
-            damage_ = {};
-            astr_dump.clear();
-            return 0;
-        }
-        copy.push_back(row);
-    }
-    istr_libentry = std::move(rows);
-    astr_dump = std::move(copy);
-    return 1;
-}
-
 int16_t unv_library::take_library_dump(std::vector<s_libentry>& astr_rows,
                                        const walk_progress& progress) {
     std::vector<s_libentry> rows;

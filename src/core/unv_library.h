@@ -70,32 +70,28 @@ public:
     // --- object list by node walk
     // Every entry of the library, node by node in pre-order (a node, its left
     // subtree, its right subtree), completed from each entry's first data
-    // block. 1: astr_dump is replaced (empty for a library without entries);
-    // -1 when the file holds no library or cannot be opened: astr_dump, the
-    // object list and the node parser are left as they were. The list view's
-    // form sets every row's file name to the name given to uf_set_filename;
-    // the object search's form leaves it empty. 0 when `progress` stopped the
-    // load: astr_dump and the object list are then empty and no damage is
-    // noted. It is told before the node walk and after every 64 node blocks,
-    // with the bytes of the node blocks read of the file's size (the most
-    // the walk may read), then before the first entry read and before every
-    // 256 more, with the entries read and their count.
+    // block, handed to astr_rows with every row's file name set to the name
+    // given to uf_set_filename: the object keeps no copy (libentries() is
+    // left empty), so that a list of a million entries is neither held twice
+    // nor copied, and entry_damage() holds the damage per row of astr_rows.
+    // 1: astr_rows is replaced (empty for a library without entries); -1
+    // when the file holds no library or cannot be opened: astr_rows, the
+    // object list and the node parser are left as they were. 0 when
+    // `progress` stopped the load: astr_rows and the object list are then
+    // empty and no damage is noted. It is told before the node walk and
+    // after every 64 node blocks, with the bytes of the node blocks read of
+    // the file's size (the most the walk may read), then before the first
+    // entry read and before every 256 more, with the entries read and their
+    // count.
     //
     // Between the node walk and the entries' read the rows are made of the
     // node blocks, told before the first and every unv_node::rows_per_ask
-    // rows with the node blocks made into rows and their count; at the end
-    // the rows are copied for the caller, told as often with every entry
-    // read.
-    int16_t uf_load_library_dump_fast(std::vector<s_libentry>& astr_dump,
-                                      const walk_progress& progress = {});
-    // The object list as uf_load_library_dump_fast loads it and told alike,
-    // but handed to astr_rows rather than kept and copied: libentries() is
-    // left empty and entry_damage() holds the damage per row of astr_rows.
-    // For a caller that wants the rows once: a list of a million entries is
-    // then neither held twice nor copied. The codes and what a -1 or 0
-    // leaves are uf_load_library_dump_fast's.
+    // rows with the node blocks made into rows and their count.
     int16_t take_library_dump(std::vector<s_libentry>& astr_rows,
                               const walk_progress& progress = {});
+    // The same walk for the object search: the rows, their file names left
+    // empty, are kept as the object list (libentries()) and copied into
+    // astr_directory. 1, or -1 with both left as they were.
     int16_t uf_librarydirectory(std::vector<s_libentry>& astr_directory);
     // Hands the node block at al_offset of the open file and every node block
     // below it to the node parser, in pre-order. A block that cannot be read
@@ -270,7 +266,7 @@ private:
     // with an entry of the library is no damage. False when `progress`,
     // asked every megabyte of blocks, stopped it.
     bool note_entry_chains(const walk_progress& progress);
-    // uf_load_node, told of its progress (see uf_load_library_dump_fast):
+    // uf_load_node, told of its progress (see take_library_dump):
     // false when `progress` stopped the walk.
     bool load_node_tree(int16_t ai_filenum, int64_t al_offset, const walk_progress& progress);
     // uf_load_lib_info on `file`, open on this object's file, or on the file

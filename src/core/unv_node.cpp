@@ -133,20 +133,16 @@ QByteArray unv_node::uf_node(int32_t ai_index) const {
 }
 
 int16_t unv_node::uf_parse(std::vector<s_libentry>& astr_libentry) const {
-    return parse_rows(astr_libentry, encoding::ansi);
+    return parse_rows_told(astr_libentry, {});
 }
 
 int32_t unv_node::uf_parse_xref(std::vector<s_xref_libentry>& astr_xref_libentry) const {
-    return parse_owners(astr_xref_libentry, encoding::ansi);
+    return parse_owners_told(astr_xref_libentry, {});
 }
 
 int16_t unv_node::parse_rows_told(std::vector<s_libentry>& astr_libentry,
                                   const parse_progress& progress) const {
-    return parse_rows(astr_libentry, form(), progress);
-}
-
-int16_t unv_node::parse_rows(std::vector<s_libentry>& astr_libentry, encoding form,
-                             const parse_progress& progress) const {
+    const encoding form = this->form();
     const format::entry_layout& at = layout_of(form);
     unv_long lnv_long;
     const n_pb_datetime lnv_pb_datetime;
@@ -182,11 +178,7 @@ int16_t unv_node::parse_rows(std::vector<s_libentry>& astr_libentry, encoding fo
 
 int32_t unv_node::parse_owners_told(std::vector<s_xref_libentry>& astr_xref_libentry,
                                     const parse_progress& progress) const {
-    return parse_owners(astr_xref_libentry, form(), progress);
-}
-
-int32_t unv_node::parse_owners(std::vector<s_xref_libentry>& astr_xref_libentry, encoding form,
-                               const parse_progress& progress) const {
+    const encoding form = this->form();
     std::size_t made = 0;
     bool stopped = false;
     for (int32_t i = 0; i < ii_cnt && !stopped; ++i) {

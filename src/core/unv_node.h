@@ -41,7 +41,7 @@ public:
     // read_node_entries in core/node_entries.h), so that every owner is a row
     // of the object list, also on a damaged node. Returns the number of nodes
     // plus 1.
-    virtual int32_t uf_parse_xref(std::vector<s_xref_libentry>& astr_xref_libentry) const;
+    int32_t uf_parse_xref(std::vector<s_xref_libentry>& astr_xref_libentry) const;
     // Writes one row per entry of every collected node, in node order and the
     // stored order within a node, from the array's first row on: the array
     // grows as needed and rows past the last one written stay as they were.
@@ -50,7 +50,7 @@ public:
     // read_node_entries reads them (core/node_entries.h): while the position
     // holds "ENT*", up to an entry whose name length is below 1 or whose name
     // runs past the node's bytes. Returns 1.
-    virtual int16_t uf_parse(std::vector<s_libentry>& astr_libentry) const;
+    int16_t uf_parse(std::vector<s_libentry>& astr_libentry) const;
     // Told now and then while the rows are made how many node blocks are
     // made into rows and how many there are; false stops the making.
     using parse_progress = std::function<bool(int64_t done, int64_t total)>;
@@ -85,12 +85,9 @@ public:
     QByteArray uf_node(int32_t ai_index) const;
 
 protected:
-    // The form of the entries the parser reads.
+    // The form of the entries the parser reads: all that a parser of another
+    // form states (unv_node_w).
     virtual encoding form() const { return encoding::ansi; }
-    int16_t parse_rows(std::vector<s_libentry>& astr_libentry, encoding form,
-                       const parse_progress& progress = {}) const;
-    int32_t parse_owners(std::vector<s_xref_libentry>& astr_xref_libentry, encoding form,
-                         const parse_progress& progress = {}) const;
 
     std::vector<QByteArray> iblb_node;
     // Both counters are 32 bits wide so that no number of nodes wraps them.

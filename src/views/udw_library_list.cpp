@@ -42,6 +42,7 @@ void keep_to_the_end(std::function<void()> what) {
     const std::lock_guard lock(mutex);
     kept->push_back(std::move(what));
 }
+std::function<void()> sorted_hook;
 
 // Loads started whose rows are not yet taken nor their list gone (the
 // window's thread alone counts them), and jobs not yet ended (counted on
@@ -189,6 +190,8 @@ struct udw_library_list::job {
             if (ordered)
                 ordered(made);
             sorted_by = wanted;
+            if (sorted_hook)
+                sorted_hook();
         }
     }
 
@@ -283,6 +286,10 @@ void udw_library_list::set_progress_hook(std::function<void(int64_t, int64_t)> h
 
 void udw_library_list::set_making_hook(std::function<void()> hook) {
     making_hook = std::move(hook);
+}
+
+void udw_library_list::set_sorted_hook(std::function<void()> hook) {
+    sorted_hook = std::move(hook);
 }
 
 void udw_library_list::free_later(std::shared_ptr<void> what) {

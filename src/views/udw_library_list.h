@@ -100,6 +100,9 @@ public:
     // The same on the thread that frees what a load let go of (its job,
     // the list's old rows), before it is freed. Tests hold it there.
     static void set_free_hook(std::function<void()> hook);
+    // The same each time the made rows have been sorted by the list's order,
+    // before the job looks whether an order was given meanwhile.
+    static void set_sorted_hook(std::function<void()> hook);
 
     // How long a load runs before its progress shows, in milliseconds.
     static constexpr int show_progress_after_ms = 1000;
@@ -160,11 +163,6 @@ protected:
         std::shared_ptr<unv_library> library, std::shared_ptr<void> keep, const QString& listed,
         std::function<int16_t(unv_library&, const unv_library::walk_progress&)> read_with) const;
 
-public:
-    // The bound library (not owned), whose file a reload reads.
-    unv_library* inv_library = nullptr;
-
-protected:
     // What a load of `library` left to say, as the lists say it once their
     // sheet has heard that it ended: nothing after a Cancel; memory the
     // system could not give the file's `listed` ("entries", "blocks"); else
@@ -187,7 +185,11 @@ protected:
     // that the list is loading and its rows cannot be used yet.
     bool says_loading(const QString& title);
 
+    // The bound library (see uf_set_library); null when there is none.
+    unv_library* bound_library() const { return inv_library; }
+
 private:
+    unv_library* inv_library = nullptr;  // not owned
     struct job;
     void on_job_finished();
     // Takes what the ended job made (nothing after a Cancel), unless the

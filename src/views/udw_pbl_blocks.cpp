@@ -115,10 +115,10 @@ std::optional<udw_pbl_blocks::row_block> udw_pbl_blocks::current_block() const {
 
 void udw_pbl_blocks::ue_export() {
     const auto block = current_block();
-    if (!block || inv_library == nullptr)
+    if (!block || bound_library() == nullptr)
         return;
     const QString proposed = QStringLiteral("Start_at_block_%1.raw").arg(block->value);
-    const QString filename = inv_library->uf_get_filename();
+    const QString filename = bound_library()->uf_get_filename();
     const block_export what = read_block_export(filename, block->offset);
     if (what.result == 1)
         unv_filesystem().uf_blob_saveas(proposed, proposed, what.bytes);
@@ -131,15 +131,15 @@ void udw_pbl_blocks::ue_export() {
 void udw_pbl_blocks::ue_dumpblock() {
     const auto block = current_block();
     w_lib_frame* frame = gw_frame();
-    if (!block || block->value <= 0 || inv_library == nullptr || frame == nullptr)
+    if (!block || block->value <= 0 || bound_library() == nullptr || frame == nullptr)
         return;
     sheet_openers::open_request(
-        *frame, dump_block_request{inv_library->uf_get_filename(), block->offset, this});
+        *frame, dump_block_request{bound_library()->uf_get_filename(), block->offset, this});
 }
 
 void udw_pbl_blocks::ue_object_info() {
-    if (inv_library != nullptr)
-        open_object_info(inv_library->uf_get_filename());
+    if (bound_library() != nullptr)
+        open_object_info(bound_library()->uf_get_filename());
 }
 
 }  // namespace tarnvik

@@ -93,7 +93,7 @@ TEST(unv_library, locates_the_library_and_its_form) {
     EXPECT_EQ(library.uf_load_library_xref(), -1);
     EXPECT_EQ(library.uf_load_library_xnod(), -1);
     std::vector<s_libentry> rows;
-    EXPECT_EQ(library.uf_load_library_dump_fast(rows), -1);
+    EXPECT_EQ(library.take_library_dump(rows), -1);
     QByteArray info;
     EXPECT_EQ(library.uf_load_blocks_of_object_info(info), -1);
     EXPECT_EQ(library.uf_get_pblcomment(dir.path()), "");
@@ -156,12 +156,13 @@ TEST(unv_library, walks_the_node_tree_in_pre_order_in_both_forms) {
             unv_library library;
             ASSERT_EQ(library.uf_set_filename(path), 1);
             std::vector<s_libentry> dump;
-            ASSERT_EQ(library.uf_load_library_dump_fast(dump), 1);
+            ASSERT_EQ(library.take_library_dump(dump), 1);
             const std::vector<QString> order{"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"};
             EXPECT_EQ(names(dump), order);
             for (const auto& row : dump)
                 EXPECT_EQ(row.s_filename, path);
-            EXPECT_EQ(names(library.libentries()), order);
+            // Handed over: the object keeps none of them.
+            EXPECT_TRUE(library.libentries().empty());
 
             std::vector<s_libentry> directory;
             ASSERT_EQ(library.uf_librarydirectory(directory), 1);
@@ -237,7 +238,7 @@ TEST(unv_library, a_damaged_tree_gives_what_can_be_read_and_ends) {
             ASSERT_EQ(library.uf_set_filename(path), 1);
             EXPECT_EQ(library.damage(), library_damage{});
             std::vector<s_libentry> dump{s_libentry{}};
-            EXPECT_EQ(library.uf_load_library_dump_fast(dump), 1);
+            EXPECT_EQ(library.take_library_dump(dump), 1);
             EXPECT_EQ(names(dump), c.names);
             EXPECT_EQ(library.damage(), expected);
             EXPECT_EQ(library.uf_load_library_xnod(), 1);
@@ -285,7 +286,7 @@ TEST(unv_library, entry_records_that_end_before_their_count_are_noted_at_their_n
             unv_library library;
             ASSERT_EQ(library.uf_set_filename(path), 1);
             std::vector<s_libentry> dump;
-            EXPECT_EQ(library.uf_load_library_dump_fast(dump), 1);
+            EXPECT_EQ(library.take_library_dump(dump), 1);
             const library_damage expected = node_damage(c.kind, layout.nodes[c.node].offset);
             EXPECT_EQ(library.damage(), expected);
             // The node listing and the cross-reference read the same records
@@ -329,7 +330,7 @@ TEST(unv_library, a_node_that_counts_more_entries_than_it_holds_is_told_in_its_o
         unv_library library;
         ASSERT_EQ(library.uf_set_filename(path), 1);
         std::vector<s_libentry> dump;
-        EXPECT_EQ(library.uf_load_library_dump_fast(dump), 1);
+        EXPECT_EQ(library.take_library_dump(dump), 1);
         std::vector<QString> listed = names(dump);
         std::sort(listed.begin(), listed.end());
         EXPECT_EQ(listed, held);
@@ -438,7 +439,7 @@ TEST(unv_library, the_open_tells_a_chain_that_does_not_hold_its_entry_and_every_
             unv_library library;
             ASSERT_EQ(library.uf_set_filename(path), 1);
             std::vector<s_libentry> rows;
-            EXPECT_EQ(library.uf_load_library_dump_fast(rows), 1);
+            EXPECT_EQ(library.take_library_dump(rows), 1);
             EXPECT_EQ(library.damage(), c.expected(layout));
         }
     }
@@ -455,7 +456,7 @@ TEST(unv_library, the_open_tells_a_chain_that_does_not_hold_its_entry_and_every_
         unv_library library;
         EXPECT_EQ(library.uf_set_filename(test::write_file(dir, "cut.exe", file)), -1);
         std::vector<s_libentry> rows;
-        EXPECT_NE(library.uf_load_library_dump_fast(rows), 1);
+        EXPECT_NE(library.take_library_dump(rows), 1);
         EXPECT_TRUE(rows.empty());
     }
 }
@@ -482,7 +483,7 @@ TEST(unv_library, the_list_shows_no_comment_that_runs_past_its_entry) {
         unv_library library;
         ASSERT_EQ(library.uf_set_filename(path), 1);
         std::vector<s_libentry> rows;
-        ASSERT_EQ(library.uf_load_library_dump_fast(rows), 1);
+        ASSERT_EQ(library.take_library_dump(rows), 1);
         ASSERT_EQ(rows.size(), 3u);
         for (const s_libentry& row : rows) {
             SCOPED_TRACE(row.s_objectname.toStdString());
@@ -516,7 +517,7 @@ TEST(unv_library, overlapping_node_blocks_are_read_no_more_than_the_file_holds) 
     EXPECT_LE(static_cast<int64_t>(library.xnod_blocks().size()), file.size() / 3072);
     EXPECT_GE(library.xnod_blocks().size(), 2u);
     std::vector<s_libentry> rows;
-    EXPECT_EQ(library.uf_load_library_dump_fast(rows), 1);
+    EXPECT_EQ(library.take_library_dump(rows), 1);
     EXPECT_LE(static_cast<int64_t>(library.node_parser()->uf_node_count()), file.size() / 3072);
     EXPECT_EQ(names(rows), std::vector<QString>{"w_main.srw"});
     // The file has room for size / 3072 node blocks side by side: the root
@@ -534,14 +535,15 @@ TEST(unv_library, a_walk_that_finds_no_library_leaves_everything_as_it_was) {
     const QString path = test::write_file(dir, "a.pbl", tree_library(library_form::ansi).build());
     unv_library library;
     ASSERT_EQ(library.uf_set_filename(path), 1);
+    // The object list kept by the object, as the search's walk keeps it.
     std::vector<s_libentry> dump;
-    ASSERT_EQ(library.uf_load_library_dump_fast(dump), 1);
+    ASSERT_EQ(library.uf_librarydirectory(dump), 1);
     const unv_node* parser = library.node_parser();
 
     test::write_file(dir, "a.pbl", QByteArray(4096, 'x'));
     std::vector<s_libentry> target{s_libentry{}};
     target[0].s_objectname = "kept";
-    EXPECT_EQ(library.uf_load_library_dump_fast(target), -1);
+    EXPECT_EQ(library.take_library_dump(target), -1);
     EXPECT_EQ(library.uf_librarydirectory(target), -1);
     ASSERT_EQ(target.size(), 1u);
     EXPECT_EQ(target[0].s_objectname, "kept");
@@ -555,7 +557,7 @@ TEST(unv_library, a_library_without_entries_empties_the_target) {
     unv_library library;
     ASSERT_EQ(library.uf_set_filename(path), 1);
     std::vector<s_libentry> target{s_libentry{}};
-    EXPECT_EQ(library.uf_load_library_dump_fast(target), 1);
+    EXPECT_EQ(library.take_library_dump(target), 1);
     EXPECT_TRUE(target.empty());
 }
 
@@ -1609,56 +1611,48 @@ TEST(unv_library, the_object_list_reports_its_node_walk_and_entries_and_stops_wh
     unv_library plain;
     ASSERT_EQ(plain.uf_set_filename(path), 1);
     std::vector<s_libentry> plain_rows;
-    ASSERT_EQ(plain.uf_load_library_dump_fast(plain_rows), 1);
+    ASSERT_EQ(plain.take_library_dump(plain_rows), 1);
     ASSERT_EQ(plain_rows.size(), std::size_t(entries));
     ASSERT_FALSE(plain.damage().sound());
 
     // What the load tells, in order: before the node walk and after every
     // 64 node blocks of 3,072 bytes, against the file's size; before the
-    // rows are made of the 300 nodes; before the entries 1, 257 of 300; and,
-    // where the rows are kept and copied for the caller, before the copy,
-    // with every entry read. Handed over, the rows are not copied.
+    // rows are made of the 300 nodes; before the entries 1, 257 of 300.
     using report = std::pair<int64_t, int64_t>;
     const std::vector<report> walk = {
         {0, size},          {64 * 3072, size}, {128 * 3072, size}, {192 * 3072, size},
         {256 * 3072, size}, {0, entries},      {0, entries},       {256, entries},
     };
-    std::vector<report> copied = walk;
-    copied.emplace_back(entries, entries);
     struct Case {
         int allowed;  // reports answered true before the first false; -1 all
         int16_t rc;
-        bool handed_over;  // take_library_dump, else uf_load_library_dump_fast
     };
     const Case cases[] = {
-        {-1, 1, false},  // told all, stopped never: the list as without a callback
-        {0, 0, false},   // stopped before the node walk
-        {3, 0, false},   // stopped in the node walk
-        {5, 0, false},   // stopped before the rows are made of the nodes
-        {6, 0, false},   // stopped before the first entry is read
-        {7, 0, false},   // stopped among the entries
-        {8, 0, false},   // stopped before the copy
-        {-1, 1, true},  {5, 0, true}, {7, 0, true},
+        {-1, 1},  // told all, stopped never: the list as without a callback
+        {0, 0},   // stopped before the node walk
+        {3, 0},   // stopped in the node walk
+        {5, 0},   // stopped before the rows are made of the nodes
+        {6, 0},   // stopped before the first entry is read
+        {7, 0},   // stopped among the entries
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.allowed << (c.handed_over ? " handed over" : ""));
+        SCOPED_TRACE(c.allowed);
         unv_library library;
         ASSERT_EQ(library.uf_set_filename(path), 1);
-        // What the object and the caller held before.
+        // What the object (the search's walk keeps its list) and the caller
+        // held before.
         std::vector<s_libentry> rows;
-        ASSERT_EQ(library.uf_load_library_dump_fast(rows), 1);
+        ASSERT_EQ(library.uf_librarydirectory(rows), 1);
         rows.resize(2);
         std::vector<report> told;
         const auto progress = [&](int64_t done, int64_t total) {
             told.emplace_back(done, total);
             return c.allowed < 0 || static_cast<int>(told.size()) <= c.allowed;
         };
-        const int16_t rc = c.handed_over ? library.take_library_dump(rows, progress)
-                                         : library.uf_load_library_dump_fast(rows, progress);
+        const int16_t rc = library.take_library_dump(rows, progress);
         EXPECT_EQ(rc, c.rc);
-        const std::vector<report>& all = c.handed_over ? walk : copied;
-        const std::size_t count = c.allowed < 0 ? all.size() : std::size_t(c.allowed) + 1;
-        EXPECT_EQ(told, std::vector<report>(all.begin(), all.begin() + std::ptrdiff_t(count)));
+        const std::size_t count = c.allowed < 0 ? walk.size() : std::size_t(c.allowed) + 1;
+        EXPECT_EQ(told, std::vector<report>(walk.begin(), walk.begin() + std::ptrdiff_t(count)));
         if (rc == 1) {
             EXPECT_EQ(names(rows), names(plain_rows));
             for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -1667,9 +1661,8 @@ TEST(unv_library, the_object_list_reports_its_node_walk_and_entries_and_stops_wh
             }
             EXPECT_EQ(library.damage(), plain.damage());
             EXPECT_EQ(library.entry_damage(), plain.entry_damage());
-            // Kept, or handed over and kept no more.
-            EXPECT_EQ(names(library.libentries()),
-                      c.handed_over ? std::vector<QString>() : names(rows));
+            // Handed over, and kept no more.
+            EXPECT_TRUE(library.libentries().empty());
         } else {
             EXPECT_TRUE(rows.empty());
             EXPECT_TRUE(library.libentries().empty());

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <vector>
 
 #include "core/library_damage.h"
 #include "core/s_libentry.h"
+#include "runtime/datawindow/dw_interrupt.h"
 #include "views/damaged_rows.h"
 
 namespace tarnvik {
@@ -74,6 +76,48 @@ TEST(damaged_rows, of_two_rows_alike_the_first_keeps_its_damage_and_a_sound_load
     const damaged_rows fewer(rows, {{}, shared_at(0x400)});
     EXPECT_EQ(fewer.find(0xA00, QStringLiteral("d_y.srd")), nullptr);
     EXPECT_NE(fewer.find(0x1000, QStringLiteral("d_x.srd")), nullptr);
+}
+
+// The table is made in a list's load, on its thread, and a Cancel stops it
+// as it stops the store's fill (see dw_interrupt.h): both its walk over the
+// rows and its sort ask, each where the other has nothing to ask about.
+TEST(damaged_rows, a_cancel_stops_the_table_in_its_walk_and_in_its_sort) {
+    struct Case {
+        const char* name;
+        int rows;
+        bool damaged;
+    };
+    const Case cases[] = {
+        // Sound rows leave the sort nothing: the walk over them asks.
+        {"many sound rows", 50'000, false},
+        // Fewer rows than the walk passes between two questions (4,096):
+        // the sort of the damaged ones asks.
+        {"a few thousand damaged rows", 4'000, true},
+        {"many damaged rows", 50'000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<s_libentry> rows;
+        std::vector<library_damage> damage;
+        for (int i = 0; i < c.rows; ++i) {
+            // First blocks in no order: the sort has work to do.
+            const int32_t block = 0x400 + (i * 7919 % c.rows) * 0x200;
+            rows.push_back(row(QStringLiteral("w_%1.srw").arg(i), block));
+            damage.push_back(c.damaged ? shared_at(block) : library_damage{});
+        }
+        {
+            std::atomic<bool> cancelled{true};
+            const dw_interrupt_scope scope(cancelled);
+            EXPECT_THROW({ const damaged_rows table(rows, damage); }, dw_interrupted);
+        }
+        // Not cancelled, the same table is made whole.
+        std::atomic<bool> cancelled{false};
+        const dw_interrupt_scope scope(cancelled);
+        const damaged_rows table(rows, damage);
+        EXPECT_EQ(table.empty(), !c.damaged);
+        const library_damage* last = table.find(rows.back().ul_offset, rows.back().s_objectname);
+        EXPECT_EQ(last != nullptr, c.damaged);
+    }
 }
 
 }  // namespace tarnvik

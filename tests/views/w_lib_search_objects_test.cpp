@@ -1184,8 +1184,9 @@ TEST_F(search_test, the_event_loop_keeps_turning_during_a_search_of_200_librarie
     start(*sheet, root, QStringLiteral("*"));
     // What is measured is the search's own share of the turns. One paint of
     // the list alone takes longer than 100 ms in the sanitizer build, so the
-    // frame goes off the screen here; the release benchmark measures the
-    // search in the window, paints included.
+    // frame goes off the screen here; the release benchmark
+    // (BM_search_longest_stall) measures the search in the window, paints
+    // included.
     frame->hide();
     test::event_loop_gaps gaps;
     gaps.start();

@@ -503,42 +503,6 @@ TEST_F(w_s_library_dump_test, the_event_loop_keeps_turning_while_a_large_library
     EXPECT_TRUE(env.dialogs.messages.empty());
 }
 
-// A load that ends within a second shows no progress: what shows over the
-// list comes only once the load has taken its time.
-TEST_F(w_s_library_dump_test, a_load_shorter_than_the_progress_s_delay_shows_no_progress) {
-    frame->show();
-    ASSERT_TRUE(test::make_active(*frame));
-    const QString path = write(QStringLiteral("three.pbl"), three_entries().build());
-    w_s_library_dump* sheet = open(path);
-    ASSERT_NE(sheet, nullptr);
-    udw_pbl_dump& list = *sheet->dw_lib_blocks;
-    auto* progress = list.findChild<QFrame*>(QStringLiteral("load_progress"));
-    ASSERT_NE(progress, nullptr);
-
-    // When the progress shows, counted from the reload's start: on a busy
-    // machine a load of three entries may take its second, and the progress
-    // then shows, but never before.
-    struct shown_watch : QObject {
-        QElapsedTimer since;
-        std::vector<qint64> shown_after;
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Show)
-                shown_after.push_back(since.elapsed());
-            return false;
-        }
-    } watch;
-    progress->installEventFilter(&watch);
-    watch.since.start();
-    list.setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
-    ASSERT_TRUE(test::turn_until([&] { return !list.loading(); }));
-    progress->removeEventFilter(&watch);
-    for (const qint64 after : watch.shown_after)
-        EXPECT_GE(after, udw_library_list::show_progress_after_ms) << "the progress showed at once";
-    EXPECT_FALSE(progress->isVisible());
-    EXPECT_EQ(sorted(column(list, QStringLiteral("objectname"))), sorted(entry_names));
-}
-
 namespace {
 
 // Holds the loads' reads on their threads, once they have read, until the
@@ -602,6 +566,29 @@ void post_key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         text = QChar(key).toLower();
     QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, modifiers, text));
     QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
+}
+
+// A left click at `at` of `viewport`, queued as the mouse's are.
+void post_click(QWidget* viewport, QPoint at) {
+    const QPointF local(at);
+    const QPointF global(viewport->mapToGlobal(at));
+    QCoreApplication::postEvent(
+        viewport, new QMouseEvent(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton,
+                                  Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        viewport, new QMouseEvent(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton,
+                                  Qt::NoButton, Qt::NoModifier));
+}
+
+// Waits on the window's thread, without turning its event loop, until every
+// load's job has ended: what the window would do meanwhile waits in its
+// queue, behind what was posted before.
+bool jobs_ended_without_a_turn() {
+    QElapsedTimer waited;
+    waited.start();
+    while (udw_library_list::jobs_running() > 0 && waited.elapsed() < 20'000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return udw_library_list::jobs_running() == 0;
 }
 
 // What a test sees of a load it holds: the sheet, its list and the
@@ -737,6 +724,76 @@ TEST_F(w_s_library_dump_test, keys_given_while_a_list_loads_act_at_once) {
     }
 }
 
+// A load past a second shows its progress over the list; a shorter one shows
+// none. The second is the one the program promises, stated here on its own:
+// the progress never shows sooner after the reload's start, and a load that
+// takes longer shows it once its second has passed.
+TEST_F(w_s_library_dump_test, a_load_shows_its_progress_once_it_has_taken_a_second) {
+    constexpr qint64 second_ms = 1000;
+    frame->show();
+    ASSERT_TRUE(test::make_active(*frame));
+    const QString path = write(QStringLiteral("three.pbl"), three_entries().build());
+    w_s_library_dump* sheet = open(path);
+    ASSERT_NE(sheet, nullptr);
+    udw_pbl_dump& list = *sheet->dw_lib_blocks;
+    auto* progress = list.findChild<QFrame*>(QStringLiteral("load_progress"));
+    ASSERT_NE(progress, nullptr);
+
+    // When the progress shows, counted from before the reload's start.
+    struct shown_watch : QObject {
+        QElapsedTimer since;
+        std::vector<qint64> shown_after;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Show)
+                shown_after.push_back(since.elapsed());
+            return false;
+        }
+    };
+    struct Case {
+        const char* name;
+        bool held_until_shown;  // else the read takes a fifth of a second
+    };
+    const Case cases[] = {
+        {"a load of a fifth of a second", false},
+        {"a load held until its progress shows", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown_watch watch;
+        progress->installEventFilter(&watch);
+        std::optional<held_reads> held;
+        if (c.held_until_shown)
+            held.emplace();
+        else
+            udw_library_list::set_read_hook(
+                [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
+        watch.since.start();
+        list.setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        if (held) {
+            EXPECT_TRUE(turn_until([&] { return progress->isVisible(); }))
+                << "a long load showed no progress";
+            held->release();
+        }
+        const bool ended = turn_until([&] { return !list.loading(); });
+        held.reset();
+        udw_library_list::set_read_hook({});
+        progress->removeEventFilter(&watch);
+        ASSERT_TRUE(ended);
+        // On a busy machine a short load may take its second too, and then
+        // shows its progress, but never sooner.
+        for (const qint64 after : watch.shown_after)
+            EXPECT_GE(after, second_ms) << "the progress showed before the load had taken a second";
+        if (c.held_until_shown) {
+            ASSERT_FALSE(watch.shown_after.empty());
+            EXPECT_LT(watch.shown_after.front(), second_ms + 1500)
+                << "the progress came long after the load's second";
+        }
+        EXPECT_FALSE(progress->isVisible());
+        EXPECT_EQ(sorted(column(list, QStringLiteral("objectname"))), sorted(entry_names));
+    }
+}
+
 // A sheet closed while its load is held after the read gives the job up
 // there: the job ends without making the rows nobody will see.
 TEST_F(w_s_library_dump_test, a_sheet_closed_during_its_read_ends_its_job_before_the_rows) {
@@ -759,6 +816,34 @@ TEST_F(w_s_library_dump_test, a_sheet_closed_during_its_read_ends_its_job_before
         held.release();
         EXPECT_TRUE(turn_until([] { return udw_library_list::jobs_running() == 0; }))
             << "the job went on after its sheet closed";
+    }
+    udw_library_list::set_making_hook({});
+    EXPECT_FALSE(made) << "the job made the rows of a closed sheet";
+    EXPECT_EQ(udw_library_list::loads_under_way(), 0);
+    EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
+// The sheet lets go of its load as it closes, not once Qt deletes it, which
+// comes only with a later turn of the event loop: a read that ends in
+// between makes no rows.
+TEST_F(w_s_library_dump_test, a_closing_sheet_gives_its_load_up_as_it_closes) {
+    frame->show();
+    ASSERT_TRUE(test::make_active(*frame));
+    const QString path = write(QStringLiteral("three.pbl"), three_entries().build());
+    std::atomic<bool> made{false};
+    udw_library_list::set_making_hook([&made] { made = true; });
+    {
+        held_reads held;
+        held_load load;
+        open_held(*frame, path, held, load);
+        if (HasFatalFailure()) {
+            udw_library_list::set_making_hook({});
+            return;
+        }
+        window_of(load.sheet)->close();
+        EXPECT_FALSE(load.sheet.isNull()) << "the sheet went with its close";
+        held.release();
+        EXPECT_TRUE(jobs_ended_without_a_turn()) << "the job went on after its sheet closed";
     }
     udw_library_list::set_making_hook({});
     EXPECT_FALSE(made) << "the job made the rows of a closed sheet";
@@ -875,14 +960,7 @@ TEST_F(w_s_library_dump_test, a_header_click_during_a_reload_sorts_no_rows_on_th
         ASSERT_TRUE(held);
         ASSERT_TRUE(list.loading());
         // The click comes by the event queue, as the mouse's do.
-        const QPointF at(name_header);
-        const QPointF global(list.viewport()->mapToGlobal(name_header));
-        QCoreApplication::postEvent(
-            list.viewport(), new QMouseEvent(QEvent::MouseButtonPress, at, at, global,
-                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-        QCoreApplication::postEvent(list.viewport(),
-                                    new QMouseEvent(QEvent::MouseButtonRelease, at, at, global,
-                                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        post_click(list.viewport(), name_header);
         const bool clicked = turn_until([&] {
             return list.Describe(QStringLiteral("datawindow.table.sort")) == u"objectname D";
         });
@@ -895,6 +973,85 @@ TEST_F(w_s_library_dump_test, a_header_click_during_a_reload_sorts_no_rows_on_th
         EXPECT_FALSE(list.loading());
         EXPECT_EQ(column(list, QStringLiteral("objectname")), reversed(sorted(entry_names)));
         EXPECT_EQ(sorts.count(), 0) << "rows were sorted on the window's thread";
+    }
+}
+
+// A header click while the reload's job sorts its rows, or after the job has
+// sorted them and before the window takes them, gives the rows shown the
+// clicked order: the job sorts them again for an order given during its
+// sort, and the window sorts them for one the job never saw. The list never
+// shows the old order under the new header.
+TEST_F(w_s_library_dump_test, a_header_click_as_the_reload_sorts_orders_the_rows_it_shows) {
+    const QString path = write(QStringLiteral("three.pbl"), three_entries().build());
+    w_s_library_dump* sheet = open(path);
+    ASSERT_NE(sheet, nullptr);
+    udw_pbl_dump& list = *sheet->dw_lib_blocks;
+    const QPoint name_header = list.painted_rect(QStringLiteral("objectname_t"), 0).center();
+    struct Case {
+        const char* name;
+        bool after_the_job;  // else while the job is held in its sort
+    };
+    const Case cases[] = {
+        {"while the job sorts", false},
+        {"after the job has sorted, before the window takes the rows", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The rows by name, as the list shows them before the reload.
+        ASSERT_EQ(list.SetSort(QStringLiteral("objectname A")), 1);
+        ASSERT_EQ(list.Sort(), 1);
+        ASSERT_EQ(column(list, QStringLiteral("objectname")), sorted(entry_names));
+        // The job held once it has sorted the rows the first time.
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool reached = false, released = false;
+        udw_library_list::set_sorted_hook([&] {
+            std::unique_lock lock(mutex);
+            if (reached)
+                return;
+            reached = true;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
+        });
+        const auto release = [&] {
+            {
+                const std::lock_guard lock(mutex);
+                released = true;
+            }
+            changed.notify_all();
+        };
+        QSignalSpy sorts(&list.store(), &dw_store::sorted);
+        list.setFocus();
+        post_key(Qt::Key_F5);
+        const bool held = turn_until([&] {
+            const std::lock_guard lock(mutex);
+            return reached;
+        });
+        if (!held)
+            release();
+        ASSERT_TRUE(held);
+        ASSERT_TRUE(list.loading());
+        post_click(list.viewport(), name_header);
+        if (c.after_the_job) {
+            // The job ends before the window's thread turns again: the click
+            // waits in its queue, ahead of the job's end.
+            release();
+            EXPECT_TRUE(jobs_ended_without_a_turn());
+        } else {
+            const bool clicked = turn_until([&] {
+                return list.Describe(QStringLiteral("datawindow.table.sort")) == u"objectname D";
+            });
+            release();
+            EXPECT_TRUE(clicked);
+        }
+        test::settle();
+        udw_library_list::set_sorted_hook({});
+        EXPECT_FALSE(list.loading());
+        EXPECT_EQ(list.Describe(QStringLiteral("datawindow.table.sort")), "objectname D");
+        EXPECT_EQ(column(list, QStringLiteral("objectname")), reversed(sorted(entry_names)));
+        if (!c.after_the_job) {
+            EXPECT_EQ(sorts.count(), 0) << "the job left the click's order to the window";
+        }
     }
 }
 

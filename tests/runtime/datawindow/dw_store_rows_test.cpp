@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <random>
 #include <ranges>
 #include <tuple>
@@ -407,6 +409,69 @@ TEST(dw_store_interrupt, sorts_in_runs_keep_the_order_and_stop_once_cancelled) {
         else
             dw_interruptible_sort(copy.begin(), copy.end(), whole_count);
         EXPECT_LT(stopped_after, whole / 4);
+    }
+}
+
+// A list sorted inside each of the sort's runs but not across the edge
+// between two of them is not in order: the check that spares a list already
+// in order its sort holds the last row of a run against the next run's first,
+// and the store sorts such a list, on each of its ways with that check.
+TEST(dw_store_interrupt, rows_in_order_inside_each_run_but_not_across_an_edge_are_sorted) {
+    const size_t run = dw_sort_run;
+    struct Case {
+        const char* name;
+        size_t rows;
+        size_t edge;  // the first row of the run that begins out of order
+    };
+    const Case cases[] = {
+        {"the first edge", 2 * run, run},
+        {"the second edge, the last run short", 2 * run + 100, 2 * run},
+        {"the second edge of four runs", 4 * run, 2 * run},
+    };
+    const QString syntax = QStringLiteral(
+        "release 9;\r\ndatawindow(units=0 )\r\ntable( column=(type=long name=l dbname=\"l\" ) "
+        "column=(type=long name=m dbname=\"m\" ) column=(type=char(20) name=t dbname=\"t\" ) "
+        ")\r\n");
+    // Sorts by one number, by two numbers, and by a number then a text with
+    // a null (the store's three ways that look first whether the rows are in
+    // order).
+    const char* sorts[] = {"l A", "l A, m A", "l A, t A"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each row's number is its place, but the last row before the edge
+        // holds more than the rows after it: every run is in order, the pair
+        // across the edge is not.
+        std::vector<int64_t> keys(c.rows);
+        for (size_t i = 0; i < c.rows; ++i)
+            keys[i] = int64_t(i);
+        keys[c.edge - 1] = int64_t(c.edge) + 5;
+        const auto less = std::less<int64_t>();
+        for (size_t at = 0; at < c.rows; at += run)
+            ASSERT_TRUE(std::is_sorted(keys.begin() + std::ptrdiff_t(at),
+                                       keys.begin() + std::ptrdiff_t(std::min(c.rows, at + run))));
+        EXPECT_FALSE(dw_is_sorted_in_runs(keys.begin(), keys.end(), less));
+        auto expected = keys;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_TRUE(dw_is_sorted_in_runs(expected.begin(), expected.end(), less));
+
+        std::vector<
+            std::tuple<std::optional<int64_t>, std::optional<int64_t>, std::optional<QString>>>
+            records;
+        for (size_t i = 0; i < c.rows; ++i)
+            records.emplace_back(keys[i], int64_t{0},
+                                 i == 0 ? std::nullopt : std::optional(QStringLiteral("x")));
+        for (const char* sort : sorts) {
+            SCOPED_TRACE(sort);
+            dw_store store;
+            ASSERT_EQ(store.Create(syntax), 1);
+            ASSERT_EQ(store.assign_records(records), int32_t(c.rows));
+            ASSERT_EQ(store.SetSort(QString::fromLatin1(sort)), 1);
+            ASSERT_EQ(store.Sort(), 1);
+            std::vector<int64_t> shown(c.rows);
+            for (size_t i = 0; i < c.rows; ++i)
+                shown[i] = int64_t(store.GetItemNumber(int32_t(i + 1), QStringLiteral("l")));
+            EXPECT_EQ(shown, expected);
+        }
     }
 }
 
