@@ -113,6 +113,20 @@ public:
         const auto [taken, fresh] = off_grid_.try_emplace(at, walk);
         return fresh ? 0 : taken->second;
     }
+    // The walk that took the block at `at`, 0 for none; takes nothing.
+    int64_t taker(int64_t at) const {
+        namespace format = library_format;
+        if (on_grid_ && grid_started_ && at >= 0 && at % format::block_size == grid_offset_ &&
+            at / format::block_size / page_blocks < max_pages) {
+            const int64_t n = at / format::block_size;
+            const auto index = static_cast<std::size_t>(n / page_blocks);
+            if (index >= pages_.size() || !pages_[index])
+                return 0;
+            return (*pages_[index])[static_cast<std::size_t>(n % page_blocks)];
+        }
+        const auto taken = off_grid_.find(at);
+        return taken == off_grid_.end() ? 0 : taken->second;
+    }
 
     int64_t blocks = 0;   // read by all the walks
     int64_t payload = 0;  // taken by all the walks
@@ -165,7 +179,8 @@ enum class chain_end {
 // A block read shorter than a block at the end of the file is cut by it: noted
 // as a block that cannot be read whole, though what it holds is taken. Where
 // the taker wants no more, the link of the block read last is still looked
-// at: one that leads past the end of the file is noted there.
+// at: one that leads past the end of the file, or back to a block this walk
+// read, is noted there.
 //
 // With `entry_size`, the chain is an entry's, whose payload that size states
 // (its comment first, then its data); every reader of an entry's data passes
@@ -259,6 +274,8 @@ chain_end walk_chain(int64_t first, const chain_bounds& bounds, chain_reads& rea
         if (!more) {
             if (next != 0 && next >= bounds.payload)
                 note(damage_kind::link_past_end, at);
+            else if (next != 0 && reads.taker(next) == walk)
+                note(damage_kind::loop, at);
             return chain_end::complete;
         }
         from = at;

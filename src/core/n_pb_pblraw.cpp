@@ -344,6 +344,13 @@ int16_t n_pb_pblraw::of_getbinarydata(const QString& as_filename,
                                     {&damage_, damage_walk::node_tree, ll_hdroffset});
     if (!found)
         return 0;
+    // A record whose size no chain of its own holds names no data of its
+    // own: told at its node block, as the open tells it.
+    if (entry_outgrows_its_chain(found->entry.first_block, found->entry.size,
+                                 found->entry.comment_length, le_encoding)) {
+        damage_.note(damage_kind::bad_length, found->node, damage_walk::node_tree);
+        return -1;
+    }
     // The chain holds the comment first, then the object's data. It is read
     // as the whole-chain form reads it, bounded by the library's own bytes.
     // A walk goes on past a block without its tag or with a length it cannot
@@ -357,8 +364,7 @@ int16_t n_pb_pblraw::of_getbinarydata(const QString& as_filename,
     damage_.note(chain_damage);
     const qsizetype comment_bytes =
         qsizetype{found->entry.comment_length} * char_width(le_encoding);
-    if (read >= 0 && payload.size() < comment_bytes)
-        damage_.note(damage_kind::bad_length, found->node, damage_walk::node_tree);
+    // A chain read whole holds the size exactly, the comment within it.
     if (read < 0 || !chain_damage.sound() || payload.size() < comment_bytes)
         return -1;
     abl_data = payload.sliced(comment_bytes);
@@ -401,10 +407,11 @@ int16_t n_pb_pblraw::of_entries_as_listed(const QString& as_filename,
             return read_node_entries(node, le_encoding, [&](const node_entry& entry) {
                 const bool listed =
                     wanted.erase({entry.name, entry.first_block, entry.size, entry.time}) != 0;
-                // A comment its size cannot hold: the open tells it at the
+                // A size its chain cannot hold: the open tells it at the
                 // node block too (see node_entry_damage).
                 if (listed && listed_damage != nullptr &&
-                    int64_t{entry.comment_length} * char_width(le_encoding) > entry.size)
+                    entry_outgrows_its_chain(entry.first_block, entry.size, entry.comment_length,
+                                             le_encoding))
                     listed_damage->note(damage_kind::bad_length, offset, damage_walk::node_tree);
                 return wanted.empty();
             });

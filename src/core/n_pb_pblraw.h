@@ -99,7 +99,8 @@ public:
     //     (a block that cannot be read, a loop, more blocks or payload than the
     //     library's part of the file holds), does not hold the entry's size
     //     (see walk_chain), met any other damage on the way (a block without
-    //     "DAT*" or with a bad length) or is shorter than its comment.
+    //     "DAT*" or with a bad length), or the entry states a size no chain of
+    //     its own holds (see entry_outgrows_its_chain: noted at its node block).
     // abl_data changes only on 1.
     int16_t of_getbinarydata(const QString& as_filename,
                              const std::optional<QString>& as_objectname,
@@ -119,9 +120,10 @@ public:
     //  0  the file holds no library, or a listed entry is missing or differs;
     // -1  the file cannot be opened.
     // With `listed_damage`, the first damage of a listed entry's own record
-    // found on the way, whatever the result: a comment that runs past the
-    // size the entry states (bad_length at its node block), which the chain
-    // cannot hold, so that what follows the comment is not the entry's data.
+    // found on the way, whatever the result: a size that no chain of its own
+    // holds (see entry_outgrows_its_chain: bad_length at its node block), a
+    // comment that runs past it, which would take the entry's data, or bytes
+    // with no first block to hold them.
     int16_t of_entries_as_listed(const QString& as_filename,
                                  const std::vector<s_libentry>& astr_listed,
                                  library_damage* listed_damage = nullptr) const;

@@ -2,6 +2,11 @@
 
 namespace tarnvik {
 
+bool entry_outgrows_its_chain(uint32_t first_block, int64_t size, int64_t comment_length,
+                              encoding form) {
+    return comment_length * char_width(form) > size || (first_block == 0 && size > 0);
+}
+
 damage_kind node_entry_damage(const byte_view& node, encoding form) {
     namespace format = library_format;
     const format::entry_layout& layout = format::entry_of(form != encoding::ansi);
@@ -13,9 +18,9 @@ damage_kind node_entry_damage(const byte_view& node, encoding form) {
         const int16_t name_length = node.i16(at + layout.name_length()).value_or(0);
         if (name_length < 1 || !node.contains(at + layout.name(), name_length))
             return damage_kind::bad_length;
-        const int64_t comment_bytes =
-            int64_t{node.i16(at + layout.comment_length()).value_or(0)} * char_width(form);
-        if (comment_bytes > node.i32(at + layout.size()).value_or(0))
+        if (entry_outgrows_its_chain(node.u32(at + layout.first_block).value_or(0),
+                                     node.i32(at + layout.size()).value_or(0),
+                                     node.i16(at + layout.comment_length()).value_or(0), form))
             return damage_kind::bad_length;
         at += layout.name() + name_length;
     }

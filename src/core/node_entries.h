@@ -62,14 +62,20 @@ bool read_node_entries(const byte_view& node, encoding form, Visit&& visit) {
     return false;
 }
 
+// Whether an entry record states a size that no chain of its own can hold:
+// a comment that runs past the size (which counts the comment, and so holds
+// it whole), or bytes with no first block to hold them. Its node block then
+// states a length it does not hold (bad_length), whatever the blocks hold.
+bool entry_outgrows_its_chain(uint32_t first_block, int64_t size, int64_t comment_length,
+                              encoding form);
+
 // What keeps the entry records of one node block from being read as its
 // count states: a position without "ENT*" before the count is reached
 // (entry_without_tag: the node block itself begins with its tag), or a name
 // whose stated length is below 1 or runs past the node (bad_length). The reading
 // above stops at either; records past the count are no damage. An entry of
-// the count whose comment runs past the size the entry states (which counts
-// the comment, and so holds it whole) is damage too (bad_length): its chain
-// cannot hold it.
+// the count whose size its chain cannot hold (see entry_outgrows_its_chain)
+// is damage too (bad_length).
 damage_kind node_entry_damage(const byte_view& node, encoding form);
 
 }  // namespace tarnvik

@@ -100,7 +100,9 @@ void unv_entity::uf_parse_entry_information(
     QFile* device = file_device(ai_filenum);
     const int descriptor = device ? device->handle() : -1;
     // Up to one block at the offset into `block`: false when nothing could be
-    // read or the block is no data block, which ends the row's chain.
+    // read. A block that is no data block is read all the same, so that the
+    // walk tells it as every reader of a chain does; the row takes nothing
+    // from it (see `take` below).
     const auto read = [&](int64_t at, QByteArray& block) {
         if (descriptor < 0) {
             if (file_seek(ai_filenum, at) != at ||
@@ -112,7 +114,7 @@ void unv_entity::uf_parse_entry_information(
             block.resize(std::max<qsizetype>(count, 0));
         }
         bytes_read_ += block.size();
-        return byte_view(block).has_tag(0, format::data_tag);
+        return !block.isEmpty();
     };
     const chain_bounds bounds = chain_bounds_of_file(ai_filenum);
     // The rows' chains are walks of one load: a block is read once, whatever
@@ -122,21 +124,15 @@ void unv_entity::uf_parse_entry_information(
     chain_reads load(chain_reads::keeping::on_grid);
     if (row_damage)
         row_damage->assign(astr_libentry.size(), library_damage{});
-    // What the load itself met is told: a block two rows name, the file's
-    // bound, a block past the end of the file or cut by it (a library cut
-    // short), and a chain that does not hold its entry's size as far as the
-    // load reads it (a block that links on not full or states a length it
-    // cannot hold, a chain that ends short of the size or passes it). The
-    // rest of a row's chain damage shows in its fields, as it always has.
+    // Whatever the load met in the blocks it read is told, as the
+    // cross-reference and the entry actions tell it of the same blocks: a
+    // block two rows name, the file's bound, a block past the end of the
+    // file or cut by it (a library cut short), a block that is no data block
+    // (a first block in the header, at a node block or off the grid), a link
+    // back to a block the row's chain read, and a chain that does not hold
+    // its entry's size as far as the load reads it.
     const auto tell = [&](const library_damage& met) {
-        const bool cut = met.kind == damage_kind::unreadable_block &&
-                         met.offset + format::block_size > bounds.payload;
-        if (damage &&
-            (cut || met.kind == damage_kind::shared_block ||
-             met.kind == damage_kind::bound_reached || met.kind == damage_kind::block_past_end ||
-             met.kind == damage_kind::link_past_end || met.kind == damage_kind::bad_length ||
-             met.kind == damage_kind::not_full || met.kind == damage_kind::chain_short ||
-             met.kind == damage_kind::chain_long))
+        if (damage)
             damage->note(met);
     };
     // The block a row's data starts at: 0 for none. The record holds the
@@ -193,6 +189,10 @@ void unv_entity::uf_parse_entry_information(
         QByteArray payload;
         bool first_read = false;
         const auto take = [&](QByteArrayView part, int64_t) {
+            // The row's fields come from data blocks only: its chain ends
+            // before a block that is no data block.
+            if (!byte_view(load.block).has_tag(0, format::data_tag))
+                return false;
             if (!std::exchange(first_read, true)) {
                 const QByteArray& block = load.block;
                 const bool more = block.size() == format::block_size &&

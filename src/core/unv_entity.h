@@ -68,9 +68,13 @@ public:
     // block is its own before any chain is walked: rows that name one first
     // block are all shown as damaged, as a row whose block cannot be read
     // (i_blocks 0), and a chain that runs into a block another row's chain
-    // took, first block or not, ends there. With `damage`, the first block
-    // two rows name, the bound of the file reached, or a block past the end
-    // of the file (a library cut short) is noted there as walk entry_chain.
+    // took, first block or not, ends there. With `damage`, the first damage
+    // the rows' walks met in what they read is noted there as walk
+    // entry_chain (see walk_chain): the first block two rows name, the bound
+    // of the file reached, a block past the end of the file or cut by it (a
+    // library cut short), a block read that is no data block, a link back to
+    // a block the row's chain read, a chain that does not hold its entry's
+    // size as far as it was read.
     // With `row_damage`, one record per row: a block named by two rows where
     // the row's chain met one (its data is then not its own alone), else
     // none.

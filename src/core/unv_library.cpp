@@ -648,7 +648,13 @@ bool unv_library::note_entry_chains(const walk_progress& progress) {
     std::vector<reached_entry> entries;
     const encoding form = ib_unicode ? encoding::utf16le : encoding::ansi;
     walk_nodes(file.number(), il_lib_offset + format::root_at(ib_unicode),
-               [&](int64_t, const QByteArray& block) {
+               [&](int64_t offset, const QByteArray& block) {
+                   // The node's records are checked as the object list checks
+                   // them, at the library's own offsets: the scan checks the
+                   // node blocks it meets on the file's grid, which a library
+                   // appended off that grid does not lie on.
+                   damage_.note(node_entry_damage(byte_view(block), form), offset,
+                                damage_walk::node_tree);
                    read_node_entries(byte_view(block), form, [&](const node_entry& entry) {
                        entries.push_back({entry.first_block, entry.size});
                        return false;

@@ -258,9 +258,11 @@ private:
     // begins as a data or node block, or is too short to tell.
     void note_cut_last_block(int16_t ai_filenum);
     // Walks the node tree from the library's root as the object list does,
-    // and the whole chain of every entry of the node blocks it reaches as
-    // the entry actions read an entry's data, all of them walks of one load;
-    // notes the first damage met in damage(), and the file cut inside its
+    // checking each node's entry records as it does (on the grid of the
+    // library, wherever that lies in the file), and the whole chain of every
+    // entry of the node blocks it reaches as the entry actions read an
+    // entry's data, all of them walks of one load; notes the first damage
+    // met in damage(), and the file cut inside its
     // last block (note_cut_last_block). An entry that only a node block the
     // tree does not reach names is none of the library's: a block it shares
     // with an entry of the library is no damage. False when `progress`,

@@ -291,10 +291,12 @@ TEST(unv_entity, a_comment_past_its_chain_leaves_the_fields_behind_it_absent) {
         const char* what;
         std::function<void(library_writer&, const QString& name)> damage;
         int ansi_chars, unicode_chars;  // of the comment; -1: not looked at
-        // What the load tells (a block past the end of the file or cut by
-        // it, as in a library cut short; a chain that does not hold the
-        // entry's size), at this block of the damaged entry's chain; none:
-        // the chain's damage shows in its row alone.
+        // What the load tells of the blocks it read (a block past the end
+        // of the file or cut by it, as in a library cut short; a chain that
+        // does not hold the entry's size; a block that is no data block; a
+        // link back to a block read), at this block of the damaged entry's
+        // chain (-1: the root node block, where the link leads); none: the
+        // chain's damage shows in its row alone.
         damage_kind told = damage_kind::none;
         int told_at = 0;
     };
@@ -318,13 +320,13 @@ TEST(unv_entity, a_comment_past_its_chain_leaves_the_fields_behind_it_absent) {
              w.patch_i32([](const library_layout& l) { return l.entries[1].blocks[0] + 4; },
                          static_cast<int32_t>(w.layout().root_node));
          },
-         502, 251},
+         502, 251, damage_kind::bad_tag, -1},
         // Its second block is now its last, short of the entry's size.
         {"a chain that ends early",
          [](library_writer& w, const QString& name) { w.set_chain_link(name, 1, 0); }, 1004, 502,
          damage_kind::chain_short, 1},
         {"a loop", [](library_writer& w, const QString& name) { w.loop_chain(name, 1, 0); }, 1004,
-         502},
+         502, damage_kind::loop, 1},
         {"a file that ends in the second block",
          [](library_writer& w, const QString&) {
              w.truncate_to(w.layout().entries[1].blocks[1] + 100);
@@ -343,14 +345,15 @@ TEST(unv_entity, a_comment_past_its_chain_leaves_the_fields_behind_it_absent) {
                 load_report report;
                 const auto rows = read_rows(writer, &report);
                 ASSERT_EQ(rows.size(), 2u);
-                // A chain's own damage, a loop too, shows in its row alone:
-                // no block two rows name, no bound of the load; a block past
-                // the end of the file is told, as in a library cut short.
+                // What the load met in the blocks it read is told; the rest
+                // of a chain's damage shows in its row alone.
                 EXPECT_EQ(report.damage.kind, c.told);
                 if (!report.damage.sound()) {
-                    EXPECT_EQ(
-                        report.damage.offset,
-                        writer.layout().entries[1].blocks[static_cast<std::size_t>(c.told_at)]);
+                    const library_layout l = writer.layout();
+                    EXPECT_EQ(report.damage.offset,
+                              c.told_at < 0
+                                  ? l.root_node
+                                  : l.entries[1].blocks[static_cast<std::size_t>(c.told_at)]);
                 }
                 const s_libentry& damaged = row_named(rows, object.name);
                 EXPECT_EQ(damaged.i_blocks, 1);

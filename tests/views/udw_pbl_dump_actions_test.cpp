@@ -80,8 +80,10 @@ protected:
     // expects each to refuse it: nothing opened, handed to the desktop or
     // written to `target`, and one message under the action's title that
     // says `text`.
-    void expect_refused(udw_pbl_dump& list, int32_t row, const QString& target,
-                        const QString& text) {
+    // With `dump_reads_itself`, Dump Object is left out: its sheet reads the
+    // chain itself, and tells there what it met.
+    void expect_refused(udw_pbl_dump& list, int32_t row, const QString& target, const QString& text,
+                        bool dump_reads_itself = false) {
         struct Action {
             const char* item;
             const char* title;
@@ -93,6 +95,8 @@ protected:
             {"D&ump Object...", "Dump Object"},
         };
         for (const Action& a : reading_actions) {
+            if (dump_reads_itself && QString::fromUtf8(a.title) == u"Dump Object")
+                continue;
             SCOPED_TRACE(a.item);
             openers.opened.clear();
             handed_over.clear();
@@ -305,6 +309,101 @@ TEST_F(udw_pbl_dump_actions_test, an_entry_whose_comment_runs_past_its_size_is_n
                        QStringLiteral("&View Source..."));
     EXPECT_EQ(openers.opened, QStringList{QStringLiteral("view_source w_main.srw")});
     EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
+TEST_F(udw_pbl_dump_actions_test, an_entry_whose_first_block_holds_no_data_is_told_and_refused) {
+    // n_long.sru states 2,287 bytes, but its record names a first block that
+    // holds none of them: no block at all, a place inside the header, the
+    // root node block, one byte off the grid, or a block that links back to
+    // itself. The open reads the record and that block, and tells what it
+    // met there; each action on the row refuses it with that reason, where
+    // it would show an empty or foreign source as the entry's. A record that
+    // names no block is refused by Dump Object too, which would show an
+    // empty dump; for a block that is no data block, Dump Object's sheet
+    // reads the chain itself and says what it met there (the entry's read
+    // tells the same words: see entry_record_damage). The intact entry reads
+    // as ever.
+    const QString n_long = QStringLiteral("n_long.sru");
+    // The damage's words, from where the writer put the blocks.
+    using words_of = std::function<QString(const library_layout&)>;
+    const auto at = [](int64_t offset) {
+        return QStringLiteral("0x%1").arg(
+            QString::number(offset, 16).toUpper().rightJustified(8, u'0'));
+    };
+    const auto no_tag = [at](int64_t offset) {
+        return QStringLiteral("data block at %1 does not begin with its tag").arg(at(offset));
+    };
+    struct Case {
+        const char* what;
+        std::function<void(library_writer&, const library_layout&)> damage;
+        words_of words;
+        bool in_the_record = false;  // the listed record itself is at fault
+    };
+    const Case cases[] = {
+        {"no first block",
+         [&](library_writer& w, const library_layout&) {
+             w.set_entry_field(n_long, entry_field::first_block, 0);
+         },
+         [at](const library_layout& l) {
+             return QStringLiteral("node block at %1 states a length it does not hold")
+                 .arg(at(l.nodes[*l.entries[3].node].offset));
+         },
+         true},
+        {"a first block inside the header",
+         [&](library_writer& w, const library_layout&) {
+             w.set_entry_field(n_long, entry_field::first_block, 100);
+         },
+         [no_tag](const library_layout&) { return no_tag(100); }},
+        {"a first block at the root node block",
+         [&](library_writer& w, const library_layout& l) {
+             w.set_entry_field(n_long, entry_field::first_block, l.root_node);
+         },
+         [no_tag](const library_layout& l) { return no_tag(l.root_node); }},
+        {"a first block one byte off the grid",
+         [&](library_writer& w, const library_layout& l) {
+             w.set_entry_field(n_long, entry_field::first_block, l.entries[3].blocks[0] + 1);
+         },
+         [no_tag](const library_layout& l) { return no_tag(l.entries[3].blocks[0] + 1); }},
+        {"a first block that links to itself",
+         [&](library_writer& w, const library_layout& l) {
+             w.set_chain_link(n_long, 0, static_cast<int32_t>(l.entries[3].blocks[0]));
+         },
+         [at](const library_layout& l) {
+             return QStringLiteral("data block at %1 links back to a block read before")
+                 .arg(at(l.entries[3].blocks[0]));
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        library_writer writer = entries(library_form::ansi);
+        writer.add_entry({n_long, QByteArray(2287, 'l')});
+        c.damage(writer, writer.layout());
+        env.dialogs.messages.clear();
+        udw_pbl_dump* list = open_library(QStringLiteral("app%1.pbl").arg(++n), writer);
+        ASSERT_NE(list, nullptr);
+        const QString damage = c.words(layout);
+        // The open tells it once.
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_TRUE(env.dialogs.messages[0].text.contains(
+            QStringLiteral("The library is damaged: the list may be incomplete (%1)").arg(damage)))
+            << env.dialogs.messages[0].text.toStdString();
+        env.dialogs.messages.clear();
+
+        expect_refused(*list, row_of(*list, n_long), env.path(n_long),
+                       QStringLiteral("The entry %1 of the library %2 could not be read.\r\n"
+                                      "The library is damaged (%3)")
+                           .arg(n_long, QDir::toNativeSeparators(path), damage),
+                       !c.in_the_record);
+        env.dialogs.messages.clear();
+        openers.opened.clear();
+        choose_by_keyboard(*list, row_of(*list, QStringLiteral("w_main.srw")),
+                           QStringLiteral("&View Source..."));
+        EXPECT_EQ(openers.opened, QStringList{QStringLiteral("view_source w_main.srw")});
+        EXPECT_TRUE(env.dialogs.messages.empty());
+        frame->mdi_1()->closeAllSubWindows();
+        settle();
+    }
 }
 
 TEST_F(udw_pbl_dump_actions_test, a_view_that_is_not_there_says_so) {
