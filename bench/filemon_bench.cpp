@@ -13,8 +13,9 @@
 //  - 20,000 library paths looked up in a log's folder of 20,000 files that
 //    holds none of them (BM_filemon_resolve_misses);
 //  - the first look-up of an access to the 1 GiB library, which reads the
-//    library into the look-up's cache, beside building the library's block
-//    cross-reference (BM_xref_1GiB); the cache's size beside the library's.
+//    library into the look-up's cache, beside reading the library's bytes
+//    (BM_read_1GiB) and building its block cross-reference (BM_xref_1GiB);
+//    the cache's size beside the library's.
 // The log and the library are written at first use into a temporary folder
 // and deleted when the program ends; without 2 GiB free on the disk the
 // benchmarks on the library are skipped.
@@ -41,6 +42,7 @@ using namespace tarnvik;
 
 namespace {
 
+using bench::BM_read_1GiB;
 using bench::BM_read_split;
 using bench::BM_xref_1GiB;
 using bench::frame_program;
@@ -258,6 +260,7 @@ BENCHMARK(BM_filemon_open)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_filemon_open_cr)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_filemon_wide_ranges)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_filemon_resolve_misses)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_read_1GiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_xref_1GiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_filemon_lookup_1GiB)->Unit(benchmark::kMillisecond);
 

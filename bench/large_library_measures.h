@@ -5,6 +5,7 @@
 //    temporary folder (deleted when the program ends), or none without 2 GiB
 //    free on the disk;
 //  - its block cross-reference;
+//  - its bytes, read unparsed;
 //  - the bytes the object list reads, read unparsed.
 #pragma once
 
@@ -114,6 +115,28 @@ inline double xref_arrays_kib(const unv_library& library) {
     for (const auto& o : owners)
         bytes += int64_t(o.s_objectname.capacity()) * int64_t(sizeof(QChar));
     return double(bytes) / 1024.0;
+}
+
+// The whole file in 1 MiB reads, as the cross-reference reads it, unparsed.
+inline void BM_read_1GiB(benchmark::State& state) {
+    const written_library* lib = large_library();
+    if (!lib) {
+        state.SkipWithError("under 2 GiB free on the disk, or the library could not be written");
+        return;
+    }
+    QFile file(lib->path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("the library could not be opened");
+        return;
+    }
+    std::vector<char> chunk(1 << 20);
+    for (auto _ : state) {
+        file.seek(0);
+        int64_t got = 0;
+        while ((got = file.read(chunk.data(), static_cast<int64_t>(chunk.size()))) > 0)
+            benchmark::DoNotOptimize(chunk.data());
+    }
+    state.SetBytesProcessed(state.iterations() * lib->layout.file_size);
 }
 
 // The block cross-reference of the 1 GiB library.

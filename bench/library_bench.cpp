@@ -27,6 +27,7 @@ namespace {
 
 using bench::BM_object_list;
 using bench::BM_object_list_bytes;
+using bench::BM_read_1GiB;
 using bench::BM_xref_1GiB;
 using bench::large_library;
 using bench::measure_object_list;
@@ -72,28 +73,6 @@ void BM_xnod_1GiB(benchmark::State& state) {
     std::vector<s_xnod_block> nodes;
     library.uf_get_xnod_data(&nodes);
     state.counters["nodes"] = static_cast<double>(nodes.size());
-}
-
-// The whole file in 1 MiB reads, as the cross-reference reads it, unparsed.
-void BM_read_1GiB(benchmark::State& state) {
-    const written_library* lib = large_library();
-    if (!lib) {
-        state.SkipWithError("under 2 GiB free on the disk, or the library could not be written");
-        return;
-    }
-    QFile file(lib->path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        state.SkipWithError("the library could not be opened");
-        return;
-    }
-    std::vector<char> chunk(1 << 20);
-    for (auto _ : state) {
-        file.seek(0);
-        int64_t got = 0;
-        while ((got = file.read(chunk.data(), static_cast<int64_t>(chunk.size()))) > 0)
-            benchmark::DoNotOptimize(chunk.data());
-    }
-    state.SetBytesProcessed(state.iterations() * lib->layout.file_size);
 }
 
 BENCHMARK(BM_object_list)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
