@@ -33,7 +33,7 @@ inline void BM_object_list(benchmark::State& state) {
     }
     std::vector<s_libentry> rows;
     for (auto _ : state) {
-        library.take_library_dump(rows);
+        library.uf_load_library_dump_fast(rows);
         benchmark::DoNotOptimize(rows.data());
     }
     state.counters["rows"] = static_cast<double>(rows.size());
@@ -101,13 +101,13 @@ inline int measure_object_list(const QString& path) {
         unv_library warm;
         std::vector<s_libentry> rows;
         warm.uf_set_filename(unicode_library(2).path);
-        warm.take_library_dump(rows);
+        warm.uf_load_library_dump_fast(rows);
     }
     reset_peak();
     const long before = status_kib("VmRSS");
     unv_library library;
     std::vector<s_libentry> rows;
-    if (library.uf_set_filename(path) != 1 || library.take_library_dump(rows) != 1)
+    if (library.uf_set_filename(path) != 1 || library.uf_load_library_dump_fast(rows) != 1)
         return 1;
     std::printf("%ld\n", status_kib("VmHWM") - before);
     return 0;

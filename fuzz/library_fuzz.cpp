@@ -294,8 +294,8 @@ void analyse(const QString& path) {
 
     require_damage(library.damage(), "uf_set_filename damage");
     std::vector<s_libentry> rows;
-    library.take_library_dump(rows);
-    require_damage(library.damage(), "take_library_dump damage",
+    library.uf_load_library_dump_fast(rows);
+    require_damage(library.damage(), "uf_load_library_dump_fast damage",
                    first_past_end(library.damage(), rows));
     // Per row, a block two entries' chains name, inside the file, or none.
     require_consistent(library.entry_damage().size() == rows.size(), "entry_damage rows");
@@ -305,8 +305,8 @@ void analyse(const QString& path) {
     }
     if (const unv_node* nodes = library.node_parser()) {
         const auto count = static_cast<std::size_t>(nodes->uf_node_count());
-        require_records(count, "take_library_dump");
-        require(rows.size() <= count * entries_per_node, "take_library_dump rows");
+        require_records(count, "uf_load_library_dump_fast");
+        require(rows.size() <= count * entries_per_node, "uf_load_library_dump_fast rows");
     }
 
     // Entry information once more on the rows as they came, in both forms.

@@ -281,8 +281,8 @@ void unv_library::note_cut_last_block(int16_t ai_filenum) {
         damage_.note(damage_kind::unreadable_block, at, damage_walk::node_tree);
 }
 
-int16_t unv_library::take_library_dump(std::vector<s_libentry>& astr_rows,
-                                       const walk_progress& progress) {
+int16_t unv_library::uf_load_library_dump_fast(std::vector<s_libentry>& astr_rows,
+                                               const walk_progress& progress) {
     std::vector<s_libentry> rows;
     if (const int16_t rc = walk_objects(rows, progress); rc != 1) {
         if (rc == 0) {

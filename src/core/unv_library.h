@@ -87,8 +87,8 @@ public:
     // Between the node walk and the entries' read the rows are made of the
     // node blocks, told before the first and every unv_node::rows_per_ask
     // rows with the node blocks made into rows and their count.
-    int16_t take_library_dump(std::vector<s_libentry>& astr_rows,
-                              const walk_progress& progress = {});
+    int16_t uf_load_library_dump_fast(std::vector<s_libentry>& astr_rows,
+                                      const walk_progress& progress = {});
     // The same walk for the object search: the rows, their file names left
     // empty, are kept as the object list (libentries()) and copied into
     // astr_directory. 1, or -1 with both left as they were.
@@ -232,7 +232,7 @@ public:
 
     // --- products of the last walks
     const std::vector<s_libentry>& libentries() const { return istr_libentry; }
-    // Per row of libentries() (of the rows take_library_dump handed over),
+    // Per row of libentries() (of the rows uf_load_library_dump_fast handed over),
     // the block two entries' chains name where the row's chain met one (its
     // data is then not its own alone), else none.
     const std::vector<library_damage>& entry_damage() const { return istr_entry_damage; }
@@ -268,7 +268,7 @@ private:
     // with an entry of the library is no damage. False when `progress`,
     // asked every megabyte of blocks, stopped it.
     bool note_entry_chains(const walk_progress& progress);
-    // uf_load_node, told of its progress (see take_library_dump):
+    // uf_load_node, told of its progress (see uf_load_library_dump_fast):
     // false when `progress` stopped the walk.
     bool load_node_tree(int16_t ai_filenum, int64_t al_offset, const walk_progress& progress);
     // uf_load_lib_info on `file`, open on this object's file, or on the file

@@ -93,7 +93,7 @@ std::shared_ptr<library_scan> search_scan_worker::read_library(
     // object list's load does; its rows are handed over, not kept by the
     // library object as well.
     const int16_t rc =
-        library.take_library_dump(entries, [&asked](int64_t, int64_t) { return !asked(); });
+        library.uf_load_library_dump_fast(entries, [&asked](int64_t, int64_t) { return !asked(); });
     if (rc == 0)
         return stop();
     result->damage = library.damage();

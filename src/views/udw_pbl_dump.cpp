@@ -73,7 +73,7 @@ std::optional<udw_library_list::load_plan> udw_pbl_dump::plan_load() {
         [state](unv_library& library, const unv_library::walk_progress& progress) {
             // The rows are handed over, not copied: a copy of a large list
             // takes seconds and its memory twice.
-            const int16_t rc = library.take_library_dump(state->rows, progress);
+            const int16_t rc = library.uf_load_library_dump_fast(state->rows, progress);
             if (rc == 1)
                 state->damaged = damaged_rows(state->rows, library.entry_damage());
             return rc;

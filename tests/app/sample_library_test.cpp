@@ -63,7 +63,7 @@ TEST(sample_library, its_compiled_objects_show_their_version_class_and_times) {
     unv_library library;
     ASSERT_EQ(library.uf_set_filename(QStringLiteral(TARNVIK_SAMPLE_LIBRARY)), 1);
     std::vector<s_libentry> rows;
-    ASSERT_EQ(library.take_library_dump(rows), 1);
+    ASSERT_EQ(library.uf_load_library_dump_fast(rows), 1);
     std::map<QString, const s_libentry*> by_name;
     for (const auto& row : rows)
         by_name[row.s_objectname] = &row;

@@ -117,7 +117,7 @@ TEST(entry_record_damage, a_node_record_s_damage_is_told_by_every_read_on_the_gr
                 unv_library library;
                 ASSERT_EQ(library.uf_set_filename(path), 1);
                 std::vector<s_libentry> rows;
-                ASSERT_EQ(library.take_library_dump(rows), 1);
+                ASSERT_EQ(library.uf_load_library_dump_fast(rows), 1);
                 EXPECT_EQ(library.damage(), expected) << "the open";
                 std::vector<s_libentry> searched;
                 ASSERT_EQ(library.uf_librarydirectory(searched), 1);
@@ -215,7 +215,7 @@ TEST(entry_record_damage, a_first_block_that_holds_no_data_is_told_by_every_read
                 unv_library library;
                 ASSERT_EQ(library.uf_set_filename(path), 1);
                 std::vector<s_libentry> rows;
-                ASSERT_EQ(library.take_library_dump(rows), 1);
+                ASSERT_EQ(library.uf_load_library_dump_fast(rows), 1);
                 EXPECT_EQ(library.damage(), expected) << "the open";
                 const s_libentry* row = row_named(rows, n_long);
                 ASSERT_NE(row, nullptr);

@@ -74,7 +74,7 @@ TEST(far_entries, a_chain_past_2_gib_reads_whole_and_lists_with_its_offset) {
             unv_library library;
             ASSERT_EQ(library.uf_set_filename(path), 1);
             std::vector<s_libentry> rows;
-            ASSERT_EQ(library.take_library_dump(rows), 1);
+            ASSERT_EQ(library.uf_load_library_dump_fast(rows), 1);
             const auto far = std::find_if(rows.begin(), rows.end(), [](const s_libentry& row) {
                 return row.s_objectname == QStringLiteral("w_far.srw");
             });
@@ -205,7 +205,7 @@ TEST(far_entries, node_blocks_and_data_past_2_gib_keep_their_objects_and_owners)
             unv_library library;
             ASSERT_EQ(library.uf_set_filename(path), 1);
             std::vector<s_libentry> rows;
-            ASSERT_EQ(library.take_library_dump(rows), 1);
+            ASSERT_EQ(library.uf_load_library_dump_fast(rows), 1);
             EXPECT_EQ(library.damage(), library_damage{});
             ASSERT_EQ(rows.size(), 12U);
             for (const auto& row : rows) {
@@ -361,7 +361,7 @@ TEST(far_entries, a_library_appended_past_2_gib_of_an_executable_opens_at_its_st
         ASSERT_EQ(library.uf_set_filename(path), 1);
         EXPECT_EQ(library.lib_offset(), c.start);
         std::vector<s_libentry> rows;
-        ASSERT_EQ(library.take_library_dump(rows), 1);
+        ASSERT_EQ(library.uf_load_library_dump_fast(rows), 1);
         EXPECT_EQ(library.damage(), library_damage{});
         ASSERT_EQ(rows.size(), 6U);
         for (const auto& row : rows) {

@@ -135,7 +135,7 @@ TEST(fixture_libraries, every_reader_finds_the_real_libraries_sound) {
         unv_library library;
         ASSERT_EQ(library.uf_set_filename(path), 1);
         std::vector<s_libentry> rows;
-        EXPECT_EQ(library.take_library_dump(rows), 1);
+        EXPECT_EQ(library.uf_load_library_dump_fast(rows), 1);
         EXPECT_FALSE(rows.empty());
         EXPECT_EQ(library.damage(), sound);
         EXPECT_EQ(library.uf_load_library_xnod(), 1);

@@ -248,12 +248,12 @@ TEST(library_walk, overlapping_node_trees_are_walked_no_further_than_the_file_ho
              EXPECT_EQ(raw.damage().kind, damage_kind::bound_reached);
              return static_cast<qsizetype>(records.size());
          }},
-        {"take_library_dump",
+        {"uf_load_library_dump_fast",
          [&](const QString& path, const library_layout&, encoding) {
              unv_library library;
              library.uf_set_filename(path);
              std::vector<s_libentry> rows;
-             library.take_library_dump(rows);
+             library.uf_load_library_dump_fast(rows);
              EXPECT_EQ(library.damage().kind, damage_kind::bound_reached);
              EXPECT_EQ(static_cast<qsizetype>(rows.size()), library.node_parser()->uf_node_count());
              return static_cast<qsizetype>(rows.size());

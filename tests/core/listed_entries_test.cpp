@@ -41,7 +41,7 @@ std::vector<s_libentry> listed(const QString& path) {
     unv_library library;
     library.uf_set_filename(path);
     std::vector<s_libentry> rows;
-    EXPECT_EQ(library.take_library_dump(rows), 1);
+    EXPECT_EQ(library.uf_load_library_dump_fast(rows), 1);
     return rows;
 }
 

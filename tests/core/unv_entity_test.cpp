@@ -483,7 +483,7 @@ TEST(unv_entity, a_load_reads_and_keeps_no_more_than_the_file_holds) {
             unv_library library;
             std::vector<s_libentry> listed;
             ASSERT_EQ(library.uf_set_filename(path), 1);
-            ASSERT_EQ(library.take_library_dump(listed), 1);
+            ASSERT_EQ(library.uf_load_library_dump_fast(listed), 1);
             for (const library_damage& damage : {report.damage, library.damage()}) {
                 EXPECT_EQ(damage.kind, c.damage);
                 EXPECT_EQ(damage.walk, damage_walk::entry_chain);
@@ -626,7 +626,7 @@ TEST(unv_library, a_library_in_a_huge_sparse_file_loads_as_the_library_alone) {
         std::vector<s_libentry> rows;
         EXPECT_EQ(library.uf_set_filename(path), 1);
         const test::heap_peak peak;
-        EXPECT_EQ(library.take_library_dump(rows), 1);
+        EXPECT_EQ(library.uf_load_library_dump_fast(rows), 1);
         heap = peak.bytes();
         EXPECT_TRUE(library.damage().sound());
         return rows;

@@ -138,7 +138,7 @@ TEST(unv_library_fixtures, the_source_rows_are_the_exported_sources) {
         unv_library library;
         ASSERT_EQ(library.uf_set_filename(*path), 1);
         std::vector<s_libentry> rows;
-        ASSERT_EQ(library.take_library_dump(rows), 1);
+        ASSERT_EQ(library.uf_load_library_dump_fast(rows), 1);
 
         std::set<QString> bases;
         for (const auto& [source, _] : sources)
@@ -216,7 +216,7 @@ TEST(unv_library_fixtures, ansi_library_and_compiled_library_match_their_tables)
         unv_library library;
         ASSERT_EQ(library.uf_set_filename(*path), 1);
         std::vector<s_libentry> rows;
-        ASSERT_EQ(library.take_library_dump(rows), 1);
+        ASSERT_EQ(library.uf_load_library_dump_fast(rows), 1);
         ASSERT_EQ(rows.size(), table->size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const row& r = (*table)[i];
@@ -265,7 +265,7 @@ TEST(unv_library_fixtures, every_node_block_is_listed_with_names_of_its_entries)
         ASSERT_EQ(library.uf_set_filename(*path), 1);
         ASSERT_EQ(library.uf_load_library_xnod(), 1);
         std::vector<s_libentry> rows;
-        ASSERT_EQ(library.take_library_dump(rows), 1);
+        ASSERT_EQ(library.uf_load_library_dump_fast(rows), 1);
         std::set<QString> entries;
         for (const auto& row : rows)
             entries.insert(row.s_objectname);

@@ -93,7 +93,7 @@ TEST(unv_library, locates_the_library_and_its_form) {
     EXPECT_EQ(library.uf_load_library_xref(), -1);
     EXPECT_EQ(library.uf_load_library_xnod(), -1);
     std::vector<s_libentry> rows;
-    EXPECT_EQ(library.take_library_dump(rows), -1);
+    EXPECT_EQ(library.uf_load_library_dump_fast(rows), -1);
     QByteArray info;
     EXPECT_EQ(library.uf_load_blocks_of_object_info(info), -1);
     EXPECT_EQ(library.uf_get_pblcomment(dir.path()), "");
@@ -156,7 +156,7 @@ TEST(unv_library, walks_the_node_tree_in_pre_order_in_both_forms) {
             unv_library library;
             ASSERT_EQ(library.uf_set_filename(path), 1);
             std::vector<s_libentry> dump;
-            ASSERT_EQ(library.take_library_dump(dump), 1);
+            ASSERT_EQ(library.uf_load_library_dump_fast(dump), 1);
             const std::vector<QString> order{"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"};
             EXPECT_EQ(names(dump), order);
             for (const auto& row : dump)
@@ -238,7 +238,7 @@ TEST(unv_library, a_damaged_tree_gives_what_can_be_read_and_ends) {
             ASSERT_EQ(library.uf_set_filename(path), 1);
             EXPECT_EQ(library.damage(), library_damage{});
             std::vector<s_libentry> dump{s_libentry{}};
-            EXPECT_EQ(library.take_library_dump(dump), 1);
+            EXPECT_EQ(library.uf_load_library_dump_fast(dump), 1);
             EXPECT_EQ(names(dump), c.names);
             EXPECT_EQ(library.damage(), expected);
             EXPECT_EQ(library.uf_load_library_xnod(), 1);
@@ -286,7 +286,7 @@ TEST(unv_library, entry_records_that_end_before_their_count_are_noted_at_their_n
             unv_library library;
             ASSERT_EQ(library.uf_set_filename(path), 1);
             std::vector<s_libentry> dump;
-            EXPECT_EQ(library.take_library_dump(dump), 1);
+            EXPECT_EQ(library.uf_load_library_dump_fast(dump), 1);
             const library_damage expected = node_damage(c.kind, layout.nodes[c.node].offset);
             EXPECT_EQ(library.damage(), expected);
             // The node listing and the cross-reference read the same records
@@ -330,7 +330,7 @@ TEST(unv_library, a_node_that_counts_more_entries_than_it_holds_is_told_in_its_o
         unv_library library;
         ASSERT_EQ(library.uf_set_filename(path), 1);
         std::vector<s_libentry> dump;
-        EXPECT_EQ(library.take_library_dump(dump), 1);
+        EXPECT_EQ(library.uf_load_library_dump_fast(dump), 1);
         std::vector<QString> listed = names(dump);
         std::sort(listed.begin(), listed.end());
         EXPECT_EQ(listed, held);
@@ -439,7 +439,7 @@ TEST(unv_library, the_open_tells_a_chain_that_does_not_hold_its_entry_and_every_
             unv_library library;
             ASSERT_EQ(library.uf_set_filename(path), 1);
             std::vector<s_libentry> rows;
-            EXPECT_EQ(library.take_library_dump(rows), 1);
+            EXPECT_EQ(library.uf_load_library_dump_fast(rows), 1);
             EXPECT_EQ(library.damage(), c.expected(layout));
         }
     }
@@ -456,7 +456,7 @@ TEST(unv_library, the_open_tells_a_chain_that_does_not_hold_its_entry_and_every_
         unv_library library;
         EXPECT_EQ(library.uf_set_filename(test::write_file(dir, "cut.exe", file)), -1);
         std::vector<s_libentry> rows;
-        EXPECT_NE(library.take_library_dump(rows), 1);
+        EXPECT_NE(library.uf_load_library_dump_fast(rows), 1);
         EXPECT_TRUE(rows.empty());
     }
 }
@@ -483,7 +483,7 @@ TEST(unv_library, the_list_shows_no_comment_that_runs_past_its_entry) {
         unv_library library;
         ASSERT_EQ(library.uf_set_filename(path), 1);
         std::vector<s_libentry> rows;
-        ASSERT_EQ(library.take_library_dump(rows), 1);
+        ASSERT_EQ(library.uf_load_library_dump_fast(rows), 1);
         ASSERT_EQ(rows.size(), 3u);
         for (const s_libentry& row : rows) {
             SCOPED_TRACE(row.s_objectname.toStdString());
@@ -517,7 +517,7 @@ TEST(unv_library, overlapping_node_blocks_are_read_no_more_than_the_file_holds) 
     EXPECT_LE(static_cast<int64_t>(library.xnod_blocks().size()), file.size() / 3072);
     EXPECT_GE(library.xnod_blocks().size(), 2u);
     std::vector<s_libentry> rows;
-    EXPECT_EQ(library.take_library_dump(rows), 1);
+    EXPECT_EQ(library.uf_load_library_dump_fast(rows), 1);
     EXPECT_LE(static_cast<int64_t>(library.node_parser()->uf_node_count()), file.size() / 3072);
     EXPECT_EQ(names(rows), std::vector<QString>{"w_main.srw"});
     // The file has room for size / 3072 node blocks side by side: the root
@@ -543,7 +543,7 @@ TEST(unv_library, a_walk_that_finds_no_library_leaves_everything_as_it_was) {
     test::write_file(dir, "a.pbl", QByteArray(4096, 'x'));
     std::vector<s_libentry> target{s_libentry{}};
     target[0].s_objectname = "kept";
-    EXPECT_EQ(library.take_library_dump(target), -1);
+    EXPECT_EQ(library.uf_load_library_dump_fast(target), -1);
     EXPECT_EQ(library.uf_librarydirectory(target), -1);
     ASSERT_EQ(target.size(), 1u);
     EXPECT_EQ(target[0].s_objectname, "kept");
@@ -557,7 +557,7 @@ TEST(unv_library, a_library_without_entries_empties_the_target) {
     unv_library library;
     ASSERT_EQ(library.uf_set_filename(path), 1);
     std::vector<s_libentry> target{s_libentry{}};
-    EXPECT_EQ(library.take_library_dump(target), 1);
+    EXPECT_EQ(library.uf_load_library_dump_fast(target), 1);
     EXPECT_TRUE(target.empty());
 }
 
@@ -1611,7 +1611,7 @@ TEST(unv_library, the_object_list_reports_its_node_walk_and_entries_and_stops_wh
     unv_library plain;
     ASSERT_EQ(plain.uf_set_filename(path), 1);
     std::vector<s_libentry> plain_rows;
-    ASSERT_EQ(plain.take_library_dump(plain_rows), 1);
+    ASSERT_EQ(plain.uf_load_library_dump_fast(plain_rows), 1);
     ASSERT_EQ(plain_rows.size(), std::size_t(entries));
     ASSERT_FALSE(plain.damage().sound());
 
@@ -1649,7 +1649,7 @@ TEST(unv_library, the_object_list_reports_its_node_walk_and_entries_and_stops_wh
             told.emplace_back(done, total);
             return c.allowed < 0 || static_cast<int>(told.size()) <= c.allowed;
         };
-        const int16_t rc = library.take_library_dump(rows, progress);
+        const int16_t rc = library.uf_load_library_dump_fast(rows, progress);
         EXPECT_EQ(rc, c.rc);
         const std::size_t count = c.allowed < 0 ? walk.size() : std::size_t(c.allowed) + 1;
         EXPECT_EQ(told, std::vector<report>(walk.begin(), walk.begin() + std::ptrdiff_t(count)));

@@ -54,7 +54,7 @@ std::vector<s_libentry> rows_of(const QString& path) {
     unv_library library;
     EXPECT_EQ(library.uf_set_filename(path), 1);
     std::vector<s_libentry> rows;
-    EXPECT_EQ(library.take_library_dump(rows), 1);
+    EXPECT_EQ(library.uf_load_library_dump_fast(rows), 1);
     return rows;
 }
 
