@@ -185,6 +185,10 @@ void set_accessible_name(QWidget& control, const QString& name) {
     auto* box = qobject_cast<QComboBox*>(&control);
     if (box == nullptr)
         return;
+    // The text field of an editable box is where the keys go: a screen
+    // reader tells it by the box's name, not as an "edit".
+    if (QLineEdit* field = box->lineEdit())
+        field->setAccessibleName(name);
     keep_list_on_choice(*box);
     QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&control);
     if (made != nullptr && dynamic_cast<named_combo_accessible*>(made) == nullptr)
