@@ -101,6 +101,7 @@ void w_dw_print_options::create_controls() {
     em_copies->setValue(1);
     st_2 = placed(new QLabel(QStringLiteral("&Copies:"), this), "st_2", {73, 152, 215, 72});
     st_2->setBuddy(em_copies);
+    set_accessible_name(*em_copies, label_name(st_2->text()));
     sle_printer = placed(new QLineEdit(this), "sle_printer", {311, 52, 869, 84});
     // It only displays the printer's name: no border, no input, on the
     // button face. Its text keeps the button text's colour, disabled as the

@@ -176,7 +176,11 @@ TEST(screen_reader_names, every_control_that_takes_the_focus_is_named_by_what_it
             const QAccessible::Role role = told != nullptr ? told->role() : QAccessible::NoRole;
             const bool bar = role == QAccessible::ProgressBar;
             const bool status = role == QAccessible::StatusBar;
-            const bool field = qobject_cast<QLineEdit*>(control) != nullptr;
+            // A field that shows a text or takes the keys; a blank one that
+            // takes neither only frames others.
+            const auto* line = qobject_cast<QLineEdit*>(control);
+            const bool field = line != nullptr && (!line->text().isEmpty() ||
+                                                   (control->focusPolicy() & Qt::TabFocus) != 0);
             if (!bar && !control->isVisible())
                 continue;
             if ((control->focusPolicy() & Qt::TabFocus) == 0 && !field && !bar && !status)

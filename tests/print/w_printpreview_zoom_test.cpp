@@ -199,7 +199,7 @@ TEST(w_printpreview_zoom, a_factor_set_through_the_accessible_interface_goes_to_
         SCOPED_TRACE(text);
         field->setFocus();
         told->setText(QAccessible::Value, QString::fromLatin1(text));
-        EXPECT_EQ(field->text(), text);
+        EXPECT_EQ(field->text().toStdString(), text);
         QTest::keyClick(field, Qt::Key_Return);
         test::settle();
         expected.push_back(QString::fromLatin1(text).toInt());

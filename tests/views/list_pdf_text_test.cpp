@@ -102,7 +102,7 @@ TEST_F(list_pdf_text_test, the_text_of_a_list_s_pdf_is_what_its_cells_show) {
         ASSERT_FALSE(cell.isEmpty());
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.center());
         settle();
-        ASSERT_EQ(list.GetColumnName(), c.column);
+        ASSERT_EQ(list.GetColumnName().toStdString(), c.column);
         const QString pdf = out.filePath(QStringLiteral("list%1.pdf").arg(++n));
         if (c.by_print) {
             env.dialogs.answer_save(pdf);
