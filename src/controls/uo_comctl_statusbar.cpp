@@ -1,6 +1,8 @@
 #include "uo_comctl_statusbar.h"
 
 #include <qdrawutil.h>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -34,10 +36,25 @@ constexpr int32_t created_height_units = 112;
 
 constexpr uint32_t style_bits = 0xFF00;
 
+// Qt tells a widget of no kind it knows as a client area, which a screen
+// reader on Linux reads as a "filler" with no text: the bar is told as the
+// status bar it is, by the texts it shows (see tell_text()).
+QAccessibleInterface* bar_factory(const QString& class_name, QObject* object) {
+    if (class_name != QLatin1String(uo_comctl_statusbar::staticMetaObject.className()) ||
+        !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::StatusBar);
+}
+
 }  // namespace
 
 uo_comctl_statusbar::uo_comctl_statusbar(QWidget* parent)
     : QWidget(parent), parts_(1), min_height_(least_min_height), grip_(new QSizeGrip(this)) {
+    static const bool told_as_status_bar = [] {
+        QAccessible::installFactory(&bar_factory);
+        return true;
+    }();
+    Q_UNUSED(told_as_status_bar);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
     resize(units_to_pixels(QSize(created_width_units, created_height_units)));
@@ -98,6 +115,7 @@ bool uo_comctl_statusbar::of_setparts(const std::vector<int32_t>& alparts) {
     for (size_t i = 0; i < alparts.size(); ++i)
         parts_[i].right = alparts[i];
     update();
+    tell_text();
     return true;
 }
 
@@ -159,6 +177,7 @@ bool uo_comctl_statusbar::of_settext(int16_t aipart, int16_t aistyle, const QStr
     p->text = astext;
     p->style = static_cast<int32_t>(wparam & style_bits);
     update();
+    tell_text();
     return true;
 }
 
@@ -178,10 +197,32 @@ int32_t uo_comctl_statusbar::send_message(uint32_t msg, uint32_t wparam, int32_t
         case sb_simple:
             simple_mode_ = wparam != 0;
             update();
+            tell_text();
             return 1;
         default:
             return 0;
     }
+}
+
+void uo_comctl_statusbar::tell_text() {
+    // What the bar shows, part by part: the pieces of a text split at its
+    // TABs are told apart; an owner-drawn part shows no text of its own.
+    QStringList shown;
+    const auto add = [&shown](const part& p) {
+        if ((p.style & sbt_ownerdraw) != 0)
+            return;
+        for (const QString& piece : p.text.split(u'\t'))
+            if (!piece.trimmed().isEmpty())
+                shown << piece.trimmed();
+    };
+    if (simple_mode_)
+        add(simple_);
+    else
+        for (const part& p : parts_)
+            add(p);
+    const QString name = shown.join(u' ');
+    if (name != accessibleName())
+        setAccessibleName(name);
 }
 
 QSize uo_comctl_statusbar::sizeHint() const {

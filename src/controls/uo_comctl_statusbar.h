@@ -27,7 +27,8 @@ namespace tarnvik {
 // A text splits at TAB characters into a left-aligned, a centred and a
 // right-aligned piece unless its style holds sbt_notabparsing. An owner-drawn
 // part (sbt_ownerdraw) shows its frame but no text: nothing here draws for an
-// owner.
+// owner. A screen reader is told the bar as a status bar whose name is the
+// texts it shows.
 class uo_comctl_statusbar : public QWidget {
     Q_OBJECT
 public:
@@ -135,6 +136,8 @@ private:
     QRect part_rect(int index) const;
     QRect simple_rect() const;
     int32_t bar_height() const;
+    // Names the bar for screen readers by the texts it shows, as they change.
+    void tell_text();
     void paint_part(QPainter& painter, const QRect& bounds, const part& p) const;
 
     std::vector<part> parts_;

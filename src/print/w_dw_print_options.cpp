@@ -101,6 +101,7 @@ void w_dw_print_options::create_controls() {
     em_copies->setValue(1);
     st_2 = placed(new QLabel(QStringLiteral("&Copies:"), this), "st_2", {73, 152, 215, 72});
     st_2->setBuddy(em_copies);
+    set_accessible_name(*em_copies, label_name(st_2->text()));
     sle_printer = placed(new QLineEdit(this), "sle_printer", {311, 52, 869, 84});
     // It only displays the printer's name: no border, no input, on the
     // button face. Its text keeps the button text's colour, disabled as the
@@ -115,6 +116,8 @@ void w_dw_print_options::create_controls() {
     }
     sle_printer->setPalette(face);
     st_1 = placed(new QLabel(QStringLiteral("Printer:"), this), "st_1", {69, 56, 215, 72});
+    // A screen reader tells the printer's name by its label, not as an "edit".
+    set_accessible_name(*sle_printer, label_name(st_1->text()));
     cb_ok = placed(new QPushButton(QStringLiteral("OK"), this), "cb_ok", {1440, 88, 393, 92});
     cb_ok->setDefault(true);
     gb_1 = placed(new QGroupBox(QStringLiteral("Page Range"), this), "gb_1", {64, 272, 1312, 536});
@@ -147,8 +150,13 @@ void w_dw_print_options::create_controls() {
         else
             wf_disable_printfile();
     });
+    // The same for the page range: the button that turns on is the choice,
+    // however it turned on (a click, an arrow key, a screen reader's Toggle).
     for (QRadioButton* button : {rb_all, rb_current_page, rb_pages})
-        connect(button, &QRadioButton::clicked, this, [this, button] { wf_page_range(button); });
+        connect(button, &QRadioButton::toggled, this, [this, button](bool on) {
+            if (on)
+                wf_page_range(button);
+        });
 }
 
 void w_dw_print_options::open_event() {
@@ -163,13 +171,12 @@ void w_dw_print_options::open_event() {
     cbx_collate->setChecked(idw_dw.Describe(QStringLiteral("datawindow.print.collate")) == u"yes");
 
     const QString range = idw_dw.Describe(QStringLiteral("datawindow.print.page.range"));
+    // The button turned on sets the range (see create_controls).
     if (range.isEmpty()) {
         rb_all->setChecked(true);
-        wf_page_range(rb_all);
     } else {
         sle_page_range->setText(range);
         rb_pages->setChecked(true);
-        wf_page_range(rb_pages);
     }
 
     // "0" means none set: one copy.

@@ -212,6 +212,9 @@ void w_printpreview::open(const s_w_printpreview& parm) {
         if (iw_status == nullptr) {
             iw_status = new w_printpreview_status(statusBar());
             statusBar()->addPermanentWidget(iw_status, 1);
+            // The bar holds the job's words, its progress and Cancel, each
+            // told on its own; the bar is told as what it is.
+            statusBar()->setAccessibleName(QStringLiteral("Status"));
             connect(iw_status, &w_printpreview_status::cancel_requested, this,
                     &w_printpreview::ue_cancel_job);
         }

@@ -41,6 +41,7 @@ w_printpreview_status::w_printpreview_status(QWidget* parent) : QWidget(parent) 
     st_zoom = new_field(this, "st_zoom", 293, Qt::AlignRight);
     dw_progress = new QProgressBar(this);
     dw_progress->setObjectName(QStringLiteral("dw_progress"));
+    dw_progress->setAccessibleName(QStringLiteral("Progress"));
     dw_progress->setFixedWidth(units_to_pixels(594, unit_conversion::x_units_to_pixels));
     dw_progress->setAlignment(Qt::AlignCenter);
     cb_cancel = new QPushButton(QStringLiteral("Cancel"), this);

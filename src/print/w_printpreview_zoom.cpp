@@ -53,7 +53,10 @@ w_printpreview_zoom::w_printpreview_zoom(QWidget* parent)
     ddlb_zoom->setGeometry(at.x(), at.y(), at.width(), ddlb_zoom->sizeHint().height());
     ddlb_zoom->setFocus();
 
-    connect(ddlb_zoom->lineEdit(), &QLineEdit::textEdited, this, [this] { typed_ = true; });
+    // Any change of the text counts, a key's or a screen reader's (which sets
+    // the text through the field's accessible interface, with no key); the
+    // dialog's own showing of a factor clears the mark after it.
+    connect(ddlb_zoom->lineEdit(), &QLineEdit::textChanged, this, [this] { typed_ = true; });
     // A pick from the list, also Enter on a typed text that names an entry
     // (the list then reports it as picked before the field is finished).
     connect(ddlb_zoom, &QComboBox::activated, this, &w_printpreview_zoom::picked);
@@ -125,15 +128,15 @@ void w_printpreview_zoom::modified() {
 }
 
 void w_printpreview_zoom::show_current() {
-    typed_ = false;
     if (current_zoom_ == 0) {
         ddlb_zoom->setEditText(QString());
-        return;
+    } else {
+        const int at = ddlb_zoom->findText(QString::number(current_zoom_));
+        if (at >= 0)
+            ddlb_zoom->setCurrentIndex(at);
+        ddlb_zoom->setEditText(QString::number(current_zoom_));
     }
-    const int at = ddlb_zoom->findText(QString::number(current_zoom_));
-    if (at >= 0)
-        ddlb_zoom->setCurrentIndex(at);
-    ddlb_zoom->setEditText(QString::number(current_zoom_));
+    typed_ = false;
 }
 
 void w_printpreview_zoom::focus_value() {

@@ -1,6 +1,7 @@
 #include "accessible_name.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
@@ -179,12 +180,22 @@ void set_accessible_name(QWidget& control, const QString& name) {
     }();
     Q_UNUSED(installed);
     control.setAccessibleName(name);
+    // A spin box's text field is where the keys go as well: told by the
+    // box's name, not as an "edit".
+    if (qobject_cast<QAbstractSpinBox*>(&control) != nullptr)
+        if (auto* field = control.findChild<QLineEdit*>(QStringLiteral("qt_spinbox_lineedit"),
+                                                        Qt::FindDirectChildrenOnly))
+            field->setAccessibleName(name);
     // Qt makes a combo box's interface as soon as the box takes items, and
     // keeps it: one made before the name is let go, and the next question
     // finds the name.
     auto* box = qobject_cast<QComboBox*>(&control);
     if (box == nullptr)
         return;
+    // The text field of an editable box is where the keys go: a screen
+    // reader tells it by the box's name, not as an "edit".
+    if (QLineEdit* field = box->lineEdit())
+        field->setAccessibleName(name);
     keep_list_on_choice(*box);
     QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&control);
     if (made != nullptr && dynamic_cast<named_combo_accessible*>(made) == nullptr)

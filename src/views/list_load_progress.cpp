@@ -27,15 +27,67 @@ QAccessibleInterface* panel_factory(const QString& class_name, QObject* object) 
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
 }
 
+// The bar as Qt tells one, but while it is busy: its state says so, its value
+// and description are the word for it, and it offers no number.
+class load_bar_accessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit load_bar_accessible(load_progress_bar* bar)
+        : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return bar()->busy() ? load_progress_bar::busy_text()
+                                 : QString::number(percent()) + u'%';
+        if (t == QAccessible::Description && bar()->busy())
+            return load_progress_bar::busy_text();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.busy = bar()->busy();
+        return s;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface)
+            return bar()->busy() ? nullptr : static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QVariant currentValue() const override { return bar()->value(); }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return bar()->maximum(); }
+    QVariant minimumValue() const override { return bar()->minimum(); }
+    QVariant minimumStepSize() const override { return 0; }
+
+private:
+    load_progress_bar* bar() const { return static_cast<load_progress_bar*>(widget()); }
+    int percent() const {
+        const int64_t span = int64_t{bar()->maximum()} - bar()->minimum();
+        if (span <= 0)
+            return 0;
+        return int((int64_t{bar()->value()} - bar()->minimum()) * 100 / span);
+    }
+};
+
+QAccessibleInterface* bar_factory(const QString& class_name, QObject* object) {
+    if (class_name != QLatin1String(load_progress_bar::staticMetaObject.className()) ||
+        !object->isWidgetType())
+        return nullptr;
+    return new load_bar_accessible(static_cast<load_progress_bar*>(object));
+}
+
 }  // namespace
 
 list_load_progress::list_load_progress(QWidget& list)
     : QFrame(&list),
       label_(new elided_label(this)),
-      bar_(new QProgressBar(this)),
+      bar_(new load_progress_bar(this)),
       cancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
     static const bool told_as_group = [] {
         QAccessible::installFactory(&panel_factory);
+        QAccessible::installFactory(&bar_factory);
         return true;
     }();
     Q_UNUSED(told_as_group);
@@ -72,14 +124,20 @@ void list_load_progress::set_text(const QString& label) {
 
 void list_load_progress::begin(const QString& label) {
     making_ = false;
+    label_text_ = label;
+    step_ = 1;
     set_text(label);
     bar_->setRange(0, bar_steps);
     bar_->setValue(0);
 }
 
-void list_load_progress::set_read(int64_t done, int64_t total) {
+void list_load_progress::set_read(int64_t done, int64_t total, int step) {
     if (making_ || total <= 0)
         return;
+    if (step != step_) {
+        step_ = step;
+        set_text(step > 1 ? QStringLiteral("%1, step %2").arg(label_text_).arg(step) : label_text_);
+    }
     bar_->setValue(static_cast<int>(std::clamp<int64_t>(done, 0, total) * bar_steps / total));
 }
 
@@ -89,6 +147,13 @@ void list_load_progress::set_making(const QString& label) {
     making_ = true;
     set_text(label);
     bar_->setRange(0, 0);
+    // Qt puts a bar whose range shrinks below its value back to -1.
+    bar_->setValue(0);
+    // Busy is no change of value: a screen reader hears of it as of a new state.
+    QAccessible::State busy;
+    busy.busy = true;
+    QAccessibleStateChangeEvent told(bar_, busy);
+    QAccessible::updateAccessibility(&told);
 }
 
 void list_load_progress::focus_cancel() {

@@ -1,16 +1,28 @@
 #pragma once
 
 #include <QFrame>
+#include <QProgressBar>
 #include <QString>
 #include <cstdint>
 
 class QKeyEvent;
-class QProgressBar;
 class QPushButton;
 
 namespace tarnvik {
 
 class elided_label;
+
+// The panel's bar. While it tells no share (a range of 0 to 0) it is told to
+// a screen reader as busy, with no value: Qt's own bar would tell -1 in a
+// range of 0 to 0. Otherwise it is told as Qt tells a bar.
+class load_progress_bar : public QProgressBar {
+    Q_OBJECT
+public:
+    using QProgressBar::QProgressBar;
+    bool busy() const { return minimum() == 0 && maximum() == 0; }
+    // What a screen reader says it is while it is busy.
+    static QString busy_text() { return QStringLiteral("Busy"); }
+};
 
 // The progress of a list's load, shown over the list that loads: what is
 // read (one line; a long path loses its middle on screen), a bar, and
@@ -29,8 +41,11 @@ public:
     // A new load: the text says `label` (one line, for a screen reader too)
     // and the bar stands at its start.
     void begin(const QString& label);
-    // How far the read is: `done` of `total` bytes.
-    void set_read(int64_t done, int64_t total);
+    // How far the read is: `done` of `total` in its step `step` (1, 2 ...).
+    // A read may go through its file in several steps, each counted from 0;
+    // from the second on the text names the step, so that the bar that
+    // starts again does so under words of its own.
+    void set_read(int64_t done, int64_t total, int step = 1);
     // The read has ended and the rows are being made: the text says `label`
     // and the bar tells no share.
     void set_making(const QString& label);
@@ -49,9 +64,11 @@ private:
     void set_text(const QString& label);
 
     elided_label* label_;
-    QProgressBar* bar_;
+    load_progress_bar* bar_;
     QPushButton* cancel_;
     bool making_ = false;
+    QString label_text_;  // the load's words, before any step is named
+    int step_ = 1;
 };
 
 }  // namespace tarnvik

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <limits>
 #include <optional>
@@ -116,12 +117,16 @@ ucst_long_scroller::ucst_long_scroller(QWidget* parent)
     sle_value->raise();
     setFocusProxy(sle_value);
 
-    connect(cbx_hex, &QCheckBox::clicked, this, &ucst_long_scroller::cbx_hex_clicked);
+    // The box's state and the edit's text are taken however they changed: a
+    // screen reader toggles the box without a click and sets the text without
+    // a key. The control's own changes of either are made with the signals
+    // held back (see sle_value_modified).
+    connect(cbx_hex, &QCheckBox::toggled, this, &ucst_long_scroller::cbx_hex_toggled);
     connect(left, &QToolButton::clicked, this,
             [this, left] { hsb_move_lineleft(left->click_modifiers()); });
     connect(right, &QToolButton::clicked, this,
             [this, right] { hsb_move_lineright(right->click_modifiers()); });
-    connect(sle_value, &QLineEdit::textEdited, this, [this] { edited_ = true; });
+    connect(sle_value, &QLineEdit::textChanged, this, [this] { edited_ = true; });
     sle_value->installEventFilter(this);
 }
 
@@ -164,7 +169,6 @@ int32_t ucst_long_scroller::ue_modified(qint64 al_value) {
 }
 
 void ucst_long_scroller::sle_value_modified() {
-    edited_ = false;
     std::optional<int64_t> entered;
     bool switch_to_hex = false;
     if (cbx_hex->isChecked()) {
@@ -184,6 +188,8 @@ void ucst_long_scroller::sle_value_modified() {
             switch_to_hex = entered.has_value();
         }
     }
+    // The text is read: the padding above is no new change.
+    edited_ = false;
     if (!entered) {
         system_beep();
         return;
@@ -192,8 +198,10 @@ void ucst_long_scroller::sle_value_modified() {
     const int64_t previous_value = il_value;
     const QString previous_text = shown_text_;
     const bool previous_hex = cbx_hex->isChecked();
-    if (switch_to_hex)
+    if (switch_to_hex) {
+        const QSignalBlocker same_value(cbx_hex);
         cbx_hex->setChecked(true);
+    }
     il_value = *entered;
     shown_text_ = sle_value->text();
     const uint64_t set_before = values_set_;
@@ -206,13 +214,16 @@ void ucst_long_scroller::sle_value_modified() {
             return;
         il_value = previous_value;
         shown_text_ = previous_text;
-        cbx_hex->setChecked(previous_hex);
+        {
+            const QSignalBlocker same_value(cbx_hex);
+            cbx_hex->setChecked(previous_hex);
+        }
         sle_value->setText(previous_text);
         edited_ = false;
     }
 }
 
-void ucst_long_scroller::cbx_hex_clicked() {
+void ucst_long_scroller::cbx_hex_toggled() {
     uf_set_value(il_value);
 }
 

@@ -57,7 +57,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void cbx_hex_clicked();
+    void cbx_hex_toggled();
     void hsb_move_lineleft(Qt::KeyboardModifiers modifiers);
     void hsb_move_lineright(Qt::KeyboardModifiers modifiers);
     // Announces a stepped target; shows it when the owner accepts, else beeps.

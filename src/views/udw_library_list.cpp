@@ -145,6 +145,10 @@ struct udw_library_list::job {
     std::atomic<bool> cancelled{false};
     std::atomic<int64_t> done{0};
     std::atomic<int64_t> total{0};
+    // A read goes through its file in steps, each counted from 0 (the node
+    // tree, the rows of its nodes, the entries): the step the count is in,
+    // a new one whenever it starts again or counts towards another total.
+    std::atomic<int> step{1};
     std::atomic<bool> making{false};
     dw_store made;
     // Rows of the list's definition that stay empty: what the list takes in
@@ -203,6 +207,10 @@ struct udw_library_list::job {
             bool filled = false;
             try {
                 result.rc = read([this](int64_t read_bytes, int64_t length) {
+                    const int64_t before = done.load(std::memory_order_relaxed);
+                    const int64_t of = total.load(std::memory_order_relaxed);
+                    if (of > 0 && (read_bytes < before || length != of))
+                        step.fetch_add(1, std::memory_order_relaxed);
                     done.store(read_bytes, std::memory_order_relaxed);
                     total.store(length, std::memory_order_relaxed);
                     if (progress_hook)
@@ -494,7 +502,8 @@ void udw_library_list::follow_progress() {
         progress_->set_making(QStringLiteral("Making the rows..."));
     else
         progress_->set_read(job_->done.load(std::memory_order_relaxed),
-                            job_->total.load(std::memory_order_relaxed));
+                            job_->total.load(std::memory_order_relaxed),
+                            job_->step.load(std::memory_order_relaxed));
 }
 
 void udw_library_list::resizeEvent(QResizeEvent* event) {

@@ -199,10 +199,17 @@ private:
                     const int limit = obj.properties.value(u"edit.limit").toInt();
                     if (limit > 0)
                         edit->setMaxLength(limit);
-                    connect(edit, &QLineEdit::textEdited, this,
-                            [this, column = it.column](const QString& text) {
-                                store().SetItem(1, column, dw_value(text));
-                            });
+                    // The field's text is the value, however it changed:
+                    // keys, or a screen reader's setting of the text, which
+                    // sends none. The form's own showing of the row sets
+                    // the text the row holds, and writes nothing.
+                    connect(
+                        edit, &QLineEdit::textChanged, this,
+                        [this, column = it.column](const QString& text) {
+                            if (store().RowCount() < 1 || store().GetItemString(1, column) == text)
+                                return;
+                            store().SetItem(1, column, dw_value(text));
+                        });
                     it.what = kind::edit;
                     it.widget = edit;
                 }

@@ -103,6 +103,7 @@ w_lib_search_objects::w_lib_search_objects(QWidget* parent)
                        units_to_pixels(list_height, unit_conversion::y_units_to_pixels));
 
     uo_progressbar->setObjectName(QStringLiteral("uo_progressbar"));
+    uo_progressbar->setAccessibleName(QStringLiteral("Progress"));
     uo_progressbar->style = progress_style;
     uo_progressbar->backcolor = button_face;
     uo_progressbar->constructor();

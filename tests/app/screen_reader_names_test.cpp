@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -12,9 +13,11 @@
 #include "app/app_environment.h"
 #include "app/sheet_openers.h"
 #include "app/tarnvik_app.h"
+#include "controls/uo_comctl_statusbar.h"
 #include "editor/w_lib_notepad.h"
 #include "menus/m_frame.h"
 #include "print/u_dw_preview.h"
+#include "print/w_dw_print_options.h"
 #include "print/w_printpreview.h"
 #include "runtime/menu_item.h"
 #include "support/library_writer/library_payloads.h"
@@ -103,6 +106,25 @@ TEST(screen_reader_names, every_control_that_takes_the_focus_is_named_by_what_it
     settle();
     w_printpreview* preview = frame.findChild<w_printpreview*>();
     ASSERT_NE(preview, nullptr);
+    // The boxes a user opens over them: Find and Replace over a file's
+    // text, the print options over the preview (shown as it shows, without
+    // the wait for its answer), and FileMon's edit field on the cell the
+    // user clicks.
+    auto* notes = sheet<w_lib_notepad>(frame, QStringLiteral("notes.txt"));
+    ASSERT_NE(notes, nullptr);
+    notes->ue_finddlg();
+    notes->ue_replacedlg();
+    {
+        dw_control* lines = filemon->dw_filemon;
+        const QRect cell = lines->painted_rect(QStringLiteral("request"), 1);
+        ASSERT_FALSE(cell.isEmpty());
+        QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, cell.center());
+        settle();
+        ASSERT_NE(lines->findChild<QLineEdit*>(), nullptr) << "no edit field on the cell";
+    }
+    w_dw_print_options options(preview->dw_report->store(), preview);
+    options.show();
+    settle();
 
     struct Case {
         const char* what;
@@ -112,7 +134,6 @@ TEST(screen_reader_names, every_control_that_takes_the_focus_is_named_by_what_it
     const auto list_of = [](auto* found) -> QWidget* {
         return found != nullptr ? found->dw_lib : nullptr;
     };
-    auto* notes = sheet<w_lib_notepad>(frame, QStringLiteral("notes.txt"));
     auto* source = sheet<w_lib_notepad>(frame, QStringLiteral("w_main.srw"));
     auto* info = sheet<w_s_library_object_info>(frame, library);
     auto* search = sheet<w_lib_search_objects>(frame, QString());
@@ -136,24 +157,56 @@ TEST(screen_reader_names, every_control_that_takes_the_focus_is_named_by_what_it
         EXPECT_EQ(name_of(c.control).toStdString(), c.name.toStdString());
     }
 
-    // Every control a keyboard user reaches in these windows, those of the
-    // block dumps and the hex view among them, has a name.
+    // Every control a user reads in these windows, those of the block dumps
+    // and the hex view among them, has a name: each a keyboard user reaches,
+    // each field, also one that takes no input (the printer's name), a
+    // status bar and a progress bar (shown while work runs, so hidden or
+    // not). A status bar's name is what it shows.
     std::vector<QWidget*> windows;
     for (QMdiSubWindow* sub : frame.mdi_1()->subWindowList())
         windows.push_back(sub->widget());
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window != &frame && window->isVisible())
             windows.push_back(window);
-    ASSERT_GE(windows.size(), 10u);
+    ASSERT_GE(windows.size(), 12u);
+    int fields = 0, status_bars = 0, bars = 0;
     for (QWidget* window : windows) {
         for (QWidget* control : window->findChildren<QWidget*>()) {
-            if (!control->isVisible() || (control->focusPolicy() & Qt::TabFocus) == 0)
+            QAccessibleInterface* told = QAccessible::queryAccessibleInterface(control);
+            const QAccessible::Role role = told != nullptr ? told->role() : QAccessible::NoRole;
+            const bool bar = role == QAccessible::ProgressBar;
+            const bool status = role == QAccessible::StatusBar;
+            // A field that shows a text or takes the keys; a blank one that
+            // takes neither only frames others.
+            const auto* line = qobject_cast<QLineEdit*>(control);
+            const bool field = line != nullptr && (!line->text().isEmpty() ||
+                                                   (control->focusPolicy() & Qt::TabFocus) != 0);
+            if (!bar && !control->isVisible())
+                continue;
+            if ((control->focusPolicy() & Qt::TabFocus) == 0 && !field && !bar && !status)
                 continue;
             SCOPED_TRACE(window->windowTitle().toStdString() + ": " +
-                         control->metaObject()->className());
+                         control->metaObject()->className() + " " +
+                         control->objectName().toStdString());
             EXPECT_FALSE(name_of(control).isEmpty());
+            fields += field;
+            bars += bar;
+            status_bars += status;
         }
     }
+    // The search sheet's and a file's text's status bars, its progress bar;
+    // the boxes' fields.
+    EXPECT_GE(status_bars, 2);
+    EXPECT_GE(bars, 1);
+    EXPECT_GE(fields, 4);
+    ASSERT_NE(search, nullptr);
+    ASSERT_NE(search->uo_statusbar, nullptr);
+    QString shown;
+    search->uo_statusbar->of_gettext(0, shown);
+    EXPECT_EQ(shown, "Ready");
+    EXPECT_EQ(name_of(search->uo_statusbar), shown);
+    search->uo_statusbar->of_settext(0, 0, QStringLiteral("Scanning app.pbl"));
+    EXPECT_EQ(name_of(search->uo_statusbar), "Scanning app.pbl");
 }
 
 }  // namespace tarnvik

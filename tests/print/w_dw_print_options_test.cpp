@@ -393,6 +393,81 @@ TEST(w_dw_print_options, current_page_prints_the_page_in_view_and_comes_back_as_
     });
 }
 
+// What a screen reader does with a check box or a radio button is its
+// Toggle action, which sends no click: the dialog takes the state the
+// control shows, as from a click. Each case toggles one control so, and OK
+// writes what it shows: the page in view for "Current", the typed pages for
+// "Pages:" (whose field is then open and next in the Tab ring), all pages
+// for "All", the collation as the box shows it.
+TEST(w_dw_print_options, every_box_and_button_toggled_through_its_accessible_action_is_taken) {
+    const auto toggle = [](QAbstractButton& button) {
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(&button);
+        ASSERT_NE(told, nullptr);
+        ASSERT_NE(told->actionInterface(), nullptr);
+        ASSERT_TRUE(told->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::toggleAction()));
+        told->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    using act = std::function<void(w_dw_print_options&)>;
+    struct Case {
+        const char* name;
+        const char* stored_range;  // the report's page range as the dialog opens
+        act change;
+        print_properties expected;
+    };
+    const Case cases[] = {
+        {"Current: the page in view",
+         "",
+         [&](w_dw_print_options& d) {
+             toggle(*d.rb_current_page);
+             EXPECT_TRUE(d.rb_current_page->isChecked());
+             EXPECT_FALSE(d.sle_page_range->isEnabled());
+         },
+         {"0", "yes", "2", "1", ""}},
+        {"Pages: the field opens, Tab reaches it, its pages are printed",
+         "",
+         [&](w_dw_print_options& d) {
+             toggle(*d.rb_pages);
+             EXPECT_TRUE(d.rb_pages->isChecked());
+             EXPECT_TRUE(d.sle_page_range->isEnabled());
+             d.rb_pages->setFocus(Qt::OtherFocusReason);
+             QTest::keyClick(d.rb_pages, Qt::Key_Tab);
+             EXPECT_EQ(QApplication::focusWidget(), d.sle_page_range);
+             QTest::keyClicks(d.sle_page_range, QStringLiteral("1,3"));
+         },
+         {"0", "yes", "1,3", "1", ""}},
+        {"All, after typed pages",
+         "2-3",
+         [&](w_dw_print_options& d) {
+             EXPECT_TRUE(d.rb_pages->isChecked());
+             toggle(*d.rb_all);
+             EXPECT_TRUE(d.rb_all->isChecked());
+             EXPECT_FALSE(d.sle_page_range->isEnabled());
+         },
+         {"0", "yes", "", "1", ""}},
+        {"Collate off",
+         "",
+         [&](w_dw_print_options& d) {
+             toggle(*d.cbx_collate);
+             EXPECT_FALSE(d.cbx_collate->isChecked());
+         },
+         {"0", "no", "", "1", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::print_test_report report;
+        report.pages.set_current_page(2);
+        report.store.Modify(QStringLiteral("datawindow.print.page.range='") +
+                            QString::fromLatin1(c.stored_range) + u'\'');
+        const int32_t result = run_options(report, [&](w_dw_print_options& d) {
+            c.change(d);
+            QTest::mouseClick(d.cb_ok, Qt::LeftButton);
+        });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(properties_of(report), c.expected);
+    }
+}
+
 TEST(w_dw_print_options, a_screen_reader_tells_the_page_field_by_its_button_and_its_pages) {
     // As the keys reach it: Alt+G chooses Pages, Tab goes on into the field;
     // it is told by its radio button's words, not as an "edit".

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTest>
 #include <memory>
+#include <vector>
 
 #include "print/print_test_report.h"
 #include "print/w_printpreview_zoom.h"
@@ -182,6 +183,28 @@ TEST(w_printpreview_zoom, a_typed_factor_joins_the_list_and_goes_to_the_requesto
     z.type("10");
     z.type("400");
     EXPECT_EQ(report.zooms, (std::vector<int32_t>{110, 110, 150, 250, 10, 400}));
+}
+
+// A screen reader or a voice tool sets the field's text through its
+// accessible interface, with no key: Enter takes it as a typed factor, one
+// the list holds as well as a new one.
+TEST(w_printpreview_zoom, a_factor_set_through_the_accessible_interface_goes_to_the_requestor) {
+    test::recording_requestor report;
+    zoom_dialog z(&report, 100);
+    QLineEdit* field = z.dialog->ddlb_zoom->lineEdit();
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(field);
+    ASSERT_NE(told, nullptr);
+    std::vector<int32_t> expected;
+    for (const char* text : {"110", "150"}) {
+        SCOPED_TRACE(text);
+        field->setFocus();
+        told->setText(QAccessible::Value, QString::fromLatin1(text));
+        EXPECT_EQ(field->text().toStdString(), text);
+        QTest::keyClick(field, Qt::Key_Return);
+        test::settle();
+        expected.push_back(QString::fromLatin1(text).toInt());
+        EXPECT_EQ(report.zooms, expected);
+    }
 }
 
 TEST(w_printpreview_zoom,

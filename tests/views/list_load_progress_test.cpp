@@ -10,11 +10,14 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "library_view_harness.h"
@@ -113,6 +116,15 @@ QAccessibleInterface* child_with_role(QAccessibleInterface* of, QAccessible::Rol
     return nullptr;
 }
 
+// Whether `told` is the load's `words`, with the step the read is in named
+// after them from its second step on (the read held at its end is there).
+::testing::AssertionResult load_words(const QString& told, const QString& words) {
+    static const QRegularExpression step(QStringLiteral("^(, step \\d+)?$"));
+    if (told.startsWith(words) && step.match(told.mid(words.size())).hasMatch())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << told.toStdString();
+}
+
 void post_key(QWidget* to, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, modifiers));
     QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, modifiers));
@@ -171,10 +183,10 @@ TEST_F(list_load_progress_test, a_screen_reader_finds_reads_and_presses_cancel_f
 
     // Its words, whole, and the bar's share of the read.
     const QString words = "Reading the entries of " + QDir::toNativeSeparators(path);
-    EXPECT_EQ(panel->text(QAccessible::Name), words);
+    EXPECT_TRUE(load_words(panel->text(QAccessible::Name), words));
     QAccessibleInterface* text = child_with_role(panel, QAccessible::StaticText);
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->text(QAccessible::Name), words);
+    EXPECT_TRUE(load_words(text->text(QAccessible::Name), words));
     QAccessibleInterface* bar = child_with_role(panel, QAccessible::ProgressBar);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->text(QAccessible::Name), "Progress");
@@ -200,6 +212,128 @@ TEST_F(list_load_progress_test, a_screen_reader_finds_reads_and_presses_cancel_f
     ASSERT_TRUE(turn_until([&] { return !list->loading(); }));
     EXPECT_EQ(list->RowCount(), 0);
     EXPECT_TRUE(sheet->windowTitle().contains(QStringLiteral("cancelled")));
+}
+
+// A read goes through the library in steps (the node tree, the rows of its
+// nodes, the entries), each counted from 0. Every report of the read waits
+// on its thread until the window shows it: under one text the bar only moves
+// on, a bar that starts again does so under words of their own; and while
+// the rows are made the bar is told as busy, not as a number.
+TEST_F(list_load_progress_test,
+       each_step_of_the_read_has_its_own_words_and_the_making_is_told_busy) {
+    // Enough entries for the rows of the nodes and the entries' read to be
+    // told on their way (every 4,096 rows, every 256 entries).
+    library_writer writer(library_form::ansi);
+    for (int i = 0; i < 5000; ++i)
+        writer.add_entry({QStringLiteral("n_%1.sru").arg(i), source_data(library_form::ansi, "u"),
+                          QString(), 1330716950});
+    const QString path = write(QStringLiteral("many.pbl"), writer.build());
+
+    struct report {
+        int64_t done, total;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<report> waiting;  // a report the window has yet to show
+    bool making = false, making_released = false;
+    const auto wait_on_job = [&](std::unique_lock<std::mutex>& lock, const auto& until) {
+        changed.wait_for(lock, std::chrono::seconds(20), until);
+    };
+    udw_library_list::set_progress_hook([&](int64_t done, int64_t total) {
+        std::unique_lock lock(mutex);
+        if (making_released)
+            return;
+        waiting = report{done, total};
+        changed.notify_all();
+        wait_on_job(lock, [&] { return !waiting; });
+    });
+    udw_library_list::set_making_hook([&] {
+        std::unique_lock lock(mutex);
+        making = true;
+        changed.notify_all();
+        wait_on_job(lock, [&] { return making_released; });
+    });
+    struct hooks_off {
+        ~hooks_off() {
+            udw_library_list::set_progress_hook({});
+            udw_library_list::set_making_hook({});
+        }
+    } off;
+    const auto let_go = [&](bool all) {
+        const std::lock_guard lock(mutex);
+        waiting.reset();
+        making_released = making_released || all;
+        changed.notify_all();
+    };
+    // However the test ends, the job's thread is let go before what it
+    // waits on goes.
+    struct let_go_at_end {
+        std::function<void()> release;
+        ~let_go_at_end() { release(); }
+    } at_end{[&] { let_go(true); }};
+
+    frame->show();
+    ASSERT_TRUE(test::make_active(*frame));
+    frame->wf_openfile(path);
+    auto* sheet = qobject_cast<w_s_library_dump*>(frame->get_active_sheet());
+    ASSERT_NE(sheet, nullptr);
+    auto* panel = sheet->dw_lib_blocks->findChild<QFrame*>(QStringLiteral("load_progress"));
+    ASSERT_NE(panel, nullptr);
+    auto* bar = panel->findChild<QProgressBar*>(QStringLiteral("load_progress_bar"));
+    ASSERT_NE(bar, nullptr);
+    QAccessibleInterface* panel_told = QAccessible::queryAccessibleInterface(panel);
+    QAccessibleInterface* bar_told = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_TRUE(panel_told != nullptr && bar_told != nullptr);
+
+    // What the window showed for each report: its words and the bar.
+    std::vector<std::pair<QString, int>> shown;
+    for (;;) {
+        std::optional<report> now;
+        ASSERT_TRUE(turn_until([&] {
+            const std::lock_guard lock(mutex);
+            now = waiting;
+            return waiting.has_value() || making;
+        }));
+        if (!now)
+            break;
+        ASSERT_GT(now->total, 0);
+        const int share = int(std::clamp<int64_t>(now->done, 0, now->total) * 1000 / now->total);
+        ASSERT_TRUE(turn_until([&] { return panel->isVisible() && bar->value() == share; }))
+            << now->done << " of " << now->total;
+        shown.emplace_back(panel_told->text(QAccessible::Name), bar->value());
+        let_go(false);
+    }
+    ASSERT_GE(shown.size(), 3u);
+    const QString first = "Reading the entries of " + QDir::toNativeSeparators(path);
+    EXPECT_EQ(shown.front().first, first);
+    QStringList words;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(shown[i].first.startsWith(first)) << shown[i].first.toStdString();
+        if (words.isEmpty() || words.last() != shown[i].first)
+            words << shown[i].first;
+        else
+            EXPECT_GE(shown[i].second, shown[i - 1].second)
+                << "the bar went back under " << shown[i].first.toStdString();
+    }
+    // The bar started again at least once, under other words.
+    EXPECT_GE(words.size(), 2);
+    EXPECT_EQ(words.size(), QSet<QString>(words.begin(), words.end()).size());
+
+    // The rows are made: busy, with no number.
+    ASSERT_TRUE(turn_until([&] {
+        return panel_told->text(QAccessible::Name) == QStringLiteral("Making the rows...");
+    }));
+    EXPECT_EQ(bar_told->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(bar_told->text(QAccessible::Name), "Progress");
+    EXPECT_TRUE(bar_told->state().busy);
+    EXPECT_EQ(bar_told->text(QAccessible::Value), "Busy");
+    EXPECT_EQ(bar_told->valueInterface(), nullptr)
+        << "told as the number "
+        << bar_told->valueInterface()->currentValue().toString().toStdString();
+    let_go(true);
+    ASSERT_TRUE(turn_until([&] { return !sheet->dw_lib_blocks->loading(); }));
+    EXPECT_EQ(sheet->dw_lib_blocks->RowCount(), 5000);
 }
 
 TEST_F(list_load_progress_test, return_and_enter_on_the_focused_cancel_press_it) {
@@ -248,11 +382,11 @@ TEST_F(list_load_progress_test, the_words_of_a_long_path_stay_on_one_line_and_wh
     EXPECT_LE(progress->width(), list->width());
     EXPECT_LE(label->width(), progress->width());
     // ... and the whole text for a reader and as the tooltip.
-    EXPECT_EQ(label->text(), words);
-    EXPECT_EQ(label->toolTip(), words);
+    EXPECT_TRUE(load_words(label->text(), words));
+    EXPECT_TRUE(load_words(label->toolTip(), words));
     QAccessibleInterface* told = QAccessible::queryAccessibleInterface(label);
     ASSERT_NE(told, nullptr);
-    EXPECT_EQ(told->text(QAccessible::Name), words);
+    EXPECT_TRUE(load_words(told->text(QAccessible::Name), words));
 }
 
 }  // namespace tarnvik

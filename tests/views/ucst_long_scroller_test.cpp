@@ -35,9 +35,12 @@ struct action {
         enter,          // Enter in the edit without changing it
         focus_and_tab,  // click into the edit and Tab away without changing it
         click_hex,      // a mouse click on the check box
-        left,           // a click on the left arrow
-        right,          // a click on the right arrow
-        ctrl_left,      // the same with Ctrl held
+        toggle_hex,     // the check box's accessible Toggle, as a screen reader works it
+        told_enter,  // the edit's text set to `text` through its accessible interface, then Enter
+        told_tab,    // the same, then Tab to the next control
+        left,        // a click on the left arrow
+        right,       // a click on the right arrow
+        ctrl_left,   // the same with Ctrl held
         ctrl_right,
         page_up,  // Page Up in the edit
         page_down,
@@ -126,6 +129,24 @@ public:
                 QTest::mouseClick(navigator->cbx_hex, Qt::LeftButton, {},
                                   navigator->cbx_hex->rect().center());
                 break;
+            case action::toggle_hex: {
+                QAccessibleInterface* told =
+                    QAccessible::queryAccessibleInterface(navigator->cbx_hex);
+                ASSERT_NE(told, nullptr);
+                ASSERT_NE(told->actionInterface(), nullptr);
+                told->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+                break;
+            }
+            case action::told_enter:
+            case action::told_tab: {
+                edit->setFocus();
+                test::settle();
+                QAccessibleInterface* told = QAccessible::queryAccessibleInterface(edit);
+                ASSERT_NE(told, nullptr);
+                told->setText(QAccessible::Value, a.text);
+                QTest::keyClick(edit, a.what == action::told_enter ? Qt::Key_Return : Qt::Key_Tab);
+                break;
+            }
             case action::left:
                 QTest::mouseClick(left, Qt::LeftButton);
                 break;
@@ -178,6 +199,10 @@ const nav_case cases[] = {
      true, 512, true, 0, 512, 1, {{A::click_hex}}, 512, "512", false, {}, 0},
     {"the box clicked twice shows hex again",
      true, 512, true, 0, 512, 1, {{A::click_hex}, {A::click_hex}}, 512, "00000200", true, {}, 0},
+    {"the box toggled through its accessible action shows decimal",
+     true, 512, true, 0, 512, 1, {{A::toggle_hex}}, 512, "512", false, {}, 0},
+    {"the box toggled twice through its accessible action shows hex again",
+     true, 512, true, 0, 512, 1, {{A::toggle_hex}, {A::toggle_hex}}, 512, "00000200", true, {}, 0},
     {"above 0xFFFFFFFF the hex text grows past eight digits",
      true, 0x100000000LL, true, 0, 512, 1, {}, 0x100000000LL, "100000000", true, {}, 0},
     {"the largest offset in hex",
@@ -250,6 +275,10 @@ const nav_case cases[] = {
      true, 512, true, 0, 512, 1, {{A::type_tab, "400"}}, 1024, "00000400", true, {1024}, 0},
     {"leaving the edit without a change announces nothing",
      true, 512, true, 0, 512, 1, {{A::focus_and_tab}}, 512, "00000200", true, {}, 0},
+    {"a text set through the accessible interface is read by Enter",
+     true, 512, true, 0, 512, 1, {{A::told_enter, "400"}}, 1024, "00000400", true, {1024}, 0},
+    {"a text set through the accessible interface is read on leaving the edit",
+     true, 512, false, 0, 512, 1, {{A::told_tab, "300"}}, 300, "300", false, {300}, 0},
     {"a text read once is not read again by Enter",
      true, 512, true, 0, 512, 1, {{A::type_enter, "400"}, {A::enter}}, 1024, "00000400", true, {1024}, 0},
 

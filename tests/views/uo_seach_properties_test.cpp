@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "app/app_environment.h"
@@ -231,6 +232,62 @@ TEST_F(panel_test, a_box_changed_through_its_accessible_action_is_what_the_searc
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(search.at(0).at(3 + i).toBool(), flags[i]) << i;
         EXPECT_FALSE(box("includepbd")->isChecked()) << "the box came back ticked";
+        panel->show_search_button();
+    }
+}
+
+// A screen reader or a voice tool sets a field's text through its accessible
+// interface (the text as a whole, or a part replaced), which sends no key:
+// the search takes what the field shows.
+TEST_F(panel_test, a_text_set_through_the_accessible_interface_is_what_the_search_takes) {
+    using set_text = std::function<void(QAccessibleInterface&, const QString&)>;
+    struct Case {
+        const char* how;
+        set_text set;
+    };
+    const Case cases[] = {
+        {"value", [](QAccessibleInterface& told,
+                     const QString& text) { told.setText(QAccessible::Value, text); }},
+        {"editable text",
+         [](QAccessibleInterface& told, const QString& text) {
+             QAccessibleEditableTextInterface* editable = told.editableTextInterface();
+             ASSERT_NE(editable, nullptr);
+             ASSERT_NE(told.textInterface(), nullptr);
+             editable->replaceText(0, told.textInterface()->characterCount(), text);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        holder.reset();
+        open();
+        QSignalSpy search(panel, &uo_seach_properties::ue_search);
+        // The previous folder, typed.
+        QTest::mouseClick(edit("rootdirectory"), Qt::LeftButton);
+        edit("rootdirectory")->selectAll();
+        QTest::keyClicks(edit("rootdirectory"), "/old/libs");
+        struct Field {
+            const char* name;
+            QString text;
+            int argument;  // of ue_search
+        };
+        const Field fields[] = {{"rootdirectory", "/new/libs", 0},
+                                {"objectname", "d_*", 1},
+                                {"searchstring", "of_open", 2}};
+        for (const Field& f : fields) {
+            QAccessibleInterface* told = QAccessible::queryAccessibleInterface(edit(f.name));
+            ASSERT_NE(told, nullptr);
+            c.set(*told, f.text);
+            EXPECT_EQ(edit(f.name)->text(), f.text);
+        }
+        QTest::mouseClick(panel->cb_search, Qt::LeftButton);
+        settle();
+        ASSERT_EQ(search.count(), 1);
+        for (const Field& f : fields) {
+            SCOPED_TRACE(f.name);
+            EXPECT_EQ(search.at(0).at(f.argument).toString(), f.text);
+            EXPECT_EQ(panel->dw_searchprops->store().GetItemString(1, QString::fromLatin1(f.name)),
+                      f.text);
+        }
         panel->show_search_button();
     }
 }

@@ -4,6 +4,7 @@
 #include "dw_control.h"
 
 #include "dw_control_layout.h"
+#include "runtime/accessible_name.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -126,7 +127,7 @@ void dw_control::open_editor(const QString& object, int32_t row) {
         edit_original_ = data;
         connect(box, &QComboBox::currentIndexChanged, &callbacks_, [this] { editaction(); });
         if (QLineEdit* line = box->lineEdit()) {
-            connect(line, &QLineEdit::textEdited, &callbacks_, [this] { editaction(); });
+            connect(line, &QLineEdit::textChanged, &callbacks_, [this] { editaction(); });
             connect(line, &QLineEdit::selectionChanged, &callbacks_, [this] { editaction(); });
         }
         box->installEventFilter(this);
@@ -144,13 +145,23 @@ void dw_control::open_editor(const QString& object, int32_t row) {
         if (is_yes(it.obj->properties.value(u"edit.autoselect")))
             line->selectAll();
         edit_original_ = text;
-        connect(line, &QLineEdit::textEdited, &callbacks_, [this] { editaction(); });
+        // Any change of the text after it is shown, a key's or a screen
+        // reader's (which sets the text through the field's accessible
+        // interface, with no key).
+        connect(line, &QLineEdit::textChanged, &callbacks_, [this] { editaction(); });
         connect(line, &QLineEdit::selectionChanged, &callbacks_, [this] { editaction(); });
         connect(line, &QLineEdit::cursorPositionChanged, &callbacks_, [this] { editaction(); });
         line->installEventFilter(this);
         line_edit_ = line;
     }
     QWidget* w = edit_field();
+    // A screen reader tells the field as the cell it stands on: by its
+    // column's heading, else by the column's name.
+    QString heading = it.name;
+    for (const shown_column& c : shown_columns())
+        if (c.object == it.name && !c.header.isEmpty())
+            heading = c.header;
+    set_accessible_name(*w, heading);
     // Over the cells, under whatever else shows over the list (a load's
     // progress), as it stood on the viewport.
     w->lower();

@@ -282,6 +282,12 @@ void dw_painter::paint(QPainter& p, const dw_object& obj, const QString& name, i
     }
     if (kind != u"text" && kind != u"column" && kind != u"compute")
         return;
+    // An object that lies wholly outside its band's clip shows nothing, and
+    // is not drawn: on paper, and in a PDF of the screen, text clipped away
+    // is still the file's text, which a reader copies, searches and reads
+    // aloud (the grid's hidden "currentcolumnname" below the header, say).
+    if (p.hasClipping() && !r.isEmpty() && !p.clipBoundingRect().intersects(r))
+        return;
 
     if (prop(obj, name, u"background.mode", row) != u"1")
         if (const auto bg = colour(prop(obj, name, u"background.color", row)))

@@ -80,7 +80,9 @@ dw_sort_dialog::dw_sort_dialog(const dw_store& store, QWidget* parent)
     connect(columns_, &QListWidget::itemDoubleClicked, this, &dw_sort_dialog::add_selected);
     connect(order_, &QListWidget::itemDoubleClicked, this, &dw_sort_dialog::remove_selected);
     connect(order_, &QListWidget::currentItemChanged, this, &dw_sort_dialog::show_direction);
-    connect(ascending_, &QCheckBox::clicked, this, &dw_sort_dialog::set_direction);
+    // The box's state, however it changed: a screen reader's Toggle sends no
+    // click. Showing an entry's direction sets the one it has already.
+    connect(ascending_, &QCheckBox::toggled, this, &dw_sort_dialog::set_direction);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     show_direction();

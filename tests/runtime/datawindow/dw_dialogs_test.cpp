@@ -137,6 +137,39 @@ TEST(dw_sort_dialog, clicks_build_columns_and_directions) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+// A screen reader works the direction box by its Toggle action, which sends
+// no click: the entry takes the direction the box shows, as from a click.
+TEST(dw_sort_dialog, the_direction_toggled_through_its_accessible_action_is_taken) {
+    dw_store store;
+    fill(store);
+    dw_sort_dialog dialog(store);
+    dialog.show();
+    auto* columns = dialog.findChild<QListWidget*>("columns");
+    auto* order = dialog.findChild<QListWidget*>("order");
+    auto* ascending = dialog.findChild<QCheckBox*>("ascending");
+    ASSERT_TRUE(columns && order && ascending);
+    click_item(columns, "size", true);
+    click_item(columns, "name", true);
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(ascending);
+    ASSERT_NE(told, nullptr);
+    ASSERT_NE(told->actionInterface(), nullptr);
+    ASSERT_TRUE(told->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::toggleAction()));
+    struct Step {
+        const char* entry;  // the entry chosen before the toggle
+        const char* criteria;
+    };
+    const Step steps[] = {{"name", "size A, name D"},
+                          {"size", "size D, name D"},
+                          {"name (descending)", "size D, name A"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.entry);
+        click_item(order, QString::fromLatin1(step.entry));
+        told->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_EQ(s(dialog.criteria()), step.criteria);
+    }
+}
+
 TEST(dw_sort_dialog, starts_from_the_criteria_in_force) {
     dw_store store;
     fill(store);

@@ -404,8 +404,9 @@ TEST(dw_report, band_heights_beyond_any_page_still_count_their_pages) {
         qsizetype rows_on_last_page;
     };
     const Case cases[] = {
-        // rows too thin to measure: all of them on one page
-        {"datawindow.detail.height = 0.000000001", 1, 3, 3},
+        // rows too thin to measure: all of them on one page, and no more
+        // shown than rows of no height (their band clips their text away)
+        {"datawindow.detail.height = 0.000000001", 1, 3, 0},
         // rows of no height take no room and show nothing
         {"datawindow.detail.height = 0", 1, 3, 0},
         // a header taller than the page leaves no room: one row a page
