@@ -8,6 +8,7 @@
 #include "base/byte_view.h"
 #include "base/file_access.h"
 #include "base/text_codec.h"
+#include "core/first_block_claims.h"
 #include "core/library_format.h"
 #include "core/library_walk.h"
 #include "core/n_pb_datetime.h"
@@ -143,27 +144,15 @@ void unv_entity::uf_parse_entry_information(
     // Row i's walk is number i + 1.
     const auto walk_of = [](std::size_t i) { return static_cast<int64_t>(i) + 1; };
 
-    // Every row's first block is its own before any chain is walked, so that
-    // which row keeps its fields does not follow the directory's order: a
-    // chain that runs into another row's first block ends there, and only
-    // rows that name one first block meet, none of them keeping it.
-    std::vector<bool> met_at_first(astr_libentry.size(), false);
-    for (std::size_t i = 0; i < astr_libentry.size(); ++i) {
-        const int64_t first = first_of(astr_libentry[i]);
-        if (first == 0 || first >= bounds.payload)
-            continue;  // nothing to take: the walk below tells a block past the end
-        const int64_t taken = load.take(first, walk_of(i));
-        if (taken == 0)
-            continue;
-        met_at_first[i] = true;
-        met_at_first[static_cast<std::size_t>(taken - 1)] = true;
-        const library_damage shared{damage_kind::shared_block, first, damage_walk::entry_chain};
-        tell(shared);
-        if (row_damage) {
-            (*row_damage)[i] = shared;
-            (*row_damage)[static_cast<std::size_t>(taken - 1)] = shared;
-        }
-    }
+    const std::vector<bool> met_at_first = claim_first_blocks(
+        load, astr_libentry.size(), bounds.payload,
+        [&](std::size_t i) { return first_of(astr_libentry[i]); },
+        [&](std::size_t i, std::size_t other, int64_t first) {
+            const library_damage shared{damage_kind::shared_block, first, damage_walk::entry_chain};
+            tell(shared);
+            if (row_damage)
+                (*row_damage)[i] = (*row_damage)[other] = shared;
+        });
 
     // Told every few hundred rows: often enough for a progress bar and
     // Cancel on a library of hundreds of thousands of entries.

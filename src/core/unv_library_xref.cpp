@@ -15,6 +15,7 @@
 #include "base/file_access.h"
 #include "base/regular_file.h"
 #include "core/block_window.h"
+#include "core/first_block_claims.h"
 #include "core/library_format.h"
 #include "core/library_walk.h"
 #include "core/node_entries.h"
@@ -379,17 +380,11 @@ bool unv_library::note_entry_chains(const walk_progress& progress) {
     const chain_bounds bounds = chain_bounds_of_file(file.number());
     chain_reads load(chain_reads::keeping::on_grid);
     const auto walk_of = [](std::size_t i) { return static_cast<int64_t>(i) + 1; };
-    std::vector<bool> met_at_first(entries.size(), false);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const int64_t first = entries[i].first;
-        if (first == 0 || first >= bounds.payload)
-            continue;  // the walk below tells a block past the end
-        if (const int64_t taken = load.take(first, walk_of(i)); taken != 0) {
-            met_at_first[i] = true;
-            met_at_first[static_cast<std::size_t>(taken - 1)] = true;
+    const std::vector<bool> met_at_first = claim_first_blocks(
+        load, entries.size(), bounds.payload, [&](std::size_t i) { return entries[i].first; },
+        [&](std::size_t, std::size_t, int64_t first) {
             damage_.note(damage_kind::shared_block, first, damage_walk::entry_chain);
-        }
-    }
+        });
     // An entry's blocks mostly follow one another: they come a window of
     // bytes at a time, not with a system call each.
     const int descriptor = device->handle();
