@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 #include <optional>
 #include <utility>
@@ -128,5 +129,14 @@ protected:
     scripted_list_dialogs list_dialogs;
     w_lib_frame* frame = nullptr;
 };
+
+// Whether `told` is a load's `words`, with the step the read is in named
+// after them from its second step on (a read held at its end is there).
+inline ::testing::AssertionResult load_words(const QString& told, const QString& words) {
+    static const QRegularExpression step(QStringLiteral("^(, step \\d+)?$"));
+    if (told.startsWith(words) && step.match(told.mid(words.size())).hasMatch())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << told.toStdString();
+}
 
 }  // namespace tarnvik::test

@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <chrono>
@@ -116,15 +115,6 @@ QAccessibleInterface* child_with_role(QAccessibleInterface* of, QAccessible::Rol
     return nullptr;
 }
 
-// Whether `told` is the load's `words`, with the step the read is in named
-// after them from its second step on (the read held at its end is there).
-::testing::AssertionResult load_words(const QString& told, const QString& words) {
-    static const QRegularExpression step(QStringLiteral("^(, step \\d+)?$"));
-    if (told.startsWith(words) && step.match(told.mid(words.size())).hasMatch())
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << told.toStdString();
-}
-
 void post_key(QWidget* to, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, modifiers));
     QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, modifiers));
@@ -183,10 +173,10 @@ TEST_F(list_load_progress_test, a_screen_reader_finds_reads_and_presses_cancel_f
 
     // Its words, whole, and the bar's share of the read.
     const QString words = "Reading the entries of " + QDir::toNativeSeparators(path);
-    EXPECT_TRUE(load_words(panel->text(QAccessible::Name), words));
+    EXPECT_TRUE(test::load_words(panel->text(QAccessible::Name), words));
     QAccessibleInterface* text = child_with_role(panel, QAccessible::StaticText);
     ASSERT_NE(text, nullptr);
-    EXPECT_TRUE(load_words(text->text(QAccessible::Name), words));
+    EXPECT_TRUE(test::load_words(text->text(QAccessible::Name), words));
     QAccessibleInterface* bar = child_with_role(panel, QAccessible::ProgressBar);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->text(QAccessible::Name), "Progress");
@@ -382,11 +372,11 @@ TEST_F(list_load_progress_test, the_words_of_a_long_path_stay_on_one_line_and_wh
     EXPECT_LE(progress->width(), list->width());
     EXPECT_LE(label->width(), progress->width());
     // ... and the whole text for a reader and as the tooltip.
-    EXPECT_TRUE(load_words(label->text(), words));
-    EXPECT_TRUE(load_words(label->toolTip(), words));
+    EXPECT_TRUE(test::load_words(label->text(), words));
+    EXPECT_TRUE(test::load_words(label->toolTip(), words));
     QAccessibleInterface* told = QAccessible::queryAccessibleInterface(label);
     ASSERT_NE(told, nullptr);
-    EXPECT_TRUE(load_words(told->text(QAccessible::Name), words));
+    EXPECT_TRUE(test::load_words(told->text(QAccessible::Name), words));
 }
 
 }  // namespace tarnvik

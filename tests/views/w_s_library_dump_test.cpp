@@ -623,7 +623,8 @@ void open_held(w_lib_frame& frame, const QString& path, held_reads& held, held_l
     ASSERT_TRUE(turn_until([&] { return load.progress->isVisible(); })) << "no progress";
     auto* text = load.progress->findChild<QLabel*>(QStringLiteral("load_progress_text"));
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->text(), "Reading the entries of " + QDir::toNativeSeparators(path));
+    EXPECT_TRUE(
+        test::load_words(text->text(), "Reading the entries of " + QDir::toNativeSeparators(path)));
     auto* bar = load.progress->findChild<QProgressBar*>(QStringLiteral("load_progress_bar"));
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->accessibleName().isEmpty());
@@ -781,9 +782,11 @@ TEST_F(w_s_library_dump_test, a_load_shows_its_progress_once_it_has_taken_a_seco
         progress->removeEventFilter(&watch);
         ASSERT_TRUE(ended);
         // On a busy machine a short load may take its second too, and then
-        // shows its progress, but never sooner.
+        // shows its progress, but never sooner: Qt's coarse timers may fire
+        // up to 5% early, which no user tells from a second.
         for (const qint64 after : watch.shown_after)
-            EXPECT_GE(after, second_ms) << "the progress showed before the load had taken a second";
+            EXPECT_GE(after, second_ms * 95 / 100)
+                << "the progress showed before the load had taken a second";
         if (c.held_until_shown) {
             ASSERT_FALSE(watch.shown_after.empty());
             EXPECT_LT(watch.shown_after.front(), second_ms + 1500)
