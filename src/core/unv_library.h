@@ -129,7 +129,9 @@ public:
     // records: the owners in xref_libentries(), and in `owners` per block
     // (block b at b-1) its owner's index, 0 for none. xref_blocks() is left
     // empty. 1, or -1 as uf_load_library_xref; 0 when `progress` stopped it
-    // (`owners` and the owners then empty).
+    // (`owners` and the owners then empty). FileMon, which reads it, shows no
+    // damage: the entries' chains are not walked for theirs, and damage()
+    // tells only what the blocks' scan and the node tree from the root meet.
     int16_t uf_load_block_owners(std::vector<uint32_t>& owners, const walk_progress& progress = {});
 
     // How much of the file the last cross-reference or owners walk kept: the
@@ -257,17 +259,23 @@ private:
     // cut left short: a partial block behind the library's whole ones that
     // begins as a data or node block, or is too short to tell.
     void note_cut_last_block(int16_t ai_filenum);
+    // What a chain walk looks at in each block the cross-reference's scan
+    // read (see unv_library_xref.cpp).
+    struct scanned_block;
     // Walks the node tree from the library's root as the object list does,
     // checking each node's entry records as it does (on the grid of the
-    // library, wherever that lies in the file), and the whole chain of every
-    // entry of the node blocks it reaches as the entry actions read an
-    // entry's data, all of them walks of one load; notes the first damage
-    // met in damage(), and the file cut inside its
-    // last block (note_cut_last_block). An entry that only a node block the
-    // tree does not reach names is none of the library's: a block it shares
-    // with an entry of the library is no damage. False when `progress`,
-    // asked every megabyte of blocks, stopped it.
-    bool note_entry_chains(const walk_progress& progress);
+    // library, wherever that lies in the file), and with `scanned` the whole
+    // chain of every entry of the node blocks it reaches as the entry
+    // actions read an entry's data, all of them walks of one load; notes the
+    // first damage met in damage(), and the file cut inside its last block
+    // (note_cut_last_block). The blocks the scan read (`scanned`, block b at
+    // b-1) are not read again; without `scanned` no chain is walked. An
+    // entry that only a node block the tree does not reach names is none of
+    // the library's: a block it shares with an entry of the library is no
+    // damage. False when `progress`, asked every megabyte of blocks, stopped
+    // it.
+    bool note_entry_chains(const std::vector<scanned_block>* scanned,
+                           const walk_progress& progress);
     // uf_load_node, told of its progress (see uf_load_library_dump_fast):
     // false when `progress` stopped the walk.
     bool load_node_tree(int16_t ai_filenum, int64_t al_offset, const walk_progress& progress);
@@ -279,13 +287,15 @@ private:
     int16_t separate_object_list(std::vector<s_libentry>& astr_rows) const;
     // The cross-reference's walk over the file's whole blocks, as far as
     // links reach and the limit of records allows: empties both
-    // cross-reference arrays, then per block calls visit(block, tag, number,
-    // place in its node, owner by tag or 0, the reader of its links as block
-    // numbers), and parses the node entries into the owners, after those
-    // of the tags. -1 as uf_load_library_xref, 0 when `progress` stopped it
-    // (then as drop_xref leaves them).
+    // cross-reference arrays and `scanned`, then per block calls
+    // visit(block, tag, number, place in its node, owner by tag or 0, the
+    // reader of its links as block numbers) and appends to `scanned`, where
+    // given, what the chain walks look at in it, and parses the node entries
+    // into the owners, after those of the tags. -1 as uf_load_library_xref,
+    // 0 when `progress` stopped it (then as drop_xref leaves them).
     template <class Visit>
-    int16_t scan_xref_blocks(Visit&& visit, const walk_progress& progress = {});
+    int16_t scan_xref_blocks(Visit&& visit, std::vector<scanned_block>* scanned,
+                             const walk_progress& progress = {});
     // A cross-reference or owners walk given up: release_xref, and no damage
     // told.
     void drop_xref();

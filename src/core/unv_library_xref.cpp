@@ -4,12 +4,16 @@
 // blocks; the block owners that FileMon's look-up keeps come from the same
 // scan.
 #include <QFile>
+#include <QtEndian>
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <limits>
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+#include <sys/mman.h>
 
 #include "base/byte_view.h"
 #include "base/file_access.h"
@@ -138,7 +142,7 @@ private:
 };
 
 // The kinds of block the cross-reference tells apart by their tag.
-enum class xref_tag { none, hdr, fre, nod, dat, trl };
+enum class xref_tag : uint8_t { none, hdr, fre, nod, dat, trl };
 
 // The tag's text, in the enumeration's order, in records that other records
 // are copied from: a copy of a shared text costs less than an assignment.
@@ -199,6 +203,31 @@ struct xref_links {
     }
 };
 
+// Makes room for one more element in `v`, growing it as a vector grows, to
+// twice what it holds, so that what the walks keep follows the blocks they
+// have read. The records of a large library take hundreds of megabytes, and
+// the system hands fresh memory out a 4 KiB page at a time, at a cost for
+// each page greater than the scan's own work on its blocks: the new room is
+// asked to be given in large pages where the system can, before anything is
+// written into it (room under a large page gets none: the advice would only
+// reach the memory around it). A hint only: where it is not taken, the pages
+// come small.
+template <class T>
+void room_for_one_more(std::vector<T>& v) {
+    if (v.size() < v.capacity())
+        return;
+    std::vector<T> room;
+    room.reserve(std::max<std::size_t>(1024, 2 * v.capacity()));
+    constexpr uintptr_t page = 4096;
+    constexpr uintptr_t large_page = uintptr_t{2} << 20;
+    const auto from = (reinterpret_cast<uintptr_t>(room.data()) + page - 1) & ~(page - 1);
+    const auto to = (reinterpret_cast<uintptr_t>(room.data() + room.capacity())) & ~(page - 1);
+    if (to > from && to - from >= large_page)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    room.insert(room.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+    v.swap(room);
+}
+
 // The ask of a step that follows the scan of the cross-reference's `blocks`
 // blocks, whose progress is the scan's end: the whole walk read.
 std::function<bool()> asked_as_scanned(const unv_library::walk_progress& progress, int64_t blocks) {
@@ -208,10 +237,25 @@ std::function<bool()> asked_as_scanned(const unv_library::walk_progress& progres
 
 }  // namespace
 
+// What a chain walk looks at in a block, kept by the scan for every block it
+// reads, so that the entries' chains are walked without reading the file a
+// second time: whether the block is a data block, and the link and the used
+// length where a data block holds them, as the file holds them whatever the
+// block is (a chain that runs into a block of another kind reads them there
+// too). Eight bytes a block, where the block's records take far more.
+struct unv_library::scanned_block {
+    uint32_t link = 0;
+    int16_t used = 0;
+    xref_tag tag = xref_tag::none;
+};
+
 template <class Visit>
-int16_t unv_library::scan_xref_blocks(Visit&& visit, const walk_progress& progress) {
+int16_t unv_library::scan_xref_blocks(Visit&& visit, std::vector<scanned_block>* scanned,
+                                      const walk_progress& progress) {
     istr_xref_libentry.clear();
     istr_xref_block.clear();
+    if (scanned)
+        scanned->clear();
     damage_ = {};
     xref_extent_ = {};
     if (is_filename.isEmpty())
@@ -238,7 +282,8 @@ int16_t unv_library::scan_xref_blocks(Visit&& visit, const walk_progress& progre
     const xref_links links{file.size()};
 
     xref_tag last_tag = xref_tag::none;
-    int64_t buffered = 0;  // blocks in the current node's buffer
+    std::array<int32_t, 6> tag_owners{};  // by xref_tag
+    int64_t buffered = 0;                 // blocks in the current node's buffer
     int16_t l_i_seq = 0;
     int32_t ll_block_cnt = 0;
     const int64_t length = whole_blocks * format::block_size;
@@ -315,11 +360,21 @@ int16_t unv_library::scan_xref_blocks(Visit&& visit, const walk_progress& progre
             if (last_tag == xref_tag::nod && l_i_seq < std::numeric_limits<int16_t>::max())
                 seq = ++l_i_seq;
             // Data blocks are stamped by their owners' chains after the scan.
-            const int32_t owner =
-                t != xref_tag::none && t != xref_tag::dat
-                    ? uf_add_xref_object(xref_template(t).c_blocktype, ll_block_cnt)
-                    : 0;
+            // A tag's owner, once it has one, keeps its place among the
+            // owners: it is looked for among them once, not with every block.
+            int32_t owner = 0;
+            if (t != xref_tag::none && t != xref_tag::dat) {
+                int32_t& known = tag_owners[static_cast<std::size_t>(t)];
+                if (known == 0)
+                    known = uf_add_xref_object(xref_template(t).c_blocktype, ll_block_cnt);
+                owner = known;
+            }
             visit(block, t, ll_block_cnt, seq, owner, links);
+            if (scanned) {
+                room_for_one_more(*scanned);
+                scanned->push_back({block.u32(format::data_next_at).value_or(0),
+                                    block.i16(format::data_used_at).value_or(0), t});
+            }
         }
     }
 
@@ -343,7 +398,8 @@ int16_t unv_library::scan_xref_blocks(Visit&& visit, const walk_progress& progre
     return 1;
 }
 
-bool unv_library::note_entry_chains(const walk_progress& progress) {
+bool unv_library::note_entry_chains(const std::vector<scanned_block>* scanned,
+                                    const walk_progress& progress) {
     const scoped_file file(is_filename);
     QFile* const device = file.is_open() ? file_device(file.number()) : nullptr;
     if (!device)
@@ -365,13 +421,18 @@ bool unv_library::note_entry_chains(const walk_progress& progress) {
                    // appended off that grid does not lie on.
                    damage_.note(node_entry_damage(byte_view(block), form), offset,
                                 damage_walk::node_tree);
-                   read_node_entries(byte_view(block), form, [&](const node_entry& entry) {
-                       entries.push_back({entry.first_block, entry.size});
-                       return false;
-                   });
+                   if (scanned)
+                       read_node_entries(byte_view(block), form, [&](const node_entry& entry) {
+                           entries.push_back({entry.first_block, entry.size});
+                           return false;
+                       });
                    return false;
                },
                {&damage_, damage_walk::node_tree, il_lib_offset});
+    if (!scanned) {
+        note_cut_last_block(file.number());
+        return true;
+    }
 
     // The chains are walks of one load, as the object list's: every entry's
     // first block is its own before any chain is walked, a block is read
@@ -385,11 +446,33 @@ bool unv_library::note_entry_chains(const walk_progress& progress) {
         [&](std::size_t, std::size_t, int64_t first) {
             damage_.note(damage_kind::shared_block, first, damage_walk::entry_chain);
         });
-    // An entry's blocks mostly follow one another: they come a window of
-    // bytes at a time, not with a system call each.
+    // The blocks the scan read are read from what it kept of them. The rest
+    // (a block off the grid of 512-byte blocks the scan counts from the
+    // file's start, as an appended library's may be, one past the blocks the
+    // scan kept, or one the file's end cuts) come from the file: an entry's
+    // blocks mostly follow one another, so a window of bytes at a time, not
+    // with a system call each.
+    const auto scanned_blocks = static_cast<int64_t>(scanned->size());
     const int descriptor = device->handle();
     block_window window(descriptor);
     const auto read = [&](int64_t at, QByteArray& block) {
+        if (at % format::block_size == 0 && at / format::block_size < scanned_blocks) {
+            // The block as far as the walk looks at it: its tag as far as the
+            // walk tells it ("DAT*" or none), its link and its used length.
+            // What it held behind them is not kept: the walk takes no payload.
+            const scanned_block& kept =
+                (*scanned)[static_cast<std::size_t>(at / format::block_size)];
+            if (block.size() != format::block_size)
+                block.fill('\0', format::block_size);
+            char* const bytes = block.data();
+            if (kept.tag == xref_tag::dat)
+                std::copy_n(format::data_tag.data(), format::tag_size, bytes);
+            else
+                std::fill_n(bytes, format::tag_size, '\0');
+            qToLittleEndian(kept.link, bytes + format::data_next_at);
+            qToLittleEndian(kept.used, bytes + format::data_used_at);
+            return true;
+        }
         if (descriptor < 0)
             return file_seek(file.number(), at) == at &&
                    file_read(file.number(), block, format::block_size) >= 1;
@@ -418,6 +501,7 @@ bool unv_library::note_entry_chains(const walk_progress& progress) {
 }
 
 int16_t unv_library::uf_load_library_xref(const walk_progress& progress) {
+    std::vector<scanned_block> scanned;
     const int16_t rc = scan_xref_blocks(
         [&](const byte_view& block, xref_tag t, int32_t number, int16_t seq, int32_t owner,
             const xref_links& links) {
@@ -432,9 +516,10 @@ int16_t unv_library::uf_load_library_xref(const walk_progress& progress) {
             } else if (t == xref_tag::trl) {
                 record.l_next_block2 = links.block_of(block, format::trailer_start_at);
             }
+            room_for_one_more(istr_xref_block);
             istr_xref_block.push_back(std::move(record));
         },
-        progress);
+        &scanned, progress);
     if (rc != 1)
         return rc;
     // Owner chains follow links only, so the single-byte reader serves both
@@ -445,7 +530,7 @@ int16_t unv_library::uf_load_library_xref(const walk_progress& progress) {
     const bool stamped =
         unv_entity().uf_build_xref_information(istr_xref_libentry, istr_xref_block,
                                                asked_as_scanned(progress, xref_extent_.held)) == 1;
-    if (!stamped || !note_entry_chains(progress)) {
+    if (!stamped || !note_entry_chains(&scanned, progress)) {
         drop_xref();
         return 0;
     }
@@ -460,10 +545,12 @@ int16_t unv_library::uf_load_block_owners(std::vector<uint32_t>& owners,
     const int16_t rc = scan_xref_blocks(
         [&](const byte_view& block, xref_tag t, int32_t, int16_t, int32_t owner,
             const xref_links& links) {
+            room_for_one_more(owners);
+            room_for_one_more(next);
             owners.push_back(static_cast<uint32_t>(owner));
             next.push_back(links.next_block(block, t));
         },
-        progress);
+        nullptr, progress);
     if (rc != 1) {
         std::vector<uint32_t>().swap(owners);
         return rc;
@@ -476,7 +563,9 @@ int16_t unv_library::uf_load_block_owners(std::vector<uint32_t>& owners,
         [&](int64_t b) -> int64_t { return next[static_cast<std::size_t>(b - 1)]; },
         [&](int64_t b, int32_t j) { owners[static_cast<std::size_t>(b - 1)] = uint32_t(j); },
         asked_as_scanned(progress, xref_extent_.held));
-    if (!stamped || !note_entry_chains(progress)) {
+    // FileMon shows owners, never the library's damage: the entries' chains
+    // are not walked for it. The node tree is, for what its records tell.
+    if (!stamped || !note_entry_chains(nullptr, progress)) {
         std::vector<uint32_t>().swap(owners);
         drop_xref();
         return 0;

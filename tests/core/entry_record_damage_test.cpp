@@ -147,16 +147,19 @@ TEST(entry_record_damage, a_first_block_that_holds_no_data_is_told_by_every_read
     // block, one byte off the library's grid, or its own first block that
     // links back to itself. The open reads the record and that block, as
     // the search does: each tells what it met there in the words the
-    // cross-reference and the owners' walk, which read the whole chain, and
-    // the entry's own read use. The node list reads the record alone, and
-    // tells the record that names no block.
+    // cross-reference, which reads the whole chain, and the entry's own read
+    // use. The node list reads the record alone, and tells the record that
+    // names no block; so does FileMon's owners read, which shows no damage
+    // and walks no chain for it.
     QTemporaryDir dir;
     using expected_damage = std::function<library_damage(const library_layout&)>;
     struct Case {
         const char* what;
         std::function<void(library_writer&, const library_layout&)> damage;
         expected_damage expected;
-        bool in_the_record;  // the node list, which reads no data block, tells it
+        // The node list, which reads no data block, and FileMon's owners,
+        // which walk no chain, tell it.
+        bool in_the_record;
     };
     const auto n_long = QStringLiteral("n_long.sru");
     const Case cases[] = {
@@ -229,7 +232,8 @@ TEST(entry_record_damage, a_first_block_that_holds_no_data_is_told_by_every_read
                 EXPECT_EQ(library.damage(), expected) << "the cross-reference";
                 std::vector<uint32_t> owners;
                 ASSERT_EQ(library.uf_load_block_owners(owners), 1);
-                EXPECT_EQ(library.damage(), expected) << "the owners of FileMon";
+                EXPECT_EQ(library.damage(), c.in_the_record ? expected : library_damage{})
+                    << "the owners of FileMon";
                 // The entry actions check the listed record, then read the
                 // chain; either refuses the entry, naming what it met.
                 library_damage refused;

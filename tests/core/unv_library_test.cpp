@@ -1090,6 +1090,9 @@ TEST(unv_library, the_cross_reference_tells_chains_that_meet_and_nodes_the_file_
         const char* what;
         std::function<void(library_writer&)> damage;
         expected_damage expected;
+        // FileMon's owners read walks no entry's chain: it tells what the
+        // blocks' scan, the node tree and the file's cut last block meet.
+        bool told_by_owners = true;
     };
     // n_c.sru's node laid behind everything else, so that a cut of the file
     // ends inside it and nowhere else (see tree_library: node 3).
@@ -1119,7 +1122,8 @@ TEST(unv_library, the_cross_reference_tells_chains_that_meet_and_nodes_the_file_
          },
          [](const library_layout& l) {
              return chain_damage(damage_kind::shared_block, l.entries[4].blocks[1]);
-         }},
+         },
+         false},
         {"two entries that name one first block",
          [](library_writer& w) {
              w.set_entry_field("n_a.sru", entry_field::first_block,
@@ -1127,7 +1131,8 @@ TEST(unv_library, the_cross_reference_tells_chains_that_meet_and_nodes_the_file_
          },
          [](const library_layout& l) {
              return chain_damage(damage_kind::shared_block, l.entries[4].blocks[0]);
-         }},
+         },
+         false},
         // The cut leaves the node's "NOD*" block whole, and then part of it.
         {"a cut behind the first block of a node",
          [&](library_writer& w) {
@@ -1148,31 +1153,31 @@ TEST(unv_library, the_cross_reference_tells_chains_that_meet_and_nodes_the_file_
              w.patch([](const library_layout& l) { return l.entries[4].blocks[1] + 8; },
                      QByteArray(2, '\0'));
          },
-         in_long(damage_kind::not_full, 1)},
+         in_long(damage_kind::not_full, 1), false},
         {"a middle block of -1 bytes",
          [](library_writer& w) {
              w.patch([](const library_layout& l) { return l.entries[4].blocks[1] + 8; },
                      QByteArray("\xFF\xFF", 2));
          },
-         in_long(damage_kind::bad_length, 1)},
+         in_long(damage_kind::bad_length, 1), false},
         {"a middle block of 300 bytes",
          [](library_writer& w) {
              w.patch([](const library_layout& l) { return l.entries[4].blocks[1] + 8; },
                      QByteArray("\x2C\x01", 2));
          },
-         in_long(damage_kind::not_full, 1)},
+         in_long(damage_kind::not_full, 1), false},
         // 1,004 bytes after two blocks; 2,008 in all.
         {"a chain longer than its entry's size",
          [](library_writer& w) { w.set_entry_field("n_long.sru", entry_field::size, 1000); },
-         in_long(damage_kind::chain_long, 1)},
+         in_long(damage_kind::chain_long, 1), false},
         {"a chain shorter than its entry's size",
          [](library_writer& w) { w.set_entry_field("n_long.sru", entry_field::size, 2100); },
-         in_long(damage_kind::chain_short, 3)},
+         in_long(damage_kind::chain_short, 3), false},
         {"a middle block that lost its tag",
          [](library_writer& w) {
              w.patch([](const library_layout& l) { return l.entries[4].blocks[2]; }, "XXXX");
          },
-         in_long(damage_kind::bad_tag, 2)},
+         in_long(damage_kind::bad_tag, 2), false},
         // Cuts the open tells: n_long.sru's chain is the file's last.
         {"a cut inside a data block",
          [](library_writer& w) { w.truncate_to(w.layout().entries[4].blocks[2] + 100); },
@@ -1210,10 +1215,10 @@ TEST(unv_library, the_cross_reference_tells_chains_that_meet_and_nodes_the_file_
             ASSERT_EQ(library.uf_set_filename(path), 1);
             ASSERT_EQ(library.uf_load_library_xref(), 1);
             EXPECT_EQ(library.damage(), c.expected(layout));
-            // The owners' walk of the views of blocks meets the same.
+            // The owners' walk of FileMon meets the same where it looks.
             std::vector<uint32_t> owners;
             ASSERT_EQ(library.uf_load_block_owners(owners), 1);
-            EXPECT_EQ(library.damage(), c.expected(layout));
+            EXPECT_EQ(library.damage(), c.told_by_owners ? c.expected(layout) : library_damage{});
         }
     }
 }
@@ -1494,6 +1499,8 @@ TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stop
         std::function<int16_t(unv_library&, const unv_library::walk_progress&)> load;
         std::function<std::size_t(const unv_library&)> kept;  // the blocks' records
         std::function<int64_t(const unv_library&, std::size_t)> owner_of;
+        // Its last step: FileMon's owners read walks no entry's chain.
+        step last;
     };
     const Case cases[] = {
         {"cross-reference",
@@ -1501,13 +1508,14 @@ TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stop
              return l.uf_load_library_xref(p);
          },
          [](const unv_library& l) { return l.xref_blocks().size(); },
-         [](const unv_library& l, std::size_t i) { return l.xref_blocks()[i].i_object_idx; }},
+         [](const unv_library& l, std::size_t i) { return l.xref_blocks()[i].i_object_idx; },
+         chains},
         {"owners of blocks",
          [&](unv_library& l, const unv_library::walk_progress& p) {
              return l.uf_load_block_owners(owners, p);
          },
          [&](const unv_library&) { return owners.size(); },
-         [&](const unv_library&, std::size_t i) { return int64_t(owners[i]); }},
+         [&](const unv_library&, std::size_t i) { return int64_t(owners[i]); }, stamped},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.walk);
@@ -1556,12 +1564,16 @@ TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stop
         // Every 4,096 steps of the stamping, an owner's walk begun or a block
         // passed: the entries alone take two each.
         EXPECT_GE(times(stamped), 2 * entries / 4096);
-        // The entries' chains' blocks, every megabyte of them read.
-        EXPECT_GE(times(chains), 1);
+        // The entries' chains' blocks, every megabyte of them read; nothing
+        // asked once the blocks are stamped where no chain is walked.
+        if (c.last == chains)
+            EXPECT_GE(times(chains), 1);
+        else
+            EXPECT_EQ(times(chains), 0);
 
         // Stopped at the first question of each step: the load ends there,
         // asking nothing more and keeping nothing.
-        for (int s = read; s < steps; ++s) {
+        for (int s = read; s <= c.last; ++s) {
             SCOPED_TRACE(step_names[s]);
             const auto first = std::find(asked.begin(), asked.end(), step(s));
             ASSERT_NE(first, asked.end()) << "the step never asks";
