@@ -284,7 +284,7 @@ void unv_entity::parse_entry_data(const QByteArray& payload, s_libentry& entry,
 
 int32_t unv_entity::uf_build_xref_information(std::vector<s_xref_libentry>& astr_xref_libentry,
                                               std::vector<s_xref_block>& astr_xref_block,
-                                              const std::function<bool()>& go_on) const {
+                                              const std::function<bool()>& still_wanted) const {
     const bool walked = walk_owner_chains(
         static_cast<int64_t>(astr_xref_libentry.size()),
         static_cast<int64_t>(astr_xref_block.size()),
@@ -297,7 +297,7 @@ int32_t unv_entity::uf_build_xref_information(std::vector<s_xref_libentry>& astr
         [&](int64_t b, int32_t j) {
             astr_xref_block[static_cast<std::size_t>(b - 1)].i_object_idx = j;
         },
-        [&] { return !go_on || go_on(); });
+        [&] { return !still_wanted || still_wanted(); });
     return walked ? 1 : 0;
 }
 

@@ -43,12 +43,12 @@ public:
     // l_next_block: a block reached by several chains ends with the highest
     // index. A chain ends at block number 0, at a number outside the block
     // rows and where it comes back to a block it has passed. Adds no rows.
-    // With `go_on`, asked every few thousand blocks (see walk_owner_chains),
-    // false from it stops the walk where it is. Returns 1, or 0 when `go_on`
-    // stopped it.
+    // With `still_wanted`, asked every few thousand blocks (see
+    // walk_owner_chains), false from it, the Cancel, stops the walk where it
+    // is. Returns 1, or 0 when the Cancel stopped it.
     int32_t uf_build_xref_information(std::vector<s_xref_libentry>& astr_xref_libentry,
                                       std::vector<s_xref_block>& astr_xref_block,
-                                      const std::function<bool()>& go_on = {}) const;
+                                      const std::function<bool()>& still_wanted = {}) const;
 
     // Reads the first data block of every row with a first block offset from
     // the open file ai_filenum (see base/file_access.h) and fills the row's
@@ -80,8 +80,9 @@ public:
     // none.
     //
     // With `progress`, it is told before the first row and before every
-    // 256 more how many rows were read of how many; false stops the reading
-    // there, leaving the rows not reached as they came.
+    // 256 more how many rows were read of how many; false, the Cancel (see
+    // unv_library::walk_progress), stops the reading there, leaving the rows
+    // not reached as they came.
     void uf_parse_entry_information(
         int16_t ai_filenum, std::vector<s_libentry>& astr_libentry,
         library_damage* damage = nullptr, std::vector<library_damage>* row_damage = nullptr,

@@ -41,8 +41,22 @@ class unv_pbtypes;
 class unv_library {
 public:
     // Told now and then during a walk over the whole file how many of its
-    // bytes the walk has read and how many it reads in all; false stops the
+    // bytes the walk has read and how many it reads in all; it answers
+    // whether the walk is still wanted, and false, the Cancel, stops the
     // walk. Called on the walk's thread.
+    //
+    // One Cancel, asked the same way everywhere: "still wanted?", false to
+    // stop. It comes in three forms, for three kinds of loop:
+    // - this answer, in the walks over a file, which have a progress to tell
+    //   (also unv_node::parse_progress and the entries' read of unv_entity);
+    // - a still_wanted() with nothing to tell, in the loops after a walk that
+    //   stamp owners on the blocks it read (walk_owner_chains); the
+    //   cross-reference asks it of the walk's progress, told as done;
+    // - the store's interrupt (runtime/datawindow/dw_interrupt.h), in the
+    //   rows' fill and sort, which throw rather than return through the
+    //   store's many loops.
+    // They meet in a list's load job (udw_library_list), where the one
+    // Cancel flag answers the progress and opens the store's interrupt scope.
     using walk_progress = std::function<bool(int64_t done, int64_t total)>;
 
     unv_library();

@@ -228,9 +228,10 @@ void room_for_one_more(std::vector<T>& v) {
     v.swap(room);
 }
 
-// The ask of a step that follows the scan of the cross-reference's `blocks`
-// blocks, whose progress is the scan's end: the whole walk read.
-std::function<bool()> asked_as_scanned(const unv_library::walk_progress& progress, int64_t blocks) {
+// The still_wanted() of a step that follows the scan of the cross-reference's
+// `blocks` blocks: the scan's progress asked, told as the whole walk read.
+std::function<bool()> still_wanted_as_scanned(const unv_library::walk_progress& progress,
+                                              int64_t blocks) {
     const int64_t length = blocks * format::block_size;
     return [&progress, length] { return !progress || progress(length, length); };
 }
@@ -527,9 +528,9 @@ int16_t unv_library::uf_load_library_xref(const walk_progress& progress) {
     // tree no longer reaches; the damage of the library's own chains is
     // told by their walk below. Millions of blocks take a while to stamp:
     // the Cancel is asked for as the scan asks, with every block read.
-    const bool stamped =
-        unv_entity().uf_build_xref_information(istr_xref_libentry, istr_xref_block,
-                                               asked_as_scanned(progress, xref_extent_.held)) == 1;
+    const bool stamped = unv_entity().uf_build_xref_information(
+                             istr_xref_libentry, istr_xref_block,
+                             still_wanted_as_scanned(progress, xref_extent_.held)) == 1;
     if (!stamped || !note_entry_chains(&scanned, progress)) {
         drop_xref();
         return 0;
@@ -562,7 +563,7 @@ int16_t unv_library::uf_load_block_owners(std::vector<uint32_t>& owners,
         },
         [&](int64_t b) -> int64_t { return next[static_cast<std::size_t>(b - 1)]; },
         [&](int64_t b, int32_t j) { owners[static_cast<std::size_t>(b - 1)] = uint32_t(j); },
-        asked_as_scanned(progress, xref_extent_.held));
+        still_wanted_as_scanned(progress, xref_extent_.held));
     // FileMon shows owners, never the library's damage: the entries' chains
     // are not walked for it. The node tree is, for what its records tell.
     if (!stamped || !note_entry_chains(nullptr, progress)) {

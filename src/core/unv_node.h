@@ -52,7 +52,8 @@ public:
     // runs past the node's bytes. Returns 1.
     int16_t uf_parse(std::vector<s_libentry>& astr_libentry) const;
     // Told now and then while the rows are made how many node blocks are
-    // made into rows and how many there are; false stops the making.
+    // made into rows and how many there are; false, the Cancel, stops the
+    // making (see unv_library::walk_progress).
     using parse_progress = std::function<bool(int64_t done, int64_t total)>;
     // uf_parse in the parser's form that asks `progress` before the first
     // node and before every rows_per_ask rows more: a library of a million

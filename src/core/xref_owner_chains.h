@@ -6,7 +6,7 @@
 namespace tarnvik {
 
 // How many steps (an owner's walk begun, a block passed) walk_owner_chains
-// takes between two asks whether it is still wanted.
+// takes between two asks whether the walk is still wanted.
 inline constexpr int64_t owner_chain_steps_per_ask = 4096;
 
 // Gives every block the highest owner whose chain reaches it: owner j's chain
@@ -20,16 +20,17 @@ inline constexpr int64_t owner_chain_steps_per_ask = 4096;
 // walk that overwrites would, and reads each block once however the chains
 // meet or loop.
 //
-// A library of millions of blocks takes a while to walk: go_on() is asked
-// before every owner_chain_steps_per_ask steps after the first (a small
-// library is not asked), and false from it ends the walk there. Whether the
-// walk went to its end.
-template <class FirstBlock, class NextBlock, class SetOwner, class GoOn>
+// A library of millions of blocks takes a while to walk: still_wanted() is
+// asked before every owner_chain_steps_per_ask steps after the first (a small
+// library is not asked), and false from it, the Cancel (see
+// unv_library::walk_progress), ends the walk there. Whether the walk went to
+// its end.
+template <class FirstBlock, class NextBlock, class SetOwner, class StillWanted>
 bool walk_owner_chains(int64_t owners, int64_t blocks, FirstBlock&& first_block,
-                       NextBlock&& next_block, SetOwner&& set_owner, GoOn&& go_on) {
+                       NextBlock&& next_block, SetOwner&& set_owner, StillWanted&& still_wanted) {
     std::vector<bool> passed(static_cast<std::size_t>(blocks) + 1, false);
     int64_t steps = 0;
-    const auto wanted = [&] { return ++steps % owner_chain_steps_per_ask != 0 || go_on(); };
+    const auto wanted = [&] { return ++steps % owner_chain_steps_per_ask != 0 || still_wanted(); };
     for (int64_t j = owners; j >= 1; --j) {
         if (!wanted())
             return false;

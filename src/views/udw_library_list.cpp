@@ -202,7 +202,9 @@ struct udw_library_list::job {
     // On the job's thread.
     void run() {
         {
-            // The store's fill and sort ask for the Cancel as the read does.
+            // The one Cancel in its two forms (see unv_library::walk_progress):
+            // the read's progress answers it, and the store's fill and sort
+            // throw on it.
             const dw_interrupt_scope scope(cancelled);
             bool filled = false;
             try {

@@ -18,7 +18,8 @@ namespace tarnvik {
 // merges) call dw_check_interrupt(), which throws dw_interrupted once the
 // flag is set. The store is then left half made: the thread throws it
 // away. Without a scope, on any thread, the checks cost a load and never
-// throw.
+// throw. This is the store's form of the one Cancel a library's load asks
+// for (see unv_library::walk_progress in core/unv_library.h).
 class dw_interrupted : public std::exception {
 public:
     const char* what() const noexcept override { return "the work was cancelled"; }
