@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -1244,26 +1243,13 @@ TEST_F(w_s_library_blocks_test, the_node_list_reads_off_the_window_s_thread_and_
     const QString path = write(QStringLiteral("nodes.pbl"), small_library().build());
     frame->show();
     ASSERT_TRUE(test::make_active(*frame));
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::optional<std::thread::id> read_on;
-    bool released = false;
-    udw_library_list::set_read_hook([&] {
-        std::unique_lock lock(mutex);
-        read_on = std::this_thread::get_id();
-        changed.notify_all();
-        changed.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
-    });
+    test::held_reads held;
     QPointer<w_s_library_blocks> sheet = w_s_library_xnod::open_sheet(*frame, path);
     ASSERT_FALSE(sheet.isNull());
     EXPECT_TRUE(sheet->dw_lib->loading()) << "the open waited for the walk";
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(
-            changed.wait_for(lock, std::chrono::seconds(20), [&] { return read_on.has_value(); }));
-        EXPECT_NE(*read_on, std::this_thread::get_id())
-            << "the nodes were read on the window's thread";
-    }
+    ASSERT_TRUE(held.wait_held());
+    EXPECT_NE(*held.held_on(), std::this_thread::get_id())
+        << "the nodes were read on the window's thread";
     QString text;
     QFrame* progress = shown_progress(*sheet->dw_lib, text);
     EXPECT_NE(progress, nullptr);
@@ -1273,13 +1259,8 @@ TEST_F(w_s_library_blocks_test, the_node_list_reads_off_the_window_s_thread_and_
     QCoreApplication::postEvent(sheet->dw_lib,
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier));
     EXPECT_TRUE(turn_until([&] { return sheet.isNull(); })) << "the sheet stayed while it loaded";
-    {
-        const std::lock_guard lock(mutex);
-        released = true;
-    }
-    changed.notify_all();
+    held.release();
     settle();
-    udw_library_list::set_read_hook({});
     EXPECT_TRUE(env.dialogs.messages.empty());
     EXPECT_EQ(frame->wf_getsheetcount(), 0);
 }
@@ -1308,35 +1289,15 @@ TEST_F(w_s_library_blocks_test,
     for (const auto& [how, name] : cases) {
         SCOPED_TRACE(name);
         env.dialogs.messages.clear();
-        std::mutex mutex;
-        std::condition_variable changed;
-        std::optional<std::thread::id> made_on;
-        bool released = false;
-        udw_pbl_xref::set_rows_made_hook([&] {
-            std::unique_lock lock(mutex);
-            made_on = std::this_thread::get_id();
-            changed.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
-        });
-        const auto release = [&] {
-            {
-                const std::lock_guard lock(mutex);
-                released = true;
-            }
-            changed.notify_all();
-        };
+        test::job_gate made(&udw_pbl_xref::set_rows_made_hook);
         QPointer<w_s_library_blocks> sheet = w_s_library_xref::open_sheet(*frame, path);
         ASSERT_FALSE(sheet.isNull());
         QString text;
         QFrame* progress = shown_progress(*sheet->dw_lib, text);
-        if (progress == nullptr)
-            release();
         ASSERT_NE(progress, nullptr);
         // The job held where its rows are made: what follows acts there, not
         // while the rows are still being made, which a Cancel would cut short.
-        EXPECT_TRUE(turn_until([&] {
-            const std::lock_guard lock(mutex);
-            return made_on.has_value();
-        })) << "the rows were never made";
+        EXPECT_TRUE(turn_until([&] { return made.reached(); })) << "the rows were never made";
         // Past the walk, the progress says what it waits for.
         EXPECT_TRUE(turn_until([&] {
             text = progress->findChild<QLabel*>(QStringLiteral("load_progress_text"))->text();
@@ -1351,9 +1312,9 @@ TEST_F(w_s_library_blocks_test,
             frame->close();
             EXPECT_FALSE(frame->isVisible()) << "the frame waited for the rows";
         }
-        release();
+        made.release();
         settle();
-        udw_pbl_xref::set_rows_made_hook({});
+        const std::optional<std::thread::id> made_on = made.held_on();
         ASSERT_TRUE(made_on.has_value());
         EXPECT_NE(*made_on, std::this_thread::get_id())
             << "the rows were made on the window's thread";
@@ -1416,27 +1377,12 @@ TEST_F(w_s_library_blocks_test, a_cancel_given_as_the_load_ends_is_honoured) {
         SCOPED_TRACE(name);
         env.dialogs.messages.clear();
         // The read is held until the progress shows.
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool released = false;
-        udw_library_list::set_read_hook([&] {
-            std::unique_lock lock(mutex);
-            changed.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
-        });
-        const auto release = [&] {
-            {
-                const std::lock_guard lock(mutex);
-                released = true;
-            }
-            changed.notify_all();
-        };
+        test::held_reads held;
         QPointer<w_s_library_blocks> sheet = w_s_library_xref::open_sheet(*frame, path);
         ASSERT_FALSE(sheet.isNull());
         auto& list = static_cast<udw_pbl_xref&>(*sheet->dw_lib);
         QString text;
         QFrame* progress = shown_progress(list, text);
-        if (progress == nullptr)
-            release();
         ASSERT_NE(progress, nullptr);
         auto* cancel = progress->findChild<QPushButton*>(QStringLiteral("load_progress_cancel"));
         ASSERT_NE(cancel, nullptr);
@@ -1446,7 +1392,7 @@ TEST_F(w_s_library_blocks_test, a_cancel_given_as_the_load_ends_is_honoured) {
         }
         // The job runs to its end while the window's thread waits: its news
         // that it ended comes first, the user's input right behind it.
-        release();
+        held.release();
         const QDeadlineTimer deadline(20'000);
         while (udw_library_list::jobs_running() > 0 && !deadline.hasExpired())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -1466,7 +1412,6 @@ TEST_F(w_s_library_blocks_test, a_cancel_given_as_the_load_ends_is_honoured) {
         }
         ASSERT_TRUE(turn_until([&] { return !list.loading(); }));
         settle();
-        udw_library_list::set_read_hook({});
         EXPECT_FALSE(progress->isVisible());
         EXPECT_EQ(list.RowCount(), 0) << "the list filled after the Cancel";
         EXPECT_EQ(list.idw_lib_xref_objectid.RowCount(), 0);
