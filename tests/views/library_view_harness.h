@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTest>
 #include <chrono>
@@ -144,6 +146,29 @@ inline ::testing::AssertionResult load_words(const QString& told, const QString&
     if (told.startsWith(words) && step.match(told.mid(words.size())).hasMatch())
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << told.toStdString();
+}
+
+// A left click at `at` of `viewport`, queued as the mouse's are.
+inline void post_click(QWidget* viewport, QPoint at) {
+    const QPointF local(at);
+    const QPointF global(viewport->mapToGlobal(at));
+    QCoreApplication::postEvent(
+        viewport, new QMouseEvent(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton,
+                                  Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        viewport, new QMouseEvent(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton,
+                                  Qt::NoButton, Qt::NoModifier));
+}
+
+// Waits on the window's thread, without turning its event loop, until every
+// load's job has ended: what the window would do meanwhile waits in its
+// queue, behind what was posted before.
+inline bool jobs_ended_without_a_turn() {
+    QElapsedTimer waited;
+    waited.start();
+    while (udw_library_list::jobs_running() > 0 && waited.elapsed() < 20'000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return udw_library_list::jobs_running() == 0;
 }
 
 // A gate at which a test holds a load's job on the job's own thread: one of

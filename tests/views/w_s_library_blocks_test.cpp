@@ -1393,10 +1393,7 @@ TEST_F(w_s_library_blocks_test, a_cancel_given_as_the_load_ends_is_honoured) {
         // The job runs to its end while the window's thread waits: its news
         // that it ended comes first, the user's input right behind it.
         held.release();
-        const QDeadlineTimer deadline(20'000);
-        while (udw_library_list::jobs_running() > 0 && !deadline.hasExpired())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_EQ(udw_library_list::jobs_running(), 0);
+        ASSERT_TRUE(test::jobs_ended_without_a_turn());
         ASSERT_TRUE(progress->isVisible());
         switch (how) {
             case way::click:
@@ -1419,6 +1416,72 @@ TEST_F(w_s_library_blocks_test, a_cancel_given_as_the_load_ends_is_honoured) {
         EXPECT_TRUE(env.dialogs.messages.empty());
         frame->mdi_1()->closeAllSubWindows();
         settle();
+    }
+}
+
+// A header click given after the load's job has sorted the rows, and before
+// the window takes them, gives the rows shown the clicked order, in the
+// cross-reference as in the node list: neither shows the old order under the
+// new header.
+TEST_F(w_s_library_blocks_test, a_header_click_after_the_job_sorted_orders_the_rows_shown) {
+    // Two entries a node: node blocks enough for their order to show.
+    library_writer writer = small_library();
+    for (int i = 0; i < 6; ++i)
+        writer.add_entry({QStringLiteral("n_%1.sru").arg(i), "data"});
+    writer.set_entries_per_node(2);
+    const QString path = write(QStringLiteral("nodes.pbl"), writer.build());
+    frame->show();
+    ASSERT_TRUE(test::make_active(*frame));
+    const auto numbers = [](udw_pbl_blocks& list, const QString& column) {
+        std::vector<double> values;
+        for (int32_t row = 1; row <= list.RowCount(); ++row)
+            values.push_back(list.store().GetItemNumber(row, column));
+        return values;
+    };
+    struct Case {
+        const char* name;
+        bool nodes;  // else the cross-reference
+        QString column;
+    };
+    const Case cases[] = {
+        {"the cross-reference", false, QStringLiteral("blockid")},
+        {"the node list", true, QStringLiteral("nodeoffset")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w_s_library_blocks* sheet = nullptr;
+        if (c.nodes)
+            sheet = w_s_library_xnod::open_sheet(*frame, path);
+        else
+            sheet = w_s_library_xref::open_sheet(*frame, path);
+        ASSERT_NE(sheet, nullptr);
+        settle();
+        udw_pbl_blocks& list = *sheet->dw_lib;
+        // The rows rising, as the list shows them before the reload.
+        ASSERT_EQ(list.SetSort(c.column + " A"), 1);
+        ASSERT_EQ(list.Sort(), 1);
+        const std::vector<double> rising = numbers(list, c.column);
+        ASSERT_GE(rising.size(), 3u);
+        ASSERT_TRUE(std::is_sorted(rising.begin(), rising.end()));
+        ASSERT_EQ(std::adjacent_find(rising.begin(), rising.end()), rising.end());
+        const QPoint header = list.painted_rect(c.column + "_t", 0).center();
+        // F5, the job held once it has sorted the rows, the click posted, and
+        // the job let go to its end before the window's thread turns again:
+        // the click waits in the queue, ahead of the job's news.
+        test::job_gate gate(&udw_library_list::set_sorted_hook, 1);
+        list.setFocus();
+        ASSERT_TRUE(turn_until([&] { return list.hasFocus(); }));
+        QTest::keyClick(&list, Qt::Key_F5);
+        ASSERT_TRUE(turn_until([&] { return gate.reached(); }));
+        ASSERT_TRUE(list.loading());
+        test::post_click(list.viewport(), header);
+        gate.release();
+        EXPECT_TRUE(test::jobs_ended_without_a_turn());
+        settle();
+        EXPECT_FALSE(list.loading());
+        EXPECT_EQ(list.Describe(QStringLiteral("datawindow.table.sort")), c.column + " D");
+        EXPECT_EQ(numbers(list, c.column), std::vector<double>(rising.rbegin(), rising.rend()));
+        close(sheet);
     }
 }
 

@@ -522,28 +522,8 @@ void post_key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
 }
 
-// A left click at `at` of `viewport`, queued as the mouse's are.
-void post_click(QWidget* viewport, QPoint at) {
-    const QPointF local(at);
-    const QPointF global(viewport->mapToGlobal(at));
-    QCoreApplication::postEvent(
-        viewport, new QMouseEvent(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton,
-                                  Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(
-        viewport, new QMouseEvent(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton,
-                                  Qt::NoButton, Qt::NoModifier));
-}
-
-// Waits on the window's thread, without turning its event loop, until every
-// load's job has ended: what the window would do meanwhile waits in its
-// queue, behind what was posted before.
-bool jobs_ended_without_a_turn() {
-    QElapsedTimer waited;
-    waited.start();
-    while (udw_library_list::jobs_running() > 0 && waited.elapsed() < 20'000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return udw_library_list::jobs_running() == 0;
-}
+using test::jobs_ended_without_a_turn;
+using test::post_click;
 
 // What a test sees of a load it holds: the sheet, its list and the
 // progress over the list, once the progress shows.
