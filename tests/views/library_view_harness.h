@@ -7,13 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTest>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <limits>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "app/app_environment.h"
@@ -26,6 +34,7 @@
 #include "support/test_files.h"
 #include "views/dump_view_openers.h"
 #include "views/library_view_openers.h"
+#include "views/udw_library_list.h"
 #include "views/udw_pbl_dump.h"
 #include "views/w_s_library_dump.h"
 
@@ -138,5 +147,121 @@ inline ::testing::AssertionResult load_words(const QString& told, const QString&
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << told.toStdString();
 }
+
+// A left click at `at` of `viewport`, queued as the mouse's are.
+inline void post_click(QWidget* viewport, QPoint at) {
+    const QPointF local(at);
+    const QPointF global(viewport->mapToGlobal(at));
+    QCoreApplication::postEvent(
+        viewport, new QMouseEvent(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton,
+                                  Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        viewport, new QMouseEvent(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton,
+                                  Qt::NoButton, Qt::NoModifier));
+}
+
+// Waits on the window's thread, without turning its event loop, until every
+// load's job has ended: what the window would do meanwhile waits in its
+// queue, behind what was posted before.
+inline bool jobs_ended_without_a_turn() {
+    QElapsedTimer waited;
+    waited.start();
+    while (udw_library_list::jobs_running() > 0 && waited.elapsed() < 20'000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return udw_library_list::jobs_running() == 0;
+}
+
+// A gate at which a test holds a load's job on the job's own thread: one of
+// the load's hooks calls hold(), which tells the test that the job is there
+// and waits until the test releases the gate. The first `holds` jobs to reach
+// it are held, later ones pass; every one is counted. No job is held longer
+// than 20 seconds, and the gate is released as it goes and waits for every
+// job still at it to leave: a test that fails halfway leaves no job blocked,
+// nor one waiting on a gate that is gone.
+class job_gate {
+public:
+    explicit job_gate(int holds = std::numeric_limits<int>::max()) : holds_(holds) {}
+    // Sets a load's hook (`set_hook` is one of the lists' static setters) to
+    // hold its jobs here, and takes it off again as the gate goes, once the
+    // loads it let go have ended.
+    template <class Setter>
+    explicit job_gate(Setter set_hook, int holds = std::numeric_limits<int>::max())
+        : holds_(holds), unhook_([set_hook] { set_hook({}); }) {
+        set_hook([this](auto&&...) { hold(); });
+    }
+    ~job_gate() {
+        release();
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return at_gate_ == 0; });
+        }
+        if (unhook_) {
+            settle();
+            unhook_();
+        }
+    }
+    job_gate(const job_gate&) = delete;
+    job_gate& operator=(const job_gate&) = delete;
+
+    // On the job's thread, from the hook.
+    void hold() {
+        std::unique_lock lock(mutex_);
+        held_on_ = std::this_thread::get_id();
+        if (++reached_ > holds_)
+            return;
+        ++at_gate_;
+        changed_.notify_all();
+        changed_.wait_for(lock, std::chrono::seconds(20), [this] { return released_; });
+        --at_gate_;
+        changed_.notify_all();
+    }
+
+    // Whether `count` jobs have reached the gate: for a test that turns the
+    // event loop while it waits (turn_until).
+    bool reached(int count = 1) {
+        const std::lock_guard lock(mutex_);
+        return reached_ >= count;
+    }
+
+    // Waits, with the window's event loop standing, until `count` jobs have
+    // reached the gate: whether they have.
+    bool wait_held(int count = 1) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return reached_ >= count; });
+    }
+
+    // Lets the jobs held go on, and every later one pass.
+    void release() {
+        {
+            const std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    // The thread of the last job that reached the gate.
+    std::optional<std::thread::id> held_on() {
+        const std::lock_guard lock(mutex_);
+        return held_on_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    const int holds_;
+    std::function<void()> unhook_;
+    int reached_ = 0;
+    int at_gate_ = 0;
+    bool released_ = false;
+    std::optional<std::thread::id> held_on_;
+};
+
+// The gate at the end of every load's read, before its rows are made: the
+// first `holds` reads are held.
+class held_reads : public job_gate {
+public:
+    explicit held_reads(int holds = std::numeric_limits<int>::max())
+        : job_gate(&udw_library_list::set_read_hook, holds) {}
+};
 
 }  // namespace tarnvik::test

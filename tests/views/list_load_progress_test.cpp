@@ -41,41 +41,7 @@ QByteArray two_entries() {
     return writer.build();
 }
 
-// Holds every load's read on its thread, once it has read, until the test
-// lets it go.
-class held_read {
-public:
-    held_read() {
-        udw_library_list::set_read_hook([this] {
-            std::unique_lock lock(mutex_);
-            ++reads_;
-            changed_.notify_all();
-            changed_.wait_for(lock, std::chrono::seconds(20), [this] { return released_; });
-        });
-    }
-    ~held_read() {
-        release();
-        test::settle();
-        udw_library_list::set_read_hook({});
-    }
-    bool wait() {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(20), [this] { return reads_ > 0; });
-    }
-    void release() {
-        {
-            const std::lock_guard lock(mutex_);
-            released_ = true;
-        }
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int reads_ = 0;
-    bool released_ = false;
-};
+using test::held_reads;
 
 // The way from `from` down to the first interface that `wanted` takes, each
 // step a child of the one before: empty when there is none within `depth`.
@@ -124,13 +90,13 @@ class list_load_progress_test : public test::library_view_harness {
 protected:
     // Opens `path` while `held` holds its read and waits until the progress
     // shows over the list: the sheet.
-    w_s_library_dump* open_held(const QString& path, held_read& held) {
+    w_s_library_dump* open_held(const QString& path, held_reads& held) {
         frame->show();
         if (!test::make_active(*frame))
             return nullptr;
         frame->wf_openfile(path);
         auto* sheet = qobject_cast<w_s_library_dump*>(frame->get_active_sheet());
-        if (sheet == nullptr || !held.wait())
+        if (sheet == nullptr || !held.wait_held())
             return nullptr;
         list = sheet->dw_lib_blocks;
         progress = list->findChild<QFrame*>(QStringLiteral("load_progress"));
@@ -147,7 +113,7 @@ protected:
 
 TEST_F(list_load_progress_test, a_screen_reader_finds_reads_and_presses_cancel_from_the_sheet) {
     const QString path = write(QStringLiteral("two.pbl"), two_entries());
-    held_read held;
+    held_reads held;
     QPointer<w_s_library_dump> sheet = open_held(path, held);
     ASSERT_FALSE(sheet.isNull());
     ASSERT_TRUE(list->loading());
@@ -334,7 +300,7 @@ TEST_F(list_load_progress_test, return_and_enter_on_the_focused_cancel_press_it)
     };
     for (const auto& [modifiers, name] : keys) {
         SCOPED_TRACE(name);
-        held_read held;
+        held_reads held;
         QPointer<w_s_library_dump> sheet = open_held(path, held);
         ASSERT_FALSE(sheet.isNull());
         auto* cancel = progress->findChild<QPushButton*>(QStringLiteral("load_progress_cancel"));
@@ -360,7 +326,7 @@ TEST_F(list_load_progress_test, the_words_of_a_long_path_stay_on_one_line_and_wh
     const QString deep = QString(120, QLatin1Char('d')) + '/' + QString(120, QLatin1Char('e'));
     ASSERT_TRUE(folder.mkpath(deep));
     const QString path = write(deep + QStringLiteral("/two.pbl"), two_entries());
-    held_read held;
+    held_reads held;
     QPointer<w_s_library_dump> sheet = open_held(path, held);
     ASSERT_FALSE(sheet.isNull());
     auto* label = progress->findChild<QLabel*>(QStringLiteral("load_progress_text"));

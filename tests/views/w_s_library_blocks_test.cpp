@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -1244,26 +1243,13 @@ TEST_F(w_s_library_blocks_test, the_node_list_reads_off_the_window_s_thread_and_
     const QString path = write(QStringLiteral("nodes.pbl"), small_library().build());
     frame->show();
     ASSERT_TRUE(test::make_active(*frame));
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::optional<std::thread::id> read_on;
-    bool released = false;
-    udw_library_list::set_read_hook([&] {
-        std::unique_lock lock(mutex);
-        read_on = std::this_thread::get_id();
-        changed.notify_all();
-        changed.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
-    });
+    test::held_reads held;
     QPointer<w_s_library_blocks> sheet = w_s_library_xnod::open_sheet(*frame, path);
     ASSERT_FALSE(sheet.isNull());
     EXPECT_TRUE(sheet->dw_lib->loading()) << "the open waited for the walk";
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(
-            changed.wait_for(lock, std::chrono::seconds(20), [&] { return read_on.has_value(); }));
-        EXPECT_NE(*read_on, std::this_thread::get_id())
-            << "the nodes were read on the window's thread";
-    }
+    ASSERT_TRUE(held.wait_held());
+    EXPECT_NE(*held.held_on(), std::this_thread::get_id())
+        << "the nodes were read on the window's thread";
     QString text;
     QFrame* progress = shown_progress(*sheet->dw_lib, text);
     EXPECT_NE(progress, nullptr);
@@ -1273,13 +1259,8 @@ TEST_F(w_s_library_blocks_test, the_node_list_reads_off_the_window_s_thread_and_
     QCoreApplication::postEvent(sheet->dw_lib,
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier));
     EXPECT_TRUE(turn_until([&] { return sheet.isNull(); })) << "the sheet stayed while it loaded";
-    {
-        const std::lock_guard lock(mutex);
-        released = true;
-    }
-    changed.notify_all();
+    held.release();
     settle();
-    udw_library_list::set_read_hook({});
     EXPECT_TRUE(env.dialogs.messages.empty());
     EXPECT_EQ(frame->wf_getsheetcount(), 0);
 }
@@ -1308,35 +1289,15 @@ TEST_F(w_s_library_blocks_test,
     for (const auto& [how, name] : cases) {
         SCOPED_TRACE(name);
         env.dialogs.messages.clear();
-        std::mutex mutex;
-        std::condition_variable changed;
-        std::optional<std::thread::id> made_on;
-        bool released = false;
-        udw_pbl_xref::set_rows_made_hook([&] {
-            std::unique_lock lock(mutex);
-            made_on = std::this_thread::get_id();
-            changed.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
-        });
-        const auto release = [&] {
-            {
-                const std::lock_guard lock(mutex);
-                released = true;
-            }
-            changed.notify_all();
-        };
+        test::job_gate made(&udw_pbl_xref::set_rows_made_hook);
         QPointer<w_s_library_blocks> sheet = w_s_library_xref::open_sheet(*frame, path);
         ASSERT_FALSE(sheet.isNull());
         QString text;
         QFrame* progress = shown_progress(*sheet->dw_lib, text);
-        if (progress == nullptr)
-            release();
         ASSERT_NE(progress, nullptr);
         // The job held where its rows are made: what follows acts there, not
         // while the rows are still being made, which a Cancel would cut short.
-        EXPECT_TRUE(turn_until([&] {
-            const std::lock_guard lock(mutex);
-            return made_on.has_value();
-        })) << "the rows were never made";
+        EXPECT_TRUE(turn_until([&] { return made.reached(); })) << "the rows were never made";
         // Past the walk, the progress says what it waits for.
         EXPECT_TRUE(turn_until([&] {
             text = progress->findChild<QLabel*>(QStringLiteral("load_progress_text"))->text();
@@ -1351,9 +1312,9 @@ TEST_F(w_s_library_blocks_test,
             frame->close();
             EXPECT_FALSE(frame->isVisible()) << "the frame waited for the rows";
         }
-        release();
+        made.release();
         settle();
-        udw_pbl_xref::set_rows_made_hook({});
+        const std::optional<std::thread::id> made_on = made.held_on();
         ASSERT_TRUE(made_on.has_value());
         EXPECT_NE(*made_on, std::this_thread::get_id())
             << "the rows were made on the window's thread";
@@ -1416,27 +1377,12 @@ TEST_F(w_s_library_blocks_test, a_cancel_given_as_the_load_ends_is_honoured) {
         SCOPED_TRACE(name);
         env.dialogs.messages.clear();
         // The read is held until the progress shows.
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool released = false;
-        udw_library_list::set_read_hook([&] {
-            std::unique_lock lock(mutex);
-            changed.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
-        });
-        const auto release = [&] {
-            {
-                const std::lock_guard lock(mutex);
-                released = true;
-            }
-            changed.notify_all();
-        };
+        test::held_reads held;
         QPointer<w_s_library_blocks> sheet = w_s_library_xref::open_sheet(*frame, path);
         ASSERT_FALSE(sheet.isNull());
         auto& list = static_cast<udw_pbl_xref&>(*sheet->dw_lib);
         QString text;
         QFrame* progress = shown_progress(list, text);
-        if (progress == nullptr)
-            release();
         ASSERT_NE(progress, nullptr);
         auto* cancel = progress->findChild<QPushButton*>(QStringLiteral("load_progress_cancel"));
         ASSERT_NE(cancel, nullptr);
@@ -1446,11 +1392,8 @@ TEST_F(w_s_library_blocks_test, a_cancel_given_as_the_load_ends_is_honoured) {
         }
         // The job runs to its end while the window's thread waits: its news
         // that it ended comes first, the user's input right behind it.
-        release();
-        const QDeadlineTimer deadline(20'000);
-        while (udw_library_list::jobs_running() > 0 && !deadline.hasExpired())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_EQ(udw_library_list::jobs_running(), 0);
+        held.release();
+        ASSERT_TRUE(test::jobs_ended_without_a_turn());
         ASSERT_TRUE(progress->isVisible());
         switch (how) {
             case way::click:
@@ -1466,7 +1409,6 @@ TEST_F(w_s_library_blocks_test, a_cancel_given_as_the_load_ends_is_honoured) {
         }
         ASSERT_TRUE(turn_until([&] { return !list.loading(); }));
         settle();
-        udw_library_list::set_read_hook({});
         EXPECT_FALSE(progress->isVisible());
         EXPECT_EQ(list.RowCount(), 0) << "the list filled after the Cancel";
         EXPECT_EQ(list.idw_lib_xref_objectid.RowCount(), 0);
@@ -1474,6 +1416,72 @@ TEST_F(w_s_library_blocks_test, a_cancel_given_as_the_load_ends_is_honoured) {
         EXPECT_TRUE(env.dialogs.messages.empty());
         frame->mdi_1()->closeAllSubWindows();
         settle();
+    }
+}
+
+// A header click given after the load's job has sorted the rows, and before
+// the window takes them, gives the rows shown the clicked order, in the
+// cross-reference as in the node list: neither shows the old order under the
+// new header.
+TEST_F(w_s_library_blocks_test, a_header_click_after_the_job_sorted_orders_the_rows_shown) {
+    // Two entries a node: node blocks enough for their order to show.
+    library_writer writer = small_library();
+    for (int i = 0; i < 6; ++i)
+        writer.add_entry({QStringLiteral("n_%1.sru").arg(i), "data"});
+    writer.set_entries_per_node(2);
+    const QString path = write(QStringLiteral("nodes.pbl"), writer.build());
+    frame->show();
+    ASSERT_TRUE(test::make_active(*frame));
+    const auto numbers = [](udw_pbl_blocks& list, const QString& column) {
+        std::vector<double> values;
+        for (int32_t row = 1; row <= list.RowCount(); ++row)
+            values.push_back(list.store().GetItemNumber(row, column));
+        return values;
+    };
+    struct Case {
+        const char* name;
+        bool nodes;  // else the cross-reference
+        QString column;
+    };
+    const Case cases[] = {
+        {"the cross-reference", false, QStringLiteral("blockid")},
+        {"the node list", true, QStringLiteral("nodeoffset")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w_s_library_blocks* sheet = nullptr;
+        if (c.nodes)
+            sheet = w_s_library_xnod::open_sheet(*frame, path);
+        else
+            sheet = w_s_library_xref::open_sheet(*frame, path);
+        ASSERT_NE(sheet, nullptr);
+        settle();
+        udw_pbl_blocks& list = *sheet->dw_lib;
+        // The rows rising, as the list shows them before the reload.
+        ASSERT_EQ(list.SetSort(c.column + " A"), 1);
+        ASSERT_EQ(list.Sort(), 1);
+        const std::vector<double> rising = numbers(list, c.column);
+        ASSERT_GE(rising.size(), 3u);
+        ASSERT_TRUE(std::is_sorted(rising.begin(), rising.end()));
+        ASSERT_EQ(std::adjacent_find(rising.begin(), rising.end()), rising.end());
+        const QPoint header = list.painted_rect(c.column + "_t", 0).center();
+        // F5, the job held once it has sorted the rows, the click posted, and
+        // the job let go to its end before the window's thread turns again:
+        // the click waits in the queue, ahead of the job's news.
+        test::job_gate gate(&udw_library_list::set_sorted_hook, 1);
+        list.setFocus();
+        ASSERT_TRUE(turn_until([&] { return list.hasFocus(); }));
+        QTest::keyClick(&list, Qt::Key_F5);
+        ASSERT_TRUE(turn_until([&] { return gate.reached(); }));
+        ASSERT_TRUE(list.loading());
+        test::post_click(list.viewport(), header);
+        gate.release();
+        EXPECT_TRUE(test::jobs_ended_without_a_turn());
+        settle();
+        EXPECT_FALSE(list.loading());
+        EXPECT_EQ(list.Describe(QStringLiteral("datawindow.table.sort")), c.column + " D");
+        EXPECT_EQ(numbers(list, c.column), std::vector<double>(rising.rbegin(), rising.rend()));
+        close(sheet);
     }
 }
 

@@ -16,9 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <limits>
-#include <mutex>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -505,51 +503,7 @@ TEST_F(w_s_library_dump_test, the_event_loop_keeps_turning_while_a_large_library
 
 namespace {
 
-// Holds the loads' reads on their threads, once they have read, until the
-// test lets them go: the first `held` reads, or every one.
-class held_reads {
-public:
-    explicit held_reads(int held = std::numeric_limits<int>::max()) : held_(held) {
-        udw_library_list::set_read_hook([this] {
-            std::unique_lock lock(mutex_);
-            read_on_ = std::this_thread::get_id();
-            if (++reads_ > held_)
-                return;
-            changed_.notify_all();
-            changed_.wait_for(lock, std::chrono::seconds(20), [this] { return released_; });
-        });
-    }
-    ~held_reads() {
-        release();
-        test::settle();
-        udw_library_list::set_read_hook({});
-    }
-    // Waits until `count` reads have reached the hook.
-    bool wait_for_reads(int count) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return reads_ >= count; });
-    }
-    void release() {
-        {
-            const std::lock_guard lock(mutex_);
-            released_ = true;
-        }
-        changed_.notify_all();
-    }
-    std::optional<std::thread::id> read_on() {
-        const std::lock_guard lock(mutex_);
-        return read_on_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int held_;
-    int reads_ = 0;
-    bool released_ = false;
-    std::optional<std::thread::id> read_on_;
-};
-
+using test::held_reads;
 using test::turn_until;
 
 // A key pressed and let go, queued as the keyboard's keys are, for the
@@ -568,28 +522,8 @@ void post_key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
 }
 
-// A left click at `at` of `viewport`, queued as the mouse's are.
-void post_click(QWidget* viewport, QPoint at) {
-    const QPointF local(at);
-    const QPointF global(viewport->mapToGlobal(at));
-    QCoreApplication::postEvent(
-        viewport, new QMouseEvent(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton,
-                                  Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(
-        viewport, new QMouseEvent(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton,
-                                  Qt::NoButton, Qt::NoModifier));
-}
-
-// Waits on the window's thread, without turning its event loop, until every
-// load's job has ended: what the window would do meanwhile waits in its
-// queue, behind what was posted before.
-bool jobs_ended_without_a_turn() {
-    QElapsedTimer waited;
-    waited.start();
-    while (udw_library_list::jobs_running() > 0 && waited.elapsed() < 20'000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return udw_library_list::jobs_running() == 0;
-}
+using test::jobs_ended_without_a_turn;
+using test::post_click;
 
 // What a test sees of a load it holds: the sheet, its list and the
 // progress over the list, once the progress shows.
@@ -610,9 +544,9 @@ void open_held(w_lib_frame& frame, const QString& path, held_reads& held, held_l
     ASSERT_FALSE(load.sheet.isNull());
     load.list = load.sheet->dw_lib_blocks;
     ASSERT_TRUE(load.list->loading());
-    ASSERT_TRUE(held.wait_for_reads(1));
-    ASSERT_TRUE(held.read_on().has_value());
-    EXPECT_NE(*held.read_on(), std::this_thread::get_id())
+    ASSERT_TRUE(held.wait_held(1));
+    ASSERT_TRUE(held.held_on().has_value());
+    EXPECT_NE(*held.held_on(), std::this_thread::get_id())
         << "the load read on the window's thread";
     load.list->setFocus();
     ASSERT_TRUE(turn_until([&] { return load.list->hasFocus(); }));
@@ -904,7 +838,7 @@ TEST_F(w_s_library_dump_test, a_header_click_while_the_list_loads_orders_the_row
         list.setFocus();
         post_key(Qt::Key_F5);
         ASSERT_TRUE(turn_until([&] { return list.loading(); }));
-        ASSERT_TRUE(held.wait_for_reads(1));
+        ASSERT_TRUE(held.wait_held(1));
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, name_header);
     }
     test::settle();
@@ -935,32 +869,11 @@ TEST_F(w_s_library_dump_test, a_header_click_during_a_reload_sorts_no_rows_on_th
         ASSERT_EQ(list.Sort(), 1);
         const QStringList shown = column(list, QStringLiteral("objectname"));
         ASSERT_EQ(shown, sorted(entry_names));
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool reached = false, released = false;
-        set_hook([&] {
-            std::unique_lock lock(mutex);
-            reached = true;
-            changed.notify_all();
-            changed.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
-        });
-        const auto release = [&] {
-            {
-                const std::lock_guard lock(mutex);
-                released = true;
-            }
-            changed.notify_all();
-        };
+        test::job_gate gate(set_hook);
         QSignalSpy sorts(&list.store(), &dw_store::sorted);
         list.setFocus();
         post_key(Qt::Key_F5);
-        const bool held = turn_until([&] {
-            const std::lock_guard lock(mutex);
-            return reached;
-        });
-        if (!held)
-            release();
-        ASSERT_TRUE(held);
+        ASSERT_TRUE(turn_until([&] { return gate.reached(); }));
         ASSERT_TRUE(list.loading());
         // The click comes by the event queue, as the mouse's do.
         post_click(list.viewport(), name_header);
@@ -969,9 +882,8 @@ TEST_F(w_s_library_dump_test, a_header_click_during_a_reload_sorts_no_rows_on_th
         });
         EXPECT_EQ(column(list, QStringLiteral("objectname")), shown)
             << "the rows the reload replaces were sorted";
-        release();
+        gate.release();
         test::settle();
-        set_hook({});
         ASSERT_TRUE(clicked);
         EXPECT_FALSE(list.loading());
         EXPECT_EQ(column(list, QStringLiteral("objectname")), reversed(sorted(entry_names)));
@@ -1005,50 +917,26 @@ TEST_F(w_s_library_dump_test, a_header_click_as_the_reload_sorts_orders_the_rows
         ASSERT_EQ(list.Sort(), 1);
         ASSERT_EQ(column(list, QStringLiteral("objectname")), sorted(entry_names));
         // The job held once it has sorted the rows the first time.
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool reached = false, released = false;
-        udw_library_list::set_sorted_hook([&] {
-            std::unique_lock lock(mutex);
-            if (reached)
-                return;
-            reached = true;
-            changed.notify_all();
-            changed.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
-        });
-        const auto release = [&] {
-            {
-                const std::lock_guard lock(mutex);
-                released = true;
-            }
-            changed.notify_all();
-        };
+        test::job_gate gate(&udw_library_list::set_sorted_hook, 1);
         QSignalSpy sorts(&list.store(), &dw_store::sorted);
         list.setFocus();
         post_key(Qt::Key_F5);
-        const bool held = turn_until([&] {
-            const std::lock_guard lock(mutex);
-            return reached;
-        });
-        if (!held)
-            release();
-        ASSERT_TRUE(held);
+        ASSERT_TRUE(turn_until([&] { return gate.reached(); }));
         ASSERT_TRUE(list.loading());
         post_click(list.viewport(), name_header);
         if (c.after_the_job) {
             // The job ends before the window's thread turns again: the click
             // waits in its queue, ahead of the job's end.
-            release();
+            gate.release();
             EXPECT_TRUE(jobs_ended_without_a_turn());
         } else {
             const bool clicked = turn_until([&] {
                 return list.Describe(QStringLiteral("datawindow.table.sort")) == u"objectname D";
             });
-            release();
+            gate.release();
             EXPECT_TRUE(clicked);
         }
         test::settle();
-        udw_library_list::set_sorted_hook({});
         EXPECT_FALSE(list.loading());
         EXPECT_EQ(list.Describe(QStringLiteral("datawindow.table.sort")), "objectname D");
         EXPECT_EQ(column(list, QStringLiteral("objectname")), reversed(sorted(entry_names)));
@@ -1068,7 +956,7 @@ TEST_F(w_s_library_dump_test, a_file_handed_over_while_another_loads_opens_its_o
     QPointer<w_s_library_dump> first_sheet =
         qobject_cast<w_s_library_dump*>(frame->get_active_sheet());
     ASSERT_FALSE(first_sheet.isNull());
-    ASSERT_TRUE(held.wait_for_reads(1));
+    ASSERT_TRUE(held.wait_held(1));
     // The second opens and lists its own rows while the first still loads.
     frame->wf_openfile(second);
     QPointer<w_s_library_dump> second_sheet =
