@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
-#include <atomic>
 
 #include "core/unv_library.h"
 #include "runtime/datawindow/dw_store.h"
@@ -22,9 +21,8 @@ search_scan_worker::~search_scan_worker() = default;
 
 namespace {
 
-std::atomic<int64_t> reads_begun_count{0};
-std::atomic<int> reads_running{0};
-std::atomic<int64_t> reads_stopped_count{0};
+std::function<void(const QString&, int64_t, int64_t)> progress_hook;
+std::function<void(const library_scan&)> read_hook;
 
 }  // namespace
 
@@ -43,25 +41,19 @@ void search_scan_worker::scan(quint64 run, const QString& path, const QString& n
     }
     if (!library_)
         library_ = std::make_unique<unv_library>();
-    ++reads_begun_count;
-    ++reads_running;
     auto result = read_library(*library_, run, path, name, pattern, cancelled);
-    if (result->stopped)
-        ++reads_stopped_count;
-    --reads_running;
+    if (read_hook)
+        read_hook(*result);
     emit scanned(std::move(result));
 }
 
-int64_t search_scan_worker::reads_begun() {
-    return reads_begun_count.load();
+void search_scan_worker::set_progress_hook(
+    std::function<void(const QString&, int64_t, int64_t)> hook) {
+    progress_hook = std::move(hook);
 }
 
-int search_scan_worker::reads_under_way() {
-    return reads_running.load();
-}
-
-int64_t search_scan_worker::reads_stopped() {
-    return reads_stopped_count.load();
+void search_scan_worker::set_read_hook(std::function<void(const library_scan&)> hook) {
+    read_hook = std::move(hook);
 }
 
 std::shared_ptr<library_scan> search_scan_worker::read_library(
@@ -90,10 +82,13 @@ std::shared_ptr<library_scan> search_scan_worker::read_library(
     result->located = true;
     std::vector<s_libentry> entries;
     // The directory's read asks for the Cancel in each of its loops, as the
-    // object list's load does; its rows are handed over, not kept by the
-    // library object as well.
-    const int16_t rc =
-        library.uf_load_library_dump_fast(entries, [&asked](int64_t, int64_t) { return !asked(); });
+    // object list's load does. Its rows come without their file's path,
+    // which append_slice gives them as they are listed.
+    const int16_t rc = library.uf_librarydirectory(entries, [&](int64_t done, int64_t total) {
+        if (progress_hook)
+            progress_hook(path, done, total);
+        return !asked();
+    });
     if (rc == 0)
         return stop();
     result->damage = library.damage();
