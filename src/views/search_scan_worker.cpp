@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
+#include <utility>
 
 #include "core/unv_library.h"
 #include "runtime/datawindow/dw_store.h"
 #include "views/uds_libraryobjects.h"
+#include "views/udw_library_list.h"
 
 namespace tarnvik {
 
@@ -17,12 +19,25 @@ search_scan_worker::search_scan_worker() {
     qRegisterMetaType<std::shared_ptr<tarnvik::library_scan>>();
 }
 
-search_scan_worker::~search_scan_worker() = default;
+search_scan_worker::~search_scan_worker() {
+    // The library object keeps the rows of a read stopped in its walk until
+    // it goes: they are freed on a thread of their own, or kept while the
+    // program ends, which would otherwise wait for a million rows to be
+    // freed here before its reader thread may end.
+    if (library_)
+        udw_library_list::free_later(std::shared_ptr<unv_library>(std::move(library_)));
+}
 
 namespace {
 
 std::function<void(const QString&, int64_t, int64_t)> progress_hook;
 std::function<void(const library_scan&)> read_hook;
+
+// What a stopped read had made: its slices and the directory's rows.
+struct made_rows {
+    std::vector<std::unique_ptr<uds_libraryobjects>> slices;
+    std::vector<s_libentry> entries;
+};
 
 }  // namespace
 
@@ -63,12 +78,20 @@ std::shared_ptr<library_scan> search_scan_worker::read_library(
     result->run = run;
     result->path = path;
     result->name = name;
+    std::vector<s_libentry> entries;
     // A read stopped before its end is no news about the file: neither what
-    // it made so far nor the damage it met.
-    const auto stop = [&result] {
+    // it made so far nor the damage it met. What it made is let go of as
+    // the lists' loads let go of theirs, so that neither the sheet's stop
+    // nor the program's end waits for a million rows to be freed here.
+    const auto stop = [&result, &entries] {
         result->stopped = true;
         result->rows = 0;
-        result->slices.clear();
+        if (!result->slices.empty() || entries.capacity() > 0) {
+            for (const auto& slice : result->slices)
+                slice->moveToThread(nullptr);  // freed on another thread
+            udw_library_list::free_later(std::make_shared<made_rows>(
+                made_rows{std::exchange(result->slices, {}), std::exchange(entries, {})}));
+        }
         result->damaged = {};
         result->damage = {};
         return result;
@@ -80,7 +103,6 @@ std::shared_ptr<library_scan> search_scan_worker::read_library(
         return result;
     }
     result->located = true;
-    std::vector<s_libentry> entries;
     // The directory's read asks for the Cancel in each of its loops, as the
     // object list's load does. Its rows come without their file's path,
     // which append_slice gives them as they are listed.
