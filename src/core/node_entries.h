@@ -35,7 +35,9 @@ struct node_entry {
 // or whose name runs past the node is the last one read: the next position
 // would not move on, or lies outside the node. Nothing outside the node's
 // bytes is read. Stops when visit returns true, and returns whether it did.
-template <typename Visit>
+// With `Names` false the names are not decoded (left empty): the same
+// records, counted at a fraction of the cost.
+template <bool Names = true, typename Visit>
 bool read_node_entries(const byte_view& node, encoding form, Visit&& visit) {
     namespace format = library_format;
     const format::entry_layout& layout = format::entry_of(form != encoding::ansi);
@@ -51,7 +53,7 @@ bool read_node_entries(const byte_view& node, encoding form, Visit&& visit) {
         entry.comment_length = node.i16(at + layout.comment_length()).value_or(0);
         entry.name_length = node.i16(at + layout.name_length()).value_or(0);
         const qsizetype name_at = at + layout.name();
-        if (entry.name_length > 0)
+        if (Names && entry.name_length > 0)
             entry.name = decode_text(node.slice(name_at, entry.name_length).bytes(), form);
         if (visit(std::as_const(entry)))
             return true;

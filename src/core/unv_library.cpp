@@ -281,8 +281,8 @@ void unv_library::note_cut_last_block(int16_t ai_filenum) {
         damage_.note(damage_kind::unreadable_block, at, damage_walk::node_tree);
 }
 
-int16_t unv_library::uf_load_library_dump_fast(std::vector<s_libentry>& astr_rows,
-                                               const walk_progress& progress) {
+int16_t unv_library::hand_over_objects(std::vector<s_libentry>& astr_rows,
+                                       const walk_progress& progress) {
     std::vector<s_libentry> rows;
     if (const int16_t rc = walk_objects(rows, progress); rc != 1) {
         if (rc == 0) {
@@ -292,21 +292,24 @@ int16_t unv_library::uf_load_library_dump_fast(std::vector<s_libentry>& astr_row
         }
         return rc;
     }
-    for (auto& row : rows)
-        row.s_filename = is_filename;
     // The rows change hands: the object keeps none of them.
     std::vector<s_libentry>().swap(istr_libentry);
     astr_rows = std::move(rows);
     return 1;
 }
 
-int16_t unv_library::uf_librarydirectory(std::vector<s_libentry>& astr_directory) {
-    std::vector<s_libentry> rows;
-    if (walk_objects(rows) != 1)
-        return -1;
-    istr_libentry = std::move(rows);
-    astr_directory = istr_libentry;
-    return 1;
+int16_t unv_library::uf_load_library_dump_fast(std::vector<s_libentry>& astr_rows,
+                                               const walk_progress& progress) {
+    const int16_t rc = hand_over_objects(astr_rows, progress);
+    if (rc == 1)
+        for (auto& row : astr_rows)
+            row.s_filename = is_filename;
+    return rc;
+}
+
+int16_t unv_library::uf_librarydirectory(std::vector<s_libentry>& astr_directory,
+                                         const walk_progress& progress) {
+    return hand_over_objects(astr_directory, progress);
 }
 
 // --- node listing

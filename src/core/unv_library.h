@@ -103,10 +103,12 @@ public:
     // rows with the node blocks made into rows and their count.
     int16_t uf_load_library_dump_fast(std::vector<s_libentry>& astr_rows,
                                       const walk_progress& progress = {});
-    // The same walk for the object search: the rows, their file names left
-    // empty, are kept as the object list (libentries()) and copied into
-    // astr_directory. 1, or -1 with both left as they were.
-    int16_t uf_librarydirectory(std::vector<s_libentry>& astr_directory);
+    // The same walk for the object search, told and stopped by `progress` as
+    // uf_load_library_dump_fast is, and its rows handed over as there: only
+    // their file names are left empty (the search gives each row its path as
+    // it lists it). 1, -1 or 0 as uf_load_library_dump_fast.
+    int16_t uf_librarydirectory(std::vector<s_libentry>& astr_directory,
+                                const walk_progress& progress = {});
     // Hands the node block at al_offset of the open file and every node block
     // below it to the node parser, in pre-order. A block that cannot be read
     // whole or is not "NOD*" ends its branch; links below 1 are not followed;
@@ -248,9 +250,9 @@ public:
 
     // --- products of the last walks
     const std::vector<s_libentry>& libentries() const { return istr_libentry; }
-    // Per row of libentries() (of the rows uf_load_library_dump_fast handed over),
-    // the block two entries' chains name where the row's chain met one (its
-    // data is then not its own alone), else none.
+    // Per row of the rows the object list's walk handed over
+    // (uf_load_library_dump_fast or uf_librarydirectory), the block two entries' chains name where
+    // the row's chain met one (its data is then not its own alone), else none.
     const std::vector<library_damage>& entry_damage() const { return istr_entry_damage; }
     const std::vector<s_xref_block>& xref_blocks() const { return istr_xref_block; }
     const std::vector<s_xref_libentry>& xref_libentries() const { return istr_xref_libentry; }
@@ -269,6 +271,10 @@ private:
     // -1 when the file holds no library or does not open, 0 when `progress`
     // stopped it (no rows then, and no damage noted).
     int16_t walk_objects(std::vector<s_libentry>& astr_rows, const walk_progress& progress = {});
+    // The walk of uf_load_library_dump_fast and uf_librarydirectory, its rows
+    // handed to astr_rows with their file names empty; the object keeps none.
+    // 1, -1 or 0 as uf_load_library_dump_fast.
+    int16_t hand_over_objects(std::vector<s_libentry>& astr_rows, const walk_progress& progress);
     // Notes, as the object list's damage, a last block of the file that a
     // cut left short: a partial block behind the library's whole ones that
     // begins as a data or node block, or is too short to tell.

@@ -148,6 +148,19 @@ int16_t unv_node::parse_rows_told(std::vector<s_libentry>& astr_libentry,
     const n_pb_datetime lnv_pb_datetime;
     std::size_t row = 0;
     bool stopped = progress && !progress(0, ii_cnt);
+    if (stopped)
+        return 0;
+    // Room for every row is made first, from the records counted without
+    // their names: rows that grow the array as they come move hundreds of
+    // thousands of rows at once, in a step no Cancel can enter.
+    std::size_t rows = 0;
+    for (int32_t i = 0; i < ii_cnt; ++i)
+        read_node_entries<false>(byte_view(iblb_node[static_cast<std::size_t>(i)]), form,
+                                 [&rows](const node_entry&) {
+                                     ++rows;
+                                     return false;
+                                 });
+    astr_libentry.reserve(rows);
     for (int32_t i = 0; i < ii_cnt && !stopped; ++i) {
         const byte_view node(iblb_node[static_cast<std::size_t>(i)]);
         read_node_entries(node, form, [&](const node_entry& read) {

@@ -3,11 +3,12 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
-#include <atomic>
+#include <utility>
 
 #include "core/unv_library.h"
 #include "runtime/datawindow/dw_store.h"
 #include "views/uds_libraryobjects.h"
+#include "views/udw_library_list.h"
 
 namespace tarnvik {
 
@@ -18,13 +19,25 @@ search_scan_worker::search_scan_worker() {
     qRegisterMetaType<std::shared_ptr<tarnvik::library_scan>>();
 }
 
-search_scan_worker::~search_scan_worker() = default;
+search_scan_worker::~search_scan_worker() {
+    // The library object keeps the rows of a read stopped in its walk until
+    // it goes: they are freed on a thread of their own, or kept while the
+    // program ends, which would otherwise wait for a million rows to be
+    // freed here before its reader thread may end.
+    if (library_)
+        udw_library_list::free_later(std::shared_ptr<unv_library>(std::move(library_)));
+}
 
 namespace {
 
-std::atomic<int64_t> reads_begun_count{0};
-std::atomic<int> reads_running{0};
-std::atomic<int64_t> reads_stopped_count{0};
+std::function<void(const QString&, int64_t, int64_t)> progress_hook;
+std::function<void(const library_scan&)> read_hook;
+
+// What a stopped read had made: its slices and the directory's rows.
+struct made_rows {
+    std::vector<std::unique_ptr<uds_libraryobjects>> slices;
+    std::vector<s_libentry> entries;
+};
 
 }  // namespace
 
@@ -43,25 +56,19 @@ void search_scan_worker::scan(quint64 run, const QString& path, const QString& n
     }
     if (!library_)
         library_ = std::make_unique<unv_library>();
-    ++reads_begun_count;
-    ++reads_running;
     auto result = read_library(*library_, run, path, name, pattern, cancelled);
-    if (result->stopped)
-        ++reads_stopped_count;
-    --reads_running;
+    if (read_hook)
+        read_hook(*result);
     emit scanned(std::move(result));
 }
 
-int64_t search_scan_worker::reads_begun() {
-    return reads_begun_count.load();
+void search_scan_worker::set_progress_hook(
+    std::function<void(const QString&, int64_t, int64_t)> hook) {
+    progress_hook = std::move(hook);
 }
 
-int search_scan_worker::reads_under_way() {
-    return reads_running.load();
-}
-
-int64_t search_scan_worker::reads_stopped() {
-    return reads_stopped_count.load();
+void search_scan_worker::set_read_hook(std::function<void(const library_scan&)> hook) {
+    read_hook = std::move(hook);
 }
 
 std::shared_ptr<library_scan> search_scan_worker::read_library(
@@ -71,12 +78,20 @@ std::shared_ptr<library_scan> search_scan_worker::read_library(
     result->run = run;
     result->path = path;
     result->name = name;
+    std::vector<s_libentry> entries;
     // A read stopped before its end is no news about the file: neither what
-    // it made so far nor the damage it met.
-    const auto stop = [&result] {
+    // it made so far nor the damage it met. What it made is let go of as
+    // the lists' loads let go of theirs, so that neither the sheet's stop
+    // nor the program's end waits for a million rows to be freed here.
+    const auto stop = [&result, &entries] {
         result->stopped = true;
         result->rows = 0;
-        result->slices.clear();
+        if (!result->slices.empty() || entries.capacity() > 0) {
+            for (const auto& slice : result->slices)
+                slice->moveToThread(nullptr);  // freed on another thread
+            udw_library_list::free_later(std::make_shared<made_rows>(
+                made_rows{std::exchange(result->slices, {}), std::exchange(entries, {})}));
+        }
         result->damaged = {};
         result->damage = {};
         return result;
@@ -88,12 +103,14 @@ std::shared_ptr<library_scan> search_scan_worker::read_library(
         return result;
     }
     result->located = true;
-    std::vector<s_libentry> entries;
     // The directory's read asks for the Cancel in each of its loops, as the
-    // object list's load does; its rows are handed over, not kept by the
-    // library object as well.
-    const int16_t rc =
-        library.uf_load_library_dump_fast(entries, [&asked](int64_t, int64_t) { return !asked(); });
+    // object list's load does. Its rows come without their file's path,
+    // which append_slice gives them as they are listed.
+    const int16_t rc = library.uf_librarydirectory(entries, [&](int64_t done, int64_t total) {
+        if (progress_hook)
+            progress_hook(path, done, total);
+        return !asked();
+    });
     if (rc == 0)
         return stop();
     result->damage = library.damage();

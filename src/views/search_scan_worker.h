@@ -86,13 +86,16 @@ public:
     // The rows appended.
     static int64_t append_slice(uds_libraryobjects& slice, dw_store& target, const QString& path);
 
-    // The reads of library files begun in the program, the reads under way
-    // now, and those that ended because they were told to stop, as each
-    // read reports it on its own thread before its result goes back (for
-    // tests and measurements).
-    static int64_t reads_begun();
-    static int reads_under_way();
-    static int64_t reads_stopped();
+    // Runs on the thread of a library's read at every report of its progress
+    // (see unv_library::walk_progress), with the library's path, before the
+    // read asks whether it was stopped; none by default. Tests hold a read
+    // there to order what the window does against it. Set it while no read
+    // runs.
+    static void set_progress_hook(
+        std::function<void(const QString& path, int64_t done, int64_t total)> hook);
+    // The same on the worker's thread once a read it began has ended (or was
+    // stopped), before its result goes back.
+    static void set_read_hook(std::function<void(const library_scan& result)> hook);
 
 signals:
     void scanned(std::shared_ptr<tarnvik::library_scan> result);

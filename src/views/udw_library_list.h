@@ -107,6 +107,11 @@ public:
     // How long a load runs before its progress shows, in milliseconds.
     static constexpr int show_progress_after_ms = 1000;
 
+    // Hands what a list or a library read lets go of (old rows, records) to
+    // a thread of its own to be freed there; while the program ends, it is
+    // kept (see set_program_ending).
+    static void free_later(std::shared_ptr<void> what);
+
 signals:
     // A load ended and the list holds what it made; `cancelled` when the
     // user stopped it, which leaves the list without the rows it did not
@@ -170,10 +175,6 @@ protected:
     // the file (its code 1).
     static bool report_load(const load_result& read, const unv_library& library,
                             const QString& listed);
-
-    // Hands what a list lets go of (old rows, records) to a thread of its
-    // own to be freed there.
-    static void free_later(std::shared_ptr<void> what);
 
     // Esc cancels a load; keys that need the rows (the Menu key, Shift+F10)
     // say that the list is loading.

@@ -370,18 +370,18 @@ TEST_F(program_runs, exit_in_every_step_of_a_load_ends_the_program_with_its_job)
     }
 }
 
-// File > Exit given while the search reads a large library, and Yes to its
-// question, ends the program without waiting for the read: the read hears the
-// Cancel and stops, and the process ends with status 0.
+// File > Exit given while the search reads a library, and Yes to its
+// question, ends the program without waiting for the read: the read, held at
+// its first report until the program quits, hears the Cancel at its next
+// question and stops, and the process ends with status 0.
 TEST_F(program_runs, exit_during_a_search_stops_the_library_read) {
     const QString root = dir.filePath("files/search");
     ASSERT_TRUE(QDir().mkpath(root));
-    // Read in seconds, more under the sanitizers.
     library_writer writer(library_form::ansi);
-    for (int i = 0; i < 200'000; ++i)
-        writer.add_entry({QStringLiteral("o_%1.sru").arg(i, 6, 10, QLatin1Char('0')),
-                          source_data(library_form::ansi, "x"), QString(), 1330716950});
-    ASSERT_TRUE(writer.write_file(root + "/large.pbl"));
+    for (int i = 0; i < 3; ++i)
+        writer.add_entry({QStringLiteral("o_%1.sru").arg(i), source_data(library_form::ansi, "x"),
+                          QString(), 1330716950});
+    ASSERT_TRUE(writer.write_file(root + "/held.pbl"));
     QProcessEnvironment in = environment;
     in.insert("TARNVIK_SEARCH_EXIT", root);
     in.insert("TARNVIK_RECORD_MESSAGES", "1");
@@ -389,8 +389,7 @@ TEST_F(program_runs, exit_during_a_search_stops_the_library_read) {
     const QString pid = QString::number(program.processId()) + QLatin1Char(' ');
     ASSERT_TRUE(wait_for_record(pid + "exit search", program))
         << "the search never read the library: " << records().join('\n').toStdString();
-    // Generous: the figure of a quiet machine lives in a benchmark; whether
-    // the read waited is told by the read itself.
+    // Generous: whether the read waited is told by the read itself.
     ASSERT_TRUE(program.waitForFinished(60000)) << "the program stayed after Exit";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
@@ -398,10 +397,10 @@ TEST_F(program_runs, exit_during_a_search_stops_the_library_read) {
                               pid +
                                   "message Tarnvik: Find in progress, do you really want to "
                                   "quit or cancel?",
-                              pid + "search stopped 1"};
-    EXPECT_EQ(records().filter(QRegularExpression("^\\d+ (exit|message|search) ")).join('\n'),
+                              pid + "search stopped"};
+    EXPECT_EQ(records().filter(QRegularExpression("^\\d+ (exit|message|went|search) ")).join('\n'),
               told.join('\n'))
-        << "the read went on to its end";
+        << "the read went on past the Exit";
 }
 
 // A start while the program ends, its job still ending, is no hand-over to a

@@ -169,6 +169,8 @@ TEST(unv_library, walks_the_node_tree_in_pre_order_in_both_forms) {
             EXPECT_EQ(names(directory), order);
             for (const auto& row : directory)
                 EXPECT_TRUE(row.s_filename.isEmpty());
+            // Handed over as the object list's rows are.
+            EXPECT_TRUE(library.libentries().empty());
         }
     }
 }
@@ -535,9 +537,9 @@ TEST(unv_library, a_walk_that_finds_no_library_leaves_everything_as_it_was) {
     const QString path = test::write_file(dir, "a.pbl", tree_library(library_form::ansi).build());
     unv_library library;
     ASSERT_EQ(library.uf_set_filename(path), 1);
-    // The object list kept by the object, as the search's walk keeps it.
     std::vector<s_libentry> dump;
     ASSERT_EQ(library.uf_librarydirectory(dump), 1);
+    ASSERT_EQ(dump.size(), 4u);
     const unv_node* parser = library.node_parser();
 
     test::write_file(dir, "a.pbl", QByteArray(4096, 'x'));
@@ -547,7 +549,6 @@ TEST(unv_library, a_walk_that_finds_no_library_leaves_everything_as_it_was) {
     EXPECT_EQ(library.uf_librarydirectory(target), -1);
     ASSERT_EQ(target.size(), 1u);
     EXPECT_EQ(target[0].s_objectname, "kept");
-    EXPECT_EQ(library.libentries().size(), 4u);
     EXPECT_EQ(library.node_parser(), parser);
 }
 
@@ -1598,6 +1599,8 @@ TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stop
 }
 
 TEST(unv_library, the_object_list_reports_its_node_walk_and_entries_and_stops_when_told) {
+    // The object list's load and the search's directory read are one walk:
+    // both tell it and stop alike, and differ only in the rows' file name.
     // 300 entries, one per node block: 300 node blocks, then 300 entries to
     // read. A leaf's left link back to the root is damage the whole load
     // notes, and a stopped one does not.
@@ -1647,41 +1650,46 @@ TEST(unv_library, the_object_list_reports_its_node_walk_and_entries_and_stops_wh
         {6, 0},   // stopped before the first entry is read
         {7, 0},   // stopped among the entries
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.allowed);
-        unv_library library;
-        ASSERT_EQ(library.uf_set_filename(path), 1);
-        // What the object (the search's walk keeps its list) and the caller
-        // held before.
-        std::vector<s_libentry> rows;
-        ASSERT_EQ(library.uf_librarydirectory(rows), 1);
-        rows.resize(2);
-        std::vector<report> told;
-        const auto progress = [&](int64_t done, int64_t total) {
-            told.emplace_back(done, total);
-            return c.allowed < 0 || static_cast<int>(told.size()) <= c.allowed;
-        };
-        const int16_t rc = library.uf_load_library_dump_fast(rows, progress);
-        EXPECT_EQ(rc, c.rc);
-        const std::size_t count = c.allowed < 0 ? walk.size() : std::size_t(c.allowed) + 1;
-        EXPECT_EQ(told, std::vector<report>(walk.begin(), walk.begin() + std::ptrdiff_t(count)));
-        if (rc == 1) {
-            EXPECT_EQ(names(rows), names(plain_rows));
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                EXPECT_EQ(rows[i].i_blocks, plain_rows[i].i_blocks);
-                EXPECT_EQ(rows[i].s_filename, path);
+    const bool searches[] = {false, true};
+    for (const bool search : searches)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(search ? "uf_librarydirectory" : "uf_load_library_dump_fast");
+            SCOPED_TRACE(c.allowed);
+            unv_library library;
+            ASSERT_EQ(library.uf_set_filename(path), 1);
+            // What the caller held before.
+            std::vector<s_libentry> rows;
+            ASSERT_EQ(library.uf_load_library_dump_fast(rows), 1);
+            rows.resize(2);
+            std::vector<report> told;
+            const auto progress = [&](int64_t done, int64_t total) {
+                told.emplace_back(done, total);
+                return c.allowed < 0 || static_cast<int>(told.size()) <= c.allowed;
+            };
+            const int16_t rc = search ? library.uf_librarydirectory(rows, progress)
+                                      : library.uf_load_library_dump_fast(rows, progress);
+            EXPECT_EQ(rc, c.rc);
+            const std::size_t count = c.allowed < 0 ? walk.size() : std::size_t(c.allowed) + 1;
+            EXPECT_EQ(told,
+                      std::vector<report>(walk.begin(), walk.begin() + std::ptrdiff_t(count)));
+            if (rc == 1) {
+                EXPECT_EQ(names(rows), names(plain_rows));
+                for (std::size_t i = 0; i < rows.size(); ++i) {
+                    EXPECT_EQ(rows[i].i_blocks, plain_rows[i].i_blocks);
+                    // The search gives each row its library's path as it lists it.
+                    EXPECT_EQ(rows[i].s_filename, search ? QString() : path);
+                }
+                EXPECT_EQ(library.damage(), plain.damage());
+                EXPECT_EQ(library.entry_damage(), plain.entry_damage());
+                // Handed over, and kept no more.
+                EXPECT_TRUE(library.libentries().empty());
+            } else {
+                EXPECT_TRUE(rows.empty());
+                EXPECT_TRUE(library.libentries().empty());
+                EXPECT_TRUE(library.entry_damage().empty());
+                EXPECT_TRUE(library.damage().sound());
             }
-            EXPECT_EQ(library.damage(), plain.damage());
-            EXPECT_EQ(library.entry_damage(), plain.entry_damage());
-            // Handed over, and kept no more.
-            EXPECT_TRUE(library.libentries().empty());
-        } else {
-            EXPECT_TRUE(rows.empty());
-            EXPECT_TRUE(library.libentries().empty());
-            EXPECT_TRUE(library.entry_damage().empty());
-            EXPECT_TRUE(library.damage().sound());
         }
-    }
 }
 
 }  // namespace tarnvik

@@ -133,7 +133,8 @@ TEST(unv_node, lists_more_rows_than_a_16_bit_counter_holds) {
 
 // The rows of a large library take seconds to be made of its nodes: the
 // making asks, before the first node and every few thousand rows, whether it
-// is still wanted, and stops where it is told no, in both forms.
+// is still wanted, and stops where it is told no, in both forms; no step
+// between two questions moves the rows made.
 TEST(unv_node, the_making_of_rows_asks_for_the_cancel_every_few_thousand_rows) {
     constexpr int entries = 10'000;
     constexpr auto per_ask = static_cast<int>(unv_node::rows_per_ask);
@@ -181,6 +182,12 @@ TEST(unv_node, the_making_of_rows_asks_for_the_cancel_every_few_thousand_rows) {
             ASSERT_EQ(rows.size(), std::size_t(c.rows));
             EXPECT_EQ(names_of(rows),
                       names_of(std::vector<s_libentry>(whole.begin(), whole.begin() + c.rows)));
+            // Room for every row is made before the first: rows that grow
+            // the array as they come are moved all at once, between two
+            // questions, which holds a Cancel up for a large library.
+            if (c.rows > 0) {
+                EXPECT_EQ(rows.capacity(), std::size_t(entries));
+            }
         }
 
         // The cross-reference's owners alike, asked after every few thousand

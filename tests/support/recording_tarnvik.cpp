@@ -17,11 +17,13 @@
 //
 // TARNVIK_SEARCH_EXIT, when set, names a folder: the first file opened
 // opens the real search sheet instead, which searches the folder for every
-// object of its PBL files; once a library's read is under way, File > Exit is
-// given ("exit search") and its question answered Yes (with
-// TARNVIK_RECORD_MESSAGES). As the program's main function returns, the
-// search's reads that were told to stop are recorded ("search stopped <n>"):
-// a test sees whether the program ends without waiting for the read.
+// object of its PBL files; at the first report of a library's read, File >
+// Exit is given ("exit search") and its question answered Yes (with
+// TARNVIK_RECORD_MESSAGES), and the read's report answers once the program
+// quits. A report the read gives after it is recorded ("went on <done>
+// <total>"), and how each read ended as it ends ("search stopped" or "search
+// read whole"): a test sees whether the read obeys the Exit's Cancel at its
+// next question and the program ends without waiting for the read.
 //
 // TARNVIK_EXIT_AT, when set, has library files open in the real library view
 // and gives File > Exit in one step of its load: at the first report of the
@@ -102,40 +104,15 @@ recording_dialogs& record_messages() {
     return dialogs;
 }
 
-// File > Exit given in one step of a library's load (see TARNVIK_EXIT_AT).
-class exit_in_a_load {
+// File > Exit given from a job's thread, and the wait until the program
+// quits: a job's report held there answers only once the Exit's Cancel has
+// reached it.
+class exit_giver {
 public:
-    explicit exit_in_a_load(const QString& at)
-        : rows_(at == QLatin1String("rows")),
-          total_(rows_ ? -1 : at.toLongLong()),
-          hold_ms_(qEnvironmentVariableIntValue("TARNVIK_EXIT_HOLD_MS")) {
-        using tarnvik::udw_library_list;
-        udw_library_list::set_progress_hook([this](int64_t done, int64_t total) {
-            if (given_) {
-                record(QStringLiteral("went"), QStringLiteral("on %1 %2").arg(done).arg(total));
-            } else if (!rows_ && total == total_) {
-                give_exit();
-                // The report's answer is read once the Exit has reached the
-                // job: the job's next question finds it cancelled.
-                wait_for_quit();
-            }
-        });
-        udw_library_list::set_making_hook([this] {
-            if (rows_ && !given_)
-                give_exit();  // the rows are made while the Exit comes
-        });
-        udw_library_list::set_rows_made_hook([this] {
-            if (!given_)
-                return;
-            QThread::msleep(static_cast<unsigned long>(hold_ms_));
-            record(QStringLiteral("job"), QStringLiteral("ended"));
-        });
-    }
-
-private:
-    void give_exit() {
+    // Records "exit <at>" and gives File > Exit on the interface thread.
+    void give_exit(const QString& at) {
         given_ = true;
-        record(QStringLiteral("exit"), QString::number(total_));
+        record(QStringLiteral("exit"), at);
         QMetaObject::invokeMethod(
             qApp,
             [this] {
@@ -155,19 +132,80 @@ private:
         std::unique_lock lock(mutex_);
         changed_.wait_for(lock, std::chrono::seconds(60), [this] { return quitting_; });
     }
+    bool given() const { return given_; }
 
-    const bool rows_;
-    const int64_t total_;
-    const int hold_ms_;
+private:
     std::atomic<bool> given_{false};
     std::mutex mutex_;
     std::condition_variable changed_;
     bool quitting_ = false;
 };
 
-// Opens a search of `root` as the user does and gives File > Exit once a
-// library's read is under way (see TARNVIK_SEARCH_EXIT).
-void search_then_exit(tarnvik::w_lib_frame& frame, const QString& root) {
+// File > Exit given in one step of a library's load (see TARNVIK_EXIT_AT).
+class exit_in_a_load {
+public:
+    explicit exit_in_a_load(const QString& at)
+        : rows_(at == QLatin1String("rows")),
+          total_(rows_ ? -1 : at.toLongLong()),
+          hold_ms_(qEnvironmentVariableIntValue("TARNVIK_EXIT_HOLD_MS")) {
+        using tarnvik::udw_library_list;
+        udw_library_list::set_progress_hook([this](int64_t done, int64_t total) {
+            if (exit_.given()) {
+                record(QStringLiteral("went"), QStringLiteral("on %1 %2").arg(done).arg(total));
+            } else if (!rows_ && total == total_) {
+                exit_.give_exit(QString::number(total_));
+                // The report's answer is read once the Exit has reached the
+                // job: the job's next question finds it cancelled.
+                exit_.wait_for_quit();
+            }
+        });
+        udw_library_list::set_making_hook([this] {
+            if (rows_ && !exit_.given())
+                exit_.give_exit(QString::number(total_));  // the rows are made while the Exit comes
+        });
+        udw_library_list::set_rows_made_hook([this] {
+            if (!exit_.given())
+                return;
+            QThread::msleep(static_cast<unsigned long>(hold_ms_));
+            record(QStringLiteral("job"), QStringLiteral("ended"));
+        });
+    }
+
+private:
+    const bool rows_;
+    const int64_t total_;
+    const int hold_ms_;
+    exit_giver exit_;
+};
+
+// File > Exit given at the first report of a search's library read, which
+// answers once the Exit has reached it; how the read ended is recorded
+// ("search stopped", or "search read whole") on its thread (see
+// TARNVIK_SEARCH_EXIT).
+class exit_in_a_search {
+public:
+    exit_in_a_search() {
+        using tarnvik::search_scan_worker;
+        search_scan_worker::set_progress_hook([this](const QString&, int64_t done, int64_t total) {
+            if (exit_.given()) {
+                record(QStringLiteral("went"), QStringLiteral("on %1 %2").arg(done).arg(total));
+                return;
+            }
+            exit_.give_exit(QStringLiteral("search"));
+            exit_.wait_for_quit();
+        });
+        search_scan_worker::set_read_hook([](const tarnvik::library_scan& result) {
+            record(QStringLiteral("search"),
+                   result.stopped ? QStringLiteral("stopped") : QStringLiteral("read whole"));
+        });
+    }
+
+private:
+    exit_giver exit_;
+};
+
+// Opens a search of `root` as the user does (see TARNVIK_SEARCH_EXIT).
+void open_search(tarnvik::w_lib_frame& frame, const QString& root) {
     using namespace tarnvik;
     w_lib_search_objects* sheet = w_lib_search_objects::open_sheet(frame);
     if (sheet == nullptr)
@@ -178,16 +216,6 @@ void search_then_exit(tarnvik::w_lib_frame& frame, const QString& root) {
     form.SetItem(1, QStringLiteral("includepbl"), dw_value(int64_t{1}));
     form.SetItem(1, QStringLiteral("includepbd"), dw_value(int64_t{0}));
     sheet->uo_searchobjects->cb_search->click();
-    auto* watch = new QTimer(&frame);
-    watch->setInterval(1);
-    QObject::connect(watch, &QTimer::timeout, &frame, [watch, &frame] {
-        if (search_scan_worker::reads_under_way() == 0)
-            return;
-        watch->stop();
-        record(QStringLiteral("exit"), QStringLiteral("search"));
-        frame.menu_id()->item(QStringLiteral("m_exit"))->action()->trigger();
-    });
-    watch->start();
 }
 
 void write_settings_and_close(tarnvik::w_lib_frame& frame) {
@@ -219,7 +247,7 @@ int main(int argc, char* argv[]) {
             record(label, name);
             if (!search_root.isEmpty())
                 QTimer::singleShot(0, &frame,
-                                   [&frame, search_root] { search_then_exit(frame, search_root); });
+                                   [&frame, search_root] { open_search(frame, search_root); });
             if (QFileInfo(name).fileName() == QLatin1String("write-settings.log"))
                 QTimer::singleShot(0, &frame, [&frame] { write_settings_and_close(frame); });
             if (QFileInfo(name).fileName() == QLatin1String("close-frame.log")) {
@@ -243,9 +271,8 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<exit_in_a_load> exit_plan;
     if (!exit_at.isEmpty())
         exit_plan = std::make_unique<exit_in_a_load>(exit_at);
-    const int rc = tarnvik::tarnvik_app::run(argc, argv);
+    std::unique_ptr<exit_in_a_search> search_exit;
     if (!search_root.isEmpty())
-        record(QStringLiteral("search"),
-               QStringLiteral("stopped %1").arg(tarnvik::search_scan_worker::reads_stopped()));
-    return rc;
+        search_exit = std::make_unique<exit_in_a_search>();
+    return tarnvik::tarnvik_app::run(argc, argv);
 }

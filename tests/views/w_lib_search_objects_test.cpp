@@ -655,23 +655,80 @@ void post_key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
 
 }  // namespace
 
-// A stop given while a large library is being read stops its read at once:
-// the read reports that it was stopped rather than read to its end, and none
-// of its rows is listed; the library read whole before it stays listed. Esc
-// is the Cancel wherever the focus is in the sheet, on the result list too,
+namespace {
+
+// Holds the read of the library whose path ends in `name` at its first report
+// of progress until let go, and counts how its reads ended and the reports
+// they gave after it, on the reading thread: a stop then comes while the read
+// is under way, however fast this machine reads, and the read's next question
+// is the one that must hear it.
+class held_read {
+public:
+    explicit held_read(QString name) : name_(std::move(name)) {
+        search_scan_worker::set_progress_hook([this](const QString& path, int64_t, int64_t) {
+            if (!path.endsWith(name_))
+                return;
+            if (held_.exchange(true)) {
+                ++went_on_;  // a report after the held one: the read did not stop there
+                return;
+            }
+            while (!let_go_)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        search_scan_worker::set_read_hook([this](const library_scan& result) {
+            if (result.path.endsWith(name_))
+                ++(result.stopped ? stopped_ : whole_);
+        });
+    }
+    ~held_read() {
+        // A test that failed while the read was held lets it end before the
+        // hooks go.
+        let_go_ = true;
+        const QDeadlineTimer deadline(60'000);
+        while (held_ && ended() == 0 && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        search_scan_worker::set_progress_hook({});
+        search_scan_worker::set_read_hook({});
+    }
+    // The next read is held anew, and its end counted from nothing.
+    void rearm() {
+        held_ = false;
+        let_go_ = false;
+        stopped_ = 0;
+        whole_ = 0;
+        went_on_ = 0;
+    }
+    bool held() const { return held_; }
+    void let_go() { let_go_ = true; }
+    int stopped() const { return stopped_; }
+    int ended() const { return stopped_ + whole_; }
+    // The reports the read gave after the one it was held at.
+    int went_on() const { return went_on_; }
+
+private:
+    const QString name_;
+    std::atomic<bool> held_{false};
+    std::atomic<bool> let_go_{false};
+    std::atomic<int> stopped_{0};
+    std::atomic<int> whole_{0};
+    std::atomic<int> went_on_{0};
+};
+
+}  // namespace
+
+// A stop given while a library is being read stops its read at once: the
+// read reports that it was stopped rather than read to its end, and none of
+// its rows is listed; the library read whole before it stays listed. Esc is
+// the Cancel wherever the focus is in the sheet, on the result list too,
 // which takes the focus when a click on Search hides the button; Ctrl+W then
 // Yes closes the sheet without waiting for the read.
 TEST_F(search_test, a_stop_during_a_library_read_stops_the_read_and_lists_none_of_its_rows) {
     const QString root = env.path(QStringLiteral("large"));
     ASSERT_TRUE(QDir().mkpath(root));
     test::write_all(root + QStringLiteral("/a.pbl"), library_of({"w_a.srw", "w_b.srw", "w_c.srw"}));
-    // Read in seconds, more under the sanitizers: the stop comes long before
-    // its end.
-    QStringList names;
-    for (int i = 0; i < 200'000; ++i)
-        names << QStringLiteral("w_large_%1.srw").arg(i);
-    test::write_all(root + QStringLiteral("/large.pbl"), library_of(names));
-    names.clear();
+    test::write_all(root + QStringLiteral("/large.pbl"),
+                    library_of({"w_large_1.srw", "w_large_2.srw"}));
+    held_read large(QStringLiteral("/large.pbl"));
 
     enum class given { cancel_click, esc_on_the_list, esc_in_a_field, ctrl_w_yes };
     const std::pair<given, const char*> cases[] = {
@@ -682,18 +739,13 @@ TEST_F(search_test, a_stop_during_a_library_read_stops_the_read_and_lists_none_o
     };
     for (const auto& [how, name] : cases) {
         SCOPED_TRACE(name);
+        large.rearm();
         QPointer<w_lib_search_objects> sheet = open_search();
         ASSERT_FALSE(sheet.isNull());
         QSignalSpy finished(sheet.data(), &w_lib_search_objects::search_finished);
-        const int64_t begun = search_scan_worker::reads_begun();
-        const int64_t stopped = search_scan_worker::reads_stopped();
         start(*sheet, root, QStringLiteral("*"));
-        // a.pbl is read and listed, then large.pbl's read begins.
-        ASSERT_TRUE(wait_until([&] {
-            return search_scan_worker::reads_begun() == begun + 2 &&
-                   sheet->dw_objects->RowCount() == 3;
-        }));
-        ASSERT_EQ(search_scan_worker::reads_under_way(), 1) << "the large library was read whole";
+        // a.pbl is read and listed, then large.pbl's read begins and is held.
+        ASSERT_TRUE(wait_until([&] { return large.held() && sheet->dw_objects->RowCount() == 3; }));
         switch (how) {
             case given::cancel_click:
                 QTest::mouseClick(sheet->uo_searchobjects->cb_stop, Qt::LeftButton);
@@ -720,12 +772,13 @@ TEST_F(search_test, a_stop_during_a_library_read_stops_the_read_and_lists_none_o
                 post_key(Qt::Key_W, Qt::ControlModifier);
                 break;
         }
-        // The read's own walk says it stopped, however fast this machine
-        // reads; the deadline only keeps a read that never ends from holding
-        // up the tests.
-        ASSERT_TRUE(wait_until([&] { return search_scan_worker::reads_under_way() == 0; }));
-        EXPECT_EQ(search_scan_worker::reads_stopped(), stopped + 1)
-            << "the read went on to its end";
+        // The window takes the stop while the read is held, then the read
+        // goes on: its next question is answered.
+        ASSERT_TRUE(wait_until([&] { return sheet.isNull() || sheet->ib_stop; }));
+        large.let_go();
+        ASSERT_TRUE(wait_until([&] { return large.ended() == 1; }));
+        EXPECT_EQ(large.stopped(), 1) << "the read went on to its end";
+        EXPECT_EQ(large.went_on(), 0) << "the read went on past the question after the stop";
         ASSERT_TRUE(wait_for_end(sheet, finished));
         if (how == given::ctrl_w_yes) {
             ASSERT_EQ(env.dialogs.messages.size(), 1u);
