@@ -43,8 +43,8 @@ struct made_rows {
 
 void search_scan_worker::scan(quint64 run, const QString& path, const QString& name,
                               const QString& pattern) {
-    const auto cancelled = [this, run] { return run <= cancelled_.load(); };
-    if (cancelled()) {
+    const auto still_wanted = [this, run] { return run > cancelled_.load(); };
+    if (!still_wanted()) {
         // Passed over, but answered: the sheet counts what it is owed.
         auto skipped = std::make_shared<library_scan>();
         skipped->run = run;
@@ -56,7 +56,7 @@ void search_scan_worker::scan(quint64 run, const QString& path, const QString& n
     }
     if (!library_)
         library_ = std::make_unique<unv_library>();
-    auto result = read_library(*library_, run, path, name, pattern, cancelled);
+    auto result = read_library(*library_, run, path, name, pattern, still_wanted);
     if (read_hook)
         read_hook(*result);
     emit scanned(std::move(result));
@@ -73,7 +73,7 @@ void search_scan_worker::set_read_hook(std::function<void(const library_scan&)> 
 
 std::shared_ptr<library_scan> search_scan_worker::read_library(
     unv_library& library, uint64_t run, const QString& path, const QString& name,
-    const QString& pattern, const std::function<bool()>& cancelled) {
+    const QString& pattern, const std::function<bool()>& still_wanted) {
     auto result = std::make_shared<library_scan>();
     result->run = run;
     result->path = path;
@@ -96,7 +96,7 @@ std::shared_ptr<library_scan> search_scan_worker::read_library(
         result->damage = {};
         return result;
     };
-    const auto asked = [&cancelled] { return cancelled && cancelled(); };
+    const auto wanted = [&still_wanted] { return !still_wanted || still_wanted(); };
     if (library.uf_set_filename(path) != 1) {
         // A header cut short is a damaged library, not a file without one.
         result->damage = library.damage();
@@ -109,7 +109,7 @@ std::shared_ptr<library_scan> search_scan_worker::read_library(
     const int16_t rc = library.uf_librarydirectory(entries, [&](int64_t done, int64_t total) {
         if (progress_hook)
             progress_hook(path, done, total);
-        return !asked();
+        return wanted();
     });
     if (rc == 0)
         return stop();
@@ -122,7 +122,7 @@ std::shared_ptr<library_scan> search_scan_worker::read_library(
     const bool whole = entries.size() <= static_cast<std::size_t>(slice_rows);
     std::vector<s_libentry> part;
     for (std::size_t first = 0; first < entries.size(); first += slice_rows) {
-        if (asked())
+        if (!wanted())
             return stop();
         auto slice = std::make_unique<uds_libraryobjects>();
         if (whole) {

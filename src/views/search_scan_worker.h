@@ -74,12 +74,12 @@ public:
                           const QString& pattern);
 
     // The scan as the worker makes it, on the calling thread with `library`.
-    // `cancelled`, when given, is asked as the read goes: true stops it, and
-    // the scan comes back stopped, without rows or damage.
-    static std::shared_ptr<library_scan> read_library(unv_library& library, uint64_t run,
-                                                      const QString& path, const QString& name,
-                                                      const QString& pattern,
-                                                      const std::function<bool()>& cancelled = {});
+    // `still_wanted`, when given, is asked as the read goes: false, the
+    // Cancel (see unv_library::walk_progress), stops it, and the scan comes
+    // back stopped, without rows or damage.
+    static std::shared_ptr<library_scan> read_library(
+        unv_library& library, uint64_t run, const QString& path, const QString& name,
+        const QString& pattern, const std::function<bool()>& still_wanted = {});
 
     // On the thread that owns `target` and `slice`: appends the rows of
     // `slice` at the end of `target` and gives them `path` as their file name.
