@@ -221,6 +221,25 @@ protected:
     w_lib_frame* frame = nullptr;
 };
 
+// Makes `row` of the result list current, opens its context menu with the
+// Menu key, as a keyboard user does, chooses `text` there and lets the posted
+// command run.
+void choose_by_menu_key(udw_pbl_dump& list, int32_t row, const QString& text) {
+    list.SetRow(row);
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_Menu);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no context menu";
+    QAction* chosen = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == text)
+            chosen = a;
+    ASSERT_NE(chosen, nullptr) << text.toStdString();
+    chosen->trigger();
+    menu->close();
+    settle();
+}
+
 }  // namespace
 
 TEST_F(search_test, f3_and_the_tools_menu_open_a_new_idle_sheet) {
@@ -364,19 +383,7 @@ TEST_F(search_test, an_export_from_a_library_rewritten_since_the_search_does_not
             test::write_all(path, library_of({QStringLiteral("d_sales.srd")}));
         env.dialogs.messages.clear();
         env.dialogs.file_requests.clear();
-        // The Menu key opens the list's context menu on its current row.
-        list.SetRow(1);
-        QTest::keyClick(&list, Qt::Key_Menu);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        QAction* export_item = nullptr;
-        for (QAction* a : menu->actions())
-            if (a->text() == QStringLiteral("E&xport Object..."))
-                export_item = a;
-        ASSERT_NE(export_item, nullptr);
-        export_item->trigger();
-        menu->close();
-        settle();
+        ASSERT_NO_FATAL_FAILURE(choose_by_menu_key(list, 1, QStringLiteral("E&xport Object...")));
         EXPECT_EQ(env.dialogs.file_requests.size(), rewritten ? 0u : 1u);
         if (!rewritten)
             continue;
@@ -420,19 +427,7 @@ TEST_F(search_test, a_found_entry_whose_chain_runs_into_another_is_not_read_as_i
         SCOPED_TRACE(c.item);
         env.dialogs.messages.clear();
         const int sheets = frame->mdi_1()->subWindowList().size();
-        list.SetRow(1);
-        list.setFocus();
-        QTest::keyClick(&list, Qt::Key_Menu);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        QAction* chosen = nullptr;
-        for (QAction* a : menu->actions())
-            if (a->text() == QString::fromUtf8(c.item))
-                chosen = a;
-        ASSERT_NE(chosen, nullptr);
-        chosen->trigger();
-        menu->close();
-        settle();
+        ASSERT_NO_FATAL_FAILURE(choose_by_menu_key(list, 1, QString::fromUtf8(c.item)));
         EXPECT_EQ(frame->mdi_1()->subWindowList().size(), sheets);
         ASSERT_EQ(env.dialogs.messages.size(), 1u);
         EXPECT_EQ(env.dialogs.messages[0].title, QString::fromUtf8(c.title));
@@ -465,19 +460,7 @@ TEST_F(search_test, generate_pbg_of_a_damaged_librarys_rows_says_what_it_lacks) 
 
     env.dialogs.messages.clear();
     env.dialogs.answer_message(1);  // "Save informations to file ... ?": OK
-    list.SetRow(1);
-    list.setFocus();
-    QTest::keyClick(&list, Qt::Key_Menu);
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_NE(menu, nullptr);
-    QAction* chosen = nullptr;
-    for (QAction* a : menu->actions())
-        if (a->text() == QStringLiteral("&Generate PBG..."))
-            chosen = a;
-    ASSERT_NE(chosen, nullptr);
-    chosen->trigger();
-    menu->close();
-    settle();
+    ASSERT_NO_FATAL_FAILURE(choose_by_menu_key(list, 1, QStringLiteral("&Generate PBG...")));
     const QString pbg = root + QStringLiteral("/tree.pbg");
     EXPECT_TRUE(QFile::exists(pbg));
     ASSERT_EQ(env.dialogs.messages.size(), 2u);
