@@ -9,9 +9,11 @@ QString block_noun(const library_damage& damage) {
     switch (damage.walk) {
         case damage_walk::location:
             // The locator follows the trailer's link to the header: a fault
-            // of the link lies in the trailer, one of the block in the header.
+            // of the link lies in the trailer, one of the block, or of a
+            // length the header states, in the header.
             return damage.kind == damage_kind::bad_tag ||
-                           damage.kind == damage_kind::unreadable_block
+                           damage.kind == damage_kind::unreadable_block ||
+                           damage.kind == damage_kind::bad_length
                        ? QStringLiteral("library header")
                        : QStringLiteral("library trailer");
         case damage_walk::node_tree:
@@ -51,6 +53,7 @@ QString what_was_met(damage_kind kind, damage_walk walk) {
         case damage_kind::entry_without_tag:
             return QStringLiteral("counts an entry that does not begin with its tag");
         case damage_kind::bad_length:
+        case damage_kind::size_without_chain:
             return QStringLiteral("states a length it does not hold");
         case damage_kind::bound_reached:
             return QStringLiteral("links on past as many blocks as the file has room for");
@@ -85,6 +88,22 @@ QString damage_message(const library_damage& damage, damage_context where) {
             : QStringLiteral("The library is damaged");
     return QStringLiteral("%1 (%2 at %3 %4)")
         .arg(damaged, block_noun(damage), offset, what_was_met(damage.kind, damage.walk));
+}
+
+bool leaves_entries_out(const library_damage& damage) {
+    switch (damage.walk) {
+        case damage_walk::location:
+            // The length of the object-info chain the header states names
+            // no entry.
+            return damage.kind != damage_kind::bad_length;
+        case damage_walk::node_tree:
+            return damage.kind != damage_kind::size_without_chain;
+        case damage_walk::entry_chain:
+        case damage_walk::object_info:
+        case damage_walk::none:
+            break;
+    }
+    return false;
 }
 
 }  // namespace tarnvik

@@ -20,7 +20,12 @@ enum class damage_kind {
     // begin with its tag: a count past the records held, or a record
     // overwritten. The node block, whose own tag is sound, holds the fault.
     entry_without_tag,
-    bad_length,     // a stated length the block or record cannot hold
+    bad_length,  // a stated length the block or record cannot hold
+    // An entry record of a node block's count that states a size no chain of
+    // its own can hold: a comment that runs past the size, or bytes with no
+    // first block to hold them. The record is read whole and listed; the
+    // node block, which states the size, holds the fault.
+    size_without_chain,
     bound_reached,  // more blocks than the file has room for
     shared_block,   // a data block that two entries' chains both name
     // An entry's chain that does not hold the bytes its entry states (or the
@@ -34,7 +39,9 @@ enum class damage_kind {
 // The walk that met the damage.
 enum class damage_walk {
     none,
-    location,     // finding the library: its trailer and header
+    // finding the library: its trailer and header, the header's own fields
+    // (the object-info chain it names) among them
+    location,
     node_tree,    // the tree of node blocks
     entry_chain,  // an entry's chain of data blocks
     object_info,  // the chain of object-info blocks the header names
@@ -77,5 +84,12 @@ enum class damage_context { list, object };
 // 0x0001F400 links past the end of the file)" for an object; empty for a sound
 // one.
 QString damage_message(const library_damage& damage, damage_context where = damage_context::list);
+
+// Whether a list made by walking the library's node tree may lack entries
+// for this damage: a fault of the library's location or of its node tree
+// leaves out what lies behind it. A record listed whole that states a size no
+// chain can hold (size_without_chain) leaves nothing out, nor does a fault of
+// an entry's chain, whose row the list keeps, or of the object-info chain.
+bool leaves_entries_out(const library_damage& damage);
 
 }  // namespace tarnvik

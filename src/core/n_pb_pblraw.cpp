@@ -16,6 +16,7 @@
 #include "core/library_locator.h"
 #include "core/library_walk.h"
 #include "core/node_entries.h"
+#include "core/object_info_header.h"
 
 namespace tarnvik {
 
@@ -348,7 +349,7 @@ int16_t n_pb_pblraw::of_getbinarydata(const QString& as_filename,
     // own: told at its node block, as the open tells it.
     if (entry_outgrows_its_chain(found->entry.first_block, found->entry.size,
                                  found->entry.comment_length, le_encoding)) {
-        damage_.note(damage_kind::bad_length, found->node, damage_walk::node_tree);
+        damage_.note(damage_kind::size_without_chain, found->node, damage_walk::node_tree);
         return -1;
     }
     // The chain holds the comment first, then the object's data. It is read
@@ -412,7 +413,8 @@ int16_t n_pb_pblraw::of_entries_as_listed(const QString& as_filename,
                 if (listed && listed_damage != nullptr &&
                     entry_outgrows_its_chain(entry.first_block, entry.size, entry.comment_length,
                                              le_encoding))
-                    listed_damage->note(damage_kind::bad_length, offset, damage_walk::node_tree);
+                    listed_damage->note(damage_kind::size_without_chain, offset,
+                                        damage_walk::node_tree);
                 return wanted.empty();
             });
         },
@@ -514,27 +516,28 @@ int16_t n_pb_pblraw::of_readsccinfo(int16_t ai_filenum, encoding ae_encoding,
                                     std::vector<s_pb_direntry>& astr_pb_direntry) const {
     const int w = char_width(ae_encoding);
     QByteArray header;
-    // Both forms' fields lie within the Unicode header's size.
+    // Both forms' fields lie within the Unicode header's size; a header cut
+    // short is told by object_info_of_header.
     if (file_seek(ai_filenum, 0) != 0 ||
-        file_read(ai_filenum, header, format::unicode_header.size) < format::unicode_header.size)
+        file_read(ai_filenum, header, format::unicode_header.size) < 1)
         return 0;
     const byte_view hdr(header);
     if (!hdr.has_tag(0, format::header_tag))
         return 0;
-    const format::header_fields& fields = format::header_of(w != 1);
-    const uint32_t ll_scc_offset = *hdr.u32(fields.object_info_chain);
-    const int32_t ll_scc_length = *hdr.i32(fields.object_info_size);
-    if (ll_scc_offset == 0)
+    // No chain named: a length stated for none is damage, noted there.
+    const std::optional<object_info_named> named = object_info_of_header(hdr, w != 1, damage_);
+    if (!named)
         return 0;
+    const uint32_t ll_scc_offset = named->first_block;
+    const auto ll_scc_length = static_cast<int32_t>(named->length);
     // The chain is read with the checks of an entry's, against the length the
     // header states; a record of a damaged chain (also one the walk went on
     // past, such as a block without its tag) may be another's bytes, so such
     // a chain gives no version.
     QByteArray data;
     library_damage met;
-    const int32_t read =
-        read_chain(ai_filenum, ll_scc_offset, data, std::nullopt, false, 0,
-                   {&met, damage_walk::object_info, 0}, *hdr.u32(fields.object_info_size));
+    const int32_t read = read_chain(ai_filenum, ll_scc_offset, data, std::nullopt, false, 0,
+                                    {&met, damage_walk::object_info, 0}, named->length);
     damage_.note(met);
     if (!met.sound() || read != ll_scc_length)
         return 1;

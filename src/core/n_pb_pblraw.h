@@ -55,7 +55,9 @@ public:
     // offset 0 names into the matching records. 0 when no chain is named, 1
     // when one is (whether or not it held source-control records). A chain
     // that is damaged or does not hold the length the header states gives no
-    // version; its damage is noted (see damage()).
+    // version; its damage is noted (see damage()), as is a header cut short
+    // or one that names no chain but states a length for it (see
+    // object_info_of_header).
     int16_t of_readsccinfo(int16_t ai_filenum, encoding ae_encoding,
                            std::vector<s_pb_direntry>& astr_pb_direntry) const;
 
@@ -121,9 +123,9 @@ public:
     // -1  the file cannot be opened.
     // With `listed_damage`, the first damage of a listed entry's own record
     // found on the way, whatever the result: a size that no chain of its own
-    // holds (see entry_outgrows_its_chain: bad_length at its node block), a
-    // comment that runs past it, which would take the entry's data, or bytes
-    // with no first block to hold them.
+    // holds (see entry_outgrows_its_chain: size_without_chain at its node
+    // block), a comment that runs past it, which would take the entry's
+    // data, or bytes with no first block to hold them.
     int16_t of_entries_as_listed(const QString& as_filename,
                                  const std::vector<s_libentry>& astr_listed,
                                  library_damage* listed_damage = nullptr) const;

@@ -21,7 +21,7 @@ damage_kind node_entry_damage(const byte_view& node, encoding form) {
         if (entry_outgrows_its_chain(node.u32(at + layout.first_block).value_or(0),
                                      node.i32(at + layout.size()).value_or(0),
                                      node.i16(at + layout.comment_length()).value_or(0), form))
-            return damage_kind::bad_length;
+            return damage_kind::size_without_chain;
         at += layout.name() + name_length;
     }
     return damage_kind::none;

@@ -67,7 +67,8 @@ bool read_node_entries(const byte_view& node, encoding form, Visit&& visit) {
 // Whether an entry record states a size that no chain of its own can hold:
 // a comment that runs past the size (which counts the comment, and so holds
 // it whole), or bytes with no first block to hold them. Its node block then
-// states a length it does not hold (bad_length), whatever the blocks hold.
+// states a length it does not hold (size_without_chain), whatever the blocks
+// hold.
 bool entry_outgrows_its_chain(uint32_t first_block, int64_t size, int64_t comment_length,
                               encoding form);
 
@@ -77,7 +78,7 @@ bool entry_outgrows_its_chain(uint32_t first_block, int64_t size, int64_t commen
 // whose stated length is below 1 or runs past the node (bad_length). The reading
 // above stops at either; records past the count are no damage. An entry of
 // the count whose size its chain cannot hold (see entry_outgrows_its_chain)
-// is damage too (bad_length).
+// is damage too (size_without_chain), though the record is read whole.
 damage_kind node_entry_damage(const byte_view& node, encoding form);
 
 }  // namespace tarnvik

@@ -13,6 +13,7 @@
 #include "core/library_walk.h"
 #include "core/n_pb_pblraw.h"
 #include "core/node_entries.h"
+#include "core/object_info_header.h"
 #include "core/unv_block_reader.h"
 #include "core/unv_entity.h"
 #include "core/unv_entity_w.h"
@@ -386,20 +387,25 @@ int16_t unv_library::uf_load_blocks_of_object_info(QByteArray& abl_rawdata) cons
     damage_ = {};
     unv_block_reader lnv_reader;
     lnv_reader.uf_set_filename(is_filename);
-    const format::header_fields& fields = format::header_of(ib_unicode);
-    const auto header_size = static_cast<int32_t>(fields.size);
-    lnv_reader.uf_set_blocksize(header_size);
+    lnv_reader.uf_set_blocksize(static_cast<int32_t>(format::header_of(ib_unicode).size));
     const QByteArray header = lnv_reader.uf_read_block(0);
-    if (header.size() < header_size)
+    // No bytes at all: the file went or cannot be read, which is no fault
+    // of the library's.
+    if (header.isEmpty())
         return -1;
-    const uint32_t chain = *byte_view(header).u32(fields.object_info_chain);
+    // A header cut short, or one that states a length for no chain, is
+    // damage (see object_info_of_header).
+    const std::optional<object_info_named> chain =
+        object_info_of_header(byte_view(header), ib_unicode, damage_);
+    if (!chain)
+        return -1;
     // The header states the chain's payload as an entry states its own: the
     // chain is read with the same checks, so that a block that links on not
     // full or a payload other than the stated one is damage as it is there.
-    const uint32_t length = *byte_view(header).u32(fields.object_info_size);
     unv_rawdata_reader lnv_rawdata;
     lnv_rawdata.set_damage_origin(0, damage_walk::object_info);
-    const int16_t result = lnv_rawdata.uf_get_sized_data(is_filename, chain, length, abl_rawdata);
+    const int16_t result =
+        lnv_rawdata.uf_get_sized_data(is_filename, chain->first_block, chain->length, abl_rawdata);
     damage_.note(lnv_rawdata.damage());
     return result;
 }

@@ -208,7 +208,9 @@ public:
     // offset 0 names (a PBL's check-out or source-control records):
     //  1  the chain was read to its end, sound, and holds the payload the
     //     header states;
-    // -1  the header cannot be read whole, or names no chain;
+    // -1  the header cannot be read whole, or names no chain (a header cut
+    //     short, or one that names no chain but states a length for it, is
+    //     damage: damage() names it, see object_info_of_header);
     // -2  the chain is damaged: it comes back to a block it read, passes the
     //     file's bound, or met any damage of an entry's chain on the way (see
     //     unv_rawdata_reader::uf_get_sized_data; damage() names it, and what

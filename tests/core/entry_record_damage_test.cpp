@@ -83,7 +83,7 @@ TEST(entry_record_damage, a_node_record_s_damage_is_told_by_every_read_on_the_gr
          [](library_writer& w) {
              w.set_entry_field(QStringLiteral("n_cmt.sru"), entry_field::comment_length, 32767);
          },
-         damage_kind::bad_length, "n_cmt.sru"},
+         damage_kind::size_without_chain, "n_cmt.sru"},
         // 32,767 records counted, three held.
         {"a count past the records' tags",
          [](library_writer& w) {
@@ -99,7 +99,7 @@ TEST(entry_record_damage, a_node_record_s_damage_is_told_by_every_read_on_the_gr
          [](library_writer& w) {
              w.set_entry_field(QStringLiteral("n_long.sru"), entry_field::first_block, 0);
          },
-         damage_kind::bad_length, "n_long.sru"},
+         damage_kind::size_without_chain, "n_long.sru"},
     };
     for (const auto form : {library_form::ansi, library_form::unicode}) {
         for (const placement& where : placements) {
@@ -168,7 +168,7 @@ TEST(entry_record_damage, a_first_block_that_holds_no_data_is_told_by_every_read
              w.set_entry_field(n_long, entry_field::first_block, 0);
          },
          [](const library_layout& l) {
-             return node_damage(damage_kind::bad_length, l.nodes[0].offset);
+             return node_damage(damage_kind::size_without_chain, l.nodes[0].offset);
          },
          true},
         {"a first block inside the header",

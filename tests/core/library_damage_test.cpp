@@ -37,6 +37,14 @@ TEST(library_damage, every_kind_has_its_sentence) {
         {{bad_length, 0xC00, damage_walk::node_tree},
          "The library is damaged: the list may be incomplete (node block at 0x00000C00 states a "
          "length it does not hold)"},
+        // A record listed whole whose size no chain can hold: the same words.
+        {{size_without_chain, 0xC00, damage_walk::node_tree},
+         "The library is damaged: the list may be incomplete (node block at 0x00000C00 states a "
+         "length it does not hold)"},
+        // The header states a length of the object-info chain it does not name.
+        {{bad_length, 0, damage_walk::location},
+         "The library is damaged: the list may be incomplete (library header at 0x00000000 "
+         "states a length it does not hold)"},
         {{bound_reached, 0x1FE00, damage_walk::entry_chain},
          "The library is damaged: the list may be incomplete (data block at 0x0001FE00 links on "
          "past as many blocks as the file has room for)"},
@@ -88,6 +96,41 @@ TEST(library_damage, an_object_read_alone_is_told_without_a_list) {
     EXPECT_EQ(damage_message({block_past_end, 0x7FFFF000, damage_walk::entry_chain}),
               "The library is damaged: the list may be incomplete (data block at 0x7FFFF000 lies "
               "past the end of the file)");
+}
+
+// Only a fault that keeps the walk of the node tree from entries leaves them
+// out of a list: one of the location or of the tree itself. A record read
+// whole, an entry's chain (whose row stays) and the object-info chain leave
+// the list whole.
+TEST(library_damage, only_faults_of_the_location_and_the_tree_leave_entries_out) {
+    using enum damage_kind;
+    struct Case {
+        library_damage damage;
+        bool left_out;
+    };
+    const Case cases[] = {
+        {{none, 0, damage_walk::none}, false},
+        {{link_past_end, 0x1000, damage_walk::location}, true},
+        {{unreadable_block, 0, damage_walk::location}, true},
+        // The header's length of the object-info chain names no entry.
+        {{bad_length, 0, damage_walk::location}, false},
+        {{link_past_end, 0x1F400, damage_walk::node_tree}, true},
+        {{loop, 0x600, damage_walk::node_tree}, true},
+        {{bad_tag, 0x600, damage_walk::node_tree}, true},
+        {{entry_without_tag, 0x600, damage_walk::node_tree}, true},
+        // A name past the node ends the node's records there.
+        {{bad_length, 0x600, damage_walk::node_tree}, true},
+        {{unreadable_block, 0x600, damage_walk::node_tree}, true},
+        {{size_without_chain, 0x600, damage_walk::node_tree}, false},
+        {{shared_block, 0x800, damage_walk::entry_chain}, false},
+        {{link_past_end, 0x800, damage_walk::entry_chain}, false},
+        {{unreadable_block, 0x800, damage_walk::entry_chain}, false},
+        {{chain_short, 0xA00, damage_walk::object_info}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(damage_message(c.damage).toStdString());
+        EXPECT_EQ(leaves_entries_out(c.damage), c.left_out);
+    }
 }
 
 TEST(library_damage, the_first_damage_is_kept) {

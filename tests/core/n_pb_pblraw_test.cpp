@@ -347,7 +347,7 @@ TEST(n_pb_pblraw, damaged_trees_and_chains_end_the_walk_without_hanging) {
         // The chain holds fewer bytes than the comment the entry states.
         {"a comment longer than the payload",
          tree().set_entry_field("a.sru", entry_field::comment_length, 300),
-         {{"a.sru", -1, in_node(damage_kind::bad_length, 0)}},
+         {{"a.sru", -1, in_node(damage_kind::size_without_chain, 0)}},
          3,
          sound},
         // The cut falls inside b's first data block.
@@ -619,6 +619,15 @@ TEST(n_pb_pblraw, source_control_versions_come_from_the_object_info_chain) {
         1);
     EXPECT_EQ(records[0].s_version, "1.2");
     EXPECT_EQ(records.size(), 1u);  // never adds a record
+
+    // A header that names no chain but states a length for it: no chain,
+    // and the header's fault noted, as the object-info read notes it.
+    raw.clear_damage();
+    EXPECT_EQ(scc_result(sample_library(library_form::ansi)
+                             .patch_i32([](const library_layout&) { return 288; }, 40),
+                         records),
+              0);
+    EXPECT_EQ(raw.damage(), (library_damage{damage_kind::bad_length, 0, damage_walk::location}));
 }
 
 // The versions come only from a sound chain that holds the length its header

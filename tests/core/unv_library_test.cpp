@@ -405,7 +405,8 @@ TEST(unv_library, the_open_tells_a_chain_that_does_not_hold_its_entry_and_every_
              w.set_entry_field("n_cmt.sru", entry_field::comment_length, 32767);
          },
          [](const library_layout& l) {
-             return node_damage(damage_kind::bad_length, l.nodes[*l.entries[1].node].offset);
+             return node_damage(damage_kind::size_without_chain,
+                                l.nodes[*l.entries[1].node].offset);
          }},
         // Cuts: the load reads the first block of a row, and the file's end.
         {"a cut inside a row's first block",
@@ -783,6 +784,7 @@ TEST(unv_library, every_damage_of_the_object_info_chain_fails_its_read) {
     }
 }
 
+// A header cut short is itself the damage: it cannot be read whole.
 TEST(unv_library, the_object_info_header_must_be_read_whole) {
     QTemporaryDir dir;
     struct Case {
@@ -807,6 +809,8 @@ TEST(unv_library, the_object_info_header_must_be_read_whole) {
         QByteArray data;
         EXPECT_EQ(library.uf_load_blocks_of_object_info(data), -1);
         EXPECT_TRUE(data.isEmpty());
+        EXPECT_EQ(library.damage(),
+                  (library_damage{damage_kind::unreadable_block, 0, damage_walk::location}));
     }
 }
 
