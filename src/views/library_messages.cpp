@@ -64,6 +64,10 @@ QString damaged_library_text(const QString& as_filename, const library_damage& d
     return as_filename + QStringLiteral("\r\n") + damage_message(damage);
 }
 
+QString no_data_text() {
+    return QStringLiteral("The entry holds no data (its record names no data block)");
+}
+
 QString damaged_libraries_text(const std::vector<damaged_library>& libraries) {
     if (libraries.empty())
         return {};

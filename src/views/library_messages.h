@@ -39,6 +39,12 @@ struct damaged_library {
 };
 QString damaged_libraries_text(const std::vector<damaged_library>& libraries);
 
+// Why an entry gives no data although the library is sound: its record
+// names no first data block (a size of 0 needs none). Said on a line of its
+// own under the words that the entry could not be read, in the form of the
+// damage reports ("The entry holds no data (...)").
+QString no_data_text();
+
 // A library file that no longer holds an entry as its list shows it: the
 // file was rewritten since it was listed, and Reload reads it again.
 QString changed_library_text(const QString& as_filename);

@@ -63,14 +63,22 @@ encoding form_of(const QString& library) {
     return lib.uf_isunicode() ? encoding::utf16le : encoding::ansi;
 }
 
-// Says that the entry could not be read and, on a line of its own, why where
-// the read met damage, in the words of the library's damage reports.
+// Why the data of the entry whose chain starts at `offset` could not be read:
+// the damage the read met, in the words of the library's damage reports, or,
+// where it met none, that the entry's record names no data block.
+QString unread_reason(const library_damage& damage, int64_t offset) {
+    if (!damage.sound())
+        return damage_message(damage, damage_context::object);
+    return offset < 1 ? no_data_text() : QString();
+}
+
+// Says that the entry could not be read and, on a line of its own, why.
 void report_unreadable(const QString& title, const QString& library, const QString& name,
-                       const library_damage& damage) {
+                       const QString& reason) {
     message_box(title,
                 with_reason(QStringLiteral("The entry %1 of the library %2 could not be read.")
                                 .arg(name, QDir::toNativeSeparators(library)),
-                            damage_message(damage, damage_context::object)),
+                            reason),
                 msg_icon::stop_sign);
 }
 
@@ -211,14 +219,16 @@ bool pbl_entry_actions::uf_entry_readable(const QString& as_title, const s_liben
         return false;
     if (damage.sound())
         return true;
-    report_unreadable(as_title, astr_listed.s_filename, astr_listed.s_objectname, damage);
+    report_unreadable(as_title, astr_listed.s_filename, astr_listed.s_objectname,
+                      damage_message(damage, damage_context::object));
     return false;
 }
 
 void pbl_entry_actions::uf_report_damaged(const QString& as_title, const QString& as_library,
                                           const QString& as_objectname,
                                           const library_damage& damage) {
-    report_unreadable(as_title, as_library, as_objectname, damage);
+    report_unreadable(as_title, as_library, as_objectname,
+                      damage_message(damage, damage_context::object));
 }
 
 int16_t pbl_entry_actions::uf_getpbsourcew(const QString& as_library,
@@ -287,7 +297,8 @@ int16_t pbl_entry_actions::ue_export(const QString& as_library, const QString& a
                              &damage);
     }
     if (result != 1) {
-        report_unreadable(QStringLiteral("Export Object"), as_library, as_objectname, damage);
+        report_unreadable(QStringLiteral("Export Object"), as_library, as_objectname,
+                          unread_reason(damage, al_offset));
         return -1;
     }
     const QString proposed = base_name_of(as_objectname);
@@ -326,7 +337,8 @@ int16_t pbl_entry_actions::ue_viewsource(const QString& as_library, const QStrin
     const int16_t result = source_text(as_library, al_offset, al_size, ai_comment_len,
                                        form_of(as_library), source, &damage);
     if (result != 1) {
-        report_unreadable(QStringLiteral("View Source"), as_library, as_objectname, damage);
+        report_unreadable(QStringLiteral("View Source"), as_library, as_objectname,
+                          unread_reason(damage, al_offset));
         return -1;
     }
     as_text = header_tag + as_objectname + crlf + source;
@@ -355,7 +367,7 @@ int16_t pbl_entry_actions::ue_export_and_run(const QString& as_library,
     {
         const busy_cursor busy;
         if (library_damage damage; read_chain(as_library, al_offset, al_size, data, &damage) != 1) {
-            report_unreadable(title, as_library, as_objectname, damage);
+            report_unreadable(title, as_library, as_objectname, unread_reason(damage, al_offset));
             return -1;
         }
     }
@@ -507,7 +519,9 @@ int16_t pbl_entry_actions::ue_generatepbg(const std::vector<pbg_row>& astr_rows,
         return not_created(reason);
     const QString saved =
         QStringLiteral("Saved informations to file '") + shown + QStringLiteral("'.");
-    if (load_damage.sound()) {
+    // Damage that left every entry in the list (an entry's chain, a record
+    // listed whole) leaves the file whole too: it names every source.
+    if (!leaves_entries_out(load_damage)) {
         message_box(pbg_title, saved);
         return 1;
     }

@@ -132,9 +132,10 @@ public:
     // 1 when written; 0 when the list is empty, holds no source or the user
     // declined (after the message or question); -1 when the file could not
     // be written (after a message; an earlier file stays as it was). With
-    // `load_damage`, the damage the load of the list's library met: the
-    // message that tells the file saved says that it lacks the sources of
-    // the part of the library the list could not read.
+    // `load_damage`, the damage the load of the list's library met: where it
+    // left entries out of the list (see leaves_entries_out), the message
+    // that tells the file saved says that it lacks the sources of the part
+    // of the library the list could not read.
     static int16_t ue_generatepbg(const std::vector<pbg_row>& astr_rows,
                                   const QString& as_current_filename,
                                   const library_damage& load_damage = {});

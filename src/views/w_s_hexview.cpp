@@ -24,6 +24,7 @@
 #include "runtime/units.h"
 #include "views/dump_panes.h"
 #include "views/hexview_valueinfo.h"
+#include "views/library_messages.h"
 #include "views/ucst_long_scroller.h"
 
 namespace tarnvik {
@@ -167,6 +168,8 @@ int32_t w_s_hexview::wf_load(const QString& as_filename, const QString& as_objec
     QString problem;
     if (!damage.sound())
         problem = damage_message(damage, damage_context::object);
+    else if (rc != 1 && al_offset < 1)
+        problem = no_data_text();
     else if (rc != 1)
         problem = QStringLiteral("The chain of data blocks could not be read to its end.");
     if (!problem.isEmpty())

@@ -406,6 +406,28 @@ TEST_F(udw_pbl_dump_actions_test, an_entry_whose_first_block_holds_no_data_is_to
     }
 }
 
+TEST_F(udw_pbl_dump_actions_test, an_entry_without_data_is_refused_with_its_reason) {
+    // n_empty.sru states 0 bytes and names no first block, which a size of 0
+    // needs none of: no damage, which the open does not tell, but nothing to
+    // read either. Each action that reads it refuses it and says why; Dump
+    // Object's sheet reads the entry itself and says it there.
+    const QString n_empty = QStringLiteral("n_empty.sru");
+    library_writer writer = entries(library_form::ansi);
+    writer.add_entry({n_empty, QByteArray()});
+    writer.set_entry_field(n_empty, entry_field::first_block, 0);
+    writer.set_entry_field(n_empty, entry_field::size, 0);
+    udw_pbl_dump* list = open_library(QStringLiteral("app.pbl"), writer);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(env.dialogs.messages.empty());
+    const QString target = env.path(n_empty);
+    env.dialogs.answer_save(target);
+    expect_refused(*list, row_of(*list, n_empty), target,
+                   QStringLiteral("The entry %1 of the library %2 could not be read.\r\n"
+                                  "The entry holds no data (its record names no data block)")
+                       .arg(n_empty, QDir::toNativeSeparators(path)),
+                   true);
+}
+
 TEST_F(udw_pbl_dump_actions_test, a_view_that_is_not_there_says_so) {
     udw_pbl_dump* list = open_library(QStringLiteral("app.pbl"), entries(library_form::ansi));
     ASSERT_NE(list, nullptr);
@@ -489,7 +511,8 @@ TEST_F(udw_pbl_dump_actions_test, generate_pbg_writes_the_sources_of_the_list_be
 
 // A PBG made from a list whose load met damage lacks the sources of what the
 // load could not read: the box that tells it saved says so, with the damage
-// the open told. A sound library's box says only that it saved.
+// the open told. A sound library's box says only that it saved, and so does
+// that of a library whose damage left every entry in the list.
 TEST_F(udw_pbl_dump_actions_test, generate_pbg_of_an_incomplete_list_says_what_it_lacks) {
     // A tree R(a) with left A(b) (left B(c)) and right C(d).
     const auto tree = [] {
@@ -505,16 +528,29 @@ TEST_F(udw_pbl_dump_actions_test, generate_pbg_of_an_incomplete_list_says_what_i
         library_writer writer;
         QStringList sources;  // in the PBG file
         QString damage;       // the open's words after the file's name; empty for none
+        bool lacks;           // the list, and so the file, lacks entries
     };
     library_writer cut = tree();
     cut.set_node_link(0, node_link::right, 1 << 30);  // C(d) is lost
+    // The record of n_c.sru, held by node C, names no first block for its
+    // bytes: its node block states a length it does not hold, but the record
+    // is listed whole.
+    library_writer no_first_block = tree();
+    no_first_block.set_entry_field(QStringLiteral("n_c.sru"), entry_field::first_block, 0);
     const Case cases[] = {
-        {"sound", tree(), {"n_a.sru", "n_b.sru", "n_c.sru", "n_r.sru"}, QString()},
+        {"sound", tree(), {"n_a.sru", "n_b.sru", "n_c.sru", "n_r.sru"}, QString(), false},
         {"the root's right link past the end",
          cut,
          {"n_a.sru", "n_b.sru", "n_r.sru"},
          test::damaged_list_text("node block", tree().layout().nodes[0].offset,
-                                 "links past the end of the file")},
+                                 "links past the end of the file"),
+         true},
+        {"a record without its first block",
+         no_first_block,
+         {"n_a.sru", "n_b.sru", "n_c.sru", "n_r.sru"},
+         test::damaged_list_text("node block", tree().layout().nodes[3].offset,
+                                 "states a length it does not hold"),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -540,7 +576,7 @@ TEST_F(udw_pbl_dump_actions_test, generate_pbg_of_an_incomplete_list_says_what_i
         const auto& saved = env.dialogs.messages[1];
         EXPECT_EQ(saved.title, "Create PBG-File");
         const QString said = "Saved informations to file '" + pbg + "'.";
-        if (c.damage.isEmpty()) {
+        if (!c.lacks) {
             EXPECT_EQ(saved.text, said);
         } else {
             EXPECT_EQ(saved.text, said + "\r\n" + c.damage +

@@ -296,6 +296,35 @@ TEST_F(w_s_hexview_test, an_entry_whose_first_block_lies_past_the_end_is_said_so
                                              "0x7FFFF000 lies past the end of the file)"));
 }
 
+// An entry of 0 bytes whose record names no first block holds nothing to
+// dump, which is no damage: the sheet says so, not that a chain was cut.
+TEST_F(w_s_hexview_test, an_entry_without_a_first_block_is_said_to_hold_no_data) {
+    library_writer writer;
+    writer.add_entry({QStringLiteral("empty.bin"), QByteArray(), QString(), 0});
+    writer.set_entry_field(QStringLiteral("empty.bin"), entry_field::first_block, 0);
+    w_s_hexview* view = dump(writer);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->iblb_data.isEmpty());
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_EQ(env.dialogs.messages[0].title, "Dump Object");
+    EXPECT_EQ(env.dialogs.messages[0].text,
+              QStringLiteral("empty.bin (") + path +
+                  QStringLiteral(")\r\nThe entry holds no data (its record names no data block)"));
+}
+
+// The value panel shows no title of its own: a screen reader is told it as
+// the group of fields it is, by name.
+TEST_F(w_s_hexview_test, the_value_panel_is_a_named_group) {
+    library_writer writer;
+    writer.add_entry({QStringLiteral("a.bin"), random_bytes(600, 1), QString(), 0});
+    w_s_hexview* view = dump(writer);
+    ASSERT_NE(view, nullptr);
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(view->dw_1);
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->text(QAccessible::Name), "Values");
+    EXPECT_EQ(told->role(), QAccessible::Grouping);
+}
+
 TEST_F(w_s_hexview_test, the_value_panel_and_log_stay_empty) {
     library_writer writer;
     writer.add_entry({QStringLiteral("a.bin"), random_bytes(600, 1), QString(), 0});

@@ -240,6 +240,72 @@ TEST_F(w_s_library_object_info_test, every_damage_of_the_chain_is_said_and_lists
     }
 }
 
+// The header's own fields are damage where they cannot hold what they say:
+// a link of 0 names no chain, so a length beside it is one the header does
+// not hold, and a file that ends inside the header cuts it. Both are said
+// once, as the header's faults are, and list nothing. A link of 0 with a
+// length of 0 is a library without object info: nothing is said.
+TEST_F(w_s_library_object_info_test, the_headers_own_faults_of_the_chain_are_said) {
+    // The header's fields: the chain's first block and its length (ANSI at
+    // 284 and 288, Unicode at 558 and 562).
+    const auto header_i32 = [](int64_t at, int32_t value) {
+        return [=](library_writer& w) {
+            w.patch_i32([=](const library_layout&) { return at; }, value);
+        };
+    };
+    const auto cut_at = [](int64_t size) {
+        return [=](library_writer& w) { w.truncate_to(size); };
+    };
+    struct Case {
+        const char* what;
+        library_form form;
+        bool object_info;  // the header names a chain as built
+        std::function<void(library_writer&)> damage;
+        const char* words;  // after "library header at 0x00000000"; none for silence
+    };
+    const Case cases[] = {
+        {"no chain, no length", library_form::ansi, false, [](library_writer&) {}, nullptr},
+        {"no chain, a length", library_form::ansi, false, header_i32(288, 100),
+         "states a length it does not hold"},
+        {"no chain, a length, Unicode", library_form::unicode, false, header_i32(562, 4),
+         "states a length it does not hold"},
+        {"the link taken from a chain", library_form::ansi, true, header_i32(284, 0),
+         "states a length it does not hold"},
+        {"cut inside the header behind the chain's fields", library_form::ansi, true, cut_at(300),
+         "cannot be read whole"},
+        {"cut inside the header behind the chain's fields, Unicode", library_form::unicode, true,
+         cut_at(600), "cannot be read whole"},
+        {"cut inside the header, no chain", library_form::ansi, false, cut_at(400),
+         "cannot be read whole"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        library_writer writer = one_entry(c.form);
+        if (c.object_info)
+            writer.set_object_info(
+                checkout_records({{"c:\\work\\app.pbl", "w_main.srw", "anna", 'o'}}));
+        c.damage(writer);
+        const QString path = write(QStringLiteral("header.pbl"), writer.build());
+        env.dialogs.messages.clear();
+
+        w_s_library_object_info* sheet = w_s_library_object_info::open_sheet(frame, path);
+        ASSERT_NE(sheet, nullptr);
+        settle();
+        EXPECT_EQ(sheet->dw_1->RowCount(), 0);
+        if (c.words == nullptr) {
+            EXPECT_TRUE(env.dialogs.messages.empty());
+        } else {
+            ASSERT_EQ(env.dialogs.messages.size(), 1u);
+            EXPECT_EQ(env.dialogs.messages[0].title, "Object Info");
+            EXPECT_EQ(env.dialogs.messages[0].icon, msg_icon::exclamation);
+            EXPECT_EQ(env.dialogs.messages[0].text,
+                      path + "\r\n" + test::damaged_list_text("library header", 0, c.words));
+        }
+        window_of(sheet)->close();
+        settle();
+    }
+}
+
 TEST_F(w_s_library_object_info_test, a_file_without_a_library_is_named_and_the_sheet_closes) {
     // Bytes that a header read would take at face value: "HDR*" is missing,
     // but a chain offset stands where the header keeps it.
