@@ -28,7 +28,10 @@ QAccessibleInterface* panel_factory(const QString& class_name, QObject* object) 
 }
 
 // The bar as Qt tells one, but while it is busy: its state says so, its value
-// and description are the word for it, and it offers no number.
+// and description are the word for it, and its numbers are all 0, as Qt tells
+// a busy bar's range. The numbers are offered busy or not: a screen reader's
+// bridge asks a progress bar for them whatever it offers, and reads nothing
+// defined from a bar without them.
 class load_bar_accessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit load_bar_accessible(load_progress_bar* bar)
@@ -51,14 +54,14 @@ public:
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::ValueInterface)
-            return bar()->busy() ? nullptr : static_cast<QAccessibleValueInterface*>(this);
+            return static_cast<QAccessibleValueInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
 
-    QVariant currentValue() const override { return bar()->value(); }
+    QVariant currentValue() const override { return bar()->busy() ? 0 : bar()->value(); }
     void setCurrentValue(const QVariant&) override {}
-    QVariant maximumValue() const override { return bar()->maximum(); }
-    QVariant minimumValue() const override { return bar()->minimum(); }
+    QVariant maximumValue() const override { return bar()->busy() ? 0 : bar()->maximum(); }
+    QVariant minimumValue() const override { return bar()->busy() ? 0 : bar()->minimum(); }
     QVariant minimumStepSize() const override { return 0; }
 
 private:
@@ -122,11 +125,19 @@ void list_load_progress::set_text(const QString& label) {
     setAccessibleName(label);
 }
 
-void list_load_progress::begin(const QString& label) {
+QString list_load_progress::step_text(int step) const {
+    if (steps_.isEmpty())
+        return label_text_;
+    const qsizetype at = std::clamp<qsizetype>(step, 1, steps_.size()) - 1;
+    return label_text_ + QStringLiteral(": ") + steps_[at];
+}
+
+void list_load_progress::begin(const QString& label, const QStringList& steps) {
     making_ = false;
     label_text_ = label;
+    steps_ = steps;
     step_ = 1;
-    set_text(label);
+    set_text(step_text(step_));
     bar_->setRange(0, bar_steps);
     bar_->setValue(0);
 }
@@ -136,7 +147,7 @@ void list_load_progress::set_read(int64_t done, int64_t total, int step) {
         return;
     if (step != step_) {
         step_ = step;
-        set_text(step > 1 ? QStringLiteral("%1, step %2").arg(label_text_).arg(step) : label_text_);
+        set_text(step_text(step));
     }
     bar_->setValue(static_cast<int>(std::clamp<int64_t>(done, 0, total) * bar_steps / total));
 }

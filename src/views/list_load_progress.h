@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QProgressBar>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 class QKeyEvent;
@@ -13,8 +14,9 @@ namespace tarnvik {
 class elided_label;
 
 // The panel's bar. While it tells no share (a range of 0 to 0) it is told to
-// a screen reader as busy, with no value: Qt's own bar would tell -1 in a
-// range of 0 to 0. Otherwise it is told as Qt tells a bar.
+// a screen reader as busy, its value the word for it and its numbers 0 (Qt's
+// own bar would tell -1 in a range of 0 to 0). Otherwise it is told as Qt
+// tells a bar.
 class load_progress_bar : public QProgressBar {
     Q_OBJECT
 public:
@@ -39,12 +41,13 @@ public:
     explicit list_load_progress(QWidget& list);
 
     // A new load: the text says `label` (one line, for a screen reader too)
-    // and the bar stands at its start.
-    void begin(const QString& label);
-    // How far the read is: `done` of `total` in its step `step` (1, 2 ...).
-    // A read may go through its file in several steps, each counted from 0;
-    // from the second on the text names the step, so that the bar that
-    // starts again does so under words of its own.
+    // and the bar stands at its start. A read that goes through its file in
+    // several steps, each counted from 0, names in `steps` what each reads,
+    // in order: the text then says "<label>: <what the step reads>", so that
+    // the bar that starts again does so under words of its own.
+    void begin(const QString& label, const QStringList& steps = {});
+    // How far the read is: `done` of `total` in its step `step` (1, 2 ...);
+    // a step past those named is told as the last.
     void set_read(int64_t done, int64_t total, int step = 1);
     // The read has ended and the rows are being made: the text says `label`
     // and the bar tells no share.
@@ -62,12 +65,15 @@ protected:
 
 private:
     void set_text(const QString& label);
+    // The load's words in its step `step`.
+    QString step_text(int step) const;
 
     elided_label* label_;
     load_progress_bar* bar_;
     QPushButton* cancel_;
     bool making_ = false;
     QString label_text_;  // the load's words, before any step is named
+    QStringList steps_;   // what each step of the read reads
     int step_ = 1;
 };
 

@@ -380,7 +380,7 @@ void udw_library_list::ue_reload() {
     ++loads_started;
 
     progress_->hide();
-    progress_->begin(plan_.label);
+    progress_->begin(plan_.label, plan_.steps);
     progress_timer_.setSingleShot(true);
     progress_timer_.start(show_progress_after_ms);
 

@@ -2,6 +2,7 @@
 
 #include <QFutureWatcher>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
@@ -144,6 +145,9 @@ protected:
     struct load_plan {
         QString file;   // the file read
         QString label;  // what the progress says is read
+        // What each step of the read reads, in order (see
+        // list_load_progress::begin); none for a read of one step.
+        QStringList steps;
         std::function<int16_t(const unv_library::walk_progress&)> read;
         std::function<void(dw_store&)> fill;
         std::function<void(const dw_store&)> ordered;

@@ -81,6 +81,11 @@ std::optional<udw_library_list::load_plan> udw_pbl_dump::plan_load() {
     if (!planned)
         return std::nullopt;
     load_plan& plan = *planned;
+    // The walk of the node tree, the rows made of the node blocks' records,
+    // then each entry's data read for its row's fields.
+    plan.steps = {QStringLiteral("the node blocks"),
+                  QStringLiteral("the entry records of the node blocks"),
+                  QStringLiteral("the entries' data blocks")};
     const QString filename = plan.file;
     const bool fit_columns = !columns_fitted_;
     plan.fill = [state](dw_store& made) {

@@ -139,10 +139,10 @@ protected:
     w_lib_frame* frame = nullptr;
 };
 
-// Whether `told` is a load's `words`, with the step the read is in named
-// after them from its second step on (a read held at its end is there).
+// Whether `told` is a load's `words`, with what the step the read is in
+// reads named after them where the read has several steps.
 inline ::testing::AssertionResult load_words(const QString& told, const QString& words) {
-    static const QRegularExpression step(QStringLiteral("^(, step \\d+)?$"));
+    static const QRegularExpression step(QStringLiteral("^(: the [^:]+)?$"));
     if (told.startsWith(words) && step.match(told.mid(words.size())).hasMatch())
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << told.toStdString();

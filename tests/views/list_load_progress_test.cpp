@@ -173,8 +173,9 @@ TEST_F(list_load_progress_test, a_screen_reader_finds_reads_and_presses_cancel_f
 // A read goes through the library in steps (the node tree, the rows of its
 // nodes, the entries), each counted from 0. Every report of the read waits
 // on its thread until the window shows it: under one text the bar only moves
-// on, a bar that starts again does so under words of their own; and while
-// the rows are made the bar is told as busy, not as a number.
+// on, a bar that starts again does so under words of their own, which name
+// what the step reads; and while the rows are made the bar is told as busy,
+// its numbers all 0, as Qt tells a busy bar's range.
 TEST_F(list_load_progress_test,
        each_step_of_the_read_has_its_own_words_and_the_making_is_told_busy) {
     // Enough entries for the rows of the nodes and the entries' read to be
@@ -261,7 +262,7 @@ TEST_F(list_load_progress_test,
     }
     ASSERT_GE(shown.size(), 3u);
     const QString first = "Reading the entries of " + QDir::toNativeSeparators(path);
-    EXPECT_EQ(shown.front().first, first);
+    EXPECT_EQ(shown.front().first, first + ": the node blocks");
     QStringList words;
     for (size_t i = 0; i < shown.size(); ++i) {
         SCOPED_TRACE(i);
@@ -272,9 +273,10 @@ TEST_F(list_load_progress_test,
             EXPECT_GE(shown[i].second, shown[i - 1].second)
                 << "the bar went back under " << shown[i].first.toStdString();
     }
-    // The bar started again at least once, under other words.
-    EXPECT_GE(words.size(), 2);
-    EXPECT_EQ(words.size(), QSet<QString>(words.begin(), words.end()).size());
+    // The bar started again for each step, under words that say what it reads.
+    EXPECT_EQ(words, (QStringList{first + ": the node blocks",
+                                  first + ": the entry records of the node blocks",
+                                  first + ": the entries' data blocks"}));
 
     // The rows are made: busy, with no number.
     ASSERT_TRUE(turn_until([&] {
@@ -284,9 +286,16 @@ TEST_F(list_load_progress_test,
     EXPECT_EQ(bar_told->text(QAccessible::Name), "Progress");
     EXPECT_TRUE(bar_told->state().busy);
     EXPECT_EQ(bar_told->text(QAccessible::Value), "Busy");
-    EXPECT_EQ(bar_told->valueInterface(), nullptr)
-        << "told as the number "
-        << bar_told->valueInterface()->currentValue().toString().toStdString();
+    // A screen reader's bridge reads the numbers of any progress bar: they
+    // are there, and defined.
+    QAccessibleValueInterface* busy_value = bar_told->valueInterface();
+    ASSERT_NE(busy_value, nullptr);
+    for (const QVariant& number :
+         {busy_value->currentValue(), busy_value->minimumValue(), busy_value->maximumValue()}) {
+        bool is_number = false;
+        EXPECT_EQ(number.toDouble(&is_number), 0.0);
+        EXPECT_TRUE(is_number) << number.typeName();
+    }
     let_go(true);
     ASSERT_TRUE(turn_until([&] { return !sheet->dw_lib_blocks->loading(); }));
     EXPECT_EQ(sheet->dw_lib_blocks->RowCount(), 5000);

@@ -1193,7 +1193,8 @@ TEST_F(w_s_library_blocks_test, a_long_cross_reference_walk_shows_progress_and_s
         QString text;
         QFrame* progress = shown_progress(*sheet->dw_lib, text);
         ASSERT_NE(progress, nullptr) << "no progress during the walk";
-        EXPECT_EQ(text, "Reading the blocks of " + QDir::toNativeSeparators(path));
+        EXPECT_EQ(text,
+                  "Reading the blocks of " + QDir::toNativeSeparators(path) + ": every block");
         // It keeps no window from the user.
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         QElapsedTimer stopping;
