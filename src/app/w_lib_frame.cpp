@@ -25,6 +25,7 @@
 #include "menus/frame_key_filter.h"
 #include "menus/m_frame.h"
 #include "menus/unv_mnu_srv.h"
+#include "runtime/accessible_name.h"
 #include "runtime/activation_return.h"
 #include "runtime/clipboard_text.h"
 #include "runtime/close_query.h"
@@ -77,7 +78,14 @@ w_lib_frame::w_lib_frame(QWidget* parent)
 
     menu_->populate_frame(*this);
     keys_ = new frame_key_filter(this, menu_, [this] { menu_->mf_control_getfocus(); });
-    statusBar();
+    // The bar is named by the message it shows, and by what it is while it
+    // shows none: Qt names it by its message alone.
+    QStatusBar* status = statusBar();
+    const auto name_status = [status](const QString& message) {
+        status->setAccessibleName(message.isEmpty() ? empty_status_name() : message);
+    };
+    name_status(status->currentMessage());
+    connect(status, &QStatusBar::messageChanged, status, name_status);
 
     mdi_1_->setObjectName(QStringLiteral("mdi_1"));
     mdi_1_->setBackground(palette().brush(QPalette::Dark));

@@ -11,6 +11,7 @@
 #include <QTextOption>
 #include <algorithm>
 
+#include "runtime/accessible_name.h"
 #include "runtime/units.h"
 
 namespace tarnvik {
@@ -61,6 +62,8 @@ uo_comctl_statusbar::uo_comctl_statusbar(QWidget* parent)
     // The window places itself along its parent's bottom edge when it is made.
     if (parent != nullptr)
         Resize(-1, -1);
+    // Named from the start, before it shows any text.
+    tell_text();
 }
 
 uo_comctl_statusbar::~uo_comctl_statusbar() = default;
@@ -220,7 +223,8 @@ void uo_comctl_statusbar::tell_text() {
     else
         for (const part& p : parts_)
             add(p);
-    const QString name = shown.join(u' ');
+    // A bar that shows no text is named by what it is.
+    const QString name = shown.isEmpty() ? empty_status_name() : shown.join(u' ');
     if (name != accessibleName())
         setAccessibleName(name);
 }

@@ -206,4 +206,8 @@ void name_by_file(QWidget& view, const QString& what, const QString& path) {
     view.setAccessibleName(what + QStringLiteral(" of ") + QFileInfo(path).fileName());
 }
 
+QString empty_status_name() {
+    return QStringLiteral("Status");
+}
+
 }  // namespace tarnvik

@@ -1,5 +1,7 @@
 #include "views/hexview_valueinfo.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFont>
 #include <QGridLayout>
 #include <QLabel>
@@ -11,6 +13,15 @@
 namespace tarnvik {
 
 namespace {
+
+// A plain widget is told as a client area, which a screen reader on Linux
+// reads as a nameless filler: the panel is told as the group of fields it is.
+QAccessibleInterface* panel_factory(const QString& class_name, QObject* object) {
+    if (class_name != QLatin1String(hexview_valueinfo::staticMetaObject.className()) ||
+        !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
+}
 
 QFont tahoma_8(bool bold = false) {
     QFont font(QStringLiteral("Tahoma"));
@@ -26,7 +37,14 @@ hexview_valueinfo::hexview_valueinfo(QWidget* parent)
       b_1(new QToolButton(this)),
       b_2(new QToolButton(this)),
       store_(new dw_store(this)) {
+    static const bool told_as_group = [] {
+        QAccessible::installFactory(&panel_factory);
+        return true;
+    }();
+    Q_UNUSED(told_as_group);
     setObjectName(QStringLiteral("dw_1"));
+    // The panel shows no title of its own: a screen reader names it by this.
+    setAccessibleName(QStringLiteral("Values"));
     resize(units_to_pixels(QSize(1065, 1228)));
     store_->SetDataObject(QStringLiteral("dw_hexview_valueinfo"));
     store_->InsertRow(0);

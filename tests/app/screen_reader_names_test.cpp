@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 #include <QTest>
 #include <vector>
 
@@ -207,6 +208,34 @@ TEST(screen_reader_names, every_control_that_takes_the_focus_is_named_by_what_it
     EXPECT_EQ(name_of(search->uo_statusbar), shown);
     search->uo_statusbar->of_settext(0, 0, QStringLiteral("Scanning app.pbl"));
     EXPECT_EQ(name_of(search->uo_statusbar), "Scanning app.pbl");
+}
+
+// The frame's status bar is named by the message it shows, and by what it
+// is while it shows none: before any message, and after a FileMon log that
+// named itself there has closed.
+TEST(screen_reader_names, the_frames_status_bar_is_named_also_without_a_message) {
+    test::app_environment env;
+    tarnvik_app::register_view_openers(true);
+    w_lib_frame& frame = env.open_frame();
+    QStatusBar* status = frame.statusBar();
+    EXPECT_TRUE(status->currentMessage().isEmpty());
+    EXPECT_EQ(name_of(status), "Status");
+
+    const QString log = env.path("trace.log");
+    test::write_all(log,
+                    "1\t10:23:45\tpb125.exe:1234\tIRP_MJ_READ\tC:\\x\\app.pbl\tSUCCESS\t"
+                    "Offset: 0 Length: 512\r\n");
+    frame.wf_openfile(log);
+    const QDeadlineTimer deadline(30'000);
+    while (!status->currentMessage().contains(log) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(status->currentMessage().contains(log));
+    EXPECT_EQ(name_of(status), status->currentMessage());
+
+    frame.mdi_1()->closeAllSubWindows();
+    settle();
+    EXPECT_TRUE(status->currentMessage().isEmpty());
+    EXPECT_EQ(name_of(status), "Status");
 }
 
 }  // namespace tarnvik

@@ -1,6 +1,7 @@
 #include "controls/uo_comctl_statusbar.h"
 
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -296,6 +297,25 @@ TEST(uo_comctl_statusbar, a_widget_placed_into_a_part_lies_there_above_the_bar) 
 
     EXPECT_EQ(uo_comctl_statusbar::setparent(nullptr, w.bar), nullptr);
     EXPECT_FALSE(uo_comctl_statusbar::movewindow(nullptr, 0, 0, 1, 1, true));
+}
+
+// A screen reader names the bar by the texts it shows, and by what it is
+// while it shows none: as it is made, and once its texts are emptied.
+TEST(uo_comctl_statusbar, is_named_by_its_texts_and_by_what_it_is_without_one) {
+    bar_on_window w;
+    const auto name = [&w] {
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(w.bar);
+        return told != nullptr ? told->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(name(), "Status");
+    ASSERT_TRUE(w.bar->of_setparts({100, -1}));
+    ASSERT_TRUE(w.bar->of_settext(0, 0, QStringLiteral("Ready")));
+    ASSERT_TRUE(w.bar->of_settext(1, 0, QStringLiteral("3 rows")));
+    EXPECT_EQ(name(), "Ready 3 rows");
+    ASSERT_TRUE(w.bar->of_settext(0, 0, QString()));
+    EXPECT_EQ(name(), "3 rows");
+    ASSERT_TRUE(w.bar->of_settext(1, 0, QStringLiteral("  ")));
+    EXPECT_EQ(name(), "Status");
 }
 
 TEST(uo_comctl_statusbar, has_a_size_grip_in_its_bottom_right_corner) {
