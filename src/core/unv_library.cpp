@@ -388,7 +388,8 @@ int16_t unv_library::uf_load_blocks_of_object_info(QByteArray& abl_rawdata) cons
     unv_block_reader lnv_reader;
     lnv_reader.uf_set_filename(is_filename);
     lnv_reader.uf_set_blocksize(static_cast<int32_t>(format::header_of(ib_unicode).size));
-    const QByteArray header = lnv_reader.uf_read_block(0);
+    // The header as far as the file holds it: a cut one is damage.
+    const QByteArray header = lnv_reader.uf_read_block_or_tail(0);
     // No bytes at all: the file went or cannot be read, which is no fault
     // of the library's.
     if (header.isEmpty())
