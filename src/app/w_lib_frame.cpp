@@ -31,6 +31,7 @@
 #include "runtime/close_query.h"
 #include "runtime/dialogs.h"
 #include "runtime/events.h"
+#include "runtime/input_hold.h"
 #include "runtime/instance_channel.h"
 #include "runtime/units.h"
 
@@ -331,8 +332,9 @@ void w_lib_frame::remoteexec(const QString& as_command) {
 
 void w_lib_frame::run_pending_commands() {
     // Nothing else runs while a modal window (a message box, the wait for the
-    // export tool) is open: the commands wait for it to close.
-    if (QApplication::activeModalWidget() != nullptr) {
+    // export tool) is open, nor while a job's progress holds the input (a
+    // list's PDF): the commands wait for it to close.
+    if (QApplication::activeModalWidget() != nullptr || input_hold::active()) {
         QTimer::singleShot(pending_retry_ms, this, &w_lib_frame::run_pending_commands);
         return;
     }

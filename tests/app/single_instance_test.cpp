@@ -18,6 +18,7 @@
 
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
+#include "support/pdf_tools.h"
 
 namespace tarnvik {
 
@@ -401,6 +402,36 @@ TEST_F(program_runs, exit_during_a_search_stops_the_library_read) {
     EXPECT_EQ(records().filter(QRegularExpression("^\\d+ (exit|message|went|search) ")).join('\n'),
               told.join('\n'))
         << "the read went on past the Exit";
+}
+
+// The frame's close box clicked while a list of the library is saved as PDF
+// ends the program once the PDF is written: the process ends with status 0,
+// and the file holds every page of the list.
+TEST_F(program_runs, a_close_during_a_list_s_pdf_ends_the_program_after_it) {
+    library_writer writer(library_form::ansi);
+    for (int i = 0; i < 3000; ++i)
+        writer.add_entry({QStringLiteral("o_%1.sru").arg(i, 4, 10, QLatin1Char('0')),
+                          source_data(library_form::ansi, "x"), QString(), 1330716950});
+    const QString library = dir.filePath("files/many.pbl");
+    ASSERT_TRUE(writer.write_file(library));
+    const QString pdf = dir.filePath("files/list.pdf");
+    QProcessEnvironment in = environment;
+    in.insert("TARNVIK_PDF_CLOSE", pdf);
+    in.insert("TARNVIK_RECORD_MESSAGES", "1");
+    QProcess& program = start_in(in, {library});
+    const QString pid = QString::number(program.processId()) + QLatin1Char(' ');
+    ASSERT_TRUE(wait_for_record(pid + "close asked", program))
+        << "the PDF never showed its progress: " << records().join('\n').toStdString();
+    const QStringList pages = records().filter(QRegularExpression("^\\d+ pdf \\d+$"));
+    ASSERT_EQ(pages.size(), 1) << records().join('\n').toStdString();
+    // Generous: the PDF of thousands of rows under sanitizers on a busy
+    // machine; a program that forgot the close never ends.
+    ASSERT_TRUE(program.waitForFinished(120000)) << "the program stayed after the PDF";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(QString::number(test::pdf_page_count(pdf)), pages.first().section(' ', 2));
+    EXPECT_GT(test::pdf_page_count(pdf), 10);
+    EXPECT_TRUE(records().filter(" message ").isEmpty()) << records().join('\n').toStdString();
 }
 
 // A start while the program ends, its job still ending, is no hand-over to a

@@ -58,6 +58,7 @@
 #include "runtime/datawindow/dw_report.h"
 #include "runtime/dialogs.h"
 #include "runtime/events.h"
+#include "runtime/input_hold.h"
 #include "runtime/menu_item.h"
 #include "runtime/response_window.h"
 #include "runtime/units.h"
@@ -1507,7 +1508,7 @@ TEST_F(w_printpreview_test, save_as_pdf_tells_its_pages_and_cancels_as_the_list_
         // The pages told, as the progress shows them at each turn of the
         // event loop while the job runs.
         std::vector<int> pages_told;
-        bool window_modal = true;
+        bool holds_input = true;
         bool shown_throughout = true;
         // Another program's window, as Qt sees one: no widget of this program.
         QWindow other;
@@ -1527,8 +1528,8 @@ TEST_F(w_printpreview_test, save_as_pdf_tells_its_pages_and_cancels_as_the_list_
             if (!pages_told.empty() && pages_told.back() == done)
                 return;
             pages_told.push_back(done);
-            window_modal = window_modal && progress->windowModality() == Qt::WindowModal &&
-                           progress->parentWidget() == preview;
+            holds_input =
+                holds_input && input_hold::active() && progress->parentWidget() == preview;
             if (c.close_meanwhile)
                 preview->close();
             if (c.elsewhere && !other.isVisible()) {
@@ -1553,7 +1554,7 @@ TEST_F(w_printpreview_test, save_as_pdf_tells_its_pages_and_cancels_as_the_list_
 
         ASSERT_GE(pages_told.size(), 2u) << "the event loop did not turn while the job ran";
         EXPECT_TRUE(std::is_sorted(pages_told.begin(), pages_told.end()));
-        EXPECT_TRUE(window_modal);
+        EXPECT_TRUE(holds_input);
         EXPECT_TRUE(shown_throughout);
         EXPECT_LT(gaps.longest_ms(), 200.0);
         EXPECT_EQ(env.dialogs.messages.size(), 1u);  // the question to replace it, nothing else

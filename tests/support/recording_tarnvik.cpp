@@ -37,13 +37,23 @@
 // TARNVIK_FREE_HOLD_MS, when set, has every freeing of what a load let go of
 // recorded ("freed rows") and take that long, as a million rows' does on a
 // busy machine: a test sees whether the ending program waits for it.
+//
+// TARNVIK_PDF_CLOSE, when set, names a PDF file: library files open in the
+// real library view, and once the list has its rows it is saved as that PDF
+// (its page count recorded first, "pdf <pages>"). At the first turn of the
+// event loop while the job's progress shows, the frame's window is closed as
+// the window system closes it when its close box is clicked, and "close
+// asked" is recorded: a test sees whether the program ends after the PDF,
+// and the PDF whole.
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -60,10 +70,13 @@
 #include "runtime/datawindow/dw_store.h"
 #include "runtime/dialogs.h"
 #include "runtime/menu_item.h"
+#include "support/window_system_close.h"
 #include "views/search_scan_worker.h"
 #include "views/udw_library_list.h"
+#include "views/udw_pbl_dump.h"
 #include "views/uo_seach_properties.h"
 #include "views/w_lib_search_objects.h"
+#include "views/w_s_library_dump.h"
 
 namespace {
 
@@ -218,6 +231,37 @@ void open_search(tarnvik::w_lib_frame& frame, const QString& root) {
     sheet->uo_searchobjects->cb_search->click();
 }
 
+// Saves the library list as `pdf` once it has its rows, and closes the
+// frame's window as its close box does while the job runs (see
+// TARNVIK_PDF_CLOSE).
+void save_pdf_and_close(const QString& pdf) {
+    using namespace tarnvik;
+    auto* loaded = new QTimer(qApp);
+    QObject::connect(loaded, &QTimer::timeout, [loaded, pdf] {
+        w_lib_frame* frame = gw_frame();
+        auto* sheet =
+            frame != nullptr ? qobject_cast<w_s_library_dump*>(frame->get_active_sheet()) : nullptr;
+        if (sheet == nullptr || udw_library_list::loads_under_way() > 0 ||
+            udw_library_list::jobs_running() > 0 || sheet->dw_lib_blocks->RowCount() == 0)
+            return;
+        loaded->stop();
+        udw_pbl_dump& list = *sheet->dw_lib_blocks;
+        record(QStringLiteral("pdf"), list.Describe(QStringLiteral("evaluate('pagecount()',0)")));
+        QTimer progress_shown;
+        QObject::connect(&progress_shown, &QTimer::timeout, [&progress_shown, frame] {
+            auto* progress = frame->findChild<QProgressDialog*>(QStringLiteral("pdf_progress"));
+            if (progress == nullptr || !progress->isVisible())
+                return;
+            progress_shown.stop();
+            record(QStringLiteral("close"), QStringLiteral("asked"));
+            tarnvik::test::window_system_close(frame->windowHandle());
+        });
+        progress_shown.start(0);
+        list.SaveAs(pdf, dw_save_type::pdf);
+    });
+    loaded->start(20);
+}
+
 void write_settings_and_close(tarnvik::w_lib_frame& frame) {
     record_messages();
     if (tarnvik::nvo_app* app = tarnvik::gnv_app())
@@ -237,8 +281,9 @@ int main(int argc, char* argv[]) {
     };
     const QString exit_at = qEnvironmentVariable("TARNVIK_EXIT_AT");
     const QString search_root = qEnvironmentVariable("TARNVIK_SEARCH_EXIT");
+    const QString pdf_close = qEnvironmentVariable("TARNVIK_PDF_CLOSE");
     for (const auto& [kind, label] : kinds) {
-        if (kind == sheet_kind::library && !exit_at.isEmpty())
+        if (kind == sheet_kind::library && (!exit_at.isEmpty() || !pdf_close.isEmpty()))
             continue;  // the real library view's
         if (kind == sheet_kind::search && !search_root.isEmpty())
             continue;  // the real search sheet
@@ -268,6 +313,8 @@ int main(int argc, char* argv[]) {
             QThread::msleep(hold_ms);
         });
     }
+    if (!pdf_close.isEmpty())
+        qAddPreRoutine([] { save_pdf_and_close(qEnvironmentVariable("TARNVIK_PDF_CLOSE")); });
     std::unique_ptr<exit_in_a_load> exit_plan;
     if (!exit_at.isEmpty())
         exit_plan = std::make_unique<exit_in_a_load>(exit_at);

@@ -3,6 +3,7 @@
 #include "runtime/datawindow/dw_control.h"
 #include "core/s_libentry.h"
 #include "runtime/datawindow/dw_dialogs.h"
+#include "runtime/input_hold.h"
 #include "runtime/units.h"
 #include "support/make_active.h"
 #include "support/scripted_dialogs.h"
@@ -927,9 +928,10 @@ TEST(dw_control, pages_and_pdf_come_from_the_printed_list) {
               count);
 }
 
-// The list's own Save As to PDF: a window-modal progress with Cancel while
-// the pages are written, stopped by a click within one page; a file that
-// cannot be written is named, with the reason, for the caller to tell.
+// The list's own Save As to PDF: a progress with Cancel, which holds the
+// list's input, while the pages are written, stopped by a click within one
+// page; a file that cannot be written is named, with the reason, for the
+// caller to tell.
 TEST(dw_control, save_as_pdf_shows_its_pages_and_a_cancel_click_stops_it) {
     library_list l(300);
     const int pages = l.list.Describe("evaluate('pagecount()',0)").toInt();
@@ -954,13 +956,13 @@ TEST(dw_control, save_as_pdf_shows_its_pages_and_a_cancel_click_stops_it) {
 
     // The click comes as the event loop first turns, after the first page.
     QString label;
-    bool window_modal = false, clicked = false;
+    bool holds_input = false, clicked = false;
     QTimer::singleShot(0, &l.list, [&] {
         auto* progress = l.list.findChild<QProgressDialog*>("pdf_progress");
         if (!progress)
             return;
         label = progress->labelText();
-        window_modal = progress->isVisible() && progress->windowModality() == Qt::WindowModal;
+        holds_input = progress->isVisible() && input_hold::active();
         if (auto* cancel = progress->findChild<QPushButton*>()) {
             QTest::mouseClick(cancel, Qt::LeftButton);
             clicked = true;
@@ -968,7 +970,7 @@ TEST(dw_control, save_as_pdf_shows_its_pages_and_a_cancel_click_stops_it) {
     });
     EXPECT_EQ(l.list.SaveAs(), -1);
     EXPECT_TRUE(clicked);
-    EXPECT_TRUE(window_modal);
+    EXPECT_TRUE(holds_input);
     EXPECT_EQ(label, QString("Page 1 of %1").arg(pages));
     EXPECT_EQ(boxes.messages.size(), 1u);  // the replace question, nothing after Cancel
     EXPECT_EQ(l.list.store().save_failure(), QString());  // a cancel is no failure
