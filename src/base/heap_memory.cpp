@@ -2,6 +2,7 @@
 // (heap_memory.h).
 #include "heap_memory.h"
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -121,6 +122,17 @@ void heap_give_back_later() {
             give_back_beside().start();
         },
         Qt::QueuedConnection);
+}
+
+void advise_large_pages(const void* data, std::size_t bytes) {
+    constexpr uintptr_t page = 4096;
+    constexpr uintptr_t large_page = uintptr_t{2} << 20;
+    // Room under a large page gets none: the advice would only reach the
+    // memory around it.
+    const auto from = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+    const auto to = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(page - 1);
+    if (to > from && to - from >= large_page)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 int64_t memory_the_process_can_hold() {

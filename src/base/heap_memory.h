@@ -1,6 +1,10 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <vector>
 
 namespace tarnvik {
 
@@ -23,6 +27,30 @@ void heap_give_back_later();
 
 // Hands the heap's free pages back to the system now.
 void heap_give_back();
+
+// Asks the system to back the whole 2 MiB pages inside [data, data + bytes)
+// with large pages, where it can, before anything is written there. The
+// system hands fresh memory out a 4 KiB page at a time, at a cost for each
+// page that passes the work a list does with it: the arrays of a list of
+// millions of rows (its cells, its order, a sort's entries) are written once
+// each, and their first touches would cost more than the writing. A hint
+// only: memory already touched, and memory where the system gives no large
+// pages, stays as it is.
+void advise_large_pages(const void* data, std::size_t bytes);
+
+// Room for `count` elements in `v` (nothing where it has that much), asked
+// in large pages before the elements it holds move in (see
+// advise_large_pages).
+template <class T>
+void reserve_in_large_pages(std::vector<T>& v, std::size_t count) {
+    if (count <= v.capacity())
+        return;
+    std::vector<T> room;
+    room.reserve(count);
+    advise_large_pages(room.data(), room.capacity() * sizeof(T));
+    room.insert(room.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+    v.swap(room);
+}
 
 // The bytes this process can hope to hold at most: the machine's physical
 // memory, capped by the process's limits on its address space and on its data

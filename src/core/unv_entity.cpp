@@ -144,7 +144,9 @@ void unv_entity::uf_parse_entry_information(
     // Row i's walk is number i + 1.
     const auto walk_of = [](std::size_t i) { return static_cast<int64_t>(i) + 1; };
 
-    const std::vector<bool> met_at_first = claim_first_blocks(
+    const auto rows_total = static_cast<int64_t>(astr_libentry.size());
+    // The claims tell that no row is read yet.
+    const std::optional<std::vector<bool>> claimed = claim_first_blocks(
         load, astr_libentry.size(), bounds.payload,
         [&](std::size_t i) { return first_of(astr_libentry[i]); },
         [&](std::size_t i, std::size_t other, int64_t first) {
@@ -152,12 +154,15 @@ void unv_entity::uf_parse_entry_information(
             tell(shared);
             if (row_damage)
                 (*row_damage)[i] = (*row_damage)[other] = shared;
-        });
+        },
+        [&] { return !progress || progress(0, rows_total); });
+    if (!claimed)
+        return;
+    const std::vector<bool>& met_at_first = *claimed;
 
     // Told every few hundred rows: often enough for a progress bar and
     // Cancel on a library of hundreds of thousands of entries.
     constexpr int64_t rows_per_report = 256;
-    const auto rows_total = static_cast<int64_t>(astr_libentry.size());
     for (std::size_t i = 0; i < astr_libentry.size(); ++i) {
         const auto rows_done = static_cast<int64_t>(i);
         if (progress && rows_done % rows_per_report == 0 && !progress(rows_done, rows_total))

@@ -186,6 +186,15 @@ bool unv_library::load_node_tree(int16_t ai_filenum, int64_t al_offset,
                                  const walk_progress& progress) {
     if (!inv_node)
         uf_reset_node();
+    return walk_node_tree(
+        ai_filenum, al_offset,
+        [&](int64_t, const QByteArray& block) { inv_node->uf_first_block(block); }, progress);
+}
+
+bool unv_library::walk_node_tree(
+    int16_t ai_filenum, int64_t al_offset,
+    const std::function<void(int64_t offset, const QByteArray& block)>& visit,
+    const walk_progress& progress) {
     // Told every 64 node blocks: a crafted tree of tens of thousands of them
     // takes seconds, a real one a moment. How many the tree holds is known
     // only at its end; the file's size bounds what the walk reads.
@@ -193,18 +202,21 @@ bool unv_library::load_node_tree(int16_t ai_filenum, int64_t al_offset,
     const int64_t room = open_file_size(ai_filenum);
     if (progress && !progress(0, room))
         return false;
+    const encoding form = ib_unicode ? encoding::utf16le : encoding::ansi;
     int64_t nodes = 0;
     bool stopped = false;
-    const auto visit = [&](int64_t offset, const QByteArray& block) {
-        inv_node->uf_first_block(block);
-        damage_.note(
-            node_entry_damage(byte_view(block), ib_unicode ? encoding::utf16le : encoding::ansi),
-            offset, damage_walk::node_tree);
-        if (progress && ++nodes % nodes_per_report == 0)
-            stopped = !progress(nodes * format::node_size, room);
-        return stopped;
-    };
-    walk_nodes(ai_filenum, al_offset, visit, {&damage_, damage_walk::node_tree, il_lib_offset});
+    walk_nodes(ai_filenum, al_offset,
+               [&](int64_t offset, const QByteArray& block) {
+                   // A node's entry records that end before its count are the
+                   // damage every view of the library tells, in the same words.
+                   damage_.note(node_entry_damage(byte_view(block), form), offset,
+                                damage_walk::node_tree);
+                   visit(offset, block);
+                   if (progress && ++nodes % nodes_per_report == 0)
+                       stopped = !progress(nodes * format::node_size, room);
+                   return stopped;
+               },
+               {&damage_, damage_walk::node_tree, il_lib_offset});
     return !stopped;
 }
 
@@ -339,40 +351,28 @@ bool unv_library::uf_read_nodx(int16_t ai_filenum, int64_t al_offset,
                                const walk_progress& progress) {
     const encoding form = ib_unicode ? encoding::utf16le : encoding::ansi;
     const int64_t size = open_file_size(ai_filenum);
-    // Told as the object list's node walk is: a crafted tree of tens of
-    // thousands of node blocks takes seconds.
-    constexpr int64_t nodes_per_report = 64;
-    if (progress && !progress(0, size))
-        return false;
-    int64_t nodes = 0;
-    bool stopped = false;
     const auto link = [&](const byte_view& node, qsizetype at) {
         return format::listed_link(*node.u32(at), size);
     };
-    const auto visit = [&](int64_t offset, const QByteArray& block) {
-        const byte_view node(block);
-        s_xnod_block record;
-        record.l_nodeoffset = offset;
-        record.c_blocktype = decode_ansi(node.slice(0, format::tag_size).bytes());
-        record.i_space_left = *node.i16(format::node_space_left_at);
-        record.i_ent_count = *node.i16(format::node_entry_count_at);
-        record.i_pos_last_object = *node.i16(format::node_last_name_at);
-        record.i_pos_first_object = *node.i16(format::node_first_name_at);
-        record.l_offset_left = link(node, format::node_left_at);
-        record.l_offset_parent = link(node, format::node_parent_at);
-        record.l_offset_right = link(node, format::node_right_at);
-        record.s_last_object = node_name(node, record.i_pos_last_object, form);
-        record.s_first_object = node_name(node, record.i_pos_first_object, form);
-        istr_xnod_block.push_back(std::move(record));
-        // The node's entry records are read as the object list reads them:
-        // a count they do not hold is the damage that list tells too.
-        damage_.note(node_entry_damage(node, form), offset, damage_walk::node_tree);
-        if (progress && ++nodes % nodes_per_report == 0)
-            stopped = !progress(nodes * format::node_size, size);
-        return stopped;
-    };
-    walk_nodes(ai_filenum, al_offset, visit, {&damage_, damage_walk::node_tree, il_lib_offset});
-    return !stopped;
+    return walk_node_tree(
+        ai_filenum, al_offset,
+        [&](int64_t offset, const QByteArray& block) {
+            const byte_view node(block);
+            s_xnod_block record;
+            record.l_nodeoffset = offset;
+            record.c_blocktype = decode_ansi(node.slice(0, format::tag_size).bytes());
+            record.i_space_left = *node.i16(format::node_space_left_at);
+            record.i_ent_count = *node.i16(format::node_entry_count_at);
+            record.i_pos_last_object = *node.i16(format::node_last_name_at);
+            record.i_pos_first_object = *node.i16(format::node_first_name_at);
+            record.l_offset_left = link(node, format::node_left_at);
+            record.l_offset_parent = link(node, format::node_parent_at);
+            record.l_offset_right = link(node, format::node_right_at);
+            record.s_last_object = node_name(node, record.i_pos_last_object, form);
+            record.s_first_object = node_name(node, record.i_pos_first_object, form);
+            istr_xnod_block.push_back(std::move(record));
+        },
+        progress);
 }
 
 int16_t unv_library::uf_get_xnod_data(std::vector<s_xnod_block>* adw_xnod_block) const {

@@ -301,6 +301,16 @@ private:
     // uf_load_node, told of its progress (see uf_load_library_dump_fast):
     // false when `progress` stopped the walk.
     bool load_node_tree(int16_t ai_filenum, int64_t al_offset, const walk_progress& progress);
+    // The one walk of a node tree behind every view (walk_nodes from the node
+    // block at al_offset of the open file): each node's entry records are
+    // checked for its count, at the library's own offsets, and what the walk
+    // meets is noted in damage(); visit(offset, block) sees every node block.
+    // Told before the first node block and after every 64 of them the bytes
+    // of the node blocks read of the file's size (the most it may read).
+    // False when `progress` stopped it.
+    bool walk_node_tree(int16_t ai_filenum, int64_t al_offset,
+                        const std::function<void(int64_t offset, const QByteArray& block)>& visit,
+                        const walk_progress& progress);
     // uf_load_lib_info on `file`, open on this object's file, or on the file
     // opened by name when there is none.
     bool load_lib_info(QIODevice* file);

@@ -13,10 +13,9 @@
 #include <system_error>
 #include <thread>
 
-#include <sys/mman.h>
-
 #include "base/byte_view.h"
 #include "base/file_access.h"
+#include "base/heap_memory.h"
 #include "base/regular_file.h"
 #include "core/block_window.h"
 #include "core/first_block_claims.h"
@@ -205,27 +204,13 @@ struct xref_links {
 
 // Makes room for one more element in `v`, growing it as a vector grows, to
 // twice what it holds, so that what the walks keep follows the blocks they
-// have read. The records of a large library take hundreds of megabytes, and
-// the system hands fresh memory out a 4 KiB page at a time, at a cost for
-// each page greater than the scan's own work on its blocks: the new room is
-// asked to be given in large pages where the system can, before anything is
-// written into it (room under a large page gets none: the advice would only
-// reach the memory around it). A hint only: where it is not taken, the pages
-// come small.
+// have read. The records of a large library take hundreds of megabytes: the
+// new room is asked in large pages (see advise_large_pages).
 template <class T>
 void room_for_one_more(std::vector<T>& v) {
     if (v.size() < v.capacity())
         return;
-    std::vector<T> room;
-    room.reserve(std::max<std::size_t>(1024, 2 * v.capacity()));
-    constexpr uintptr_t page = 4096;
-    constexpr uintptr_t large_page = uintptr_t{2} << 20;
-    const auto from = (reinterpret_cast<uintptr_t>(room.data()) + page - 1) & ~(page - 1);
-    const auto to = (reinterpret_cast<uintptr_t>(room.data() + room.capacity())) & ~(page - 1);
-    if (to > from && to - from >= large_page)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-    room.insert(room.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
-    v.swap(room);
+    reserve_in_large_pages(v, std::max<std::size_t>(1024, 2 * v.capacity()));
 }
 
 // The still_wanted() of a step that follows the scan of the cross-reference's
@@ -300,29 +285,12 @@ int16_t unv_library::scan_xref_blocks(Visit&& visit, std::vector<scanned_block>*
     };
     if (stopped())
         return 0;
-    // Each "NOD*" block begins a node of the blocks that follow it, which is
-    // checked as the object list's walk checks the nodes of the tree once
-    // its bytes are read: its entry records must hold its count, and a node
-    // that the file ends inside cannot be read. Nodes laid over one another
-    // are each checked; at most a node's blocks are pending at once.
-    const encoding form = ib_unicode ? encoding::utf16le : encoding::ansi;
-    struct pending_node {
-        int64_t offset = 0;
-        QByteArray bytes;
-    };
-    std::vector<pending_node> pending_nodes;
-    const auto read_into_nodes = [&](QByteArrayView bytes) {
-        for (auto node = pending_nodes.begin(); node != pending_nodes.end();) {
-            node->bytes.append(bytes);
-            if (node->bytes.size() < format::node_size) {
-                ++node;
-                continue;
-            }
-            damage_.note(node_entry_damage(byte_view(node->bytes), form), node->offset,
-                         damage_walk::node_tree);
-            node = pending_nodes.erase(node);
-        }
-    };
+    // A node the file ends inside, whether its "NOD*" block is whole or not,
+    // is damage; one the limit of records cut short lies whole in the file.
+    // (The node's entry records are checked by the walk of the tree from the
+    // library's root, at the library's own offsets, as every view checks
+    // them.)
+    const auto cut_node = [&](int64_t at) { return at + format::node_size > file.size(); };
     // The reader owns the file until it goes, before the file's last bytes
     // are looked at.
     for (read_ahead pieces(file, length, std::min<int64_t>(length, int64_t{4} << 20));;) {
@@ -337,9 +305,8 @@ int16_t unv_library::scan_xref_blocks(Visit&& visit, std::vector<scanned_block>*
             const int64_t block_at = int64_t{ll_block_cnt} * format::block_size;
             ++ll_block_cnt;
             const xref_tag t = xref_tag_of(block);
-            if (t == xref_tag::nod)
-                pending_nodes.push_back({block_at, {}});
-            read_into_nodes(bytes);
+            if (t == xref_tag::nod && cut_node(block_at))
+                damage_.note(damage_kind::unreadable_block, block_at, damage_walk::node_tree);
             // A node's buffer holds its "NOD*" block and the blocks after it
             // up to and including the next one with another known tag, but
             // no more than a node block and one block beyond: entries never
@@ -379,13 +346,6 @@ int16_t unv_library::scan_xref_blocks(Visit&& visit, std::vector<scanned_block>*
         }
     }
 
-    // A node the file ends inside, whether its "NOD*" block is whole or not,
-    // is damage; one the limit of records cut short lies whole in the file.
-    const auto cut_node = [&](int64_t at) { return at + format::node_size > file.size(); };
-    for (const pending_node& node : pending_nodes) {
-        if (cut_node(node.offset))
-            damage_.note(damage_kind::unreadable_block, node.offset, damage_walk::node_tree);
-    }
     if (xref_extent_.why == cut::none && file.size() > length && cut_node(length) &&
         file.seek(length) && byte_view(file.read(format::tag_size)).has_tag(0, format::node_tag))
         damage_.note(damage_kind::unreadable_block, length, damage_walk::node_tree);
@@ -414,22 +374,20 @@ bool unv_library::note_entry_chains(const std::vector<scanned_block>* scanned,
     };
     std::vector<reached_entry> entries;
     const encoding form = ib_unicode ? encoding::utf16le : encoding::ansi;
-    walk_nodes(file.number(), il_lib_offset + format::root_at(ib_unicode),
-               [&](int64_t offset, const QByteArray& block) {
-                   // The node's records are checked as the object list checks
-                   // them, at the library's own offsets: the scan checks the
-                   // node blocks it meets on the file's grid, which a library
-                   // appended off that grid does not lie on.
-                   damage_.note(node_entry_damage(byte_view(block), form), offset,
-                                damage_walk::node_tree);
-                   if (scanned)
-                       read_node_entries(byte_view(block), form, [&](const node_entry& entry) {
-                           entries.push_back({entry.first_block, entry.size});
-                           return false;
-                       });
-                   return false;
-               },
-               {&damage_, damage_walk::node_tree, il_lib_offset});
+    // The node blocks are checked as every view checks them (a million
+    // entries' tree takes most of a second, and asks for the Cancel as
+    // every node walk does).
+    if (!walk_node_tree(
+            file.number(), il_lib_offset + format::root_at(ib_unicode),
+            [&](int64_t, const QByteArray& block) {
+                if (scanned)
+                    read_node_entries(byte_view(block), form, [&](const node_entry& entry) {
+                        entries.push_back({entry.first_block, entry.size});
+                        return false;
+                    });
+            },
+            progress))
+        return false;
     if (!scanned) {
         note_cut_last_block(file.number());
         return true;
@@ -442,11 +400,16 @@ bool unv_library::note_entry_chains(const std::vector<scanned_block>* scanned,
     const chain_bounds bounds = chain_bounds_of_file(file.number());
     chain_reads load(chain_reads::keeping::on_grid);
     const auto walk_of = [](std::size_t i) { return static_cast<int64_t>(i) + 1; };
-    const std::vector<bool> met_at_first = claim_first_blocks(
+    // The claims tell that no block of the chains is read yet.
+    const std::optional<std::vector<bool>> claimed = claim_first_blocks(
         load, entries.size(), bounds.payload, [&](std::size_t i) { return entries[i].first; },
         [&](std::size_t, std::size_t, int64_t first) {
             damage_.note(damage_kind::shared_block, first, damage_walk::entry_chain);
-        });
+        },
+        [&] { return !progress || progress(0, bounds.payload); });
+    if (!claimed)
+        return false;
+    const std::vector<bool>& met_at_first = *claimed;
     // The blocks the scan read are read from what it kept of them. The rest
     // (a block off the grid of 512-byte blocks the scan counts from the
     // file's start, as an appended library's may be, one past the blocks the

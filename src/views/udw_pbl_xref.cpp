@@ -122,12 +122,7 @@ std::optional<udw_library_list::load_plan> udw_pbl_xref::plan_load() {
         // A cancelled or failed load lists no owner either. The old owners
         // go with the load's state, off the window's thread, and the new
         // ones come with their index.
-        idw_lib_xref_objectid.ShareDataOff();
-        idw_lib_xref_objectid.exchange_rows(read.cancelled || read.out_of_memory ? state->no_owners
-                                                                                 : state->owners);
-        dw_store* child = nullptr;
-        if (GetChild(owner_object, child) == 1 && child != nullptr)
-            idw_lib_xref_objectid.ShareData(*child);
+        hand_over_owners(read.cancelled || read.out_of_memory ? state->no_owners : state->owners);
         // The job sorted the rows unless the order reads more than their
         // columns, or the user gave one after the job had sorted them.
         if (!read.sorted)
@@ -176,14 +171,18 @@ void udw_pbl_xref::let_go_of_rows() {
     auto gone = std::make_shared<dw_store>();
     if (gone->SetDataObject(idw_lib_xref_objectid.DataObject()) != 1)
         return;
-    idw_lib_xref_objectid.ShareDataOff();
-    idw_lib_xref_objectid.exchange_rows(*gone);
     // The drop-down shares the empty owners, and its index of the old ones
     // goes with them.
+    hand_over_owners(*gone);
+    free_later(std::move(gone));
+}
+
+void udw_pbl_xref::hand_over_owners(dw_store& owners) {
+    idw_lib_xref_objectid.ShareDataOff();
+    idw_lib_xref_objectid.exchange_rows(owners);
     dw_store* child = nullptr;
     if (GetChild(owner_object, child) == 1 && child != nullptr)
         idw_lib_xref_objectid.ShareData(*child);
-    free_later(std::move(gone));
 }
 
 void udw_pbl_xref::fit_columns() {

@@ -67,6 +67,10 @@ protected:
 
 private:
     void fit_block_column();
+    // Gives the owners' store the rows of `owners`, which takes the old
+    // ones with their index, and shares them into the owner column's
+    // drop-down: the one way owners reach the drop-down.
+    void hand_over_owners(dw_store& owners);
 
     bool columns_fitted_ = false;
 };

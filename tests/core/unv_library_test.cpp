@@ -1435,24 +1435,30 @@ TEST(unv_library, the_cross_reference_walk_reports_each_megabyte_and_stops_when_
     ASSERT_EQ(plain.uf_load_library_xref(), 1);
     ASSERT_EQ(plain.xref_blocks().size(), std::size_t(walked / 512));
 
+    // The read tells the bytes of the blocks it read of those it reads;
+    // after it, the walk of the node tree from the root and the claim of
+    // the entry's first block tell that they begin, against the file's size.
+    using report = std::pair<int64_t, int64_t>;
+    const int64_t size = bytes.size();
     struct Case {
         int allowed;  // reports answered true before the first false; -1 all
         int16_t rc;
-        std::vector<int64_t> done;  // the bytes read at each report
+        std::vector<report> done;  // the bytes read at each report, of how many
     };
     const Case cases[] = {
-        {-1, 1, {0, mib, 2 * mib}},  // before the first block, then after each megabyte
-        {0, 0, {0}},                 // stopped before reading
-        {2, 0, {0, mib, 2 * mib}},   // stopped after two megabytes
+        // Before the first block, then after each megabyte; then the nodes
+        // and the claims.
+        {-1, 1, {{0, walked}, {mib, walked}, {2 * mib, walked}, {0, size}, {0, size}}},
+        {0, 0, {{0, walked}}},                                    // stopped before reading
+        {2, 0, {{0, walked}, {mib, walked}, {2 * mib, walked}}},  // stopped after two megabytes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.allowed);
         unv_library library;
         ASSERT_EQ(library.uf_set_filename(path), 1);
-        std::vector<int64_t> done;
+        std::vector<report> done;
         const int16_t rc = library.uf_load_library_xref([&](int64_t at, int64_t total) {
-            EXPECT_EQ(total, walked);
-            done.push_back(at);
+            done.emplace_back(at, total);
             return c.allowed < 0 || static_cast<int>(done.size()) <= c.allowed;
         });
         EXPECT_EQ(rc, c.rc);
@@ -1474,21 +1480,30 @@ TEST(unv_library, the_cross_reference_walk_reports_each_megabyte_and_stops_when_
 
 // After its read, a cross-reference of many entries takes a while in each
 // of its steps: the owners made of the nodes, the blocks stamped with the
-// owners whose chains reach them, the walk of every entry's chain. Each asks
-// for the Cancel every few thousand owners or blocks, and a no in any of them
-// ends the load there, as in the read, keeping nothing; the block owners'
-// walk alike. Where a question comes from is told by what the library holds
-// when asked: its blocks read, its owners made, the entries' blocks stamped.
+// owners whose chains reach them, the walk of the node tree from the root,
+// the claim of every entry's first block, the walk of every entry's chain.
+// Each asks for the Cancel every few thousand owners, blocks or entries (the
+// node walk every 64 node blocks), and a no in any of them ends the load
+// there, as in the read, keeping nothing; the block owners' walk alike.
+// Where a question comes from is told by what the library holds when asked:
+// its blocks read, its owners made, the entries' blocks stamped; after that,
+// by what the walks tell: the node walk the bytes of the node blocks it
+// read, from 0, the claims that no block of the chains is read yet (0), the
+// chains the blocks they read.
 TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stops_there) {
     constexpr int entries = 10'000;
+    constexpr int entries_per_node = 50;
     QTemporaryDir dir;
     library_writer writer(library_form::ansi);
     for (int i = 0; i < entries; ++i)
         writer.add_entry({QStringLiteral("e%1.srs").arg(i, 5, 10, QLatin1Char('0')),
                           source_data(library_form::ansi, "x"), QString(), 1330716950});
+    writer.set_entries_per_node(entries_per_node);
     library_layout layout;
     const QString path = test::write_file(dir, "many.pbl", writer.build(&layout));
     const int64_t blocks = layout.file_size / 512;
+    const auto nodes = static_cast<int64_t>(layout.nodes.size());
+    ASSERT_EQ(nodes, entries / entries_per_node);
     // The entries' blocks, as indexes of the block records.
     std::vector<std::size_t> data;
     for (const written_entry& entry : layout.entries)
@@ -1496,15 +1511,17 @@ TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stop
             data.push_back(static_cast<std::size_t>(at / 512));
     ASSERT_GE(data.size(), std::size_t(entries));
 
-    enum step { read, owners_made, stamped, chains, steps };
-    const char* const step_names[] = {"read", "owners made", "blocks stamped", "chains walked"};
+    enum step { read, owners_made, stamped, nodes_walked, claimed, chains, steps };
+    const char* const step_names[] = {"read",         "owners made", "blocks stamped",
+                                      "nodes walked", "claimed",     "chains walked"};
     std::vector<uint32_t> owners;
     struct Case {
         const char* walk;
         std::function<int16_t(unv_library&, const unv_library::walk_progress&)> load;
         std::function<std::size_t(const unv_library&)> kept;  // the blocks' records
         std::function<int64_t(const unv_library&, std::size_t)> owner_of;
-        // Its last step: FileMon's owners read walks no entry's chain.
+        // Its last step: FileMon's owners read walks the node tree for what
+        // its records tell, and no entry's chain.
         step last;
     };
     const Case cases[] = {
@@ -1520,7 +1537,7 @@ TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stop
              return l.uf_load_block_owners(owners, p);
          },
          [&](const unv_library&) { return owners.size(); },
-         [&](const unv_library&, std::size_t i) { return int64_t(owners[i]); }, stamped},
+         [&](const unv_library&, std::size_t i) { return int64_t(owners[i]); }, nodes_walked},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.walk);
@@ -1533,8 +1550,10 @@ TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stop
             all_owners = library.xref_libentries().size();
             ASSERT_GE(all_owners, std::size_t(entries));
         }
-        // The step a question comes from.
-        const auto step_of = [&](const unv_library& library) {
+        // The step a question comes from, told `done`, after the questions
+        // `before` of the same load.
+        const auto step_of = [&](const unv_library& library, int64_t done,
+                                 const std::vector<step>& before) {
             if (int64_t(c.kept(library)) < blocks)
                 return read;
             if (library.xref_libentries().size() < all_owners)
@@ -1542,9 +1561,16 @@ TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stop
             const auto owned = std::count_if(data.begin(), data.end(), [&](std::size_t i) {
                 return c.owner_of(library, i) != 0;
             });
-            return owned == 0                            ? owners_made
-                   : owned < std::ptrdiff_t(data.size()) ? stamped
-                                                         : chains;
+            if (owned == 0)
+                return owners_made;
+            if (owned < std::ptrdiff_t(data.size()))
+                return stamped;
+            const step last = before.empty() ? read : before.back();
+            if (last < nodes_walked)
+                return nodes_walked;
+            if (last == nodes_walked || last == claimed)
+                return done == 0 ? claimed : last == claimed ? chains : nodes_walked;
+            return chains;
         };
 
         // Told all: every step asks, in their order, each as often as its
@@ -1554,8 +1580,8 @@ TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stop
             unv_library library;
             ASSERT_EQ(library.uf_set_filename(path), 1);
             EXPECT_EQ(c.load(library,
-                             [&](int64_t, int64_t) {
-                                 asked.push_back(step_of(library));
+                             [&](int64_t done, int64_t) {
+                                 asked.push_back(step_of(library, done, asked));
                                  return true;
                              }),
                       1);
@@ -1569,12 +1595,19 @@ TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stop
         // Every 4,096 steps of the stamping, an owner's walk begun or a block
         // passed: the entries alone take two each.
         EXPECT_GE(times(stamped), 2 * entries / 4096);
-        // The entries' chains' blocks, every megabyte of them read; nothing
-        // asked once the blocks are stamped where no chain is walked.
-        if (c.last == chains)
+        // Before the first node block of the tree, then after every 64.
+        EXPECT_EQ(times(nodes_walked), 1 + nodes / 64);
+        if (c.last == chains) {
+            // Before the first entry's block is claimed, then every 4,096
+            // entries; then the entries' chains' blocks, every megabyte of
+            // them read.
+            EXPECT_EQ(times(claimed), 1 + (entries - 1) / 4096);
             EXPECT_GE(times(chains), 1);
-        else
+        } else {
+            // Nothing claimed or asked where no chain is walked.
+            EXPECT_EQ(times(claimed), 0);
             EXPECT_EQ(times(chains), 0);
+        }
 
         // Stopped at the first question of each step: the load ends there,
         // asking nothing more and keeping nothing.
@@ -1587,8 +1620,8 @@ TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stop
             ASSERT_EQ(library.uf_set_filename(path), 1);
             std::vector<step> told;
             EXPECT_EQ(c.load(library,
-                             [&](int64_t, int64_t) {
-                                 told.push_back(step_of(library));
+                             [&](int64_t done, int64_t) {
+                                 told.push_back(step_of(library, done, told));
                                  return told.size() <= stop_at;
                              }),
                       0);
@@ -1636,11 +1669,12 @@ TEST(unv_library, the_object_list_reports_its_node_walk_and_entries_and_stops_wh
 
     // What the load tells, in order: before the node walk and after every
     // 64 node blocks of 3,072 bytes, against the file's size; before the
-    // rows are made of the 300 nodes; before the entries 1, 257 of 300.
+    // rows are made of the 300 nodes; before the entries' first blocks are
+    // claimed (no entry read yet); before the entries 1, 257 of 300.
     using report = std::pair<int64_t, int64_t>;
     const std::vector<report> walk = {
-        {0, size},          {64 * 3072, size}, {128 * 3072, size}, {192 * 3072, size},
-        {256 * 3072, size}, {0, entries},      {0, entries},       {256, entries},
+        {0, size},    {64 * 3072, size}, {128 * 3072, size}, {192 * 3072, size}, {256 * 3072, size},
+        {0, entries}, {0, entries},      {0, entries},       {256, entries},
     };
     struct Case {
         int allowed;  // reports answered true before the first false; -1 all
@@ -1651,8 +1685,9 @@ TEST(unv_library, the_object_list_reports_its_node_walk_and_entries_and_stops_wh
         {0, 0},   // stopped before the node walk
         {3, 0},   // stopped in the node walk
         {5, 0},   // stopped before the rows are made of the nodes
-        {6, 0},   // stopped before the first entry is read
-        {7, 0},   // stopped among the entries
+        {6, 0},   // stopped before the entries' first blocks are claimed
+        {7, 0},   // stopped before the first entry is read
+        {8, 0},   // stopped among the entries
     };
     const bool searches[] = {false, true};
     for (const bool search : searches)

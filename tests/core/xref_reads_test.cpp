@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 
 #include "core/library_damage.h"
@@ -51,27 +53,40 @@ const block_walk block_walks[] = {
 TEST(xref_reads, the_block_walks_read_the_file_once_for_its_blocks_and_its_chains) {
     // The cross-reference walks the chains from what the scan of the file
     // kept of each block, the owners' read walks none: the file's bytes are
-    // read once, and besides them only the library's header where the walk
-    // locates it and the node tree from the root, each node block once, each
-    // through a file buffer of at most 16 KiB; and the count's own line or
-    // two. A walk that read the chains' blocks again would read the entries'
-    // data twice.
+    // read once. Besides them the walk reads, through the file's buffer of
+    // 16 KiB (Qt's, which a read of less fills whole where the file goes
+    // on):
+    // - the library's header twice where the walk locates it: the first
+    //   block for its tag, then the tag again at the start found, and the
+    //   seek back to 0 empties the buffer;
+    // - the node tree from the root, each node block once, at most a buffer
+    //   each;
+    // - and the count's own line or two, well under a block.
+    // That is less than any one entry's chain: a walk that read the blocks
+    // of any chain a second time reads more.
     if (!bytes_read_by_process())
         GTEST_SKIP() << "the system does not count the bytes read here";
     QTemporaryDir dir;
     library_writer writer(library_form::ansi);
     for (int i = 0; i < 100; ++i)
         writer.add_entry({QStringLiteral("d_%1.srd").arg(i, 3, 10, QLatin1Char('0')),
-                          QByteArray(40 * 502, 'd')});
+                          QByteArray(200 * 502, 'd')});
     library_layout layout;
     const QString path = test::write_file(dir, "long.pbl", writer.build(&layout));
     int64_t data = 0;
-    for (const written_entry& entry : layout.entries)
-        data += static_cast<int64_t>(entry.blocks.size()) * format::block_size;
+    int64_t shortest_chain = std::numeric_limits<int64_t>::max();
+    for (const written_entry& entry : layout.entries) {
+        const int64_t chain = static_cast<int64_t>(entry.blocks.size()) * format::block_size;
+        data += chain;
+        shortest_chain = std::min(shortest_chain, chain);
+    }
     ASSERT_GT(data, layout.file_size * 9 / 10);
-    const int64_t tree = static_cast<int64_t>(layout.nodes.size()) * (16 << 10);
-    const int64_t header = 16 << 10;
-    const int64_t count = 1 << 10;
+    constexpr int64_t buffer = 16 << 10;
+    const int64_t header = 2 * std::min<int64_t>(buffer, layout.file_size);
+    const int64_t tree = static_cast<int64_t>(layout.nodes.size()) * buffer;
+    const int64_t count = format::block_size;
+    const int64_t besides = header + tree + count;
+    ASSERT_LT(besides, shortest_chain) << "a chain read twice would pass unseen";
     for (const block_walk& walk : block_walks) {
         SCOPED_TRACE(walk.name);
         unv_library library;
@@ -81,7 +96,7 @@ TEST(xref_reads, the_block_walks_read_the_file_once_for_its_blocks_and_its_chain
         const int64_t read = *bytes_read_by_process() - before;
         EXPECT_TRUE(library.damage().sound()) << damage_message(library.damage()).toStdString();
         EXPECT_GE(read, layout.file_size);
-        EXPECT_LE(read, layout.file_size + header + tree + count)
+        EXPECT_LE(read, layout.file_size + besides)
             << "the file is " << layout.file_size << " bytes, its data " << data;
     }
 }

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <vector>
 
+#include "base/heap_memory.h"
+
 namespace tarnvik {
 
 // A store filled and sorted on a thread of its own for a list (hundreds of
@@ -83,7 +85,7 @@ void dw_sort_in_runs(It first, It last, Less less, SortRun sort_run) {
     // its first touches cost the sort more than all its comparisons.
     std::vector<typename std::iterator_traits<It>::value_type> aside;
     if (n > dw_sort_run)
-        aside.reserve(n / 2);
+        reserve_in_large_pages(aside, n / 2);
     for (size_t width = dw_sort_run; width < n; width *= 2) {
         for (size_t at = 0; at + width < n; at += 2 * width) {
             const It left = first + at;

@@ -5,6 +5,8 @@
 
 #include "dw_rows.h"
 
+#include "base/heap_memory.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -313,6 +315,9 @@ int32_t dw_store::end_refill() {
     dw_rows& r = *rows_;
     r.cells.release_spare();
     const size_t n = r.cells.live_rows();
+    // Millions of rows' order and keys: room asked in large pages.
+    reserve_in_large_pages(r.primary, n);
+    reserve_in_large_pages(r.keys, n);
     r.primary.resize(n);
     std::iota(r.primary.begin(), r.primary.end(), 0u);
     r.keys.resize(n);

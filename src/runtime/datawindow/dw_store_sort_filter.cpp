@@ -4,6 +4,8 @@
 #include "dw_rows.h"
 #include "dw_store_context.h"
 
+#include "base/heap_memory.h"
+
 #include <algorithm>
 #include <bit>
 #include <numeric>
@@ -142,6 +144,15 @@ uint64_t ordered_bits(double d) {
     return (bits >> 63) ? ~bits : bits | (uint64_t{1} << 63);
 }
 
+// `v` made `n` long, its room asked in large pages: a sort's arrays of keys
+// and entries are as long as the list, millions of rows (see
+// advise_large_pages).
+template <class T>
+void size_in_large_pages(std::vector<T>& v, size_t n) {
+    reserve_in_large_pages(v, n);
+    v.resize(n);
+}
+
 // One criterion of a sort, read once for every row (by its place in the
 // order before the sort): a key that compares as an integer (numbers, dates,
 // times), a text, or any value (an expression).
@@ -230,11 +241,11 @@ char16_t* fold_text(QStringView s, char16_t* out, char& cased) {
 void read_texts(sort_column& k, const dw_table& cells, const dw_row_list& rows, int c) {
     const size_t n = rows.size();
     k.kind = sort_column::text;
-    k.texts.resize(n);
-    k.bits.resize(n);
-    k.bits2.resize(n);
-    k.folded_at.resize(n);
-    k.cased.resize(n);
+    size_in_large_pages(k.texts, n);
+    size_in_large_pages(k.bits, n);
+    size_in_large_pages(k.bits2, n);
+    size_in_large_pages(k.folded_at, n);
+    size_in_large_pages(k.cased, n);
     size_t total = 0, longest = 0;
     dw_interrupt_ticker ticker;
     for (size_t i = 0; i < n; ++i) {
@@ -289,9 +300,10 @@ struct narrow_sort_entry {
 // sort).
 template <class Entry>
 void take_order(dw_row_list& primary, const std::vector<Entry>& entries) {
-    dw_row_list sorted_rows(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-        sorted_rows[i] = primary[entries[i].at];
+    dw_row_list sorted_rows;
+    reserve_in_large_pages(sorted_rows, entries.size());
+    for (const Entry& e : entries)
+        sorted_rows.push_back(primary[e.at]);
     primary = std::move(sorted_rows);
 }
 
@@ -322,7 +334,7 @@ uint64_t ordered_cell(const dw_table& cells, uint32_t id, int c) {
 void sort_by_one_cell(dw_row_list& primary, const dw_table& cells, int c, bool descending) {
     const size_t n = primary.size();
     std::vector<narrow_sort_entry> rows, nulls;
-    rows.reserve(n);
+    reserve_in_large_pages(rows, n);
     for (uint32_t i = 0; i < n; ++i) {
         if (cells.is_null(primary[i], c))
             nulls.push_back({0, i});
@@ -350,7 +362,7 @@ bool sort_by_two_cells(dw_row_list& primary, const dw_table& cells, int c1, bool
         if (cells.is_null(id, c1) || cells.is_null(id, c2))
             return false;
     std::vector<sort_entry> rows;
-    rows.reserve(n);
+    reserve_in_large_pages(rows, n);
     for (uint32_t i = 0; i < n; ++i)
         rows.push_back(
             {ordered_cell(cells, primary[i], c1), ordered_cell(cells, primary[i], c2), i});
@@ -373,7 +385,7 @@ void sort_narrow(dw_row_list& primary, const std::vector<sort_column>& keys) {
     const size_t n = primary.size();
     const sort_column& first = keys.front();
     std::vector<narrow_sort_entry> rows, nulls;
-    rows.reserve(n);
+    reserve_in_large_pages(rows, n);
     for (uint32_t i = 0; i < n; ++i)
         (first.any_null && first.nulls[i] ? nulls : rows).push_back({first.bits[i], i});
     const auto before = [&](const narrow_sort_entry& a, const narrow_sort_entry& b) {
@@ -404,7 +416,7 @@ void sort_wide(dw_row_list& primary, const std::vector<sort_column>& keys, bool 
     const bool first_inline = first.kind == sort_column::ordered;
     const bool first_text = first.kind == sort_column::text;
     std::vector<sort_entry> rows, nulls;
-    rows.reserve(n);
+    reserve_in_large_pages(rows, n);
     for (uint32_t i = 0; i < n; ++i) {
         const sort_entry e{first.kind == sort_column::value ? 0 : first.bits[i],
                            second_inline ? keys[1].bits[i] : (first_text ? first.bits2[i] : 0), i};
@@ -503,7 +515,7 @@ int32_t dw_store::Sort() {
         const int c = sort_[k].column;
         if (c < 0) {
             key.kind = sort_column::value;
-            key.values.resize(n);
+            size_in_large_pages(key.values, n);
             for (size_t i = 0; i < n; ++i) {
                 QString error;
                 key.values[i] = sort_[k].expression->evaluate(int32_t(i + 1), ctx, &error);
@@ -512,7 +524,7 @@ int32_t dw_store::Sort() {
             }
             continue;
         }
-        key.nulls.resize(n);
+        size_in_large_pages(key.nulls, n);
         for (size_t i = 0; i < n; ++i)
             key.any_null |= (key.nulls[i] = cells.is_null(primary[i], c));
         const dw_type type = cells.type(c);
@@ -520,7 +532,7 @@ int32_t dw_store::Sort() {
             read_texts(key, cells, primary, c);
             continue;
         }
-        key.bits.resize(n);
+        size_in_large_pages(key.bits, n);
         dw_interrupt_ticker ticker;
         for (size_t i = 0; i < n; ++i) {
             ticker.tick();

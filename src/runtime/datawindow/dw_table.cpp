@@ -98,30 +98,44 @@ void dw_table::clear() {
     reset(std::move(types));
 }
 
+namespace {
+
+// `v` made `rows` long, growing as a vector grows; room for millions of
+// cells is asked in large pages before any of them is written (see
+// advise_large_pages).
+template <class T>
+void size_array(std::vector<T>& v, size_t rows, const T& value = T()) {
+    if (rows > v.capacity())
+        reserve_in_large_pages(v, std::max(rows, 2 * v.size()));
+    v.resize(rows, value);
+}
+
+}  // namespace
+
 void dw_table::size_arrays(size_t rows) {
     for (auto& c : columns_) {
         // New rows start null.
-        c.nulls.resize((rows + 63) / 64, ~uint64_t{0});
+        size_array(c.nulls, (rows + 63) / 64, ~uint64_t{0});
         switch (c.type) {
             case dw_type::string:
-                c.texts.resize(rows);
+                size_array(c.texts, rows);
                 break;
             case dw_type::long_:
             case dw_type::ulong:
-                c.ints.resize(rows);
+                size_array(c.ints, rows);
                 break;
             case dw_type::number:
             case dw_type::decimal:
-                c.numbers.resize(rows);
+                size_array(c.numbers, rows);
                 break;
             case dw_type::date:
-                c.dates.resize(rows);
+                size_array(c.dates, rows);
                 break;
             case dw_type::datetime:
-                c.datetimes.resize(rows);
+                size_array(c.datetimes, rows);
                 break;
             case dw_type::time:
-                c.times.resize(rows);
+                size_array(c.times, rows);
                 break;
         }
     }
@@ -189,6 +203,8 @@ dw_table::text_ref dw_table::store_text(QStringView s) {
             uint32_t(n), std::min<uint32_t>(std::min(last, max_in_chunk) * 2, max_in_chunk));
         chunk fresh;
         fresh.data = std::make_unique_for_overwrite<char16_t[]>(size);
+        // The texts of millions of rows fill chunks of megabytes.
+        advise_large_pages(fresh.data.get(), size * sizeof(char16_t));
         fresh.size = size;
         chunks_.push_back(std::move(fresh));
     }
