@@ -1682,8 +1682,9 @@ TEST(unv_library, the_object_list_reports_its_node_walk_and_entries_and_stops_wh
                 EXPECT_TRUE(library.damage().sound());
                 // A walk stopped once its rows were made sets them aside for
                 // the caller to free, who takes them once.
-                if (c.allowed >= 6)
+                if (c.allowed >= 6) {
                     EXPECT_EQ(library.take_stopped_rows().size(), std::size_t(entries));
+                }
                 EXPECT_TRUE(library.take_stopped_rows().empty());
             }
         }
