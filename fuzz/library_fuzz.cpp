@@ -3,7 +3,8 @@
 // chains), the block and chain readers, the read of a listed entry's data
 // that the entry actions use, the object list with its entry information, the
 // object list by kind, the block cross-reference with the owners of block
-// ranges, the node listing and the object-info records.
+// ranges, FileMon's owners of the blocks, the node listing and the
+// object-info records.
 // Whatever the bytes, each must return without a crash, a hang, a leak or
 // undefined behaviour, and without amplification: no chain collects more
 // payload than the input has bytes, and no walk yields more node blocks than
@@ -102,6 +103,14 @@ void require_damage(const library_damage& damage, const char* what,
     }
     const bool inside = damage.offset >= 0 && damage.offset < input_size;
     require_consistent(inside || (first_link && damage.offset == *first_link), what);
+}
+
+// Ends the run as a finding when two reads that give the same thing differ.
+void require_same(bool holds, const char* what) {
+    if (holds)
+        return;
+    std::fprintf(stderr, "Two reads of the file disagree: %s\n", what);
+    std::abort();
 }
 
 // The kinds that end a walk: a reader that reports success met none of them.
@@ -325,9 +334,11 @@ void analyse(const QString& path) {
                    first_past_end(library.damage(), rows));
     library.uf_get_pblcomment(path);
 
-    if (library.uf_load_library_xref() == 1) {
-        std::vector<s_xref_block> blocks;
-        library.uf_get_xref_data(&blocks, nullptr);
+    const bool xref_read = library.uf_load_library_xref() == 1;
+    std::vector<s_xref_block> blocks;
+    std::vector<s_xref_libentry> block_owners;
+    if (xref_read) {
+        library.uf_get_xref_data(&blocks, &block_owners);
         require_records(blocks.size(), "uf_load_library_xref");
         const auto count = static_cast<int32_t>(blocks.size());
         for (const int32_t from : {1, count / 2, count})
@@ -338,6 +349,30 @@ void analyse(const QString& path) {
     // the object list's load does.
     require_damage(library.damage(), "uf_load_library_xref damage",
                    first_past_end(library.damage(), rows));
+
+    // FileMon's owners of the blocks: the owners the cross-reference gives
+    // them, without its block records, from one scan of the file's blocks.
+    std::vector<uint32_t> owners;
+    const int16_t owned = library.uf_load_block_owners(owners);
+    require_records(owners.size(), "uf_load_block_owners");
+    require_damage(library.damage(), "uf_load_block_owners damage",
+                   first_past_end(library.damage(), rows));
+    require_same(owned == 1 || owners.empty(), "uf_load_block_owners: owners of a failed read");
+    require_same(owned != 1 || library.xref_blocks().empty(),
+                 "uf_load_block_owners kept block records");
+    require_same(xref_read == (owned == 1), "uf_load_block_owners result");
+    if (xref_read && owned == 1) {
+        const std::vector<s_xref_libentry>& named = library.xref_libentries();
+        require_same(named.size() == block_owners.size(), "uf_load_block_owners owners");
+        for (std::size_t i = 0; i < named.size() && i < block_owners.size(); ++i)
+            require_same(named[i].s_objectname == block_owners[i].s_objectname &&
+                             named[i].l_first_block == block_owners[i].l_first_block,
+                         "uf_load_block_owners owner");
+        require_same(owners.size() == blocks.size(), "uf_load_block_owners blocks");
+        for (std::size_t b = 0; b < owners.size() && b < blocks.size(); ++b)
+            require_same(owners[b] == static_cast<uint32_t>(blocks[b].i_object_idx),
+                         "uf_load_block_owners owner of a block");
+    }
     library.uf_load_library_xnod();
     require_records(library.xnod_blocks().size(), "uf_load_library_xnod");
     require_damage(library.damage(), "uf_load_library_xnod damage");

@@ -234,7 +234,8 @@ int16_t unv_library::walk_objects(std::vector<s_libentry>& astr_rows,
     if (!load_lib_info(device))
         return -1;
     // A stopped walk leaves nothing: what it read so far is not the file's
-    // list, and what it met is no news about the file.
+    // list, and what it met is no news about the file. The rows it made are
+    // set aside for its caller to free (see take_stopped_rows).
     const auto stop = [&] {
         stopped_rows_.swap(astr_rows);
         std::vector<s_libentry>().swap(astr_rows);
@@ -247,21 +248,21 @@ int16_t unv_library::walk_objects(std::vector<s_libentry>& astr_rows,
     astr_rows.clear();
     // The rows of a million entries take seconds to be made: the making
     // asks for the Cancel as the walk does, told how many nodes it made.
-    if (inv_node->parse_rows_told(astr_rows, progress) != 1)
+    if (inv_node->parse_rows_while_still_wanted(astr_rows, progress) != 1)
         return stop();
     bool stopped = false;
-    std::function<bool(int64_t, int64_t)> rows_told;
+    std::function<bool(int64_t, int64_t)> entries_still_wanted;
     if (progress)
-        rows_told = [&](int64_t done, int64_t total) {
+        entries_still_wanted = [&](int64_t done, int64_t total) {
             stopped = !progress(done, total);
             return !stopped;
         };
     if (ib_unicode)
         unv_entity_w().uf_parse_entry_information(file.number(), astr_rows, &damage_,
-                                                  &istr_entry_damage, rows_told);
+                                                  &istr_entry_damage, entries_still_wanted);
     else
         unv_entity().uf_parse_entry_information(file.number(), astr_rows, &damage_,
-                                                &istr_entry_damage, rows_told);
+                                                &istr_entry_damage, entries_still_wanted);
     if (stopped)
         return stop();
     note_cut_last_block(file.number());
@@ -299,14 +300,12 @@ int16_t unv_library::hand_over_objects(std::vector<s_libentry>& astr_rows,
     std::vector<s_libentry> rows;
     if (const int16_t rc = walk_objects(rows, progress); rc != 1) {
         if (rc == 0) {
-            std::vector<s_libentry>().swap(istr_libentry);
             std::vector<library_damage>().swap(istr_entry_damage);
             std::vector<s_libentry>().swap(astr_rows);
         }
         return rc;
     }
     // The rows change hands: the object keeps none of them.
-    std::vector<s_libentry>().swap(istr_libentry);
     astr_rows = std::move(rows);
     return 1;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/library_damage.h"
@@ -85,14 +86,15 @@ public:
     // Every entry of the library, node by node in pre-order (a node, its left
     // subtree, its right subtree), completed from each entry's first data
     // block, handed to astr_rows with every row's file name set to the name
-    // given to uf_set_filename: the object keeps no copy (libentries() is
-    // left empty), so that a list of a million entries is neither held twice
-    // nor copied, and entry_damage() holds the damage per row of astr_rows.
+    // given to uf_set_filename: the object keeps no copy, so that a list of a
+    // million entries is neither held twice nor copied, and entry_damage()
+    // holds the damage per row of astr_rows.
     // 1: astr_rows is replaced (empty for a library without entries); -1
     // when the file holds no library or cannot be opened: astr_rows, the
     // object list and the node parser are left as they were. 0 when
     // `progress` stopped the load: astr_rows and the object list are then
-    // empty and no damage is noted. It is told before the node walk and
+    // empty, no damage is noted, and the rows the walk had made are set
+    // aside (see take_stopped_rows). It is told before the node walk and
     // after every 64 node blocks, with the bytes of the node blocks read of
     // the file's size (the most the walk may read), then before the first
     // entry read and before every 256 more, with the entries read and their
@@ -251,7 +253,11 @@ public:
     const library_damage& damage() const { return damage_; }
 
     // --- products of the last walks
-    const std::vector<s_libentry>& libentries() const { return istr_libentry; }
+    // The rows a stopped walk of the object list had made (see
+    // uf_load_library_dump_fast), set aside rather than freed in the walk:
+    // a million rows take a while to free, which their owner does where it
+    // likes, off the threads a user waits on. The object keeps none after.
+    std::vector<s_libentry> take_stopped_rows() { return std::exchange(stopped_rows_, {}); }
     // Per row of the rows the object list's walk handed over
     // (uf_load_library_dump_fast or uf_librarydirectory), the block two entries' chains name where
     // the row's chain met one (its data is then not its own alone), else none.
@@ -334,12 +340,10 @@ private:
 
     QString is_filename;
     QString is_libname;  // unused; kept with the object's data
-    std::vector<s_libentry> istr_libentry;
-    std::vector<library_damage> istr_entry_damage;  // per row of istr_libentry
-    // The rows a stopped walk had made, set aside rather than freed in the
-    // walk: they go with the object (or its next walk), which its owner
-    // frees where it likes, so that an ending program need not wait for a
-    // million rows to be freed.
+    // Per row of the rows the object list's walk handed over last.
+    std::vector<library_damage> istr_entry_damage;
+    // The rows a stopped walk had made, until take_stopped_rows takes them
+    // or the object goes.
     std::vector<s_libentry> stopped_rows_;
     std::unique_ptr<unv_node> inv_node;
     std::vector<s_xref_block> istr_xref_block;

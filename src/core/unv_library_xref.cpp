@@ -353,8 +353,8 @@ int16_t unv_library::scan_xref_blocks(Visit&& visit, std::vector<scanned_block>*
     // The entries follow the tags among the owners. A million entries take a
     // while to become owners: the Cancel is asked for as the scan asks, with
     // every block read.
-    if (inv_node->parse_owners_told(istr_xref_libentry,
-                                    [&](int64_t, int64_t) { return !stopped(); }) == 0)
+    if (inv_node->parse_owners_while_still_wanted(
+            istr_xref_libentry, [&](int64_t, int64_t) { return !stopped(); }) == 0)
         return 0;
     return 1;
 }

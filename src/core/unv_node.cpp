@@ -133,15 +133,15 @@ QByteArray unv_node::uf_node(int32_t ai_index) const {
 }
 
 int16_t unv_node::uf_parse(std::vector<s_libentry>& astr_libentry) const {
-    return parse_rows_told(astr_libentry, {});
+    return parse_rows_while_still_wanted(astr_libentry, {});
 }
 
 int32_t unv_node::uf_parse_xref(std::vector<s_xref_libentry>& astr_xref_libentry) const {
-    return parse_owners_told(astr_xref_libentry, {});
+    return parse_owners_while_still_wanted(astr_xref_libentry, {});
 }
 
-int16_t unv_node::parse_rows_told(std::vector<s_libentry>& astr_libentry,
-                                  const parse_progress& progress) const {
+int16_t unv_node::parse_rows_while_still_wanted(std::vector<s_libentry>& astr_libentry,
+                                                const parse_progress& progress) const {
     const encoding form = this->form();
     const format::entry_layout& at = layout_of(form);
     unv_long lnv_long;
@@ -189,8 +189,8 @@ int16_t unv_node::parse_rows_told(std::vector<s_libentry>& astr_libentry,
     return stopped ? 0 : 1;
 }
 
-int32_t unv_node::parse_owners_told(std::vector<s_xref_libentry>& astr_xref_libentry,
-                                    const parse_progress& progress) const {
+int32_t unv_node::parse_owners_while_still_wanted(std::vector<s_xref_libentry>& astr_xref_libentry,
+                                                  const parse_progress& progress) const {
     const encoding form = this->form();
     std::size_t made = 0;
     bool stopped = false;

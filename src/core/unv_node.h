@@ -60,14 +60,14 @@ public:
     // entries takes seconds to be made into rows, and a Cancel must not wait
     // for them. 1 when every node was read; 0 when `progress` stopped it:
     // the rows written so far are then in the array, the others as they were.
-    int16_t parse_rows_told(std::vector<s_libentry>& astr_libentry,
-                            const parse_progress& progress) const;
+    int16_t parse_rows_while_still_wanted(std::vector<s_libentry>& astr_libentry,
+                                          const parse_progress& progress) const;
     // uf_parse_xref in the parser's form that asks `progress` before every
     // rows_per_ask owners after the first (a small library is not asked):
     // what uf_parse_xref returns, or 0 when `progress` stopped it, with the
     // owners appended so far in the array.
-    int32_t parse_owners_told(std::vector<s_xref_libentry>& astr_xref_libentry,
-                              const parse_progress& progress) const;
+    int32_t parse_owners_while_still_wanted(std::vector<s_xref_libentry>& astr_xref_libentry,
+                                            const parse_progress& progress) const;
     // How many rows (owners) are made between two questions.
     static constexpr std::size_t rows_per_ask = 4096;
 

@@ -20,10 +20,10 @@ search_scan_worker::search_scan_worker() {
 }
 
 search_scan_worker::~search_scan_worker() {
-    // The library object keeps the rows of a read stopped in its walk until
-    // it goes: they are freed on a thread of their own, or kept while the
-    // program ends, which would otherwise wait for a million rows to be
-    // freed here before its reader thread may end.
+    // What the library object holds of its last read (the node blocks of a
+    // million entries, the damage per row) is freed on a thread of its own,
+    // or kept while the program ends, which would otherwise wait for it to
+    // be freed here before its reader thread may end.
     if (library_)
         udw_library_list::free_later(std::shared_ptr<unv_library>(std::move(library_)));
 }
@@ -33,10 +33,12 @@ namespace {
 std::function<void(const QString&, int64_t, int64_t)> progress_hook;
 std::function<void(const library_scan&)> read_hook;
 
-// What a stopped read had made: its slices and the directory's rows.
+// What a stopped read had made: its slices, the directory's rows, and the
+// rows of a walk it stopped.
 struct made_rows {
     std::vector<std::unique_ptr<uds_libraryobjects>> slices;
     std::vector<s_libentry> entries;
+    std::vector<s_libentry> walked;
 };
 
 }  // namespace
@@ -83,14 +85,19 @@ std::shared_ptr<library_scan> search_scan_worker::read_library(
     // it made so far nor the damage it met. What it made is let go of as
     // the lists' loads let go of theirs, so that neither the sheet's stop
     // nor the program's end waits for a million rows to be freed here.
-    const auto stop = [&result, &entries] {
+    // The rows a walk the stop ended had made, which the library object set
+    // aside, go with them: the next read of the object does not find them
+    // still held.
+    const auto stop = [&result, &entries, &library] {
         result->stopped = true;
         result->rows = 0;
-        if (!result->slices.empty() || entries.capacity() > 0) {
+        std::vector<s_libentry> set_aside = library.take_stopped_rows();
+        if (!result->slices.empty() || entries.capacity() > 0 || set_aside.capacity() > 0) {
             for (const auto& slice : result->slices)
                 slice->moveToThread(nullptr);  // freed on another thread
             udw_library_list::free_later(std::make_shared<made_rows>(
-                made_rows{std::exchange(result->slices, {}), std::exchange(entries, {})}));
+                made_rows{std::exchange(result->slices, {}), std::exchange(entries, {}),
+                          std::move(set_aside)}));
         }
         result->damaged = {};
         result->damage = {};

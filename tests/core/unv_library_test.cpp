@@ -161,16 +161,12 @@ TEST(unv_library, walks_the_node_tree_in_pre_order_in_both_forms) {
             EXPECT_EQ(names(dump), order);
             for (const auto& row : dump)
                 EXPECT_EQ(row.s_filename, path);
-            // Handed over: the object keeps none of them.
-            EXPECT_TRUE(library.libentries().empty());
 
             std::vector<s_libentry> directory;
             ASSERT_EQ(library.uf_librarydirectory(directory), 1);
             EXPECT_EQ(names(directory), order);
             for (const auto& row : directory)
                 EXPECT_TRUE(row.s_filename.isEmpty());
-            // Handed over as the object list's rows are.
-            EXPECT_TRUE(library.libentries().empty());
         }
     }
 }
@@ -1336,8 +1332,6 @@ TEST(unv_library, lists_objects_kind_by_kind) {
     EXPECT_EQ(listed, expected);
     EXPECT_EQ(objects[2].s_comment, "Main window");
     EXPECT_EQ(objects[2].s_modified, "2012-03-02 19:35:50");
-    // The object list of the walks stays as it was.
-    EXPECT_TRUE(library.libentries().empty());
 }
 
 TEST(unv_library, reports_kinds_whose_lines_do_not_all_import) {
@@ -1417,7 +1411,7 @@ TEST(unv_library, the_older_location_works_on_an_open_file) {
 
 namespace tarnvik {
 
-TEST(unv_library, the_cross_reference_walk_reports_each_megabyte_and_stops_when_told) {
+TEST(unv_library, the_cross_reference_walk_reports_each_megabyte_and_stops_when_no_longer_wanted) {
     // A library padded to 3 MiB and 100 bytes: 6,144 whole blocks, the bytes
     // past them outside the walk.
     QTemporaryDir dir;
@@ -1635,7 +1629,7 @@ TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stop
     }
 }
 
-TEST(unv_library, the_object_list_reports_its_node_walk_and_entries_and_stops_when_told) {
+TEST(unv_library, the_object_list_reports_its_node_walk_and_entries_and_stops_when_no_longer_wanted) {
     // The object list's load and the search's directory read are one walk:
     // both tell it and stop alike, and differ only in the rows' file name.
     // 300 entries, one per node block: 300 node blocks, then 300 entries to
@@ -1720,13 +1714,17 @@ TEST(unv_library, the_object_list_reports_its_node_walk_and_entries_and_stops_wh
                 }
                 EXPECT_EQ(library.damage(), plain.damage());
                 EXPECT_EQ(library.entry_damage(), plain.entry_damage());
-                // Handed over, and kept no more.
-                EXPECT_TRUE(library.libentries().empty());
+                EXPECT_TRUE(library.take_stopped_rows().empty());
             } else {
                 EXPECT_TRUE(rows.empty());
-                EXPECT_TRUE(library.libentries().empty());
                 EXPECT_TRUE(library.entry_damage().empty());
                 EXPECT_TRUE(library.damage().sound());
+                // A walk stopped once its rows were made sets them aside for
+                // the caller to free, who takes them once.
+                if (c.allowed >= 6) {
+                    EXPECT_EQ(library.take_stopped_rows().size(), std::size_t(entries));
+                }
+                EXPECT_TRUE(library.take_stopped_rows().empty());
             }
         }
 }

@@ -133,7 +133,7 @@ TEST(unv_node, lists_more_rows_than_a_16_bit_counter_holds) {
 
 // The rows of a large library take seconds to be made of its nodes: the
 // making asks, before the first node and every few thousand rows, whether it
-// is still wanted, and stops where it is told no, in both forms; no step
+// is still wanted, and stops where the answer is no, in both forms; no step
 // between two questions moves the rows made.
 TEST(unv_node, the_making_of_rows_asks_for_the_cancel_every_few_thousand_rows) {
     constexpr int entries = 10'000;
@@ -164,10 +164,11 @@ TEST(unv_node, the_making_of_rows_asks_for_the_cancel_every_few_thousand_rows) {
             SCOPED_TRACE(c.allowed);
             std::vector<std::pair<int64_t, int64_t>> told;
             std::vector<s_libentry> rows;
-            const int16_t rc = parser->parse_rows_told(rows, [&](int64_t done, int64_t total) {
-                told.emplace_back(done, total);
-                return c.allowed < 0 || static_cast<int>(told.size()) <= c.allowed;
-            });
+            const int16_t rc =
+                parser->parse_rows_while_still_wanted(rows, [&](int64_t done, int64_t total) {
+                    told.emplace_back(done, total);
+                    return c.allowed < 0 || static_cast<int>(told.size()) <= c.allowed;
+                });
             EXPECT_EQ(rc, c.rc);
             EXPECT_EQ(told.size(), c.allowed < 0 ? 3u : std::size_t(c.allowed) + 1);
             // The nodes made into rows of all the nodes, growing.
@@ -196,12 +197,13 @@ TEST(unv_node, the_making_of_rows_asks_for_the_cancel_every_few_thousand_rows) {
             SCOPED_TRACE(go_on ? "owners, told all" : "owners, stopped at the first question");
             int asked = 0;
             std::vector<s_xref_libentry> owners;
-            const int32_t rc = parser->parse_owners_told(owners, [&](int64_t done, int64_t total) {
-                ++asked;
-                EXPECT_LT(done, total);
-                EXPECT_EQ(total, nodes);
-                return go_on;
-            });
+            const int32_t rc =
+                parser->parse_owners_while_still_wanted(owners, [&](int64_t done, int64_t total) {
+                    ++asked;
+                    EXPECT_LT(done, total);
+                    EXPECT_EQ(total, nodes);
+                    return go_on;
+                });
             EXPECT_EQ(rc, go_on ? nodes + 1 : 0);
             EXPECT_EQ(asked, go_on ? 2 : 1);
             ASSERT_EQ(owners.size(), go_on ? std::size_t(entries) : unv_node::rows_per_ask);

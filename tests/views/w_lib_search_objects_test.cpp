@@ -24,6 +24,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <semaphore>
 #include <set>
 #include <thread>
@@ -56,6 +58,7 @@
 #include "views/search_scan_worker.h"
 #include "views/search_view_openers.h"
 #include "views/uds_libraryobjects.h"
+#include "views/udw_library_list.h"
 #include "views/udw_pbl_dump.h"
 #include "views/uo_seach_properties.h"
 #include "views/w_lib_search_objects.h"
@@ -1310,6 +1313,99 @@ TEST(search_scan_worker, a_large_library_comes_in_slices) {
     const auto none = search_scan_worker::read_library(library, 1, junk, "junk.pbl", "");
     EXPECT_FALSE(none->located);
     EXPECT_TRUE(none->slices.empty());
+}
+
+// A read that a stop ends lets go of the rows it made, those its library
+// object set aside among them, as the lists let go of theirs: on a thread of
+// their own, not the reader's, and before the next read of that object
+// begins, which finds none of them still held.
+TEST(search_scan_worker, a_stopped_read_lets_go_of_its_rows_before_the_next_read) {
+    QTemporaryDir dir;
+    QStringList names;
+    for (int i = 0; i < 3000; ++i)
+        names << QStringLiteral("w_%1.srw").arg(i, 4, 10, QLatin1Char('0'));
+    const QString path = test::write_file(dir, "big.pbl", library_of(names));
+    const QString next = test::write_file(dir, "next.pbl", library_of({"w_next.srw"}));
+
+    // The questions a whole read's walk asks: the last one comes among the
+    // entries (before every 256th), once every row is made.
+    int questions = 0;
+    {
+        search_scan_worker::set_progress_hook(
+            [&](const QString&, int64_t, int64_t) { ++questions; });
+        unv_library whole;
+        const auto scan = search_scan_worker::read_library(whole, 1, path, "big.pbl", "");
+        search_scan_worker::set_progress_hook({});
+        ASSERT_EQ(scan->rows, names.size());
+    }
+    ASSERT_GT(questions, 1);
+
+    struct Case {
+        const char* what;
+        int stop_at;     // the question answered no
+        bool rows_made;  // the walk had made rows when it stopped
+    };
+    const Case cases[] = {
+        {"stopped at the node walk's first question", 1, false},
+        {"stopped among the entries", questions, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Where what the lists let go of is freed: the hook runs on that
+        // thread, before it frees it. Taken off again once every such thread
+        // has ended, however the case ends.
+        struct frees_seen {
+            std::mutex mutex;
+            std::vector<std::thread::id> on;
+            frees_seen() {
+                udw_library_list::set_free_hook([this] {
+                    const std::lock_guard lock(mutex);
+                    on.push_back(std::this_thread::get_id());
+                });
+            }
+            ~frees_seen() {
+                udw_library_list::cancel_and_join_all();
+                udw_library_list::set_free_hook({});
+                search_scan_worker::set_progress_hook({});
+            }
+            std::vector<std::thread::id> threads() {
+                const std::lock_guard lock(mutex);
+                return on;
+            }
+        } frees;
+        unv_library library;
+        int asked = 0;
+        const auto stopped = search_scan_worker::read_library(library, 2, path, "big.pbl", "",
+                                                              [&] { return ++asked < c.stop_at; });
+        EXPECT_TRUE(stopped->stopped);
+        EXPECT_EQ(stopped->rows, 0);
+        EXPECT_TRUE(stopped->slices.empty());
+
+        // What the object still holds of the stopped read, as the next read
+        // of it begins.
+        std::optional<std::size_t> held_at_next;
+        search_scan_worker::set_progress_hook([&](const QString& read, int64_t, int64_t) {
+            if (read == next && !held_at_next)
+                held_at_next = library.take_stopped_rows().size();
+        });
+        const auto after = search_scan_worker::read_library(library, 3, next, "next.pbl", "");
+        search_scan_worker::set_progress_hook({});
+        EXPECT_EQ(after->rows, 1);
+        ASSERT_TRUE(held_at_next.has_value());
+        EXPECT_EQ(*held_at_next, 0u) << "the next read found the stopped read's rows held";
+
+        if (c.rows_made) {
+            const QDeadlineTimer deadline(60'000);
+            while (frees.threads().empty() && !deadline.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        udw_library_list::cancel_and_join_all();
+        const auto on = frees.threads();
+        // One hand-over of what the stopped read made, and none of nothing.
+        EXPECT_EQ(on.size(), c.rows_made ? 1u : 0u) << "the stopped read's rows were not let go";
+        for (const auto& thread : on)
+            EXPECT_NE(thread, std::this_thread::get_id()) << "freed on the reader's thread";
+    }
 }
 
 // The frame's exit asks a search under way and a changed text before any

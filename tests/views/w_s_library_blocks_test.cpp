@@ -1486,35 +1486,74 @@ TEST_F(w_s_library_blocks_test, a_header_click_after_the_job_sorted_orders_the_r
     }
 }
 
-// What the cross-reference works out of its owners for the window, the
-// drop-down's index of their ids and the names its first load fits the
-// column to (a million owners take seconds), is worked out on the load's
-// thread: neither the window's take nor its first paint of the owners'
-// names reads the owners' drop-down whole.
-TEST_F(w_s_library_blocks_test, the_owners_drop_down_is_read_whole_off_the_window_s_thread) {
+// What a list's first load works out of every row for the window is worked
+// out on the load's thread: neither the window's take nor its first paint
+// reads the rows whole. The cross-reference's drop-down of owners, indexed by
+// their ids and measured for the names the column is fitted to (a million
+// owners take seconds); the object list's versions, one row of each, which
+// its version column is fitted to (a million entries take a second), whether
+// the load sorts its rows or leaves them as the walk gave them, the order of
+// a new sheet.
+TEST_F(w_s_library_blocks_test, a_first_load_reads_no_rows_whole_on_the_window_s_thread) {
     const QByteArray bytes = small_library().build();
     const QString path = write(QStringLiteral("owners.pbl"), bytes);
     frame->show();
-    std::mutex mutex;
-    std::vector<std::thread::id> reads;
-    dw_store::set_dropdown_read_hook([&] {
-        const std::lock_guard lock(mutex);
-        reads.push_back(std::this_thread::get_id());
-    });
-    QPointer<w_s_library_blocks> sheet = w_s_library_xref::open_sheet(*frame, path);
-    ASSERT_FALSE(sheet.isNull());
-    udw_pbl_blocks& list = *sheet->dw_lib;
-    ASSERT_TRUE(turn_until([&] { return !list.loading(); }));
-    // The rows painted, each owner by its name.
-    ASSERT_TRUE(turn_until([&] { return list.last_paint().painted_rows > 0; }));
-    const auto expected = expected_xref(bytes, false);
-    ASSERT_EQ(list.RowCount(), int32_t(expected.size()));
-    expect_first_blocks(list, expected, list.RowCount());
-    dw_store::set_dropdown_read_hook({});
-    const std::lock_guard lock(mutex);
-    EXPECT_FALSE(reads.empty()) << "the owners were never indexed";
-    EXPECT_EQ(std::count(reads.begin(), reads.end(), std::this_thread::get_id()), 0)
-        << "the owners were read whole on the window's thread";
+    struct Case {
+        const char* name;
+        QString saved_order;  // the object list's, as a closed sheet left it
+        bool xref;            // else the object list
+    };
+    const Case cases[] = {
+        {"the cross-reference", QString(), true},
+        {"the object list in no order", QString(), false},
+        {"the object list by name", QStringLiteral("objectname A"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.app().gnv_app->uf_setprofilestring(QStringLiteral("w_s_library_dump"),
+                                               QStringLiteral("dw_lib_blocks_sort_expr"),
+                                               c.saved_order);
+        std::mutex mutex;
+        std::vector<std::thread::id> reads;
+        dw_store::set_read_whole_hook([&] {
+            const std::lock_guard lock(mutex);
+            reads.push_back(std::this_thread::get_id());
+        });
+        udw_base* list = nullptr;
+        if (c.xref) {
+            w_s_library_blocks* sheet = w_s_library_xref::open_sheet(*frame, path);
+            ASSERT_NE(sheet, nullptr);
+            list = sheet->dw_lib;
+        } else {
+            frame->wf_openfile(path);
+            auto* sheet = qobject_cast<w_s_library_dump*>(frame->get_active_sheet());
+            ASSERT_NE(sheet, nullptr);
+            list = sheet->dw_lib_blocks;
+        }
+        auto* loading = qobject_cast<udw_library_list*>(list);
+        ASSERT_NE(loading, nullptr);
+        ASSERT_TRUE(turn_until([&] { return !loading->loading(); }));
+        // The rows painted, each owner or version by its name.
+        ASSERT_TRUE(turn_until([&] { return list->last_paint().painted_rows > 0; }));
+        if (c.xref) {
+            const auto expected = expected_xref(bytes, false);
+            ASSERT_EQ(list->RowCount(), int32_t(expected.size()));
+            expect_first_blocks(static_cast<udw_pbl_blocks&>(*list), expected, list->RowCount());
+        } else {
+            ASSERT_GT(list->RowCount(), 0);
+            EXPECT_EQ(list->Describe(QStringLiteral("datawindow.table.sort")),
+                      c.saved_order.isEmpty() ? QStringLiteral("?") : c.saved_order);
+        }
+        dw_store::set_read_whole_hook({});
+        {
+            const std::lock_guard lock(mutex);
+            EXPECT_FALSE(reads.empty()) << "the rows were never read for the window";
+            EXPECT_EQ(std::count(reads.begin(), reads.end(), std::this_thread::get_id()), 0)
+                << "the rows were read whole on the window's thread";
+        }
+        frame->mdi_1()->closeAllSubWindows();
+        settle();
+    }
 }
 
 TEST_F(w_s_library_blocks_test,

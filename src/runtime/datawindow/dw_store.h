@@ -323,10 +323,11 @@ public:
     // rows builds it and the window's first look-up finds it ready. Asks
     // for the Cancel as the fill does. -1 for no such column, else 1.
     int32_t index_dropdown(const QString& data_column);
-    // Runs wherever the rows of a drop-down are read whole for a list (its
-    // index built, its texts listed); none by default. Tests see on which
+    // Runs wherever rows are read whole for what a list shows: a drop-down's
+    // (its index built, its texts listed), or a list's own (the first row of
+    // each value of a column found); none by default. Tests see on which
     // thread that happens. Set it while no list is loading.
-    static void set_dropdown_read_hook(std::function<void()> hook);
+    static void set_read_whole_hook(std::function<void()> hook);
     // This store shows the rows of `target` (its columns must agree): both
     // read and change the same rows. 1 or -1.
     int32_t ShareData(dw_store& target);

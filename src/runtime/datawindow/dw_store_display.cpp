@@ -12,17 +12,17 @@ namespace tarnvik {
 
 namespace {
 
-std::function<void()> dropdown_read_hook;
+std::function<void()> read_whole_hook;
 
-void tell_dropdown_read() {
-    if (dropdown_read_hook)
-        dropdown_read_hook();
+void tell_read_whole() {
+    if (read_whole_hook)
+        read_whole_hook();
 }
 
 }  // namespace
 
-void dw_store::set_dropdown_read_hook(std::function<void()> hook) {
-    dropdown_read_hook = std::move(hook);
+void dw_store::set_read_whole_hook(std::function<void()> hook) {
+    read_whole_hook = std::move(hook);
 }
 
 QString dw_store::shown_text(int32_t row, const QString& object) {
@@ -50,7 +50,7 @@ std::optional<QStringList> dw_store::dropdown_texts(const QString& name) {
         return std::nullopt;
     // A text that two rows hold is listed twice: set apart, it would cost
     // more than it spares.
-    tell_dropdown_read();
+    tell_read_whole();
     const int32_t rows = link.child->RowCount();
     QStringList texts;
     texts.reserve(rows);
@@ -63,6 +63,7 @@ std::vector<int32_t> dw_store::first_row_of_each_value(const QString& name) cons
     const dw_object* obj = def_.object(name);
     if (obj == nullptr)
         return {};
+    tell_read_whole();
     const int column = def_.column_of_object(*obj);
     const int32_t count = RowCount();
     std::vector<int32_t> rows;
@@ -143,7 +144,7 @@ int32_t dw_store::index_dropdown(const QString& data_column) {
 }
 
 void dw_store::build_dropdown_index(int data_column) {
-    tell_dropdown_read();
+    tell_read_whole();
     // Built aside, so that a Cancel while it is built leaves no half index.
     dropdown_index index;
     index.data_column = data_column;
