@@ -10,6 +10,7 @@
 
 #include "runtime/datawindow/dw_pdf_progress.h"
 #include "runtime/events.h"
+#include "runtime/painter_scope.h"
 
 namespace tarnvik {
 
@@ -371,13 +372,12 @@ void u_dw_preview::paintEvent(QPaintEvent* event) {
             } else if (const QImage* image = page_image(page)) {
                 painter.drawImage(rect.topLeft(), *image);
             } else {
-                painter.save();
+                const painter_scope page_scope(painter);
                 painter.setClipRect(rect & exposed);
                 painter.fillRect(rect, Qt::white);
                 painter.translate(rect.topLeft());
                 painter.scale(scale(), scale());
                 report().paint_page(painter, page);
-                painter.restore();
             }
         }
     emit page_painted();

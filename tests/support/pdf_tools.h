@@ -1,17 +1,20 @@
 #pragma once
 
 // What tests read of PDF files: the page count a file states, and through
-// independent readers, poppler's pdftotext and pdfinfo and qpdf's structure
-// check (a test that needs one skips when it is not installed).
+// independent readers, poppler's pdftotext, pdfinfo and pdftoppm and qpdf's
+// structure check (a test that needs one skips when it is not installed).
 
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <optional>
 #include <vector>
 
@@ -84,6 +87,69 @@ inline std::optional<std::vector<QSizeF>> pdf_page_sizes(const QString& path) {
         sizes.emplace_back(line.captured(1).toDouble(), line.captured(2).toDouble());
     }
     return sizes;
+}
+
+// A word of a PDF's text layer as pdftotext finds it, drawn or clipped away
+// alike: its page (1 the first), its box in points from the page's top left
+// corner, and its text.
+struct pdf_word {
+    int page = 0;
+    QRectF box;
+    QString text;
+};
+
+// Every word of a PDF file's text layer. None when pdftotext cannot read the
+// file.
+inline std::optional<std::vector<pdf_word>> pdf_words(const QString& path) {
+    const auto html = run_program(QStringLiteral("pdftotext"),
+                                  {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    if (!html)
+        return std::nullopt;
+    static const QRegularExpression item(
+        QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                       "yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    std::vector<pdf_word> words;
+    int page = 0;
+    QRegularExpressionMatchIterator found = item.globalMatch(*html);
+    while (found.hasNext()) {
+        const QRegularExpressionMatch m = found.next();
+        if (m.captured(0) == u"<page ") {
+            ++page;
+            continue;
+        }
+        QString text = m.captured(5);
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        const double left = m.captured(1).toDouble();
+        const double top = m.captured(2).toDouble();
+        words.push_back(
+            {page,
+             QRectF(left, top, m.captured(3).toDouble() - left, m.captured(4).toDouble() - top),
+             text});
+    }
+    return words;
+}
+
+// The picture of page `page` (1 the first) of a PDF file at `dpi` dots per
+// inch, as pdftoppm draws it. None when pdftoppm cannot draw it.
+inline std::optional<QImage> pdf_page_image(const QString& path, int page, int dpi) {
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return std::nullopt;
+    const QString root = dir.filePath(QStringLiteral("page"));
+    const QString number = QString::number(page);
+    if (!run_program(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                      QStringLiteral("-f"), number, QStringLiteral("-l"), number,
+                      QStringLiteral("-singlefile"), path, root}))
+        return std::nullopt;
+    QImage image(root + QStringLiteral(".png"));
+    if (image.isNull())
+        return std::nullopt;
+    return image.convertToFormat(QImage::Format_RGB32);
 }
 
 // Whether qpdf finds the file's structure and streams sound.

@@ -1,11 +1,17 @@
 // A list's PDF read as a reader of the file reads it: the words of its text
 // layer, as pdftotext finds them, are the words its cells and headings show,
 // whichever column the user last clicked (the list's edit field then stands
-// on that cell), through the list's own Save As and through File > Print.
+// on that cell), through the list's own Save As and through File > Print;
+// they stand where the page shows them, and the picture of File > Print, as
+// pdftoppm draws it, holds every cell the screen shows.
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -14,7 +20,10 @@
 #include "library_view_harness.h"
 #include "menus/frame_printer.h"
 #include "menus/m_frame.h"
+#include "runtime/datawindow/dw_report.h"
 #include "runtime/menu_item.h"
+#include "runtime/units.h"
+#include "runtime/window_state.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
 #include "support/make_active.h"
@@ -51,7 +60,8 @@ protected:
         return words;
     }
 
-    // The words of the PDF at `path` that no cell or heading shows.
+    // The words of the PDF at `path` that no cell or heading shows, whole
+    // or as far as the edge of the page or of the window cuts it.
     static QStringList stray_words(const QString& path, const QSet<QString>& shown) {
         const std::optional<QStringList> pages = test::pdf_page_texts(path);
         if (!pages)
@@ -60,13 +70,198 @@ protected:
         for (const QString& page : *pages)
             for (const QString& w : words_of(page))
                 if (!shown.contains(w) &&
-                    !std::all_of(w.begin(), w.end(), [](QChar c) { return c.isDigit(); }))
+                    !std::all_of(w.begin(), w.end(), [](QChar c) { return c.isDigit(); }) &&
+                    std::none_of(shown.begin(), shown.end(), [&w](const QString& whole) {
+                        return whole.startsWith(w) || whole.endsWith(w);
+                    }))
                     stray << w;
         return stray;
     }
+
+    // Prints the active sheet by File > Print into `pdf`, there being no
+    // printer.
+    void print_to(const QString& pdf) {
+        env.dialogs.answer_save(pdf);
+        frame->menu_id()->item(QStringLiteral("m_print"))->action()->trigger();
+        settle();
+    }
+
+    // Opens a library of objects named `names` in a sheet `width` pixels
+    // wide, the frame wide enough for it: the sheet, or null.
+    w_s_library_dump* open_sheet(const std::vector<QString>& names, int width) {
+        library_writer writer(library_form::ansi);
+        for (const QString& name : names)
+            writer.add_entry(
+                {name, source_data(library_form::ansi, QStringLiteral("forward\r\n"))});
+        const QString library = write(QStringLiteral("app.pbl"), writer.build());
+        frame->resize(width + 200, 700);
+        frame->show();
+        if (!test::make_active(*frame))
+            return nullptr;
+        w_s_library_dump* sheet = open(library);
+        if (sheet == nullptr)
+            return nullptr;
+        QWidget* window = window_of(sheet);
+        window->showNormal();
+        window->move(0, 0);
+        window->resize(width + window->width() - sheet->width(), 400);
+        settle();
+        return sheet;
+    }
 };
 
+// Where a point of `sheet` is on the page File > Print makes of it, in
+// pixels at the sheet's dots per inch from the paper's top left corner: the
+// sheet's top left corner stands a thousandth of an inch inside the
+// printer's margins.
+QPointF on_page(const QWidget& sheet, QPoint at) {
+    const QPointF margins = frame_printer().pageLayout().paintRect(QPageLayout::Inch).topLeft();
+    return QPointF(at) + QPointF((margins.x() + 0.001) * sheet.logicalDpiX(),
+                                 (margins.y() + 0.001) * sheet.logicalDpiY());
+}
+
+// Whether `image` holds the ink of a text in `area`: a few dark pixels,
+// more than a dotted line's run or a grid line's blur.
+bool has_ink(const QImage& image, const QRect& area) {
+    const QRect inside = area & image.rect();
+    int dark = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 80)
+                ++dark;
+    return dark >= 4;
+}
+
 }  // namespace
+
+TEST_F(list_pdf_text_test, the_picture_of_file_print_holds_every_cell_the_screen_shows) {
+    if (!test::has_program(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "pdftoppm is not installed";
+    // Two names that fill the Name column once it is narrowed, and the cells
+    // right of them: Offset, Offset (Hex), Size.
+    w_s_library_dump* sheet =
+        open_sheet({QStringLiteral("d_rej_reband_coil_list_for_invoice.srd"),
+                    QStringLiteral("d_rej_reband_coil_list_for_invoice.srw"),
+                    QStringLiteral("w_main.srw"), QStringLiteral("n_util.sru")},
+                   740);
+    ASSERT_NE(sheet, nullptr);
+    udw_pbl_dump& list = *sheet->dw_lib_blocks;
+    ASSERT_EQ(list.RowCount(), 4);
+    // The user narrows the Name column by its header's right edge, so that
+    // the long names fill it and are cut at its edge.
+    const QRect name = list.painted_rect(QStringLiteral("objectname"), 1);
+    const QPoint edge(name.right() + 1, name.top() / 2);
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, edge);
+    QTest::mouseMove(list.viewport(), edge - QPoint(40, 0));
+    QTest::mouseMove(list.viewport(), edge - QPoint(80, 0));
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, edge - QPoint(80, 0));
+    settle();
+    ASSERT_LT(list.painted_rect(QStringLiteral("objectname"), 1).width(), name.width() - 60);
+
+    const QImage screen = sheet->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString pdf = out.filePath(QStringLiteral("sheet.pdf"));
+    print_to(pdf);
+    const std::optional<QImage> paper = test::pdf_page_image(pdf, 1, sheet->logicalDpiX());
+    ASSERT_TRUE(paper.has_value());
+
+    // Every cell is looked at two pixels inside its edges, where its text's
+    // ink stands on both pictures, clear of the grid and the focus frame.
+    // The sheet is narrower than the paper, which shows the whole of it.
+    const QPoint viewport_at = list.viewport()->mapTo(sheet, QPoint(0, 0));
+    const QRect viewport = QRect(viewport_at, list.viewport()->size()) & sheet->rect();
+    QStringList long_rows_right_of_name;
+    QStringList missing;
+    for (int32_t row = 1; row <= list.RowCount(); ++row) {
+        const bool long_name = list.GetItemString(row, QStringLiteral("objectname")).size() > 30;
+        for (const dw_control::shown_column& c : list.shown_columns()) {
+            const QRect cell =
+                list.painted_rect(c.object, row).translated(viewport_at).adjusted(2, 2, -2, -2) &
+                viewport;
+            if (cell.isEmpty() || !has_ink(screen, cell))
+                continue;
+            if (long_name)
+                long_rows_right_of_name << c.object;
+            const QRect on_paper =
+                QRectF(on_page(*sheet, cell.topLeft()), QSizeF(cell.size())).toAlignedRect();
+            if (!has_ink(*paper, on_paper))
+                missing << QStringLiteral("row %1 %2").arg(row).arg(c.object);
+        }
+    }
+    // The screen shows the cells right of the long names.
+    for (const char* object : {"l_offset", "hexoffset", "size"})
+        EXPECT_EQ(long_rows_right_of_name.count(QString::fromLatin1(object)), 2) << object;
+    EXPECT_EQ(missing.join(u", ").toStdString(), "");
+}
+
+TEST_F(list_pdf_text_test, a_pdf_s_text_stands_where_its_page_shows_it) {
+    if (!test::has_program(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "pdftotext is not installed";
+    // A sheet of 605 pixels, narrower than its list: the columns right of
+    // Name lie beyond its edge, and the narrowed margin of the printed list
+    // cuts them on paper.
+    w_s_library_dump* sheet =
+        open_sheet({QStringLiteral("d_rej_reband_coil_list_for_invoice.srd"),
+                    QStringLiteral("w_main.srw"), QStringLiteral("n_util.sru")},
+                   605);
+    ASSERT_NE(sheet, nullptr);
+    udw_pbl_dump& list = *sheet->dw_lib_blocks;
+    ASSERT_EQ(list.RowCount(), 3);
+    ASSERT_GT(list.painted_rect(QStringLiteral("size"), 1).right(),
+              list.viewport()->mapFrom(sheet, QPoint(sheet->width(), 0)).x())
+        << "the list is wider than its sheet";
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+
+    struct Case {
+        const char* how;
+        bool by_print;  // File > Print, else the list's own Save As
+    };
+    const Case cases[] = {{"File > Print", true}, {"the list's Save As", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const QString pdf = out.filePath(QStringLiteral("%1.pdf").arg(c.by_print));
+        // What the page shows, in points from its top left corner: the
+        // sheet, or the paper inside its margins.
+        QRectF shown;
+        if (c.by_print) {
+            print_to(pdf);
+            const double points = 72.0 / sheet->logicalDpiX();
+            shown = QRectF(on_page(*sheet, QPoint(0, 0)) * points, QSizeF(sheet->size()) * points);
+        } else {
+            // The paper's right margin begins 30 points into the Name
+            // column, within the long name.
+            const QPageLayout paper = dw_report(list.store()).page_layout();
+            const auto points = [](double units) {
+                return convert_units(units, unit_conversion::x_units_to_pixels, 1.0) * 72 / 96;
+            };
+            const double name_at = paper.paintRect(QPageLayout::Point).left() +
+                                   points(list.Describe(QStringLiteral("objectname.x")).toDouble());
+            const double margin = paper.fullRect(QPageLayout::Point).width() - name_at - 30;
+            const double margin_units = margin / points(1000) * 1000;  // the scale is linear
+            ASSERT_EQ(
+                list.Modify(
+                    QStringLiteral("datawindow.print.margin.right=%1").arg(qRound(margin_units))),
+                "");
+            ASSERT_EQ(list.SaveAs(pdf, dw_save_type::pdf), 1);
+            shown = dw_report(list.store()).page_layout().paintRect(QPageLayout::Point);
+            ASSERT_NEAR(shown.right(), name_at + 30, 1);
+        }
+        const std::optional<std::vector<test::pdf_word>> words = test::pdf_words(pdf);
+        ASSERT_TRUE(words.has_value());
+        ASSERT_FALSE(words->empty());
+        // A word cut at an edge keeps the letter the edge cuts through, which
+        // is narrower than the word's line is high.
+        QStringList beyond;
+        for (const test::pdf_word& w : *words)
+            if (w.box.left() < shown.left() - w.box.height() ||
+                w.box.right() > shown.right() + w.box.height())
+                beyond << QStringLiteral("%1 at %2").arg(w.text).arg(w.box.left());
+        EXPECT_EQ(beyond.join(u", ").toStdString(), "")
+            << "shown from " << shown.left() << " to " << shown.right() << " points";
+    }
+}
 
 TEST_F(list_pdf_text_test, the_text_of_a_list_s_pdf_is_what_its_cells_show) {
     if (!test::has_program(QStringLiteral("pdftotext")))

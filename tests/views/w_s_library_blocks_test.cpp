@@ -565,6 +565,14 @@ TEST_F(w_s_library_blocks_test, the_pb_version_and_the_owner_names_show_whole_at
                 ++row;
             ASSERT_LE(row, list->RowCount());
             list->ScrollToRow(row);
+            // The sheet is wide enough to show the whole cell: a page shows
+            // only the letters within the window.
+            QWidget* sheet_window = list;
+            while (sheet_window != nullptr && qobject_cast<QMdiSubWindow*>(sheet_window) == nullptr)
+                sheet_window = sheet_window->parentWidget();
+            ASSERT_NE(sheet_window, nullptr);
+            frame->resize(std::max(frame->width(), 1800), frame->height());
+            sheet_window->resize(std::max(sheet_window->width(), 1600), sheet_window->height());
             settle();
             // The text as painted, in the font it is painted in, ends inside
             // its cell.

@@ -5,6 +5,7 @@
 #include "dw_color.h"
 #include "dw_control_layout.h"
 #include "dw_painter.h"
+#include "runtime/painter_scope.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -110,6 +111,11 @@ void dw_control::paintEvent(QPaintEvent* event) {
     ++paint_.paints;
     paint_.first_row = paint_.last_row = paint_.painted_rows = 0;
 
+    // Everything drawn is held to what is shown, which the painter's own
+    // clip tells the objects: the screen would clip it anyway, but a window
+    // printed to a PDF would keep the text of what lies outside as the file's
+    // text (the columns right of a window narrower than its list).
+    p.setClipRegion(region);
     p.fillRect(clip, dw_color(def.datawindow.value(u"color"), pal, pal.color(QPalette::Base))
                          .value_or(pal.color(QPalette::Base)));
 
@@ -159,7 +165,7 @@ void dw_control::paintEvent(QPaintEvent* event) {
                 paint_.first_row = row;
             paint_.last_row = row;
             ++paint_.painted_rows;
-            p.save();
+            const painter_scope row_scope(p);
             p.setClipRegion(region.intersected(band.toAlignedRect()));
             if (detail_colour) {
                 const QString c = has_expression(detail_colour)
@@ -183,14 +189,13 @@ void dw_control::paintEvent(QPaintEvent* event) {
                 p.setBrush(Qt::NoBrush);
                 p.drawRect(band.adjusted(0.5, 0.5, -0.5, -0.5));
             }
-            p.restore();
         }
     }
 
     // The header band stays in place over the rows.
     const QRect header_rect = QRectF(0, 0, width, hdr).toAlignedRect();
     if (hdr > 0 && region.intersects(header_rect)) {
-        p.save();
+        const painter_scope header_scope(p);
         p.setClipRegion(region.intersected(header_rect));
         const dw_band* header = def.band(u"header");
         if (header)
@@ -204,7 +209,6 @@ void dw_control::paintEvent(QPaintEvent* event) {
             p.setPen(grid_colour);
             p.drawLine(QPointF(0, hdr - 0.5), QPointF(width, hdr - 0.5));
         }
-        p.restore();
     }
 
     // The foreground layer lies over everything and scrolls sideways only.

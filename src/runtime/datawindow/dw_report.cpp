@@ -8,6 +8,7 @@
 #include "dw_pdf_merge.h"
 #include "dw_pdf_writer.h"
 #include "dw_store.h"
+#include "runtime/painter_scope.h"
 #include "runtime/units.h"
 
 #include <sys/stat.h>
@@ -321,7 +322,7 @@ void dw_report::paint_page(QPainter& painter, int page) {
     target.px_per_point = 96.0 / 72.0 * l.zoom;
     dw_painter objects(store_, target);
 
-    painter.save();
+    const painter_scope page_scope(painter);
     const int32_t first = l.first_row(page);
     const int32_t last = l.last_row(page);
     double y = l.top;
@@ -345,11 +346,10 @@ void dw_report::paint_page(QPainter& painter, int page) {
         painter.setFont(font);
         painter.setPen(Qt::black);
         const double h = std::max(l.bottom, 16.0);
-        painter.drawText(QRectF(l.left, l.page.height() - h, l.page.width() - l.left - l.right, h),
-                         Qt::AlignCenter | Qt::TextSingleLine,
-                         QStringLiteral("Page %1 of %2").arg(page).arg(l.pages()));
+        dw_draw_text(painter,
+                     QRectF(l.left, l.page.height() - h, l.page.width() - l.left - l.right, h),
+                     Qt::AlignCenter, QStringLiteral("Page %1 of %2").arg(page).arg(l.pages()));
     }
-    painter.restore();
 }
 
 void dw_report::paint_band(QPainter& painter, dw_painter& objects, const layout& l,
@@ -366,7 +366,7 @@ void dw_report::paint_band(QPainter& painter, dw_painter& objects, const layout&
     if (background.isValid() && background != Qt::white)
         painter.fillRect(QRectF(l.left, top, l.page.width() - l.left - l.right, height),
                          background);
-    painter.save();
+    const painter_scope band_scope(painter);
     painter.setClipRect(QRectF(l.left, top, l.page.width() - l.left - l.right, height));
     const QPointF origin(l.left, top);
     for (const dw_object& obj : def.objects)
@@ -375,7 +375,6 @@ void dw_report::paint_band(QPainter& painter, dw_painter& objects, const layout&
             if (objects.shown(obj, name, row))
                 objects.paint(painter, obj, name, row, origin);
         }
-    painter.restore();
 }
 
 void dw_report::paint_ruler(QPainter& painter, Qt::Orientation orientation, const QRectF& strip,
@@ -395,7 +394,7 @@ void dw_report::paint_ruler(QPainter& painter, Qt::Orientation orientation, cons
     };
 
     const QPalette palette = QGuiApplication::palette();
-    painter.save();
+    const painter_scope ruler_scope(painter);
     painter.setClipRect(strip);
     painter.fillRect(strip, palette.color(QPalette::Button));
     // The paper white, its margins shaded.
@@ -430,14 +429,13 @@ void dw_report::paint_ruler(QPainter& painter, Qt::Orientation orientation, cons
         if (whole && number > 0 && number % label_every == 0) {
             const QString text = QString::number(number);
             if (across)
-                painter.drawText(QRectF(at + 2, strip.top(), unit, depth * 0.6),
-                                 Qt::AlignLeft | Qt::AlignVCenter, text);
+                dw_draw_text(painter, QRectF(at + 2, strip.top(), unit, depth * 0.6),
+                             Qt::AlignLeft | Qt::AlignVCenter, text);
             else
-                painter.drawText(QRectF(strip.left(), at + 1, depth * 0.6, unit),
-                                 Qt::AlignHCenter | Qt::AlignTop, text);
+                dw_draw_text(painter, QRectF(strip.left(), at + 1, depth * 0.6, unit),
+                             Qt::AlignHCenter | Qt::AlignTop, text);
         }
     }
-    painter.restore();
 }
 
 std::vector<int> dw_report::pages_to_print() const {
@@ -516,10 +514,11 @@ int32_t dw_report::paint_pages(QPainter& painter, QPagedPaintDevice& device,
     return each_job_page(pages, copies, collate, [&](int page) {
         if (done > 0 && !device.newPage())
             return -1;
-        painter.save();
-        painter.scale(sx, sy);
-        paint_page(painter, page);
-        painter.restore();
+        {
+            const painter_scope scaled(painter);
+            painter.scale(sx, sy);
+            paint_page(painter, page);
+        }
         ++done;
         return page_told(progress, done, count);
     });
