@@ -52,6 +52,16 @@ void reserve_in_large_pages(std::vector<T>& v, std::size_t count) {
     v.swap(room);
 }
 
+// `v` made `count` long, new elements `value`: where it lacks the room, it
+// grows as a vector grows (to twice what it holds, or to `count` where that
+// is more), the new room asked in large pages (see reserve_in_large_pages).
+template <class T>
+void resize_in_large_pages(std::vector<T>& v, std::size_t count, const T& value = T()) {
+    if (count > v.capacity())
+        reserve_in_large_pages(v, std::max(count, 2 * v.size()));
+    v.resize(count, value);
+}
+
 // The bytes this process can hope to hold at most: the machine's physical
 // memory, capped by the process's limits on its address space and on its data
 // (RLIMIT_AS, RLIMIT_DATA) where they are set. What a file makes a reader

@@ -17,9 +17,9 @@ class dw_store;
 // within one page and leaves no file. The job reads the list between turns of
 // the event loop: until it ends, `view` and the windows that hold it stay open,
 // and a close asked of them meanwhile (their close box, Alt+F4, File > Exit)
-// closes them after it, the file written whole or, cancelled, not at all. 1 written, 0 cancelled,
-// -1 failed with the system's reason in `reason` where one is known; nothing is told to the user
-// here.
+// closes them after it, the file written whole or, cancelled, not at all.
+// 1 written, 0 cancelled, -1 failed with the system's reason in `reason` where
+// one is known; nothing is told to the user here.
 int32_t dw_save_pdf_with_progress(QWidget& view, dw_report_provider& pages, dw_store& store,
                                   const QString& file, QString& reason);
 

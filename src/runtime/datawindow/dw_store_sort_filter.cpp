@@ -144,15 +144,6 @@ uint64_t ordered_bits(double d) {
     return (bits >> 63) ? ~bits : bits | (uint64_t{1} << 63);
 }
 
-// `v` made `n` long, its room asked in large pages: a sort's arrays of keys
-// and entries are as long as the list, millions of rows (see
-// advise_large_pages).
-template <class T>
-void size_in_large_pages(std::vector<T>& v, size_t n) {
-    reserve_in_large_pages(v, n);
-    v.resize(n);
-}
-
 // One criterion of a sort, read once for every row (by its place in the
 // order before the sort): a key that compares as an integer (numbers, dates,
 // times), a text, or any value (an expression).
@@ -241,11 +232,11 @@ char16_t* fold_text(QStringView s, char16_t* out, char& cased) {
 void read_texts(sort_column& k, const dw_table& cells, const dw_row_list& rows, int c) {
     const size_t n = rows.size();
     k.kind = sort_column::text;
-    size_in_large_pages(k.texts, n);
-    size_in_large_pages(k.bits, n);
-    size_in_large_pages(k.bits2, n);
-    size_in_large_pages(k.folded_at, n);
-    size_in_large_pages(k.cased, n);
+    resize_in_large_pages(k.texts, n);
+    resize_in_large_pages(k.bits, n);
+    resize_in_large_pages(k.bits2, n);
+    resize_in_large_pages(k.folded_at, n);
+    resize_in_large_pages(k.cased, n);
     size_t total = 0, longest = 0;
     dw_interrupt_ticker ticker;
     for (size_t i = 0; i < n; ++i) {
@@ -515,7 +506,7 @@ int32_t dw_store::Sort() {
         const int c = sort_[k].column;
         if (c < 0) {
             key.kind = sort_column::value;
-            size_in_large_pages(key.values, n);
+            resize_in_large_pages(key.values, n);
             for (size_t i = 0; i < n; ++i) {
                 QString error;
                 key.values[i] = sort_[k].expression->evaluate(int32_t(i + 1), ctx, &error);
@@ -524,7 +515,7 @@ int32_t dw_store::Sort() {
             }
             continue;
         }
-        size_in_large_pages(key.nulls, n);
+        resize_in_large_pages(key.nulls, n);
         for (size_t i = 0; i < n; ++i)
             key.any_null |= (key.nulls[i] = cells.is_null(primary[i], c));
         const dw_type type = cells.type(c);
@@ -532,7 +523,7 @@ int32_t dw_store::Sort() {
             read_texts(key, cells, primary, c);
             continue;
         }
-        size_in_large_pages(key.bits, n);
+        resize_in_large_pages(key.bits, n);
         dw_interrupt_ticker ticker;
         for (size_t i = 0; i < n; ++i) {
             ticker.tick();

@@ -98,44 +98,30 @@ void dw_table::clear() {
     reset(std::move(types));
 }
 
-namespace {
-
-// `v` made `rows` long, growing as a vector grows; room for millions of
-// cells is asked in large pages before any of them is written (see
-// advise_large_pages).
-template <class T>
-void size_array(std::vector<T>& v, size_t rows, const T& value = T()) {
-    if (rows > v.capacity())
-        reserve_in_large_pages(v, std::max(rows, 2 * v.size()));
-    v.resize(rows, value);
-}
-
-}  // namespace
-
 void dw_table::size_arrays(size_t rows) {
     for (auto& c : columns_) {
         // New rows start null.
-        size_array(c.nulls, (rows + 63) / 64, ~uint64_t{0});
+        resize_in_large_pages(c.nulls, (rows + 63) / 64, ~uint64_t{0});
         switch (c.type) {
             case dw_type::string:
-                size_array(c.texts, rows);
+                resize_in_large_pages(c.texts, rows);
                 break;
             case dw_type::long_:
             case dw_type::ulong:
-                size_array(c.ints, rows);
+                resize_in_large_pages(c.ints, rows);
                 break;
             case dw_type::number:
             case dw_type::decimal:
-                size_array(c.numbers, rows);
+                resize_in_large_pages(c.numbers, rows);
                 break;
             case dw_type::date:
-                size_array(c.dates, rows);
+                resize_in_large_pages(c.dates, rows);
                 break;
             case dw_type::datetime:
-                size_array(c.datetimes, rows);
+                resize_in_large_pages(c.datetimes, rows);
                 break;
             case dw_type::time:
-                size_array(c.times, rows);
+                resize_in_large_pages(c.times, rows);
                 break;
         }
     }
