@@ -261,6 +261,11 @@ int16_t ini_file::set_profile_string(const QString& section, const QString& key,
         if (const auto at = find_key(lines, range->first, range->second, key_name)) {
             // Keep the key as it is written, byte for byte, and replace what follows "=".
             ini_line& line = lines[*at];
+            // A value the file holds already is not written again: the
+            // write's sync to disk can take a second on a busy disk, and the
+            // program writes its settings as it ends.
+            if (line.bytes.mid(line.bytes.indexOf('=') + 1) == *value_bytes)
+                return 1;
             line.bytes = line.bytes.left(line.bytes.indexOf('=') + 1) + *value_bytes;
             line.text = line.text.left(line.text.indexOf(QLatin1Char('=')) + 1) + value;
         } else {

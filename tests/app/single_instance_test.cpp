@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
 #include "support/pdf_tools.h"
+#include "support/test_files.h"
 
 namespace tarnvik {
 
@@ -369,6 +371,35 @@ TEST_F(program_runs, exit_in_every_step_of_a_load_ends_the_program_with_its_job)
         // program, which freed nothing of it.
         EXPECT_EQ(records(), (QStringList{exit_given, pid + "job ended"}));
     }
+}
+
+// The program writes its settings as it ends; a setting the file holds
+// already is not written again. An Exit that changed none leaves the
+// settings file as it was (no new file takes its place, no sync to disk is
+// waited for, which a busy disk can hold for a second).
+TEST_F(program_runs, an_exit_that_changed_no_setting_leaves_the_settings_file_alone) {
+    const slow_library library = write_slow_library(dir.filePath("files/slow.pbl"));
+    ASSERT_FALSE(library.path.isEmpty());
+    const QString settings = environment.value("TARNVIK_INI");
+    const auto run_to_its_exit = [&] {
+        QProcessEnvironment in = environment;
+        in.insert("TARNVIK_INSTANCE", QUuid::createUuid().toString(QUuid::Id128));
+        in.insert("TARNVIK_EXIT_AT", QString::number(library.entries));
+        QProcess& program = start_in(in, {library.path});
+        EXPECT_TRUE(program.waitForFinished(60000)) << "the program stayed after Exit";
+        EXPECT_EQ(program.exitCode(), 0);
+    };
+    run_to_its_exit();  // the first run writes what it found
+    const QByteArray written = test::read_all(settings);
+    ASSERT_TRUE(written.contains("Width=")) << written.toStdString();
+    QFile held(settings);
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    run_to_its_exit();
+    struct stat named {}, open {};
+    ASSERT_EQ(::stat(QFile::encodeName(settings).constData(), &named), 0);
+    ASSERT_EQ(::fstat(held.handle(), &open), 0);
+    EXPECT_EQ(named.st_ino, open.st_ino) << "the settings file was replaced";
+    EXPECT_EQ(test::read_all(settings), written);
 }
 
 // File > Exit given while the search reads a library, and Yes to its

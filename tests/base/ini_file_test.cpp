@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -128,6 +129,35 @@ TEST(ini_file, first_write_creates_the_file_with_exactly_that_value) {
     ini_file ini(path);
     EXPECT_EQ(ini.set_profile_string("w_s_library_dump", "Height", "-5"), 1);
     EXPECT_EQ(read_all(path), "[w_s_library_dump]\nHeight=-5\n");
+}
+
+// A write of the value the file holds already leaves the file alone: no new
+// file takes its place (and no sync to disk is waited for). A changed value,
+// or one written with other blanks around it, is written.
+TEST(ini_file, a_value_the_file_holds_already_is_not_written_again) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tarnvik.ini");
+    write_all(path, "[w_s_library_dump]\nWidth=2766\nHeight = 1604\n");
+    // Whether the path still names the file `held` was opened on; held
+    // open, a replaced file's number is not given to its successor.
+    const auto still_the_file = [&path](const QFile& held) {
+        struct stat named {}, open {};
+        return ::stat(QFile::encodeName(path).constData(), &named) == 0 &&
+               ::fstat(held.handle(), &open) == 0 && named.st_ino == open.st_ino;
+    };
+    QFile first(path);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    ini_file ini(path);
+    EXPECT_EQ(ini.set_profile_string("W_S_LIBRARY_DUMP", "width", "2766"), 1);
+    EXPECT_TRUE(still_the_file(first));
+    EXPECT_EQ(ini.set_profile_string("w_s_library_dump", "Height", "1604"), 1);
+    EXPECT_FALSE(still_the_file(first));
+    EXPECT_EQ(read_all(path), "[w_s_library_dump]\nWidth=2766\nHeight =1604\n");
+    QFile second(path);
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.set_profile_string("w_s_library_dump", "Width", "2767"), 1);
+    EXPECT_FALSE(still_the_file(second));
+    EXPECT_EQ(read_all(path), "[w_s_library_dump]\nWidth=2767\nHeight =1604\n");
 }
 
 TEST(ini_file, refuses_what_it_could_not_store) {
