@@ -395,7 +395,8 @@ TEST_F(program_runs, an_exit_that_changed_no_setting_leaves_the_settings_file_al
     QFile held(settings);
     ASSERT_TRUE(held.open(QIODevice::ReadOnly));
     run_to_its_exit();
-    struct stat named {}, open {};
+    struct stat named = {};
+    struct stat open = {};
     ASSERT_EQ(::stat(QFile::encodeName(settings).constData(), &named), 0);
     ASSERT_EQ(::fstat(held.handle(), &open), 0);
     EXPECT_EQ(named.st_ino, open.st_ino) << "the settings file was replaced";

@@ -141,7 +141,8 @@ TEST(ini_file, a_value_the_file_holds_already_is_not_written_again) {
     // Whether the path still names the file `held` was opened on; held
     // open, a replaced file's number is not given to its successor.
     const auto still_the_file = [&path](const QFile& held) {
-        struct stat named {}, open {};
+        struct stat named = {};
+        struct stat open = {};
         return ::stat(QFile::encodeName(path).constData(), &named) == 0 &&
                ::fstat(held.handle(), &open) == 0 && named.st_ino == open.st_ino;
     };

@@ -656,6 +656,27 @@ TEST(dw_store_rows, the_sort_is_stable_and_orders_nulls_texts_and_numbers) {
             r.number.reset();
         EXPECT_EQ(tags_of(store), reference_order(by_text, false, desc)) << desc;
     }
+    // One number key, its keys no more (counted) and more (compared) than
+    // the rows are many: equal keys keep their order, nulls first
+    // ascending and last descending.
+    for (const int64_t spread : {int64_t{1}, int64_t{100'000}}) {
+        std::vector<sort_row> by_number = rows;
+        for (auto& r : by_number) {
+            r.text.reset();
+            if (r.number)
+                *r.number *= spread;
+        }
+        for (const bool desc : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "spread " << spread << (desc ? " D" : " A"));
+            dw_store store;
+            ASSERT_EQ(store.Create(sort_syntax()), 1);
+            ASSERT_EQ(store.assign_records(by_number), int32_t(by_number.size()));
+            ASSERT_EQ(store.SetSort(desc ? QStringLiteral("number D") : QStringLiteral("number A")),
+                      1);
+            ASSERT_EQ(store.Sort(), 1);
+            EXPECT_EQ(tags_of(store), reference_order(by_number, desc, false));
+        }
+    }
 }
 
 TEST(dw_store_rows, an_expression_key_sorts_with_the_columns) {
