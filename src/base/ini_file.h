@@ -14,7 +14,8 @@ namespace tarnvik {
 // comments, line breaks of either kind, a missing last line break, a byte
 // order mark. The file is replaced atomically, through a new file in the same
 // folder that takes its place only when written whole (write_file_whole): a
-// full disk leaves every setting as it was. Every call reads the file anew,
+// full disk leaves every setting as it was. A write of the value the key
+// holds already leaves the file as it is. Every call reads the file anew,
 // so a value written by one user is seen at once by every other.
 //
 // A file that starts with the UTF-8 byte order mark or is valid UTF-8
