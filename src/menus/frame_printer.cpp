@@ -67,7 +67,17 @@ bool print_window(QWidget& window, QPaintDevice& device, int32_t x, int32_t y) {
     const double sy = static_cast<double>(device.logicalDpiY()) / window.logicalDpiY();
     painter.translate(device.logicalDpiX() * x / 1000.0, device.logicalDpiY() * y / 1000.0);
     painter.scale(sx, sy);
-    window.render(&painter, QPoint(), QRegion(),
+    // The page cuts the picture at its edge; what lies past it is not drawn
+    // at all, since a PDF would keep the words of a column or a row the paper
+    // does not show as its text.
+    const QRect on_page = painter.transform()
+                              .inverted()
+                              .mapRect(QRectF(0, 0, device.width(), device.height()))
+                              .toAlignedRect() &
+                          window.rect();
+    if (on_page.isEmpty())
+        return painter.end();
+    window.render(&painter, on_page.topLeft(), QRegion(on_page),
                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
     return painter.end();
 }

@@ -939,20 +939,33 @@ TEST_F(w_printpreview_test, print_writes_a_pdf_of_every_page_and_a_failure_says_
 }
 
 // Paper carries a cell's own letters: a reader of the PDF finds "srvfind"
-// and "Offset" as they stand, with no ligature ("ﬁ", "ﬀ") in their place.
+// and "Offset" as they stand, with no ligature ("ﬁ", "ﬀ") in their place, and
+// a name its column cuts whole, as a search looks for it.
 TEST_F(w_printpreview_test, printed_cells_and_headers_read_back_as_their_own_letters) {
     if (!test::has_program(QStringLiteral("pdftotext")))
         GTEST_SKIP() << "pdftotext absent";
     const QStringList names{QStringLiteral("u_tabpg_dwproperty_srvfind.sru"),
                             QStringLiteral("n_cst_offline_filter.sru"),
-                            QStringLiteral("w_staff_office.srw")};
+                            QStringLiteral("w_staff_office.srw"),
+                            QStringLiteral("u_tabpg_dwproperty_srvlinkage2.udo")};
     library_writer writer(library_form::ansi);
     for (const QString& name : names)
         writer.add_entry(
             {name, source_data(library_form::ansi, QStringLiteral("x")), QString(), 1330716950});
     w_s_library_dump* sheet = open(write(QStringLiteral("letters.pbl"), writer.build()));
     ASSERT_NE(sheet, nullptr);
-    w_printpreview* preview = request_preview(*sheet->dw_lib_blocks);
+    // The Name column narrower than the longest name, which the preview's
+    // column cuts as the list's does.
+    udw_pbl_dump& list = *sheet->dw_lib_blocks;
+    ASSERT_EQ(list.Modify(QStringLiteral("objectname.width=500")), "");
+    int32_t longest = 1;
+    while (longest <= list.RowCount() &&
+           list.GetItemString(longest, QStringLiteral("objectname")) != names.last())
+        ++longest;
+    ASSERT_LE(longest, list.RowCount());
+    ASSERT_LT(list.painted_rect(QStringLiteral("objectname"), longest).width(),
+              QFontMetrics(list.font()).horizontalAdvance(names.last()) * 0.8);
+    w_printpreview* preview = request_preview(list);
     ASSERT_NE(preview, nullptr);
     const QString pdf = env.path(QStringLiteral("letters.pdf"));
     env.dialogs.answer_save(pdf);

@@ -5,6 +5,7 @@
 // structure check (a test that needs one skips when it is not installed).
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -133,6 +134,75 @@ inline std::optional<std::vector<pdf_word>> pdf_words(const QString& path) {
     return words;
 }
 
+// Every word of a PDF file's text layer, on its page or off it: pdftotext
+// leaves out what lies outside a page, which other readers (a text export, a
+// screen reader's) keep, so each page is made large enough for all before it
+// is read. Boxes are in points from the top left corner of the page as the
+// file states it. None when qpdf or pdftotext cannot read the file.
+inline std::optional<std::vector<pdf_word>> pdf_words_on_and_off_the_page(const QString& path) {
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return std::nullopt;
+    // qpdf's editable form, whose boxes can be changed as text and whose
+    // offsets fix-qdf then sets right.
+    const QString editable = dir.filePath(QStringLiteral("editable.pdf"));
+    if (!run_program(
+            QStringLiteral("qpdf"),
+            {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), path, editable}))
+        return std::nullopt;
+    QFile in(editable);
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QString pdf = QString::fromLatin1(in.readAll());
+    in.close();
+    static const QRegularExpression box(
+        QStringLiteral("/(MediaBox|CropBox)\\s*\\[\\s*([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)\\s+"
+                       "([-0-9.]+)\\s*\\]"));
+    constexpr double far = 100000;
+    std::optional<double> page_top;
+    QString widened;
+    qsizetype from = 0;
+    QRegularExpressionMatchIterator boxes = box.globalMatch(pdf);
+    while (boxes.hasNext()) {
+        const QRegularExpressionMatch m = boxes.next();
+        if (page_top && *page_top != m.captured(5).toDouble())
+            return std::nullopt;  // pages of other heights: not needed so far
+        page_top = m.captured(5).toDouble();
+        if (m.captured(2).toDouble() != 0)
+            return std::nullopt;
+        widened += pdf.mid(from, m.capturedStart() - from);
+        widened += QStringLiteral("/%1 [ %2 %2 %3 %3 ]").arg(m.captured(1)).arg(-far).arg(far);
+        from = m.capturedEnd();
+    }
+    if (!page_top)
+        return std::nullopt;
+    widened += pdf.mid(from);
+    const auto fixed = [&]() -> std::optional<QByteArray> {
+        QFile out(editable);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            out.write(widened.toLatin1()) < 0)
+            return std::nullopt;
+        out.close();
+        QProcess fix;
+        fix.start(QStringLiteral("fix-qdf"), {editable});
+        if (!fix.waitForFinished(120'000) || fix.exitCode() != 0)
+            return std::nullopt;
+        return fix.readAllStandardOutput();
+    }();
+    if (!fixed)
+        return std::nullopt;
+    const QString large = dir.filePath(QStringLiteral("large.pdf"));
+    QFile out(large);
+    if (!out.open(QIODevice::WriteOnly) || out.write(*fixed) < 0)
+        return std::nullopt;
+    out.close();
+    std::optional<std::vector<pdf_word>> words = pdf_words(large);
+    if (words)
+        for (pdf_word& w : *words)
+            w.box.translate(-far, -(far - *page_top));
+    return words;
+}
+
 // The picture of page `page` (1 the first) of a PDF file at `dpi` dots per
 // inch, as pdftoppm draws it. None when pdftoppm cannot draw it.
 inline std::optional<QImage> pdf_page_image(const QString& path, int page, int dpi) {
@@ -150,6 +220,29 @@ inline std::optional<QImage> pdf_page_image(const QString& path, int page, int d
     if (image.isNull())
         return std::nullopt;
     return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// The pictures of every page of a PDF file at `dpi` dots per inch, as
+// pdftoppm draws them, in one run. None when pdftoppm cannot draw them.
+inline std::optional<std::vector<QImage>> pdf_page_images(const QString& path, int dpi) {
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return std::nullopt;
+    if (!run_program(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), path,
+                      dir.filePath(QStringLiteral("page"))}))
+        return std::nullopt;
+    // pdftoppm numbers the pages with as many digits as the last one needs.
+    QStringList files =
+        QDir(dir.path()).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name);
+    std::vector<QImage> pages;
+    for (const QString& file : files) {
+        QImage image(dir.filePath(file));
+        if (image.isNull())
+            return std::nullopt;
+        pages.push_back(image.convertToFormat(QImage::Format_RGB32));
+    }
+    return pages;
 }
 
 // Whether qpdf finds the file's structure and streams sound.

@@ -2,8 +2,12 @@
 // layer, as pdftotext finds them, are the words its cells and headings show,
 // whichever column the user last clicked (the list's edit field then stands
 // on that cell), through the list's own Save As and through File > Print;
-// they stand where the page shows them, and the picture of File > Print, as
-// pdftoppm draws it, holds every cell the screen shows.
+// they stand where the page shows them, each whole where it shows in part and
+// none where nothing of it shows (past the sheet's edge or the page's), and
+// the picture of File > Print, as pdftoppm draws it, holds every cell the
+// screen shows. On the screen, a list painted in strips (a sideways scroll, a
+// window uncovered in part) shows what it shows painted at once, in every
+// script.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +17,7 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -248,18 +253,24 @@ TEST_F(list_pdf_text_test, a_pdf_s_text_stands_where_its_page_shows_it) {
             shown = dw_report(list.store()).page_layout().paintRect(QPageLayout::Point);
             ASSERT_NEAR(shown.right(), name_at + 30, 1);
         }
-        const std::optional<std::vector<test::pdf_word>> words = test::pdf_words(pdf);
+        const std::optional<std::vector<test::pdf_word>> words =
+            test::pdf_words_on_and_off_the_page(pdf);
         ASSERT_TRUE(words.has_value());
         ASSERT_FALSE(words->empty());
-        // A word cut at an edge keeps the letter the edge cuts through, which
-        // is narrower than the word's line is high.
+        // A word that shows in part stands whole, for a search to find it; a
+        // word of which nothing shows (right of the page's or the sheet's
+        // edge) is not there.
         QStringList beyond;
-        for (const test::pdf_word& w : *words)
-            if (w.box.left() < shown.left() - w.box.height() ||
-                w.box.right() > shown.right() + w.box.height())
+        QStringList long_name;
+        for (const test::pdf_word& w : *words) {
+            if (w.box.right() <= shown.left() || w.box.left() >= shown.right())
                 beyond << QStringLiteral("%1 at %2").arg(w.text).arg(w.box.left());
+            if (w.text.startsWith(u"d_rej"))
+                long_name << w.text;
+        }
         EXPECT_EQ(beyond.join(u", ").toStdString(), "")
             << "shown from " << shown.left() << " to " << shown.right() << " points";
+        EXPECT_EQ(long_name, QStringList{QStringLiteral("d_rej_reband_coil_list_for_invoice.srd")});
     }
 }
 
@@ -308,6 +319,117 @@ TEST_F(list_pdf_text_test, the_text_of_a_list_s_pdf_is_what_its_cells_show) {
         }
         ASSERT_TRUE(QFileInfo::exists(pdf));
         EXPECT_EQ(stray_words(pdf, shown).join(u' ').toStdString(), "");
+    }
+}
+
+TEST_F(list_pdf_text_test,
+       file_print_of_a_sheet_larger_than_its_page_holds_only_what_the_page_shows) {
+    if (!test::has_program(QStringLiteral("pdftotext")) ||
+        !test::has_program(QStringLiteral("qpdf")))
+        GTEST_SKIP() << "pdftotext or qpdf is not installed";
+    // A sheet wider and taller than the paper: the columns right of its
+    // printable width and the rows below its printable height lie past the
+    // page.
+    std::vector<QString> names;
+    for (int n = 1; n <= 60; ++n)
+        names.push_back(QStringLiteral("w_window_%1.srw").arg(n, 2, 10, QLatin1Char('0')));
+    const QRectF page = frame_printer().pageLayout().paintRect(QPageLayout::Point);
+    const int wide = int(page.width() / 72 * 96) + 500;  // in pixels at 96 dots an inch
+    w_s_library_dump* sheet = open_sheet(names, wide);
+    ASSERT_NE(sheet, nullptr);
+    QWidget* window = window_of(sheet);
+    window->resize(window->width(), int(page.height() / 72 * 96) + 500);
+    settle();
+    udw_pbl_dump& list = *sheet->dw_lib_blocks;
+    // The sheet's top left corner stands at the printable area's.
+    const QPoint past_page =
+        list.viewport()->mapFrom(sheet, QPoint(int(page.width() / 72 * sheet->logicalDpiX()),
+                                               int(page.height() / 72 * sheet->logicalDpiY())));
+    ASSERT_LT(past_page.x(), list.viewport()->width()) << "the list shows columns past the page";
+    ASSERT_LT(past_page.y(), list.viewport()->height()) << "the list shows rows past the page";
+
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString pdf = out.filePath(QStringLiteral("large.pdf"));
+    print_to(pdf);
+    const std::optional<std::vector<test::pdf_word>> words =
+        test::pdf_words_on_and_off_the_page(pdf);
+    ASSERT_TRUE(words.has_value());
+    QStringList off_page;
+    QSet<QString> on;
+    for (const test::pdf_word& w : *words) {
+        if (!w.box.intersects(page))
+            off_page
+                << QStringLiteral("%1 at (%2, %3)").arg(w.text).arg(w.box.left()).arg(w.box.top());
+        else
+            on << w.text;
+    }
+    EXPECT_EQ(off_page.join(u", ").toStdString(), "")
+        << "the page from (" << page.left() << ", " << page.top() << ") to (" << page.right()
+        << ", " << page.bottom() << ") points";
+    // What the page does show is there.
+    EXPECT_TRUE(on.contains(QStringLiteral("w_window_01.srw")));
+}
+
+TEST_F(list_pdf_text_test, a_list_painted_in_strips_shows_what_it_shows_painted_at_once) {
+    // Comments of every script and shape, in a column narrower than most of
+    // them.
+    const QString comments[] = {
+        QStringLiteral(u"تعليق طويل على الكائن في المكتبة لا يتسع له العمود"),
+        QStringLiteral(u"הערה ארוכה על האובייקט בספרייה שאינה נכנסת בעמודה"),
+        QStringLiteral(u"order עברית חדשה 12345 end of the text, long enough to be cut"),
+        QStringLiteral("comment\twith\ttabs\tin it, long enough to be cut by the column"),
+        QStringLiteral("a comment of\r\ntwo lines, long enough to be cut by the column"),
+        QStringLiteral(u"e\u0301te\u0301 cafe\u0301 na\u0308ive, long enough to be cut by it"),
+        QStringLiteral(u"a letter \U0001D49C of two units, long enough to be cut by it"),
+    };
+    library_writer writer(library_form::unicode);
+    int n = 0;
+    for (const QString& comment : comments)
+        writer.add_entry({QStringLiteral("w_comment_%1.srw").arg(++n),
+                          source_data(library_form::unicode, QStringLiteral("forward\r\n")),
+                          comment});
+    const QString library = write(QStringLiteral("scripts.pbl"), writer.build());
+    frame->resize(1000, 700);
+    frame->show();
+    ASSERT_TRUE(test::make_active(*frame));
+    w_s_library_dump* sheet = open(library);
+    ASSERT_NE(sheet, nullptr);
+    // A sheet narrower than its list, which scrolls sideways.
+    QWidget* window = window_of(sheet);
+    window->showNormal();
+    window->resize(260, 400);
+    settle();
+    udw_pbl_dump& list = *sheet->dw_lib_blocks;
+    ASSERT_EQ(list.RowCount(), int32_t(std::size(comments)));
+    QWidget& viewport = *list.viewport();
+
+    // Scrolled sideways so that the window's edge cuts the Comment column on
+    // the right, then on the left.
+    const int comment_at = list.painted_rect(QStringLiteral("comment"), 1).left() +
+                           list.horizontalScrollBar()->value();
+    for (const int shift : {-100, 90}) {
+        SCOPED_TRACE(shift < 0 ? "cut by the window's right edge" : "cut by its left edge");
+        list.horizontalScrollBar()->setValue(comment_at + shift);
+        settle();
+        const QRect comment = list.painted_rect(QStringLiteral("comment"), 1);
+        if (shift < 0)
+            ASSERT_TRUE(comment.left() > 0 && comment.right() >= viewport.width());
+        else
+            ASSERT_TRUE(comment.left() < 0 && comment.right() > 0);
+        for (int32_t row = 1; row <= list.RowCount(); ++row)
+            ASSERT_EQ(list.painted_text(QStringLiteral("comment"), row), comments[row - 1]);
+        QImage whole(viewport.size(), QImage::Format_RGB32);
+        viewport.render(&whole);
+        QImage strips(viewport.size(), QImage::Format_RGB32);
+        strips.fill(Qt::red);
+        for (int x = 0; x < viewport.width(); x += 11)
+            viewport.render(&strips, QPoint(x, 0), QRegion(x, 0, 11, viewport.height()));
+        int differ = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                differ += whole.pixel(x, y) != strips.pixel(x, y);
+        EXPECT_EQ(differ, 0);
     }
 }
 

@@ -10,7 +10,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyleOptionButton>
-#include <QTextLayout>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -326,93 +325,45 @@ void dw_painter::paint(QPainter& p, const dw_object& obj, const QString& name, i
 }
 
 void dw_draw_text(QPainter& p, const QRectF& box, int align, const QString& text) {
-    const QFontMetricsF metrics(p.font());
-    const double height = metrics.height();
-    // Where the text begins when it stands `width` wide.
-    const auto left_of = [&](double width) {
-        if ((align & Qt::AlignRight) != 0)
-            return box.right() - width;
-        if ((align & Qt::AlignHCenter) != 0)
-            return box.left() + (box.width() - width) / 2;
-        return box.left();
-    };
-    double width = metrics.horizontalAdvance(text);
-    double left = left_of(width);
-    double top = box.top() + (box.height() - height) / 2;
-    if ((align & Qt::AlignTop) != 0)
-        top = box.top();
-    else if ((align & Qt::AlignBottom) != 0)
-        top = box.bottom() - height;
-    const QRectF bounds(left, top, width, height);
-
+    if (text.isEmpty())
+        return;
     QRectF shown = box;
     if (p.hasClipping())
         shown &= p.clipBoundingRect();
-    if (shown.isEmpty() || bounds.bottom() <= shown.top() || bounds.top() >= shown.bottom())
+    if (shown.isEmpty())
         return;
-
+    // The text is laid out once, whole, as the painter lays it (bidirectional
+    // runs in their order, tabs and line ends set as blanks on one line), and
+    // only the clip cuts it.
+    const int flags = align | Qt::TextSingleLine | Qt::TextDontClip;
+    const QRectF laid = p.boundingRect(box, flags, text);
+    // A glyph may reach past its advance (the stroke of an italic letter, a
+    // mark set over the letter before it), by at most the font's widest
+    // bearing.
+    const QFontMetricsF metrics(p.font(), p.device());
+    const double reach = std::max({0.0, -metrics.minLeftBearing(), -metrics.minRightBearing()});
+    const QRectF reached = laid.adjusted(-reach, 0, reach, 0);
+    if (!reached.intersects(shown))
+        return;
+    if (!laid.intersects(shown)) {
+        // Only ink past the advances could show: the text's own glyphs tell.
+        QString line = text;
+        for (QChar& c : line)
+            if (c == u'\t' || c == u'\r' || c == u'\n')
+                c = u' ';
+        const QRectF ink =
+            metrics.boundingRect(line).translated(laid.left(), laid.top() + metrics.ascent());
+        if (!ink.intersects(shown))
+            return;
+    }
     // drawText's own clip is undone by QPainter::restore(): this one by a
     // painter_scope (see there).
-    const int flags = Qt::TextSingleLine | Qt::TextDontClip;
     std::optional<painter_scope> scope;
-    if (!box.contains(bounds)) {
+    if (!box.contains(reached)) {
         scope.emplace(p);
         p.setClipRect(box, Qt::IntersectClip);
     }
-    if (shown.left() <= left && left + width <= shown.right()) {
-        p.drawText(box, align | flags, text);
-        return;
-    }
-
-    // Where each letter of the whole text begins, as the painter lays it out.
-    QTextLayout layout(text, p.font(), p.device());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
-    if (!line.isValid())
-        return;
-    width = line.naturalTextWidth();
-    left = left_of(width);
-    const auto x = [&](qsizetype at) {
-        return left + (at >= text.size() ? width : line.cursorToX(int(at)));
-    };
-    // The first index of [from, to) at which `before` no longer holds, which
-    // holds for a leading run of indices.
-    const auto first_not = [](qsizetype from, qsizetype to, const auto& before) {
-        while (from < to) {
-            const qsizetype middle = from + (to - from) / 2;
-            if (before(middle))
-                from = middle + 1;
-            else
-                to = middle;
-        }
-        return from;
-    };
-    // The first letter that ends right of the shown part's left edge, and the
-    // first from which every letter begins at or right of its right edge.
-    const qsizetype count = text.size();
-    qsizetype first = first_not(0, count, [&](qsizetype i) { return x(i + 1) <= shown.left(); });
-    qsizetype end = first_not(first, count, [&](qsizetype i) { return x(i) < shown.right(); });
-    // A glyph may reach past its advance (the stroke of an italic letter):
-    // the letters either side of those kept are kept when their ink shows.
-    if (first > 0 && x(first) - metrics.rightBearing(text[first - 1]) > shown.left())
-        --first;
-    if (end < count && x(end) + metrics.leftBearing(text[end]) < shown.right())
-        ++end;
-    // A letter of two UTF-16 units is kept or cut whole.
-    if (first > 0 && first < count && text[first].isLowSurrogate())
-        --first;
-    if (end > 0 && end < count && text[end].isLowSurrogate())
-        ++end;
-    if (first >= end)
-        return;
-    const QString part = text.mid(first, end - first);
-    p.drawText(QRectF(x(first), box.top(), x(end) - x(first), box.height()),
-               Qt::AlignLeft | (align & Qt::AlignVertical_Mask) | flags, part);
+    p.drawText(box, flags, text);
 }
 
 double dw_text_measure::width() const {

@@ -70,13 +70,13 @@ private:
 // Draws `text` on one line in `box`, placed as QPainter::drawText places it
 // by `align`, cut at the box's edges and at the painter's clip.
 //
-// Only the letters that show, whole or in part, are drawn, each where the
-// whole text puts it: a PDF holds every letter drawn as its text, clipped
-// away or not, and a reader of the file finds, copies and hears the text of
-// its page, which is to say what the page shows (a name cut at its column's
-// edge reads as far as it shows; a cell beyond the edge of a printed window
-// is not there). Letters are set one by one (dw_text_strategy), so that a
-// part of a text takes the room it takes in the whole.
+// The text is laid out whole, as the painter lays it out, and only the clip
+// cuts it: right-to-left and mixed texts keep their order, tabs and line
+// ends stand as blanks. A PDF holds every text drawn as its text, clipped
+// away or not, and a reader of the file finds, copies and hears it: a text
+// that shows, even in part, is drawn whole, so that a search finds a name its
+// column cuts; a text of which nothing shows (a cell beyond the edge of a
+// printed window or page) is not drawn at all.
 void dw_draw_text(QPainter& p, const QRectF& box, int align, const QString& text);
 
 // A property of an object for a row: a constant as it stands, an expression

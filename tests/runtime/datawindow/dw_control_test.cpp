@@ -6,6 +6,7 @@
 #include "runtime/input_hold.h"
 #include "runtime/units.h"
 #include "support/make_active.h"
+#include "support/pdf_tools.h"
 #include "support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -926,6 +929,56 @@ TEST(dw_control, pages_and_pdf_come_from_the_printed_list) {
     EXPECT_EQ(QString::number(QString::fromLatin1(bytes).count(
                   QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]")))),
               count);
+}
+
+// A window printed as a PDF holds the words of the list's layers that show
+// and none of those it does not: the background and foreground layers' texts
+// beyond the list's right edge are left out, though a PDF would keep them as
+// its text, clipped away or not.
+TEST(dw_control, a_printed_list_holds_the_text_of_its_layers_that_shows_and_no_other) {
+    if (!test::has_program(QStringLiteral("pdftotext")) ||
+        !test::has_program(QStringLiteral("qpdf")))
+        GTEST_SKIP() << "pdftotext or qpdf is not installed";
+    const char layers_syntax[] = R"(release 9;
+datawindow(units=0 color=16777215 processing=0 )
+header(height=72 color="536870912" )
+detail(height=80 color="536870912" )
+table(column=(type=char(20) name=name dbname="name" ) )
+text(band=background text="underneath" x="9" y="8" height="56" width="500" name=t_under font.face="DejaVu Sans" font.height="-8" background.mode="1" )
+text(band=background text="farbehind" x="4000" y="8" height="56" width="500" name=t_behind font.face="DejaVu Sans" font.height="-8" background.mode="1" )
+text(band=foreground text="overhead" x="9" y="100" height="56" width="500" name=t_over font.face="DejaVu Sans" font.height="-8" background.mode="1" )
+text(band=foreground text="farabove" x="4000" y="100" height="56" width="500" name=t_above font.face="DejaVu Sans" font.height="-8" background.mode="1" )
+column(band=detail id=1 x="9" y="4" height="64" width="500" name=name font.face="DejaVu Sans" font.height="-8" background.mode="1" )
+)";
+    dw_control list;
+    QString error;
+    ASSERT_EQ(list.Create(layers_syntax, &error), 1) << error.toStdString();
+    ASSERT_EQ(list.store().InsertRow(0), 1);
+    ASSERT_EQ(list.store().SetItem(1, QStringLiteral("name"), QStringLiteral("rowtext")), 1);
+    list.resize(300, 200);
+    list.show();
+    QCoreApplication::processEvents();
+    ASSERT_GT(convert_units(4000, unit_conversion::x_units_to_pixels, 1.0),
+              list.viewport()->width() + 20)
+        << "the far texts lie beyond the list's right edge";
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("window.pdf"));
+    {
+        QPdfWriter writer(file);
+        writer.setResolution(96);
+        QPainter painter(&writer);
+        list.render(&painter);
+    }
+    // Read on and off the page: the far texts would lie past the paper's edge.
+    const std::optional<std::vector<test::pdf_word>> found =
+        test::pdf_words_on_and_off_the_page(file);
+    ASSERT_TRUE(found.has_value());
+    QStringList words;
+    for (const test::pdf_word& w : *found)
+        words << w.text;
+    EXPECT_EQ(words.join(u' ').toStdString(), "underneath rowtext overhead");
 }
 
 // The list's own Save As to PDF: a progress with Cancel, which holds the
