@@ -9,6 +9,7 @@
 #include <qdrawutil.h>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStyleOptionButton>
 #include <QWidget>
 #include <algorithm>
@@ -324,6 +325,32 @@ void dw_painter::paint(QPainter& p, const dw_object& obj, const QString& name, i
         paint_border(p, border, r);
 }
 
+bool dw_text_joins(QStringView text) {
+    for (const QChar c : text) {
+        // Below the Arabic block no letter joins.
+        if (c.unicode() < 0x0600)
+            continue;
+        switch (c.joiningType()) {
+            case QChar::Joining_Dual:
+            case QChar::Joining_Right:
+            case QChar::Joining_Left:
+            case QChar::Joining_Causing:
+                return true;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
+QFont dw_text_font(const QFont& font, QStringView text) {
+    if ((font.styleStrategy() & QFont::PreferNoShaping) == 0 || !dw_text_joins(text))
+        return font;
+    QFont shaped = font;
+    shaped.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::PreferNoShaping));
+    return shaped;
+}
+
 void dw_draw_text(QPainter& p, const QRectF& box, int align, const QString& text) {
     if (text.isEmpty())
         return;
@@ -332,6 +359,17 @@ void dw_draw_text(QPainter& p, const QRectF& box, int align, const QString& text
         shown &= p.clipBoundingRect();
     if (shown.isEmpty())
         return;
+    // A text that joins its letters is set in the font shaped, and the
+    // painter's font is given back after it.
+    std::optional<QFont> unshaped;
+    if (QFont font = dw_text_font(p.font(), text); font != p.font()) {
+        unshaped = p.font();
+        p.setFont(font);
+    }
+    const auto give_back = qScopeGuard([&] {
+        if (unshaped)
+            p.setFont(*unshaped);
+    });
     // The text is laid out once, whole, as the painter lays it (bidirectional
     // runs in their order, tabs and line ends set as blanks on one line), and
     // only the clip cuts it.
@@ -364,6 +402,13 @@ void dw_draw_text(QPainter& p, const QRectF& box, int align, const QString& text
         p.setClipRect(box, Qt::IntersectClip);
     }
     p.drawText(box, flags, text);
+}
+
+void dw_text_measure::add(const QString& text) {
+    const bool joins = (font_.styleStrategy() & QFont::PreferNoShaping) != 0 && dw_text_joins(text);
+    if (joins && !shaped_)
+        shaped_.emplace(dw_text_font(font_, text));
+    widest_ = std::max(widest_, (joins ? *shaped_ : metrics_).horizontalAdvance(text));
 }
 
 double dw_text_measure::width() const {

@@ -29,6 +29,14 @@ struct dw_object;
 // of the cell. Latin text needs no shaping to read right.
 constexpr QFont::StyleStrategy dw_text_strategy = QFont::PreferNoShaping;
 
+// Whether `text` holds a letter that joins its neighbours (Arabic, Syriac,
+// N'Ko, Mongolian): set letter by letter, such a text does not read, so it is
+// shaped whatever the font's strategy says.
+bool dw_text_joins(QStringView text);
+
+// `font` as `text` is set in it: shaped when the text joins its letters.
+QFont dw_text_font(const QFont& font, QStringView text);
+
 // Where and how the definition's objects are drawn: the list control's
 // viewport or a printed page.
 struct dw_paint_target {
@@ -57,13 +65,16 @@ struct dw_paint_target {
 // the window's thread is not to be used on two threads at once).
 class dw_text_measure {
 public:
-    explicit dw_text_measure(const QFont& font) : metrics_(font) {}
-    void add(const QString& text) { widest_ = std::max(widest_, metrics_.horizontalAdvance(text)); }
+    explicit dw_text_measure(const QFont& font) : font_(font), metrics_(font) {}
+    void add(const QString& text);
     // The room alone when no text was added.
     double width() const;
 
 private:
+    QFont font_;
     QFontMetricsF metrics_;
+    // The metrics of the font shaped, for texts that join their letters.
+    std::optional<QFontMetricsF> shaped_;
     double widest_ = 0;
 };
 

@@ -31,12 +31,14 @@ struct sample {
     const char* what;
     QString text;
     bool italic = false;
+    // Its letters join (Arabic): it reads only shaped.
+    bool joins = false;
 };
 
 const std::vector<sample>& samples() {
     static const std::vector<sample> all = {
         {"Latin", QStringLiteral("u_tabpg_dwproperty_srvlinkage2.udo")},
-        {"Arabic", QStringLiteral(u"تعليق طويل على الكائن في المكتبة")},
+        {"Arabic", QStringLiteral(u"تعليق طويل على الكائن في المكتبة"), false, true},
         {"Hebrew", QStringLiteral(u"הערה ארוכה על האובייקט בספרייה")},
         {"mixed", QStringLiteral(u"order עברית חדשה 12345 end of the text")},
         {"tabs", QStringLiteral("comment\twith\ttabs\tin it, long enough")},
@@ -90,8 +92,17 @@ QFont sample_font(const sample& s) {
     return font;
 }
 
+// The font as the text reads in it: the list's, shaped where the letters
+// join.
+QFont reading_font(const sample& s) {
+    QFont font = sample_font(s);
+    if (s.joins)
+        font.setStyleStrategy(QFont::PreferDefault);
+    return font;
+}
+
 double width_of(const sample& s) {
-    return QFontMetricsF(sample_font(s)).horizontalAdvance(s.text);
+    return QFontMetricsF(reading_font(s)).horizontalAdvance(s.text);
 }
 
 // The box and the clip of a cut for row `row` of a text `w` wide, on whole
@@ -117,7 +128,7 @@ placed place(const cut& c, const sample& s, int row) {
             QRect(QPoint(clip_left, top), QPoint(x(c.clip->second) - 1, top + row_height - 1));
     } else if (c.clip_to_layout) {
         const QRectF laid =
-            QFontMetricsF(sample_font(s))
+            QFontMetricsF(reading_font(s))
                 .boundingRect(QRectF(p.box), c.align | Qt::AlignVCenter | Qt::TextSingleLine,
                               s.text);
         p.painter_clip = QRect(QPoint(p.box.left(), top),
@@ -167,7 +178,7 @@ void paint_cuts(QPainter& painter, const sample& s, bool in_strips) {
 // The whole text of every cut of `s`, drawn unclipped, each in its own row:
 // what the clip then cuts.
 void paint_whole(QPainter& painter, const sample& s) {
-    painter.setFont(sample_font(s));
+    painter.setFont(reading_font(s));
     painter.setPen(Qt::black);
     for (int row = 0; row < int(std::size(cuts)); ++row)
         painter.drawText(place(cuts[row], s, row).box,
