@@ -22,6 +22,8 @@ QString block_noun(const library_damage& damage) {
             return QStringLiteral("data block");
         case damage_walk::object_info:
             return QStringLiteral("object-info block");
+        case damage_walk::object_info_link:
+            return QStringLiteral("library header");
         case damage_walk::none:
             break;
     }
@@ -100,6 +102,7 @@ bool leaves_entries_out(const library_damage& damage) {
             return damage.kind != damage_kind::size_without_chain;
         case damage_walk::entry_chain:
         case damage_walk::object_info:
+        case damage_walk::object_info_link:
         case damage_walk::none:
             break;
     }

@@ -45,6 +45,9 @@ enum class damage_walk {
     node_tree,    // the tree of node blocks
     entry_chain,  // an entry's chain of data blocks
     object_info,  // the chain of object-info blocks the header names
+    // the library header's link to the object-info chain: a first block it
+    // names that the file does not hold is the header's fault
+    object_info_link,
 };
 
 // The first damage an operation met. The offset is the file offset of the

@@ -64,6 +64,11 @@ TEST(library_damage, every_kind_has_its_sentence) {
         {{chain_short, 0xA00, damage_walk::entry_chain},
          "The library is damaged: the list may be incomplete (data block at 0x00000A00 ends its "
          "entry's chain short of the entry's size)"},
+        // The header's link to the object-info chain names a block past the
+        // end: the header holds the link, and is named as its other faults are.
+        {{link_past_end, 0x600, damage_walk::object_info_link},
+         "The library is damaged: the list may be incomplete (library header at 0x00000600 "
+         "links past the end of the file)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -126,6 +131,7 @@ TEST(library_damage, only_faults_of_the_location_and_the_tree_leave_entries_out)
         {{link_past_end, 0x800, damage_walk::entry_chain}, false},
         {{unreadable_block, 0x800, damage_walk::entry_chain}, false},
         {{chain_short, 0xA00, damage_walk::object_info}, false},
+        {{link_past_end, 0, damage_walk::object_info_link}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(damage_message(c.damage).toStdString());
