@@ -203,6 +203,15 @@ void nvo_app::uf_tell_save_failure(const QString& as_file, const QString& as_rea
 
 int16_t nvo_app::uf_setprofilestring(const QString& as_section, const QString& as_key,
                                      const QString& as_value, QString& as_reason) {
+    // Beside a settings file that cannot be written, the changes are kept in
+    // the config folder's file. A value the file beside the program holds
+    // already, where the changes hold none for its key, is no change: it is
+    // not copied there, so that a run that changes nothing writes nothing.
+    if (!ini_fallback_.isEmpty() && !ini_file(is_inifile).profile_value(as_section, as_key) &&
+        ini_file(ini_fallback_).holds(as_section, as_key, as_value)) {
+        as_reason.clear();
+        return 1;
+    }
     ini_file file(is_inifile);
     const int16_t rc = file.set_profile_string(as_section, as_key, as_value);
     as_reason = rc == 1 ? QString() : file.error_string();

@@ -47,7 +47,9 @@ public:
     QString uf_profilestring(const QString& as_section, const QString& as_key,
                              const QString& as_default) const;
     // Writes a value, creating the file when it is missing: 1, or -1 when the
-    // write failed. The first failure of a run is told to the user, naming
+    // write failed. A value the settings hold already is not written (beside
+    // a file that cannot be written, one it holds is not copied to the file
+    // that keeps the changes). The first failure of a run is told to the user, naming
     // the file and the system's reason; later ones are not, nor any after a
     // start that said changes cannot be kept.
     int16_t uf_setprofilestring(const QString& as_section, const QString& as_key,

@@ -198,6 +198,13 @@ std::optional<std::size_t> find_key(const std::vector<ini_line>& lines, std::siz
     return std::nullopt;
 }
 
+// Whether a key that reads `held` holds `value` already: as a read gives it
+// back once written, blanks around it dropped; the whole of it, in its own
+// letter case (a path changed only in case is a change).
+bool holds_already(QStringView held, const QString& value) {
+    return trim_blanks(held) == trim_blanks(value);
+}
+
 bool has_line_break(const QString& text) {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
@@ -216,6 +223,11 @@ std::optional<QString> ini_file::profile_value(const QString& section, const QSt
         return std::nullopt;
     const QString& line = document->lines[*at].text;
     return trim_blanks(QStringView(line).mid(line.indexOf(QLatin1Char('=')) + 1));
+}
+
+bool ini_file::holds(const QString& section, const QString& key, const QString& value) const {
+    const std::optional<QString> held = profile_value(section, key);
+    return held && holds_already(*held, value);
 }
 
 QString ini_file::profile_string(const QString& section, const QString& key,
@@ -259,15 +271,17 @@ int16_t ini_file::set_profile_string(const QString& section, const QString& key,
     auto& lines = document.lines;
     if (const auto range = find_section(lines, section_name)) {
         if (const auto at = find_key(lines, range->first, range->second, key_name)) {
-            // Keep the key as it is written, byte for byte, and replace what follows "=".
             ini_line& line = lines[*at];
             // A value the file holds already is not written again: the
             // write's sync to disk can take a second on a busy disk, and the
             // program writes its settings as it ends.
-            if (line.bytes.mid(line.bytes.indexOf('=') + 1) == *value_bytes)
+            const qsizetype equals = line.text.indexOf(QLatin1Char('='));
+            if (holds_already(QStringView(line.text).mid(equals + 1), value))
                 return 1;
-            line.bytes = line.bytes.left(line.bytes.indexOf('=') + 1) + *value_bytes;
-            line.text = line.text.left(line.text.indexOf(QLatin1Char('=')) + 1) + value;
+            // The key as it is written, byte for byte, without the blanks
+            // around it, then "=" and the value.
+            line.bytes = line.bytes.left(line.bytes.indexOf('=')).trimmed() + '=' + *value_bytes;
+            line.text = line.text.left(equals).trimmed() + QLatin1Char('=') + value;
         } else {
             // After the section's last line that is not blank.
             std::size_t insert_at = range->second;

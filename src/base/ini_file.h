@@ -9,14 +9,16 @@ namespace tarnvik {
 // A Windows profile (INI) file: "[section]" lines, then "key=value" lines.
 // Sections and keys match without regard to letter case; values are kept raw
 // (tabs, commas, backslashes and quotes stay as written, only blanks around a
-// value are dropped). A write changes the one line it concerns, or adds the
-// lines it needs, and keeps every other line byte for byte where it was:
-// comments, line breaks of either kind, a missing last line break, a byte
-// order mark. The file is replaced atomically, through a new file in the same
-// folder that takes its place only when written whole (write_file_whole): a
-// full disk leaves every setting as it was. A write of the value the key
-// holds already leaves the file as it is. Every call reads the file anew,
-// so a value written by one user is seen at once by every other.
+// value are dropped). A write changes the one line it concerns, written as
+// "key=value" (the key as the file writes it, without blanks around "="), or
+// adds the lines it needs, and keeps every other line byte for byte where it
+// was: comments, line breaks of either kind, a missing last line break, a
+// byte order mark. The file is replaced atomically, through a new file in the
+// same folder that takes its place only when written whole
+// (write_file_whole): a full disk leaves every setting as it was. A write of
+// the value the key holds already (the whole value, in the same letter case,
+// as a read gives it) leaves the file as it is. Every call reads the file
+// anew, so a value written by one user is seen at once by every other.
 //
 // A file that starts with the UTF-8 byte order mark or is valid UTF-8
 // throughout is UTF-8; any other is Windows-1252, the code page in which
@@ -40,6 +42,11 @@ public:
     // The value of `key` in `section`, or nothing when the file, the section
     // or the key is missing.
     std::optional<QString> profile_value(const QString& section, const QString& key) const;
+    // Whether `key` in `section` holds `value` already, so that writing it
+    // would change nothing: the whole value, in the same letter case, as a
+    // read gives it back (blanks around it dropped). False when the file, the
+    // section or the key is missing.
+    bool holds(const QString& section, const QString& key, const QString& value) const;
 
     // Writes `value` under `key` in `section`, creating the file, the section
     // or the key as needed. 1 on success; -1 when the file cannot be written

@@ -22,6 +22,8 @@ QString block_noun(const library_damage& damage) {
             return QStringLiteral("data block");
         case damage_walk::object_info:
             return QStringLiteral("object-info block");
+        case damage_walk::object_info_link:
+            return QStringLiteral("library header");
         case damage_walk::none:
             break;
     }
@@ -90,20 +92,45 @@ QString damage_message(const library_damage& damage, damage_context where) {
         .arg(damaged, block_noun(damage), offset, what_was_met(damage.kind, damage.walk));
 }
 
-bool leaves_entries_out(const library_damage& damage) {
-    switch (damage.walk) {
+namespace {
+
+// Whether this one damage, alone, leaves entries out of a list.
+bool one_leaves_entries_out(damage_kind kind, damage_walk walk) {
+    switch (walk) {
         case damage_walk::location:
             // The length of the object-info chain the header states names
             // no entry.
-            return damage.kind != damage_kind::bad_length;
+            return kind != damage_kind::bad_length;
         case damage_walk::node_tree:
-            return damage.kind != damage_kind::size_without_chain;
+            return kind != damage_kind::size_without_chain;
         case damage_walk::entry_chain:
         case damage_walk::object_info:
+        case damage_walk::object_info_link:
         case damage_walk::none:
             break;
     }
     return false;
+}
+
+}  // namespace
+
+void library_damage::note(damage_kind what, int64_t at, damage_walk where) {
+    if (what == damage_kind::none)
+        return;
+    if (kind == damage_kind::none)
+        *this = {what, at, where};
+    else if (one_leaves_entries_out(what, where) && !one_leaves_entries_out(kind, walk))
+        later_leaves_entries_out = true;
+}
+
+void library_damage::note(const library_damage& other) {
+    note(other.kind, other.offset, other.walk);
+    if (other.later_leaves_entries_out && !one_leaves_entries_out(kind, walk))
+        later_leaves_entries_out = true;
+}
+
+bool leaves_entries_out(const library_damage& damage) {
+    return damage.later_leaves_entries_out || one_leaves_entries_out(damage.kind, damage.walk);
 }
 
 }  // namespace tarnvik

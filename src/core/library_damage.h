@@ -45,6 +45,9 @@ enum class damage_walk {
     node_tree,    // the tree of node blocks
     entry_chain,  // an entry's chain of data blocks
     object_info,  // the chain of object-info blocks the header names
+    // the library header's link to the object-info chain: a first block it
+    // names that the file does not hold is the header's fault
+    object_info_link,
 };
 
 // The first damage an operation met. The offset is the file offset of the
@@ -62,15 +65,20 @@ struct library_damage {
     damage_kind kind = damage_kind::none;
     int64_t offset = 0;
     damage_walk walk = damage_walk::none;
+    // Whether a damage met after the first left entries out of a list made
+    // by the walk where the first did not (see leaves_entries_out), such as a
+    // record listed whole that states a size no chain holds, and behind it a
+    // node block that links past the end. Only the first damage is told, but
+    // whether the list is whole is a fact of its own.
+    bool later_leaves_entries_out = false;
 
     bool sound() const { return kind == damage_kind::none; }
-    // Keeps the first damage: a later one is often only a consequence.
-    void note(damage_kind what, int64_t at, damage_walk where) {
-        if (kind == damage_kind::none && what != damage_kind::none)
-            *this = {what, at, where};
-    }
-    // The first damage of the two, this one when both hold one.
-    void note(const library_damage& other) { note(other.kind, other.offset, other.walk); }
+    // Keeps the first damage: a later one is often only a consequence. What
+    // a later one leaves out of a list is kept beside it.
+    void note(damage_kind what, int64_t at, damage_walk where);
+    // The first damage of the two, this one when both hold one, and what
+    // either left out of a list.
+    void note(const library_damage& other);
     bool operator==(const library_damage&) const = default;
 };
 
@@ -86,10 +94,11 @@ enum class damage_context { list, object };
 QString damage_message(const library_damage& damage, damage_context where = damage_context::list);
 
 // Whether a list made by walking the library's node tree may lack entries
-// for this damage: a fault of the library's location or of its node tree
-// leaves out what lies behind it. A record listed whole that states a size no
-// chain can hold (size_without_chain) leaves nothing out, nor does a fault of
-// an entry's chain, whose row the list keeps, or of the object-info chain.
+// for this damage, the first or one met after it: a fault of the library's
+// location or of its node tree leaves out what lies behind it. A record
+// listed whole that states a size no chain can hold (size_without_chain)
+// leaves nothing out, nor does a fault of an entry's chain, whose row the
+// list keeps, or of the object-info chain.
 bool leaves_entries_out(const library_damage& damage);
 
 }  // namespace tarnvik

@@ -33,10 +33,22 @@ struct damage_note {
     library_damage* record = nullptr;
     damage_walk walk = damage_walk::none;
     int64_t origin = -1;
+    // The walk a fault of the first link is told in when the block at the
+    // origin is not one of this walk's own (the library header names the
+    // object-info chain): the link is that block's. None: this walk.
+    damage_walk origin_walk = damage_walk::none;
 
     void operator()(damage_kind kind, int64_t at) const {
         if (record)
             record->note(kind, at, walk);
+    }
+    // A fault of the link from `from` (below 0 for the first block of the
+    // walk) to `to`, noted at the block that holds it.
+    void link(damage_kind kind, int64_t from, int64_t to) const {
+        if (!record)
+            return;
+        const bool origins = from < 0 && origin >= 0 && origin_walk != damage_walk::none;
+        record->note(kind, holder(from, to), origins ? origin_walk : walk);
     }
     // The block that holds the link from `from` (below 0 for the first
     // block of the walk) to `to`: the origin, or the link itself without one.
@@ -210,29 +222,29 @@ chain_end walk_chain(int64_t first, const chain_bounds& bounds, chain_reads& rea
     int64_t held = 0;   // the payload of this walk's blocks
     QByteArray& block = reads.block;
     if (first < 0)
-        note(damage_kind::link_before_start, note.holder(from, 0));
+        note.link(damage_kind::link_before_start, from, 0);
     for (int64_t at = first; at >= 1;) {
         // Past the end of the file there is nothing to read or to share,
         // whichever walk of the load met it first or how many blocks it read.
         if (at >= bounds.payload) {
-            note(note.past_end(from), note.holder(from, at));
+            note.link(note.past_end(from), from, at);
             return chain_end::unreadable;
         }
         if (const int64_t taken = reads.take(at, walk);
             taken != 0 && !(claimed != 0 && taken == walk && at == first && from < 0)) {
             if (taken == walk)
-                note(damage_kind::loop, note.holder(from, at));
+                note.link(damage_kind::loop, from, at);
             else
                 note(damage_kind::shared_block, at);
             return chain_end::damaged;
         }
         if (++blocks > bounds.blocks) {
-            note(damage_kind::bound_reached, note.holder(from, at));
+            note.link(damage_kind::bound_reached, from, at);
             return chain_end::damaged;
         }
         if (!read(at, block)) {
             if (at >= bounds.payload)
-                note(note.past_end(from), note.holder(from, at));
+                note.link(note.past_end(from), from, at);
             else
                 note(damage_kind::unreadable_block, at);
             return chain_end::unreadable;
@@ -263,7 +275,7 @@ chain_end walk_chain(int64_t first, const chain_bounds& bounds, chain_reads& rea
         }
         payload += used;
         if (payload > bounds.payload) {
-            note(damage_kind::bound_reached, note.holder(from, at));
+            note.link(damage_kind::bound_reached, from, at);
             return chain_end::damaged;
         }
         const bool more = take(view.slice(format::data_payload_at, used).bytes(), length);

@@ -525,7 +525,7 @@ int16_t n_pb_pblraw::of_readsccinfo(int16_t ai_filenum, encoding ae_encoding,
     if (!hdr.has_tag(0, format::header_tag))
         return 0;
     // No chain named: a length stated for none is damage, noted there.
-    const std::optional<object_info_named> named = object_info_of_header(hdr, w != 1, damage_);
+    const std::optional<object_info_named> named = object_info_of_header(hdr, 0, w != 1, damage_);
     if (!named)
         return 0;
     const uint32_t ll_scc_offset = named->first_block;
@@ -536,8 +536,9 @@ int16_t n_pb_pblraw::of_readsccinfo(int16_t ai_filenum, encoding ae_encoding,
     // a chain gives no version.
     QByteArray data;
     library_damage met;
-    const int32_t read = read_chain(ai_filenum, ll_scc_offset, data, std::nullopt, false, 0,
-                                    {&met, damage_walk::object_info, 0}, named->length);
+    const int32_t read = read_chain(
+        ai_filenum, ll_scc_offset, data, std::nullopt, false, 0,
+        {&met, damage_walk::object_info, 0, damage_walk::object_info_link}, named->length);
     damage_.note(met);
     if (!met.sound() || read != ll_scc_length)
         return 1;

@@ -387,23 +387,26 @@ int16_t unv_library::uf_load_blocks_of_object_info(QByteArray& abl_rawdata) cons
     unv_block_reader lnv_reader;
     lnv_reader.uf_set_filename(is_filename);
     lnv_reader.uf_set_blocksize(static_cast<int32_t>(format::header_of(ib_unicode).size));
-    // The header as far as the file holds it: a cut one is damage.
-    const QByteArray header = lnv_reader.uf_read_block_or_tail(0);
+    // The header where the library starts (behind the program in an
+    // executable), as far as the file holds it: a cut one is damage.
+    const QByteArray header = lnv_reader.uf_read_block_or_tail(il_lib_offset);
     // No bytes at all: the file went or cannot be read, which is no fault
     // of the library's.
     if (header.isEmpty())
         return -1;
-    // A header cut short, or one that states a length for no chain, is
-    // damage (see object_info_of_header).
+    // A header without its tag, cut short, or one that states a length for
+    // no chain, is damage (see object_info_of_header).
     const std::optional<object_info_named> chain =
-        object_info_of_header(byte_view(header), ib_unicode, damage_);
+        object_info_of_header(byte_view(header), il_lib_offset, ib_unicode, damage_);
     if (!chain)
         return -1;
     // The header states the chain's payload as an entry states its own: the
     // chain is read with the same checks, so that a block that links on not
     // full or a payload other than the stated one is damage as it is there.
+    // A first block the file does not hold is the header's link at fault.
     unv_rawdata_reader lnv_rawdata;
-    lnv_rawdata.set_damage_origin(0, damage_walk::object_info);
+    lnv_rawdata.set_damage_origin(il_lib_offset, damage_walk::object_info,
+                                  damage_walk::object_info_link);
     const int16_t result =
         lnv_rawdata.uf_get_sized_data(is_filename, chain->first_block, chain->length, abl_rawdata);
     damage_.note(lnv_rawdata.damage());

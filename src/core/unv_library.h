@@ -206,8 +206,9 @@ public:
     int16_t uf_get_xnod_data(std::vector<s_xnod_block>* adw_xnod_block) const;
 
     // --- object-info chain
-    // Appends the payload of the object-info chain that the header at file
-    // offset 0 names (a PBL's check-out or source-control records):
+    // Appends the payload of the object-info chain that the library header
+    // names, read where the library starts (behind the program in an
+    // executable; a PBL's check-out or source-control records):
     //  1  the chain was read to its end, sound, and holds the payload the
     //     header states;
     // -1  the header cannot be read whole, or names no chain (a header cut

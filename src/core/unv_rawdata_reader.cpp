@@ -57,7 +57,7 @@ int16_t unv_rawdata_reader::collect(const QString& as_filename, int64_t al_offse
         alb_data.append(payload);
         return true;
     };
-    const damage_note note{&damage_, walk_, origin_};
+    const damage_note note{&damage_, walk_, origin_, origin_walk_};
     switch (walk_chain(al_offset, chain_bounds_of(lnv_block_reader.file_length()), read, take, note,
                        entry_size)) {
         case chain_end::complete:

@@ -59,10 +59,14 @@ public:
     // outside the file is noted at its own offset.
     const library_damage& damage() const { return damage_; }
     // The block that names the chains read next and the walk they belong to,
-    // such as the header for the object-info chain.
-    void set_damage_origin(int64_t offset, damage_walk walk) {
+    // such as the header for the object-info chain, and the walk a fault of
+    // the first link is told in when that block is not one of the walk's own
+    // (see damage_note::origin_walk).
+    void set_damage_origin(int64_t offset, damage_walk walk,
+                           damage_walk origin_walk = damage_walk::none) {
         origin_ = offset;
         walk_ = walk;
+        origin_walk_ = origin_walk;
     }
 
 private:
@@ -73,6 +77,7 @@ private:
     mutable library_damage damage_;
     int64_t origin_ = -1;
     damage_walk walk_ = damage_walk::entry_chain;
+    damage_walk origin_walk_ = damage_walk::none;
 };
 
 }  // namespace tarnvik

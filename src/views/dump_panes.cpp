@@ -116,6 +116,10 @@ void dump_panes::take_text_range() {
 QLineEdit* dump_panes::make_frame(const QRect& units) {
     auto* field = new QLineEdit(uo_offset->parentWidget());
     field->setObjectName(QStringLiteral("sle_dummy"));
+    // A screen reader that meets it says what it is, not "text" alone.
+    field->setAccessibleName(QStringLiteral("Dump frame"));
+    field->setAccessibleDescription(
+        QStringLiteral("Frames the offsets, the hexadecimal bytes and the characters"));
     field->setFocusPolicy(Qt::NoFocus);
     field->setReadOnly(true);
     QPalette white = field->palette();

@@ -67,10 +67,11 @@ public:
     // other entry's data under the row's name. Replaces what an earlier load of
     // that file told; the rows of other files stay.
     void uf_set_damaged_rows(const QString& as_filename, damaged_rows rows);
-    // The first damage the load of `as_filename` met, which told the user
-    // that its list may be incomplete (none for a sound one): Generate PBG of
-    // its rows says that the file it writes lacks what the list could not
-    // read. Replaces what an earlier load of that file told.
+    // The damage the load of `as_filename` met (none for a sound one): the
+    // first, which told the user that its list may be incomplete, and
+    // whether any left entries out of the list: Generate PBG of its rows then
+    // says that the file it writes lacks what the list could not read.
+    // Replaces what an earlier load of that file told.
     void uf_set_load_damage(const QString& as_filename, const library_damage& damage);
 
     // Class-wide: the lists of the class alive, their table of object kinds,

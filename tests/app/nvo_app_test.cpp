@@ -374,6 +374,52 @@ TEST(nvo_app, changes_beside_a_read_only_ini_are_kept_in_the_config_folder) {
     EXPECT_EQ(ini_file(app.is_inifile).profile_string("w_s_library_dump", "Width", ""), "640");
 }
 
+// Beside a settings file that cannot be written, a run that writes only the
+// values that file holds (as every run does with the windows' sizes at its
+// end) makes no settings file in the config folder; a value changed there is
+// kept, whole and in its letter case, and read back as written.
+TEST(nvo_app, values_the_read_only_ini_holds_are_not_copied_to_the_config_folder) {
+    test::app_environment env;
+    write_ini(env.ini_path(),
+              "[DW_Kastel]\nLocation=/opt/Tools/dw_kastel.exe\n"
+              "[w_s_library_dump]\nWidth=12\nHeight = 1604\n");
+    const QByteArray before = bytes_of(env.ini_path());
+    const test::denied_access denied({{env.ini_path(), W_OK, EACCES}});
+    env.app().open_services();  // the settings service as a start finds it
+    nvo_app& app = *gnv_app();
+    ASSERT_EQ(app.inifile_fallback(), env.ini_path());
+    const QString changes = app.is_inifile;
+    ASSERT_NE(changes, env.ini_path());
+
+    // What the file beside the program holds: nothing is written.
+    EXPECT_EQ(app.uf_setprofilestring("dw_kastel", "LOCATION", "/opt/Tools/dw_kastel.exe"), 1);
+    EXPECT_EQ(app.uf_setprofileint("w_s_library_dump", "Width", 12), 1);
+    EXPECT_EQ(app.uf_setprofileint("w_s_library_dump", "Height", 1604), 1);
+    EXPECT_FALSE(QFileInfo::exists(changes));
+
+    // Changes, each read back as written.
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"w_s_library_dump", "Width", "1"},                     // the start of "12"
+        {"DW_Kastel", "Location", "/opt/tools/dw_kastel.exe"},  // only the letter case
+        {"w_s_library_dump", "Width", "12"},                    // back to the file's own
+        {"w_s_library_dump", "Height", "16040"},                // "1604" and more
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        const QString section = QString::fromUtf8(c.section);
+        const QString key = QString::fromUtf8(c.key);
+        EXPECT_EQ(app.uf_setprofilestring(section, key, QString::fromUtf8(c.value)), 1);
+        EXPECT_EQ(app.uf_profilestring(section, key, "none"), QString::fromUtf8(c.value));
+    }
+    EXPECT_EQ(ini_file(changes).profile_string("w_s_library_dump", "Width", "none"), "12");
+    EXPECT_EQ(bytes_of(env.ini_path()), before);
+}
+
 // A settings save that fails is told once a run, naming the file and the
 // system's reason, and leaves the file as it was; a caller that tells the
 // user itself gets the reason and no message; after a start that said no

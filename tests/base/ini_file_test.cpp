@@ -132,8 +132,9 @@ TEST(ini_file, first_write_creates_the_file_with_exactly_that_value) {
 }
 
 // A write of the value the file holds already leaves the file alone: no new
-// file takes its place (and no sync to disk is waited for). A changed value,
-// or one written with other blanks around it, is written.
+// file takes its place (and no sync to disk is waited for), also where the
+// file writes blanks around "=". A changed value is written, its line as
+// "key=value".
 TEST(ini_file, a_value_the_file_holds_already_is_not_written_again) {
     QTemporaryDir dir;
     const QString path = dir.filePath("tarnvik.ini");
@@ -152,13 +153,50 @@ TEST(ini_file, a_value_the_file_holds_already_is_not_written_again) {
     EXPECT_EQ(ini.set_profile_string("W_S_LIBRARY_DUMP", "width", "2766"), 1);
     EXPECT_TRUE(still_the_file(first));
     EXPECT_EQ(ini.set_profile_string("w_s_library_dump", "Height", "1604"), 1);
+    EXPECT_TRUE(still_the_file(first));
+    EXPECT_EQ(read_all(path), "[w_s_library_dump]\nWidth=2766\nHeight = 1604\n");
+    EXPECT_EQ(ini.set_profile_string("w_s_library_dump", "Width", "2767"), 1);
     EXPECT_FALSE(still_the_file(first));
-    EXPECT_EQ(read_all(path), "[w_s_library_dump]\nWidth=2766\nHeight =1604\n");
+    EXPECT_EQ(read_all(path), "[w_s_library_dump]\nWidth=2767\nHeight = 1604\n");
     QFile second(path);
     ASSERT_TRUE(second.open(QIODevice::ReadOnly));
-    EXPECT_EQ(ini.set_profile_string("w_s_library_dump", "Width", "2767"), 1);
+    EXPECT_EQ(ini.set_profile_string("w_s_library_dump", "Height", "1605"), 1);
     EXPECT_FALSE(still_the_file(second));
-    EXPECT_EQ(read_all(path), "[w_s_library_dump]\nWidth=2767\nHeight =1604\n");
+    EXPECT_EQ(read_all(path), "[w_s_library_dump]\nWidth=2767\nHeight=1605\n");
+}
+
+// A value is the same only whole and in the same letter case: one that the
+// held value begins with, or begins with the held value, and a path changed
+// only in case are changes, and written; a line rewritten is "key=value",
+// the key as the file writes it, whatever blanks stood around "=".
+TEST(ini_file, a_changed_value_is_written_whole_as_key_equals_value) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tarnvik.ini");
+    struct Case {
+        const char* held;     // the key's line in the file
+        const char* written;  // the value written
+        const char* line;     // the key's line after the write
+    };
+    const Case cases[] = {
+        {"Width=12", "1", "Width=1"},
+        {"Width=1", "12", "Width=12"},
+        {"Width=/srv/Tmp/", "/srv/tmp/", "Width=/srv/tmp/"},
+        {"Width=/srv/tmp/", "/SRV/tmp/", "Width=/SRV/tmp/"},
+        {"Width = 12", "12", "Width = 12"},  // the value it holds: left as it is
+        {"Width = 12", "13", "Width=13"},
+        {"  Width\t =  12 ", "13", "Width=13"},
+        {"wIDTH =12", "13", "wIDTH=13"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held + std::string(" <- ") + c.written);
+        write_all(path, QByteArray("[w_s_library_dump]\n") + c.held + "\nHeight=7\n");
+        ini_file ini(path);
+        EXPECT_EQ(ini.set_profile_string("w_s_library_dump", "Width", QString::fromUtf8(c.written)),
+                  1);
+        EXPECT_EQ(read_all(path), QByteArray("[w_s_library_dump]\n") + c.line + "\nHeight=7\n");
+        EXPECT_EQ(ini.profile_string("w_s_library_dump", "Width", "none"),
+                  QString::fromUtf8(c.written));
+    }
 }
 
 TEST(ini_file, refuses_what_it_could_not_store) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/library_damage.h"
 
 namespace tarnvik {
@@ -64,6 +66,11 @@ TEST(library_damage, every_kind_has_its_sentence) {
         {{chain_short, 0xA00, damage_walk::entry_chain},
          "The library is damaged: the list may be incomplete (data block at 0x00000A00 ends its "
          "entry's chain short of the entry's size)"},
+        // The header's link to the object-info chain names a block past the
+        // end: the header holds the link, and is named as its other faults are.
+        {{link_past_end, 0x600, damage_walk::object_info_link},
+         "The library is damaged: the list may be incomplete (library header at 0x00000600 "
+         "links past the end of the file)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -126,6 +133,7 @@ TEST(library_damage, only_faults_of_the_location_and_the_tree_leave_entries_out)
         {{link_past_end, 0x800, damage_walk::entry_chain}, false},
         {{unreadable_block, 0x800, damage_walk::entry_chain}, false},
         {{chain_short, 0xA00, damage_walk::object_info}, false},
+        {{link_past_end, 0, damage_walk::object_info_link}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(damage_message(c.damage).toStdString());
@@ -143,6 +151,52 @@ TEST(library_damage, the_first_damage_is_kept) {
     damage.note(library_damage{damage_kind::bad_length, 4096, damage_walk::object_info});
     EXPECT_EQ(damage, (library_damage{damage_kind::loop, 1024, damage_walk::node_tree}));
     EXPECT_FALSE(damage.sound());
+}
+
+// Only the first damage is told, but whether a list is whole is a fact of
+// its own: a damage met after the first that leaves entries out, where the
+// first leaves none out, leaves them out all the same, whichever way it is
+// noted (directly, or with the record of another walk).
+TEST(library_damage, a_later_damage_that_leaves_entries_out_is_kept_beside_the_first) {
+    using enum damage_kind;
+    const library_damage row{size_without_chain, 0x600, damage_walk::node_tree};
+    const library_damage chain{chain_short, 0x800, damage_walk::entry_chain};
+    const library_damage node{link_past_end, 0xC00, damage_walk::node_tree};
+    const library_damage trailer{link_past_end, 0x1000, damage_walk::location};
+    struct Case {
+        const char* what;
+        std::vector<library_damage> met;  // in the order the load met them
+        bool by_record;                   // noted as another walk's record
+        bool left_out;
+    };
+    const Case cases[] = {
+        {"a row's fault alone", {row}, false, false},
+        {"a row's fault, then a node block's", {row, node}, false, true},
+        {"a row's fault, then a node block's, by record", {row, node}, true, true},
+        {"a chain's fault, then the trailer's", {chain, trailer}, false, true},
+        {"a chain's fault, then a row's", {chain, row}, true, false},
+        {"a node block's fault, then a row's", {node, row}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        library_damage damage;
+        for (const library_damage& met : c.met) {
+            if (c.by_record) {
+                library_damage other;
+                other.note(met.kind, met.offset, met.walk);
+                damage.note(other);
+            } else {
+                damage.note(met.kind, met.offset, met.walk);
+            }
+        }
+        // The first is what is told.
+        EXPECT_EQ(damage_message(damage), damage_message(c.met.front()));
+        EXPECT_EQ(leaves_entries_out(damage), c.left_out);
+        // Carried on to the record of a load that met nothing before.
+        library_damage load;
+        load.note(damage);
+        EXPECT_EQ(leaves_entries_out(load), c.left_out);
+    }
 }
 
 }  // namespace tarnvik

@@ -810,6 +810,72 @@ TEST(unv_library, the_object_info_header_must_be_read_whole) {
     }
 }
 
+// The header that names the object-info chain is the library's own, where
+// the library starts: behind the program in an executable or DLL (also off
+// the 512-byte grid), at the file's start in a PBL. A link of it to a block
+// past the end is the header's fault, told at the header.
+TEST(unv_library, the_object_info_chain_is_named_by_the_header_where_the_library_starts) {
+    QTemporaryDir dir;
+    const QByteArray records = checkout_records(
+        {{"c:\\work\\app.pbl", "w_main.srw", "anna", 'o'}, {"app.pbl", "n_util.sru", "bo", 'r'}});
+    using enum damage_kind;
+    // A field of the header, from the library's start: the chain's first
+    // block (ANSI 284, Unicode 558) or its length (288, 562).
+    const auto header_u32 = [](library_form form, bool length, uint32_t value) {
+        return [=](QByteArray& file, const library_layout& l) {
+            const int64_t field = (form == library_form::unicode ? 558 : 284) + (length ? 4 : 0);
+            store_le32(file.data() + l.library_start + field, value);
+        };
+    };
+    struct Case {
+        const char* what;
+        library_form form;
+        qsizetype stub;  // the executable's bytes before the library; 0 for a PBL
+        bool chain;
+        std::function<void(QByteArray&, const library_layout&)> damage;
+        int16_t result;
+        damage_kind kind = none;  // at the header
+        damage_walk walk = damage_walk::none;
+    };
+    const auto sound = [](QByteArray&, const library_layout&) {};
+    const Case cases[] = {
+        {"a PBL", library_form::ansi, 0, true, sound, 1},
+        {"appended to an executable", library_form::ansi, 1024, true, sound, 1},
+        {"appended off the grid, Unicode", library_form::unicode, 1300, true, sound, 1},
+        {"appended, without object info", library_form::ansi, 1024, false, sound, -1},
+        {"appended, a length for no chain", library_form::unicode, 1300, false,
+         header_u32(library_form::unicode, true, 100), -1, bad_length, damage_walk::location},
+        {"a PBL, the link past the end", library_form::ansi, 0, true,
+         header_u32(library_form::ansi, false, 1U << 30), -3, link_past_end,
+         damage_walk::object_info_link},
+        {"appended, the link past the end", library_form::unicode, 1300, true,
+         header_u32(library_form::unicode, false, 1U << 30), -3, link_past_end,
+         damage_walk::object_info_link},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        library_writer writer = small_library(c.form);
+        if (c.chain)
+            writer.set_object_info(records);
+        if (c.stub > 0)
+            writer.set_executable(pe_stub(c.stub));
+        library_layout layout;
+        QByteArray file = writer.build(&layout);
+        ASSERT_EQ(layout.library_start, c.stub);
+        c.damage(file, layout);
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(test::write_file(dir, "app.dll", file)), 1);
+        QByteArray data;
+        EXPECT_EQ(library.uf_load_blocks_of_object_info(data), c.result);
+        if (c.result == 1) {
+            EXPECT_EQ(data, records);
+        }
+        const library_damage expected =
+            c.kind == none ? library_damage{} : library_damage{c.kind, c.stub, c.walk};
+        EXPECT_EQ(library.damage(), expected);
+    }
+}
+
 TEST(unv_library, reads_the_header_comment_in_either_form) {
     QTemporaryDir dir;
     struct Case {
@@ -1629,7 +1695,8 @@ TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stop
     }
 }
 
-TEST(unv_library, the_object_list_reports_its_node_walk_and_entries_and_stops_when_no_longer_wanted) {
+TEST(unv_library,
+     the_object_list_reports_its_node_walk_and_entries_and_stops_when_no_longer_wanted) {
     // The object list's load and the search's directory read are one walk:
     // both tell it and stop alike, and differ only in the rows' file name.
     // 300 entries, one per node block: 300 node blocks, then 300 entries to

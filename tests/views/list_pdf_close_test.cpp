@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QMenuBar>
 #include <QProgressDialog>
@@ -16,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <functional>
+#include <utility>
 
 #include "library_view_harness.h"
 #include "support/library_writer/library_payloads.h"
@@ -124,6 +127,90 @@ TEST_F(list_pdf_close_test, a_close_asked_during_a_list_s_pdf_closes_the_frame_a
         EXPECT_TRUE(test::turn_until([&] { return !closing.isEmpty() && !frame->isVisible(); }));
         ASSERT_FALSE(closing.isEmpty());
         EXPECT_EQ(closing.first().value(0).toBool(), true);
+    }
+}
+
+// While a list's pages are written as PDF, the windows the job works for
+// take no input, and none of it waits for the job's end: with the frame
+// active again (as the window system makes it when the user clicks it), a
+// key the list acts on, a key of the frame's menu, the mnemonic of its menu
+// bar and a click on a row of the list do nothing. Once the job is done the
+// same input acts.
+TEST_F(list_pdf_close_test, a_list_s_pdf_holds_the_keys_shortcuts_and_clicks_of_its_windows) {
+    const QString library = write(QStringLiteral("many.pbl"), many_entries(600));
+    frame->show();
+    ASSERT_TRUE(test::make_active(*frame));
+    w_s_library_dump* sheet = open(library);
+    ASSERT_NE(sheet, nullptr);
+    udw_pbl_dump& list = *sheet->dw_lib_blocks;
+    ASSERT_EQ(list.RowCount(), 600);
+    const QPoint fifth = list.painted_rect(QStringLiteral("objectname"), 5).center();
+    struct Case {
+        const char* input;
+        std::function<void()> give;
+        std::function<bool()> acted;
+    };
+    const Case cases[] = {
+        {"Down, to the list", [&] { QTest::keyClick(frame->windowHandle(), Qt::Key_Down); },
+         [&] { return list.GetRow() != 1; }},
+        {"Ctrl+O, the frame's File/Open",
+         [&] { QTest::keyClick(frame->windowHandle(), Qt::Key_O, Qt::ControlModifier); },
+         [&] { return !env.dialogs.file_requests.empty(); }},
+        {"Alt+F, the menu bar's File",
+         [&] { QTest::keyClick(frame->windowHandle(), Qt::Key_F, Qt::AltModifier); },
+         [] { return QApplication::activePopupWidget() != nullptr; }},
+        {"a click on the fifth row", [&] { test::post_click(list.viewport(), fifth); },
+         [&] { return list.GetRow() == 5; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        ASSERT_EQ(list.SetRow(1), 1);
+        list.setFocus();
+        env.dialogs.file_requests.clear();
+        test::settle();
+        ASSERT_FALSE(c.acted());
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("list.pdf"));
+
+        // At the turns of the event loop while the progress shows: the frame
+        // asks to be active; once the window system made it so, the input is
+        // given; at every turn after that it is looked for.
+        int turns_after = 0;
+        bool asked = false, given = false, acted_meanwhile = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* progress = frame->findChild<QProgressDialog*>(QStringLiteral("pdf_progress"));
+            if (progress == nullptr || !progress->isVisible())
+                return;
+            if (!std::exchange(asked, true)) {
+                frame->activateWindow();
+            } else if (!given) {
+                if (QApplication::activeWindow() == frame) {
+                    c.give();
+                    given = true;
+                }
+            } else {
+                ++turns_after;
+                acted_meanwhile = acted_meanwhile || c.acted();
+            }
+        });
+        poll.start(0);
+        const int32_t rc = list.SaveAs(file, dw_save_type::pdf);
+        poll.stop();
+        ASSERT_TRUE(given) << "the frame was not active again while the job ran";
+        ASSERT_GT(turns_after, 1) << "the job ended before the input was looked for";
+        EXPECT_EQ(rc, 1);
+        EXPECT_FALSE(acted_meanwhile);
+        test::settle();
+        EXPECT_FALSE(c.acted()) << "the input waited for the job's end";
+
+        c.give();
+        test::settle();
+        EXPECT_TRUE(c.acted()) << "the input does nothing, job or not";
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        test::settle();
     }
 }
 

@@ -537,6 +537,12 @@ TEST_F(udw_pbl_dump_actions_test, generate_pbg_of_an_incomplete_list_says_what_i
     // is listed whole.
     library_writer no_first_block = tree();
     no_first_block.set_entry_field(QStringLiteral("n_c.sru"), entry_field::first_block, 0);
+    // The record of n_b.sru, held by node B, which the walk reads before C,
+    // names no first block; then the root's right link cuts C(d) off. The
+    // open tells the first fault; the list lacks n_c.sru all the same.
+    library_writer row_then_cut = tree();
+    row_then_cut.set_entry_field(QStringLiteral("n_b.sru"), entry_field::first_block, 0);
+    row_then_cut.set_node_link(0, node_link::right, 1 << 30);
     const Case cases[] = {
         {"sound", tree(), {"n_a.sru", "n_b.sru", "n_c.sru", "n_r.sru"}, QString(), false},
         {"the root's right link past the end",
@@ -551,6 +557,12 @@ TEST_F(udw_pbl_dump_actions_test, generate_pbg_of_an_incomplete_list_says_what_i
          test::damaged_list_text("node block", tree().layout().nodes[3].offset,
                                  "states a length it does not hold"),
          false},
+        {"a record without its first block, then the root's right link past the end",
+         row_then_cut,
+         {"n_a.sru", "n_b.sru", "n_r.sru"},
+         test::damaged_list_text("node block", tree().layout().nodes[2].offset,
+                                 "states a length it does not hold"),
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -514,6 +514,21 @@ TEST_F(w_blockdump_test, the_panes_take_no_typing_and_tab_leads_out_of_them) {
     expect_block(*window, layout.entries[0].blocks[0], 512);
 }
 
+// The sunken field behind the three panes is told by what it is: a screen
+// reader says more of it than "text".
+TEST_F(w_blockdump_test, the_field_behind_the_panes_is_named) {
+    udw_pbl_dump* list =
+        open_library(QStringLiteral("named.pbl"), small_library(library_form::ansi));
+    ASSERT_NE(list, nullptr);
+    w_blockdump* window = dump_row(*list, QStringLiteral("w_main.win"));
+    ASSERT_NE(window, nullptr);
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(window->sle_dummy);
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->text(QAccessible::Name), "Dump frame");
+    EXPECT_EQ(told->text(QAccessible::Description),
+              "Frames the offsets, the hexadecimal bytes and the characters");
+}
+
 TEST_F(w_blockdump_test, the_panes_have_names_and_autocolor_acts_on_its_accessible_actions) {
     udw_pbl_dump* list =
         open_library(QStringLiteral("named.pbl"), small_library(library_form::ansi));

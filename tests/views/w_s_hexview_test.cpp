@@ -325,6 +325,20 @@ TEST_F(w_s_hexview_test, the_value_panel_is_a_named_group) {
     EXPECT_EQ(told->role(), QAccessible::Grouping);
 }
 
+// The sunken field behind the panes, beside the value panel, is told by
+// what it is: a screen reader says more of it than "text".
+TEST_F(w_s_hexview_test, the_field_behind_the_panes_is_named) {
+    library_writer writer;
+    writer.add_entry({QStringLiteral("a.bin"), random_bytes(600, 1), QString(), 0});
+    w_s_hexview* view = dump(writer);
+    ASSERT_NE(view, nullptr);
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(view->sle_dummy);
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->text(QAccessible::Name), "Dump frame");
+    EXPECT_EQ(told->text(QAccessible::Description),
+              "Frames the offsets, the hexadecimal bytes and the characters");
+}
+
 TEST_F(w_s_hexview_test, the_value_panel_and_log_stay_empty) {
     library_writer writer;
     writer.add_entry({QStringLiteral("a.bin"), random_bytes(600, 1), QString(), 0});

@@ -102,6 +102,32 @@ TEST_F(w_s_library_object_info_test, lists_the_source_control_pairs_of_either_fo
     }
 }
 
+// A DLL or executable with a library appended, named as a PBL: its records
+// are those the library's own header names, where the library starts behind
+// the program, and the library is not told damaged.
+TEST_F(w_s_library_object_info_test, a_library_appended_to_a_program_lists_its_records) {
+    for (const auto form : {library_form::ansi, library_form::unicode}) {
+        SCOPED_TRACE(form == library_form::ansi ? "ANSI" : "Unicode");
+        library_writer writer = one_entry(form);
+        writer.set_object_info(checkout_records({{"c:\\work\\app.pbl", "w_main.srw", "anna", 'o'},
+                                                 {"c:\\work\\app.pbl", "n_util.sru", "bo", 'r'}}));
+        writer.set_executable(pe_stub(1300));
+        env.dialogs.messages.clear();
+        const QString path = write(QStringLiteral("app_dll.pbl"), writer.build());
+
+        w_s_library_object_info* sheet = w_s_library_object_info::open_sheet(frame, path);
+        ASSERT_NE(sheet, nullptr);
+        settle();
+        EXPECT_TRUE(env.dialogs.messages.empty())
+            << env.dialogs.messages.front().text.toStdString();
+        EXPECT_EQ(sheet->dw_1->DataObject(), "dw_lib_object_info");
+        EXPECT_EQ(row_texts(*sheet->dw_1), (QStringList{"c:\\work\\app.pbl|w_main.srw|anna|o",
+                                                        "c:\\work\\app.pbl|n_util.sru|bo|r"}));
+        window_of(sheet)->close();
+        settle();
+    }
+}
+
 TEST_F(w_s_library_object_info_test, a_library_without_object_info_shows_an_empty_list) {
     const QString path = write(QStringLiteral("plain.pbl"), one_entry(library_form::ansi).build());
     w_s_library_object_info* sheet = w_s_library_object_info::open_sheet(frame, path);
@@ -277,6 +303,11 @@ TEST_F(w_s_library_object_info_test, the_headers_own_faults_of_the_chain_are_sai
          cut_at(600), "cannot be read whole"},
         {"cut inside the header, no chain", library_form::ansi, false, cut_at(400),
          "cannot be read whole"},
+        // The header holds the link: its block past the end is the header's fault.
+        {"the link past the end", library_form::ansi, true, header_i32(284, 1 << 30),
+         "links past the end of the file"},
+        {"the link past the end, Unicode", library_form::unicode, true, header_i32(558, 1 << 30),
+         "links past the end of the file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
