@@ -327,10 +327,13 @@ private:
     // links reach and the limit of records allows: empties both
     // cross-reference arrays and `scanned`, then per block calls
     // visit(block, tag, number, place in its node, owner by tag or 0, the
-    // reader of its links as block numbers) and appends to `scanned`, where
-    // given, what the chain walks look at in it, and parses the node entries
-    // into the owners, after those of the tags. -1 as uf_load_library_xref,
-    // 0 when `progress` stopped it (then as drop_xref leaves them).
+    // reader of its links as block numbers, still_wanted) and appends to
+    // `scanned`, where given, what the chain walks look at in it, and parses
+    // the node entries into the owners, after those of the tags. A visit
+    // that keeps what it reads asks still_wanted() (the walk's progress, as
+    // far as the walk is) wherever its keeping takes a while, and returns
+    // false where it said no. -1 as uf_load_library_xref, 0 when `progress`
+    // stopped it (then as drop_xref leaves them).
     template <class Visit>
     int16_t scan_xref_blocks(Visit&& visit, std::vector<scanned_block>* scanned,
                              const walk_progress& progress = {});

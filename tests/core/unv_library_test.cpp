@@ -7,6 +7,7 @@
 
 #include "base/byte_order.h"
 #include "base/file_access.h"
+#include "base/heap_memory.h"
 #include "core/library_damage.h"
 #include "core/library_format.h"
 #include "core/unv_library.h"
@@ -1629,7 +1630,8 @@ TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stop
     }
 }
 
-TEST(unv_library, the_object_list_reports_its_node_walk_and_entries_and_stops_when_no_longer_wanted) {
+TEST(unv_library,
+     the_object_list_reports_its_node_walk_and_entries_and_stops_when_no_longer_wanted) {
     // The object list's load and the search's directory read are one walk:
     // both tell it and stop alike, and differ only in the rows' file name.
     // 300 entries, one per node block: 300 node blocks, then 300 entries to
@@ -1727,6 +1729,127 @@ TEST(unv_library, the_object_list_reports_its_node_walk_and_entries_and_stops_wh
                 EXPECT_TRUE(library.take_stopped_rows().empty());
             }
         }
+}
+
+// The object list keeps a damage record per row, written before the rows'
+// first blocks are claimed: tens of megabytes for a million rows, which is
+// longer than a Cancel may wait. The writing asks, told that no row is read
+// yet, between every megabyte of records, and a no there ends the load: the
+// object list's and the search's alike.
+TEST(unv_library, the_object_list_asks_for_the_cancel_as_it_writes_its_rows_records) {
+    // Rows without data: every row costs its records and its claim, no read.
+    constexpr int entries = 50'000;
+    QTemporaryDir dir;
+    library_writer writer(library_form::ansi);
+    for (int i = 0; i < entries; ++i)
+        writer.add_entry({QStringLiteral("e%1.srs").arg(i, 5, 10, QLatin1Char('0')), {}});
+    const QString path = test::write_file(dir, "many.pbl", writer.build());
+
+    // The records take 1.2 MB: asked once between the first megabyte and
+    // the rest. Then the claims ask before the first and every 4,096 more
+    // claims (13 times), and the rows' read before its first row: each of
+    // them told (0 of 50,000).
+    const std::size_t records_bytes = entries * sizeof(library_damage);
+    const auto writing_asks = static_cast<long>((records_bytes - 1) / bytes_per_ask);
+    ASSERT_EQ(writing_asks, 1);
+    const long claims_asks = (entries + 4095) / 4096;
+    using report = std::pair<int64_t, int64_t>;
+    const report none_read{0, entries};
+
+    const bool searches[] = {false, true};
+    for (const bool search : searches) {
+        SCOPED_TRACE(search ? "uf_librarydirectory" : "uf_load_library_dump_fast");
+        const auto load = [&](unv_library& library, std::vector<s_libentry>& rows,
+                              const unv_library::walk_progress& progress) {
+            return search ? library.uf_librarydirectory(rows, progress)
+                          : library.uf_load_library_dump_fast(rows, progress);
+        };
+        std::vector<report> told;
+        {
+            unv_library library;
+            ASSERT_EQ(library.uf_set_filename(path), 1);
+            std::vector<s_libentry> rows;
+            ASSERT_EQ(load(library, rows,
+                           [&](int64_t done, int64_t total) {
+                               told.emplace_back(done, total);
+                               return true;
+                           }),
+                      1);
+            ASSERT_EQ(rows.size(), std::size_t(entries));
+        }
+        EXPECT_EQ(std::count(told.begin(), told.end(), none_read), writing_asks + claims_asks + 1);
+
+        // Stopped at the question the writing asks, the first told that no
+        // row of them is read: the load ends there and keeps nothing.
+        const auto first = std::find(told.begin(), told.end(), none_read);
+        ASSERT_NE(first, told.end());
+        const auto stop_at = static_cast<std::size_t>(first - told.begin());
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        std::vector<s_libentry> rows;
+        std::size_t asked = 0;
+        EXPECT_EQ(load(library, rows, [&](int64_t, int64_t) { return ++asked <= stop_at; }), 0);
+        EXPECT_EQ(asked, stop_at + 1);
+        EXPECT_TRUE(rows.empty());
+        EXPECT_TRUE(library.entry_damage().empty());
+        EXPECT_TRUE(library.damage().sound());
+    }
+}
+
+// The cross-reference keeps a record per block, in an array that doubles
+// as the walk reads: past a million blocks one growth moves tens of
+// megabytes, longer than a Cancel may wait. The records move in slices, with
+// the walk's question asked between every megabyte of them, told as far as
+// the walk has read; a no there ends the load, keeping nothing.
+TEST(unv_library, the_cross_reference_asks_for_the_cancel_as_its_records_grow) {
+    // A small library at the start of a file of 17 MiB of blocks: the
+    // records grow from 32,768 to 65,536 as block 32,769 is read, moving
+    // 32,768 records of more than 32 bytes (over a megabyte).
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("padded.pbl"));
+    constexpr int64_t mib = 1 << 20;
+    const int64_t length = 17 * mib;
+    ASSERT_TRUE(small_library(library_form::ansi).write_file(path));
+    ASSERT_TRUE(QFile::resize(path, length));
+    static_assert(32'768 * sizeof(s_xref_block) > bytes_per_ask);
+    const int64_t growing_at = 32'769 * int64_t{512};
+
+    std::vector<std::pair<int64_t, int64_t>> told;
+    {
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        ASSERT_EQ(library.uf_load_library_xref([&](int64_t done, int64_t total) {
+            told.emplace_back(done, total);
+            return true;
+        }),
+                  1);
+        ASSERT_EQ(library.xref_blocks().size(), std::size_t(length / 512));
+    }
+    // The walk's own questions come every megabyte; those of the growth
+    // between them, at the block it grows for.
+    long growth_asks = 0;
+    for (const auto& [done, total] : told) {
+        if (total != length)
+            continue;
+        SCOPED_TRACE(done);
+        EXPECT_TRUE(done % mib == 0 || done == growing_at);
+        growth_asks += done == growing_at;
+    }
+    EXPECT_GE(growth_asks, 1);
+
+    // Stopped at the growth's first question.
+    const auto first = std::find(told.begin(), told.end(), std::pair(growing_at, length));
+    ASSERT_NE(first, told.end());
+    const auto stop_at = static_cast<std::size_t>(first - told.begin());
+    unv_library library;
+    ASSERT_EQ(library.uf_set_filename(path), 1);
+    std::size_t asked = 0;
+    EXPECT_EQ(library.uf_load_library_xref([&](int64_t, int64_t) { return ++asked <= stop_at; }),
+              0);
+    EXPECT_EQ(asked, stop_at + 1);
+    EXPECT_TRUE(library.xref_blocks().empty());
+    EXPECT_TRUE(library.xref_libentries().empty());
+    EXPECT_TRUE(library.damage().sound());
 }
 
 }  // namespace tarnvik
