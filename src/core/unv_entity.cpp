@@ -222,6 +222,9 @@ void unv_entity::uf_parse_entry_information(
         parse_entry_data(payload, entry, lnv_pb_datetime);
         entry.i_blocks = 1;
     }
+    // Every row read: the read's progress reaches its end.
+    if (progress)
+        progress(rows_total, rows_total);
 }
 
 void unv_entity::parse_entry_data(const QByteArray& payload, s_libentry& entry,

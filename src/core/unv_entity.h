@@ -83,9 +83,9 @@ public:
     // `row_damage` are written, between every bytes_per_ask of them (see
     // base/heap_memory.h), and as the rows' first blocks are claimed, before
     // the first claim and before every claims_per_ask more (see
-    // core/first_block_claims.h); then before the
-    // first row and before every 256 more how many rows were read of how
-    // many; false, the Cancel (see unv_library::walk_progress), stops the
+    // core/first_block_claims.h); then before the first row and before every
+    // 256 more how many rows were read of how many, and at the end all of
+    // all; false, the Cancel (see unv_library::walk_progress), stops the
     // reading there, leaving the rows not reached as they came.
     void uf_parse_entry_information(
         int16_t ai_filenum, std::vector<s_libentry>& astr_libentry,

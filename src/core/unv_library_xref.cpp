@@ -357,6 +357,9 @@ int16_t unv_library::scan_xref_blocks(Visit&& visit, std::vector<scanned_block>*
         }
     }
 
+    // The scan's progress reaches its end, as far as the file held its blocks.
+    if (stopped())
+        return 0;
     if (xref_extent_.why == cut::none && file.size() > length && cut_node(length) &&
         file.seek(length) && byte_view(file.read(format::tag_size)).has_tag(0, format::node_tag))
         damage_.note(damage_kind::unreadable_block, length, damage_walk::node_tree);
@@ -471,6 +474,9 @@ bool unv_library::note_entry_chains(const std::vector<scanned_block>* scanned,
         walk_chain(entries[i].first, bounds, load, read, take, {&damage_, damage_walk::entry_chain},
                    walk_of(i), entries[i].size);
     }
+    // Every chain walked: the walks' progress reaches its end.
+    if (progress && !progress(bounds.payload, bounds.payload))
+        return false;
     note_cut_last_block(file.number());
     return true;
 }

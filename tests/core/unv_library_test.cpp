@@ -1433,6 +1433,7 @@ TEST(unv_library, the_cross_reference_walk_reports_each_megabyte_and_stops_when_
     // The read tells the bytes of the blocks it read of those it reads;
     // after it, the walk of the node tree from the root and the claim of
     // the entry's first block tell that they begin, against the file's size.
+    // Each step tells its end, all of all, as it ends.
     using report = std::pair<int64_t, int64_t>;
     const int64_t size = bytes.size();
     struct Case {
@@ -1441,9 +1442,19 @@ TEST(unv_library, the_cross_reference_walk_reports_each_megabyte_and_stops_when_
         std::vector<report> done;  // the bytes read at each report, of how many
     };
     const Case cases[] = {
-        // Before the first block, then after each megabyte; then the nodes
-        // and the claims.
-        {-1, 1, {{0, walked}, {mib, walked}, {2 * mib, walked}, {0, size}, {0, size}}},
+        // Before the first block, then after each megabyte, and at the end;
+        // then the nodes, begun and ended, and the claims, then the
+        // chains' end.
+        {-1,
+         1,
+         {{0, walked},
+          {mib, walked},
+          {2 * mib, walked},
+          {walked, walked},
+          {0, size},
+          {size, size},
+          {0, size},
+          {size, size}}},
         {0, 0, {{0, walked}}},                                    // stopped before reading
         {2, 0, {{0, walked}, {mib, walked}, {2 * mib, walked}}},  // stopped after two megabytes
     };
@@ -1480,8 +1491,10 @@ TEST(unv_library, the_cross_reference_walk_reports_each_megabyte_and_stops_when_
 // Each asks for the Cancel every few thousand owners, blocks or entries (the
 // node walk every 64 node blocks), and a no in any of them ends the load
 // there, as in the read, keeping nothing; the block owners' walk alike.
+// The read, the node walk and the chains ask again as they end, told whole.
 // Where a question comes from is told by what the library holds when asked:
-// its blocks read, its owners made, the entries' blocks stamped; after that,
+// its blocks read (all of them, and no entry an owner yet, at the read's
+// end), its owners made, the entries' blocks stamped; after that,
 // by what the walks tell: the node walk the bytes of the node blocks it
 // read, from 0, the claims that no block of the chains is read yet (0), the
 // chains the blocks they read.
@@ -1549,7 +1562,8 @@ TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stop
         // `before` of the same load.
         const auto step_of = [&](const unv_library& library, int64_t done,
                                  const std::vector<step>& before) {
-            if (int64_t(c.kept(library)) < blocks)
+            if (int64_t(c.kept(library)) < blocks ||
+                library.xref_libentries().size() + entries <= all_owners)
                 return read;
             if (library.xref_libentries().size() < all_owners)
                 return owners_made;
@@ -1583,15 +1597,17 @@ TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stop
         }
         EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end()));
         const auto times = [&](step s) { return std::count(asked.begin(), asked.end(), s); };
-        // Before the first block, then every megabyte of blocks.
-        EXPECT_EQ(times(read), 1 + (blocks - 1) / 2048);
+        // Before the first block, then every megabyte of blocks, and at the
+        // end.
+        EXPECT_EQ(times(read), 1 + (blocks - 1) / 2048 + 1);
         // Every 4,096 owners made of the nodes after the first.
         EXPECT_EQ(times(owners_made), (entries - 1) / 4096);
         // Every 4,096 steps of the stamping, an owner's walk begun or a block
         // passed: the entries alone take two each.
         EXPECT_GE(times(stamped), 2 * entries / 4096);
-        // Before the first node block of the tree, then after every 64.
-        EXPECT_EQ(times(nodes_walked), 1 + nodes / 64);
+        // Before the first node block of the tree, then after every 64, and
+        // at the end.
+        EXPECT_EQ(times(nodes_walked), 1 + nodes / 64 + 1);
         if (c.last == chains) {
             // Before the first entry's block is claimed, then every 4,096
             // entries; then the entries' chains' blocks, every megabyte of
@@ -1664,13 +1680,16 @@ TEST(unv_library,
     ASSERT_FALSE(plain.damage().sound());
 
     // What the load tells, in order: before the node walk and after every
-    // 64 node blocks of 3,072 bytes, against the file's size; before the
-    // rows are made of the 300 nodes; before the entries' first blocks are
-    // claimed (no entry read yet); before the entries 1, 257 of 300.
+    // 64 node blocks of 3,072 bytes, against the file's size, and the size
+    // of the size at its end; before the rows are made of the 300 nodes and
+    // once they are; before the entries' first blocks are claimed (no entry
+    // read yet); before the entries 1, 257 of 300, and all of them at the
+    // end. Each step ends told whole.
     using report = std::pair<int64_t, int64_t>;
     const std::vector<report> walk = {
-        {0, size},    {64 * 3072, size}, {128 * 3072, size}, {192 * 3072, size}, {256 * 3072, size},
-        {0, entries}, {0, entries},      {0, entries},       {256, entries},
+        {0, size},          {64 * 3072, size}, {128 * 3072, size}, {192 * 3072, size},
+        {256 * 3072, size}, {size, size},      {0, entries},       {entries, entries},
+        {0, entries},       {0, entries},      {256, entries},     {entries, entries},
     };
     struct Case {
         int allowed;  // reports answered true before the first false; -1 all
@@ -1680,10 +1699,13 @@ TEST(unv_library,
         {-1, 1},  // told all, stopped never: the list as without a callback
         {0, 0},   // stopped before the node walk
         {3, 0},   // stopped in the node walk
-        {5, 0},   // stopped before the rows are made of the nodes
-        {6, 0},   // stopped before the entries' first blocks are claimed
-        {7, 0},   // stopped before the first entry is read
-        {8, 0},   // stopped among the entries
+        {5, 0},   // stopped as the node walk ends
+        {6, 0},   // stopped before the rows are made of the nodes
+        {7, 0},   // stopped once the rows are made
+        {8, 0},   // stopped before the entries' first blocks are claimed
+        {9, 0},   // stopped before the first entry is read
+        {10, 0},  // stopped among the entries
+        {11, 0},  // stopped as the entries' read ends
     };
     const bool searches[] = {false, true};
     for (const bool search : searches)
@@ -1723,7 +1745,7 @@ TEST(unv_library,
                 EXPECT_TRUE(library.damage().sound());
                 // A walk stopped once its rows were made sets them aside for
                 // the caller to free, who takes them once.
-                if (c.allowed >= 6) {
+                if (c.allowed >= 7) {
                     EXPECT_EQ(library.take_stopped_rows().size(), std::size_t(entries));
                 }
                 EXPECT_TRUE(library.take_stopped_rows().empty());
