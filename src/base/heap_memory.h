@@ -54,9 +54,9 @@ void reserve_in_large_pages(std::vector<T>& v, std::size_t count) {
 
 // How many bytes of a large array a reader writes between two asks whether
 // its work is still wanted (the Cancel). Fresh memory costs its first touch:
-// on a machine under load a megabyte takes up to about 20 ms of the thread's
-// time, and a read asks at least every 50 ms.
-inline constexpr std::size_t bytes_per_ask = std::size_t{1} << 20;
+// on a busy machine a megabyte of records moved into new room has taken 25
+// to 35 ms of the thread's time, and a read asks at least every 50 ms.
+inline constexpr std::size_t bytes_per_ask = std::size_t{1} << 19;
 
 // The elements of `T` in bytes_per_ask bytes (at least one).
 template <class T>

@@ -1756,7 +1756,7 @@ TEST(unv_library,
 // The object list keeps a damage record per row, written before the rows'
 // first blocks are claimed: tens of megabytes for a million rows, which is
 // longer than a Cancel may wait. The writing asks, told that no row is read
-// yet, between every megabyte of records, and a no there ends the load: the
+// yet, between every bytes_per_ask of records, and a no there ends the load: the
 // object list's and the search's alike.
 TEST(unv_library, the_object_list_asks_for_the_cancel_as_it_writes_its_rows_records) {
     // Rows without data: every row costs its records and its claim, no read.
@@ -1767,13 +1767,13 @@ TEST(unv_library, the_object_list_asks_for_the_cancel_as_it_writes_its_rows_reco
         writer.add_entry({QStringLiteral("e%1.srs").arg(i, 5, 10, QLatin1Char('0')), {}});
     const QString path = test::write_file(dir, "many.pbl", writer.build());
 
-    // The records take 1.2 MB: asked once between the first megabyte and
-    // the rest. Then the claims ask before the first and every 4,096 more
-    // claims (13 times), and the rows' read before its first row: each of
-    // them told (0 of 50,000).
+    // The records take 1.2 MB: asked between every bytes_per_ask of them.
+    // Then the claims ask before the first and every 4,096 more claims (13
+    // times), and the rows' read before its first row: each of them told (0
+    // of 50,000).
     const std::size_t records_bytes = entries * sizeof(library_damage);
     const auto writing_asks = static_cast<long>((records_bytes - 1) / bytes_per_ask);
-    ASSERT_EQ(writing_asks, 1);
+    ASSERT_GE(writing_asks, 1);
     const long claims_asks = (entries + 4095) / 4096;
     using report = std::pair<int64_t, int64_t>;
     const report none_read{0, entries};
@@ -1821,12 +1821,13 @@ TEST(unv_library, the_object_list_asks_for_the_cancel_as_it_writes_its_rows_reco
 // The cross-reference keeps a record per block, in an array that doubles
 // as the walk reads: past a million blocks one growth moves tens of
 // megabytes, longer than a Cancel may wait. The records move in slices, with
-// the walk's question asked between every megabyte of them, told as far as
-// the walk has read; a no there ends the load, keeping nothing.
+// the walk's question asked between every bytes_per_ask of them, told as
+// far as the walk has read; a no there ends the load, keeping nothing.
 TEST(unv_library, the_cross_reference_asks_for_the_cancel_as_its_records_grow) {
     // A small library at the start of a file of 17 MiB of blocks: the
-    // records grow from 32,768 to 65,536 as block 32,769 is read, moving
-    // 32,768 records of more than 32 bytes (over a megabyte).
+    // records grow from 1,024 to twice as many, and so on, as the block after
+    // the last they have room for is read; up to 32,768 records of more than
+    // 32 bytes move at once (over a megabyte).
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("padded.pbl"));
     constexpr int64_t mib = 1 << 20;
@@ -1834,7 +1835,16 @@ TEST(unv_library, the_cross_reference_asks_for_the_cancel_as_its_records_grow) {
     ASSERT_TRUE(small_library(library_form::ansi).write_file(path));
     ASSERT_TRUE(QFile::resize(path, length));
     static_assert(32'768 * sizeof(s_xref_block) > bytes_per_ask);
-    const int64_t growing_at = 32'769 * int64_t{512};
+    // Where a growth moves more than bytes_per_ask of records: at the bytes
+    // read when the block it grows for is read.
+    std::vector<int64_t> growing_at;
+    for (int64_t room = 1024; room < length / 512; room *= 2)
+        if (room * int64_t(sizeof(s_xref_block)) > int64_t(bytes_per_ask))
+            growing_at.push_back((room + 1) * 512);
+    ASSERT_FALSE(growing_at.empty());
+    const auto at_growth = [&](int64_t done) {
+        return std::find(growing_at.begin(), growing_at.end(), done) != growing_at.end();
+    };
 
     std::vector<std::pair<int64_t, int64_t>> told;
     {
@@ -1847,20 +1857,21 @@ TEST(unv_library, the_cross_reference_asks_for_the_cancel_as_its_records_grow) {
                   1);
         ASSERT_EQ(library.xref_blocks().size(), std::size_t(length / 512));
     }
-    // The walk's own questions come every megabyte; those of the growth
-    // between them, at the block it grows for.
-    long growth_asks = 0;
+    // The walk's own questions come every megabyte; those of the growths
+    // between them, at the block each grows for: every such growth asks.
+    std::vector<int64_t> grown;
     for (const auto& [done, total] : told) {
         if (total != length)
             continue;
         SCOPED_TRACE(done);
-        EXPECT_TRUE(done % mib == 0 || done == growing_at);
-        growth_asks += done == growing_at;
+        EXPECT_TRUE(done % mib == 0 || at_growth(done));
+        if (at_growth(done) && (grown.empty() || grown.back() != done))
+            grown.push_back(done);
     }
-    EXPECT_GE(growth_asks, 1);
+    EXPECT_EQ(grown, growing_at);
 
-    // Stopped at the growth's first question.
-    const auto first = std::find(told.begin(), told.end(), std::pair(growing_at, length));
+    // Stopped at the last growth's first question.
+    const auto first = std::find(told.begin(), told.end(), std::pair(growing_at.back(), length));
     ASSERT_NE(first, told.end());
     const auto stop_at = static_cast<std::size_t>(first - told.begin());
     unv_library library;
