@@ -52,6 +52,64 @@ void reserve_in_large_pages(std::vector<T>& v, std::size_t count) {
     v.swap(room);
 }
 
+// How many bytes of a large array a reader writes between two asks whether
+// its work is still wanted (the Cancel). Fresh memory costs its first touch:
+// on a busy machine a megabyte of records moved into new room has taken 25
+// to 35 ms of the thread's time, and a read asks at least every 50 ms.
+inline constexpr std::size_t bytes_per_ask = std::size_t{1} << 19;
+
+// The elements of `T` in bytes_per_ask bytes (at least one).
+template <class T>
+constexpr std::size_t elements_per_ask() {
+    return std::max<std::size_t>(1, bytes_per_ask / sizeof(T));
+}
+
+// reserve_in_large_pages for the arrays of a read that a Cancel may stop:
+// the elements move into the new room a slice of bytes_per_ask at a time,
+// and still_wanted() is asked before every slice but the first (so that an
+// array of less than a slice asks nothing). False, and `v` empty with its
+// room freed, when the answer is no: the read that grew it is given up.
+template <class T, class StillWanted>
+bool reserve_in_large_pages_while_still_wanted(std::vector<T>& v, std::size_t count,
+                                               StillWanted&& still_wanted) {
+    if (count <= v.capacity())
+        return true;
+    std::vector<T> room;
+    room.reserve(count);
+    advise_large_pages(room.data(), room.capacity() * sizeof(T));
+    constexpr std::size_t slice = elements_per_ask<T>();
+    for (std::size_t at = 0; at < v.size(); at += slice) {
+        if (at > 0 && !still_wanted()) {
+            std::vector<T>().swap(v);
+            return false;
+        }
+        const auto from = v.begin() + static_cast<std::ptrdiff_t>(at);
+        const auto to = v.begin() + static_cast<std::ptrdiff_t>(std::min(v.size(), at + slice));
+        room.insert(room.end(), std::make_move_iterator(from), std::make_move_iterator(to));
+    }
+    v.swap(room);
+    return true;
+}
+
+// `v` made `count` copies of `value`, written a slice of bytes_per_ask at a
+// time, with still_wanted() asked before every slice but the first. False,
+// and `v` empty with its room freed, when the answer is no.
+template <class T, class StillWanted>
+bool assign_while_still_wanted(std::vector<T>& v, std::size_t count, const T& value,
+                               StillWanted&& still_wanted) {
+    v.clear();
+    v.reserve(count);
+    constexpr std::size_t slice = elements_per_ask<T>();
+    for (std::size_t at = 0; at < count; at += slice) {
+        if (at > 0 && !still_wanted()) {
+            std::vector<T>().swap(v);
+            return false;
+        }
+        v.insert(v.end(), std::min(slice, count - at), value);
+    }
+    return true;
+}
+
 // `v` made `count` long, new elements `value`: where it lacks the room, it
 // grows as a vector grows (to twice what it holds, or to `count` where that
 // is more), the new room asked in large pages (see reserve_in_large_pages).

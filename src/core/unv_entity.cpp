@@ -7,6 +7,7 @@
 
 #include "base/byte_view.h"
 #include "base/file_access.h"
+#include "base/heap_memory.h"
 #include "base/text_codec.h"
 #include "core/first_block_claims.h"
 #include "core/library_format.h"
@@ -123,8 +124,14 @@ void unv_entity::uf_parse_entry_information(
     // chain took ends there as damaged. Real libraries give every entry a
     // chain of its own, and read as they would alone.
     chain_reads load(chain_reads::keeping::on_grid);
-    if (row_damage)
-        row_damage->assign(astr_libentry.size(), library_damage{});
+    const auto rows_total = static_cast<int64_t>(astr_libentry.size());
+    // A record per row: a million rows write tens of megabytes of fresh
+    // memory, which asks for the Cancel as the claims below do, told that no
+    // row is read yet.
+    if (row_damage &&
+        !assign_while_still_wanted(*row_damage, astr_libentry.size(), library_damage{},
+                                   [&] { return !progress || progress(0, rows_total); }))
+        return;
     // Whatever the load met in the blocks it read is told, as the
     // cross-reference and the entry actions tell it of the same blocks: a
     // block two rows name, the file's bound, a block past the end of the
@@ -144,7 +151,6 @@ void unv_entity::uf_parse_entry_information(
     // Row i's walk is number i + 1.
     const auto walk_of = [](std::size_t i) { return static_cast<int64_t>(i) + 1; };
 
-    const auto rows_total = static_cast<int64_t>(astr_libentry.size());
     // The claims tell that no row is read yet.
     const std::optional<std::vector<bool>> claimed = claim_first_blocks(
         load, astr_libentry.size(), bounds.payload,
@@ -216,6 +222,9 @@ void unv_entity::uf_parse_entry_information(
         parse_entry_data(payload, entry, lnv_pb_datetime);
         entry.i_blocks = 1;
     }
+    // Every row read: the read's progress reaches its end.
+    if (progress)
+        progress(rows_total, rows_total);
 }
 
 void unv_entity::parse_entry_data(const QByteArray& payload, s_libentry& entry,

@@ -79,11 +79,13 @@ public:
     // the row's chain met one (its data is then not its own alone), else
     // none.
     //
-    // With `progress`, it is told as the rows' first blocks are claimed,
-    // before the first claim and before every claims_per_ask more (see
-    // core/first_block_claims.h), that no row was read yet, then before the
-    // first row and before every 256 more how many rows were read of how
-    // many; false, the Cancel (see unv_library::walk_progress), stops the
+    // With `progress`, it is told that no row was read yet as the records of
+    // `row_damage` are written, between every bytes_per_ask of them (see
+    // base/heap_memory.h), and as the rows' first blocks are claimed, before
+    // the first claim and before every claims_per_ask more (see
+    // core/first_block_claims.h); then before the first row and before every
+    // 256 more how many rows were read of how many, and at the end all of
+    // all; false, the Cancel (see unv_library::walk_progress), stops the
     // reading there, leaving the rows not reached as they came.
     void uf_parse_entry_information(
         int16_t ai_filenum, std::vector<s_libentry>& astr_libentry,

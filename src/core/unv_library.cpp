@@ -217,6 +217,9 @@ bool unv_library::walk_node_tree(
                    return stopped;
                },
                {&damage_, damage_walk::node_tree, il_lib_offset});
+    // A whole walk ends its step: what it read is all there was to read.
+    if (!stopped && progress)
+        stopped = !progress(room, room);
     return !stopped;
 }
 

@@ -44,7 +44,10 @@ public:
     // Told now and then during a walk over the whole file how many of its
     // bytes the walk has read and how many it reads in all; it answers
     // whether the walk is still wanted, and false, the Cancel, stops the
-    // walk. Called on the walk's thread.
+    // walk. Called on the walk's thread. A load goes through its file in
+    // steps, each counted from 0 (a list shows a step's bar anew): each step
+    // that ends whole is told last as done, its total of its total, so that
+    // its bar reaches its end before the next one starts.
     //
     // One Cancel, asked the same way everywhere: "still wanted?", false to
     // stop. It comes in three forms, for three kinds of loop:
@@ -96,13 +99,15 @@ public:
     // empty, no damage is noted, and the rows the walk had made are set
     // aside (see take_stopped_rows). It is told before the node walk and
     // after every 64 node blocks, with the bytes of the node blocks read of
-    // the file's size (the most the walk may read), then before the first
-    // entry read and before every 256 more, with the entries read and their
-    // count.
+    // the file's size (the most the walk may read), and the size of the size
+    // at its end; then before the first entry read and before every 256
+    // more, with the entries read and their count, and the count of the
+    // count at the end.
     //
     // Between the node walk and the entries' read the rows are made of the
     // node blocks, told before the first and every unv_node::rows_per_ask
-    // rows with the node blocks made into rows and their count.
+    // rows with the node blocks made into rows and their count, and the
+    // count of the count at the end.
     int16_t uf_load_library_dump_fast(std::vector<s_libentry>& astr_rows,
                                       const walk_progress& progress = {});
     // The same walk for the object search, told and stopped by `progress` as
@@ -128,7 +133,9 @@ public:
     // chain of data blocks. Both arrays are emptied first. 1 when the walk
     // ran, -1 for an empty name, a file that does not open or no library; 0
     // when `progress`, told after every megabyte, stopped it: both arrays are
-    // then empty and no damage is noted.
+    // then empty and no damage is noted. Its steps (the blocks' scan with the
+    // owners stamped on them, the walk of the node tree, the entries'
+    // chains) each end told whole.
     //
     // The walk ends where links end, at the first 4 GiB of the file, or
     // sooner at the limit of records set_xref_block_limit gives; what it kept
@@ -328,10 +335,13 @@ private:
     // links reach and the limit of records allows: empties both
     // cross-reference arrays and `scanned`, then per block calls
     // visit(block, tag, number, place in its node, owner by tag or 0, the
-    // reader of its links as block numbers) and appends to `scanned`, where
-    // given, what the chain walks look at in it, and parses the node entries
-    // into the owners, after those of the tags. -1 as uf_load_library_xref,
-    // 0 when `progress` stopped it (then as drop_xref leaves them).
+    // reader of its links as block numbers, still_wanted) and appends to
+    // `scanned`, where given, what the chain walks look at in it, and parses
+    // the node entries into the owners, after those of the tags. A visit
+    // that keeps what it reads asks still_wanted() (the walk's progress, as
+    // far as the walk is) wherever its keeping takes a while, and returns
+    // false where it said no. -1 as uf_load_library_xref, 0 when `progress`
+    // stopped it (then as drop_xref leaves them).
     template <class Visit>
     int16_t scan_xref_blocks(Visit&& visit, std::vector<scanned_block>* scanned,
                              const walk_progress& progress = {});

@@ -205,12 +205,16 @@ struct xref_links {
 // Makes room for one more element in `v`, growing it as a vector grows, to
 // twice what it holds, so that what the walks keep follows the blocks they
 // have read. The records of a large library take hundreds of megabytes: the
-// new room is asked in large pages (see advise_large_pages).
-template <class T>
-void room_for_one_more(std::vector<T>& v) {
+// new room is asked in large pages (see advise_large_pages), and the records
+// move into it in slices with still_wanted() asked between them, since a
+// growth past a million records takes as long as a megabyte's reads many
+// times over. False, and `v` empty, when the answer is no.
+template <class T, class StillWanted>
+bool room_for_one_more(std::vector<T>& v, StillWanted&& still_wanted) {
     if (v.size() < v.capacity())
-        return;
-    reserve_in_large_pages(v, std::max<std::size_t>(1024, 2 * v.capacity()));
+        return true;
+    return reserve_in_large_pages_while_still_wanted(
+        v, std::max<std::size_t>(1024, 2 * v.capacity()), still_wanted);
 }
 
 // The still_wanted() of a step that follows the scan of the cross-reference's
@@ -276,8 +280,11 @@ int16_t unv_library::scan_xref_blocks(Visit&& visit, std::vector<scanned_block>*
     // Told every megabyte: often enough for a progress bar and a Cancel
     // button, rarely enough to cost nothing.
     constexpr int32_t blocks_per_report = (1 << 20) / format::block_size;
+    const auto still_wanted = [&] {
+        return !progress || progress(int64_t{ll_block_cnt} * format::block_size, length);
+    };
     const auto stopped = [&] {
-        if (!progress || progress(int64_t{ll_block_cnt} * format::block_size, length))
+        if (still_wanted())
             return false;
         // The records read so far go, with their room.
         drop_xref();
@@ -337,15 +344,22 @@ int16_t unv_library::scan_xref_blocks(Visit&& visit, std::vector<scanned_block>*
                     known = uf_add_xref_object(xref_template(t).c_blocktype, ll_block_cnt);
                 owner = known;
             }
-            visit(block, t, ll_block_cnt, seq, owner, links);
-            if (scanned) {
-                room_for_one_more(*scanned);
+            // What the walk keeps grows as it reads, and asks for the Cancel
+            // as it grows (see room_for_one_more).
+            if (!visit(block, t, ll_block_cnt, seq, owner, links, still_wanted) ||
+                (scanned && !room_for_one_more(*scanned, still_wanted))) {
+                drop_xref();
+                return 0;
+            }
+            if (scanned)
                 scanned->push_back({block.u32(format::data_next_at).value_or(0),
                                     block.i16(format::data_used_at).value_or(0), t});
-            }
         }
     }
 
+    // The scan's progress reaches its end, as far as the file held its blocks.
+    if (stopped())
+        return 0;
     if (xref_extent_.why == cut::none && file.size() > length && cut_node(length) &&
         file.seek(length) && byte_view(file.read(format::tag_size)).has_tag(0, format::node_tag))
         damage_.note(damage_kind::unreadable_block, length, damage_walk::node_tree);
@@ -460,6 +474,9 @@ bool unv_library::note_entry_chains(const std::vector<scanned_block>* scanned,
         walk_chain(entries[i].first, bounds, load, read, take, {&damage_, damage_walk::entry_chain},
                    walk_of(i), entries[i].size);
     }
+    // Every chain walked: the walks' progress reaches its end.
+    if (progress && !progress(bounds.payload, bounds.payload))
+        return false;
     note_cut_last_block(file.number());
     return true;
 }
@@ -468,7 +485,7 @@ int16_t unv_library::uf_load_library_xref(const walk_progress& progress) {
     std::vector<scanned_block> scanned;
     const int16_t rc = scan_xref_blocks(
         [&](const byte_view& block, xref_tag t, int32_t number, int16_t seq, int32_t owner,
-            const xref_links& links) {
+            const xref_links& links, const auto& still_wanted) {
             s_xref_block record = xref_template(t);
             record.l_blockid = number;
             record.i_seq = seq;
@@ -480,8 +497,10 @@ int16_t unv_library::uf_load_library_xref(const walk_progress& progress) {
             } else if (t == xref_tag::trl) {
                 record.l_next_block2 = links.block_of(block, format::trailer_start_at);
             }
-            room_for_one_more(istr_xref_block);
+            if (!room_for_one_more(istr_xref_block, still_wanted))
+                return false;
             istr_xref_block.push_back(std::move(record));
+            return true;
         },
         &scanned, progress);
     if (rc != 1)
@@ -508,11 +527,12 @@ int16_t unv_library::uf_load_block_owners(std::vector<uint32_t>& owners,
     std::vector<int32_t> next;
     const int16_t rc = scan_xref_blocks(
         [&](const byte_view& block, xref_tag t, int32_t, int16_t, int32_t owner,
-            const xref_links& links) {
-            room_for_one_more(owners);
-            room_for_one_more(next);
+            const xref_links& links, const auto& still_wanted) {
+            if (!room_for_one_more(owners, still_wanted) || !room_for_one_more(next, still_wanted))
+                return false;
             owners.push_back(static_cast<uint32_t>(owner));
             next.push_back(links.next_block(block, t));
+            return true;
         },
         nullptr, progress);
     if (rc != 1) {

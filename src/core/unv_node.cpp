@@ -186,6 +186,9 @@ int16_t unv_node::parse_rows_while_still_wanted(std::vector<s_libentry>& astr_li
             return false;
         });
     }
+    // Every node made into rows: the making's progress reaches its end.
+    if (!stopped && progress)
+        stopped = !progress(ii_cnt, ii_cnt);
     return stopped ? 0 : 1;
 }
 

@@ -56,10 +56,10 @@ public:
     // making (see unv_library::walk_progress).
     using parse_progress = std::function<bool(int64_t done, int64_t total)>;
     // uf_parse in the parser's form that asks `progress` before the first
-    // node and before every rows_per_ask rows more: a library of a million
-    // entries takes seconds to be made into rows, and a Cancel must not wait
-    // for them. 1 when every node was read; 0 when `progress` stopped it:
-    // the rows written so far are then in the array, the others as they were.
+    // node and before every rows_per_ask rows more, and tells all of all at
+    // the end: a library of a million entries takes seconds to be made into
+    // rows, and a Cancel must not wait for them. 1 when every node was read; 0 when `progress`
+    // stopped it: the rows written so far are then in the array, the others as they were.
     int16_t parse_rows_while_still_wanted(std::vector<s_libentry>& astr_libentry,
                                           const parse_progress& progress) const;
     // uf_parse_xref in the parser's form that asks `progress` before every

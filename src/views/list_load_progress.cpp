@@ -146,6 +146,11 @@ void list_load_progress::set_read(int64_t done, int64_t total, int step) {
     if (making_ || total <= 0)
         return;
     if (step != step_) {
+        // The step before has ended, whatever report of it the window saw
+        // last: its bar reaches its end under its own words before the next
+        // step's starts, so that a screen reader hears it whole.
+        if (step > step_)
+            bar_->setValue(bar_steps);
         step_ = step;
         set_text(step_text(step));
     }

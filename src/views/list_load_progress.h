@@ -47,7 +47,8 @@ public:
     // the bar that starts again does so under words of its own.
     void begin(const QString& label, const QStringList& steps = {});
     // How far the read is: `done` of `total` in its step `step` (1, 2 ...);
-    // a step past those named is told as the last.
+    // a step past those named is told as the last. A step that follows
+    // another ends that one first: its bar is shown full.
     void set_read(int64_t done, int64_t total, int step = 1);
     // The read has ended and the rows are being made: the text says `label`
     // and the bar tells no share.

@@ -91,8 +91,10 @@ std::optional<udw_library_list::load_plan> udw_pbl_xref::plan_load() {
     if (!planned)
         return std::nullopt;
     load_plan& plan = *planned;
-    // The scan of every block, then the walk of each entry's chain.
-    plan.steps = {QStringLiteral("every block"), QStringLiteral("the entries' chains")};
+    // The scan of every block, the walk of the node tree from the root, then
+    // the walk of each entry's chain.
+    plan.steps = {QStringLiteral("every block"), QStringLiteral("the node blocks"),
+                  QStringLiteral("the entries' chains")};
     const QString filename = plan.file;
     plan.fill = [state, data_column, display_column, fit, owner_font](dw_store& rows) {
         unv_library& library = state->library;

@@ -7,6 +7,7 @@
 
 #include "base/byte_order.h"
 #include "base/file_access.h"
+#include "base/heap_memory.h"
 #include "core/library_damage.h"
 #include "core/library_format.h"
 #include "core/unv_library.h"
@@ -1498,6 +1499,7 @@ TEST(unv_library, the_cross_reference_walk_reports_each_megabyte_and_stops_when_
     // The read tells the bytes of the blocks it read of those it reads;
     // after it, the walk of the node tree from the root and the claim of
     // the entry's first block tell that they begin, against the file's size.
+    // Each step tells its end, all of all, as it ends.
     using report = std::pair<int64_t, int64_t>;
     const int64_t size = bytes.size();
     struct Case {
@@ -1506,9 +1508,19 @@ TEST(unv_library, the_cross_reference_walk_reports_each_megabyte_and_stops_when_
         std::vector<report> done;  // the bytes read at each report, of how many
     };
     const Case cases[] = {
-        // Before the first block, then after each megabyte; then the nodes
-        // and the claims.
-        {-1, 1, {{0, walked}, {mib, walked}, {2 * mib, walked}, {0, size}, {0, size}}},
+        // Before the first block, then after each megabyte, and at the end;
+        // then the nodes, begun and ended, and the claims, then the
+        // chains' end.
+        {-1,
+         1,
+         {{0, walked},
+          {mib, walked},
+          {2 * mib, walked},
+          {walked, walked},
+          {0, size},
+          {size, size},
+          {0, size},
+          {size, size}}},
         {0, 0, {{0, walked}}},                                    // stopped before reading
         {2, 0, {{0, walked}, {mib, walked}, {2 * mib, walked}}},  // stopped after two megabytes
     };
@@ -1545,8 +1557,10 @@ TEST(unv_library, the_cross_reference_walk_reports_each_megabyte_and_stops_when_
 // Each asks for the Cancel every few thousand owners, blocks or entries (the
 // node walk every 64 node blocks), and a no in any of them ends the load
 // there, as in the read, keeping nothing; the block owners' walk alike.
+// The read, the node walk and the chains ask again as they end, told whole.
 // Where a question comes from is told by what the library holds when asked:
-// its blocks read, its owners made, the entries' blocks stamped; after that,
+// its blocks read (all of them, and no entry an owner yet, at the read's
+// end), its owners made, the entries' blocks stamped; after that,
 // by what the walks tell: the node walk the bytes of the node blocks it
 // read, from 0, the claims that no block of the chains is read yet (0), the
 // chains the blocks they read.
@@ -1614,7 +1628,8 @@ TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stop
         // `before` of the same load.
         const auto step_of = [&](const unv_library& library, int64_t done,
                                  const std::vector<step>& before) {
-            if (int64_t(c.kept(library)) < blocks)
+            if (int64_t(c.kept(library)) < blocks ||
+                library.xref_libentries().size() + entries <= all_owners)
                 return read;
             if (library.xref_libentries().size() < all_owners)
                 return owners_made;
@@ -1648,15 +1663,17 @@ TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stop
         }
         EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end()));
         const auto times = [&](step s) { return std::count(asked.begin(), asked.end(), s); };
-        // Before the first block, then every megabyte of blocks.
-        EXPECT_EQ(times(read), 1 + (blocks - 1) / 2048);
+        // Before the first block, then every megabyte of blocks, and at the
+        // end.
+        EXPECT_EQ(times(read), 1 + (blocks - 1) / 2048 + 1);
         // Every 4,096 owners made of the nodes after the first.
         EXPECT_EQ(times(owners_made), (entries - 1) / 4096);
         // Every 4,096 steps of the stamping, an owner's walk begun or a block
         // passed: the entries alone take two each.
         EXPECT_GE(times(stamped), 2 * entries / 4096);
-        // Before the first node block of the tree, then after every 64.
-        EXPECT_EQ(times(nodes_walked), 1 + nodes / 64);
+        // Before the first node block of the tree, then after every 64, and
+        // at the end.
+        EXPECT_EQ(times(nodes_walked), 1 + nodes / 64 + 1);
         if (c.last == chains) {
             // Before the first entry's block is claimed, then every 4,096
             // entries; then the entries' chains' blocks, every megabyte of
@@ -1729,13 +1746,16 @@ TEST(unv_library,
     ASSERT_FALSE(plain.damage().sound());
 
     // What the load tells, in order: before the node walk and after every
-    // 64 node blocks of 3,072 bytes, against the file's size; before the
-    // rows are made of the 300 nodes; before the entries' first blocks are
-    // claimed (no entry read yet); before the entries 1, 257 of 300.
+    // 64 node blocks of 3,072 bytes, against the file's size, and the size
+    // of the size at its end; before the rows are made of the 300 nodes and
+    // once they are; before the entries' first blocks are claimed (no entry
+    // read yet); before the entries 1, 257 of 300, and all of them at the
+    // end. Each step ends told whole.
     using report = std::pair<int64_t, int64_t>;
     const std::vector<report> walk = {
-        {0, size},    {64 * 3072, size}, {128 * 3072, size}, {192 * 3072, size}, {256 * 3072, size},
-        {0, entries}, {0, entries},      {0, entries},       {256, entries},
+        {0, size},          {64 * 3072, size}, {128 * 3072, size}, {192 * 3072, size},
+        {256 * 3072, size}, {size, size},      {0, entries},       {entries, entries},
+        {0, entries},       {0, entries},      {256, entries},     {entries, entries},
     };
     struct Case {
         int allowed;  // reports answered true before the first false; -1 all
@@ -1745,10 +1765,13 @@ TEST(unv_library,
         {-1, 1},  // told all, stopped never: the list as without a callback
         {0, 0},   // stopped before the node walk
         {3, 0},   // stopped in the node walk
-        {5, 0},   // stopped before the rows are made of the nodes
-        {6, 0},   // stopped before the entries' first blocks are claimed
-        {7, 0},   // stopped before the first entry is read
-        {8, 0},   // stopped among the entries
+        {5, 0},   // stopped as the node walk ends
+        {6, 0},   // stopped before the rows are made of the nodes
+        {7, 0},   // stopped once the rows are made
+        {8, 0},   // stopped before the entries' first blocks are claimed
+        {9, 0},   // stopped before the first entry is read
+        {10, 0},  // stopped among the entries
+        {11, 0},  // stopped as the entries' read ends
     };
     const bool searches[] = {false, true};
     for (const bool search : searches)
@@ -1788,12 +1811,144 @@ TEST(unv_library,
                 EXPECT_TRUE(library.damage().sound());
                 // A walk stopped once its rows were made sets them aside for
                 // the caller to free, who takes them once.
-                if (c.allowed >= 6) {
+                if (c.allowed >= 7) {
                     EXPECT_EQ(library.take_stopped_rows().size(), std::size_t(entries));
                 }
                 EXPECT_TRUE(library.take_stopped_rows().empty());
             }
         }
+}
+
+// The object list keeps a damage record per row, written before the rows'
+// first blocks are claimed: tens of megabytes for a million rows, which is
+// longer than a Cancel may wait. The writing asks, told that no row is read
+// yet, between every bytes_per_ask of records, and a no there ends the load: the
+// object list's and the search's alike.
+TEST(unv_library, the_object_list_asks_for_the_cancel_as_it_writes_its_rows_records) {
+    // Rows without data: every row costs its records and its claim, no read.
+    constexpr int entries = 50'000;
+    QTemporaryDir dir;
+    library_writer writer(library_form::ansi);
+    for (int i = 0; i < entries; ++i)
+        writer.add_entry({QStringLiteral("e%1.srs").arg(i, 5, 10, QLatin1Char('0')), {}});
+    const QString path = test::write_file(dir, "many.pbl", writer.build());
+
+    // The records take 1.2 MB: asked between every bytes_per_ask of them.
+    // Then the claims ask before the first and every 4,096 more claims (13
+    // times), and the rows' read before its first row: each of them told (0
+    // of 50,000).
+    const std::size_t records_bytes = entries * sizeof(library_damage);
+    const auto writing_asks = static_cast<long>((records_bytes - 1) / bytes_per_ask);
+    ASSERT_GE(writing_asks, 1);
+    const long claims_asks = (entries + 4095) / 4096;
+    using report = std::pair<int64_t, int64_t>;
+    const report none_read{0, entries};
+
+    const bool searches[] = {false, true};
+    for (const bool search : searches) {
+        SCOPED_TRACE(search ? "uf_librarydirectory" : "uf_load_library_dump_fast");
+        const auto load = [&](unv_library& library, std::vector<s_libentry>& rows,
+                              const unv_library::walk_progress& progress) {
+            return search ? library.uf_librarydirectory(rows, progress)
+                          : library.uf_load_library_dump_fast(rows, progress);
+        };
+        std::vector<report> told;
+        {
+            unv_library library;
+            ASSERT_EQ(library.uf_set_filename(path), 1);
+            std::vector<s_libentry> rows;
+            ASSERT_EQ(load(library, rows,
+                           [&](int64_t done, int64_t total) {
+                               told.emplace_back(done, total);
+                               return true;
+                           }),
+                      1);
+            ASSERT_EQ(rows.size(), std::size_t(entries));
+        }
+        EXPECT_EQ(std::count(told.begin(), told.end(), none_read), writing_asks + claims_asks + 1);
+
+        // Stopped at the question the writing asks, the first told that no
+        // row of them is read: the load ends there and keeps nothing.
+        const auto first = std::find(told.begin(), told.end(), none_read);
+        ASSERT_NE(first, told.end());
+        const auto stop_at = static_cast<std::size_t>(first - told.begin());
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        std::vector<s_libentry> rows;
+        std::size_t asked = 0;
+        EXPECT_EQ(load(library, rows, [&](int64_t, int64_t) { return ++asked <= stop_at; }), 0);
+        EXPECT_EQ(asked, stop_at + 1);
+        EXPECT_TRUE(rows.empty());
+        EXPECT_TRUE(library.entry_damage().empty());
+        EXPECT_TRUE(library.damage().sound());
+    }
+}
+
+// The cross-reference keeps a record per block, in an array that doubles
+// as the walk reads: past a million blocks one growth moves tens of
+// megabytes, longer than a Cancel may wait. The records move in slices, with
+// the walk's question asked between every bytes_per_ask of them, told as
+// far as the walk has read; a no there ends the load, keeping nothing.
+TEST(unv_library, the_cross_reference_asks_for_the_cancel_as_its_records_grow) {
+    // A small library at the start of a file of 17 MiB of blocks: the
+    // records grow from 1,024 to twice as many, and so on, as the block after
+    // the last they have room for is read; up to 32,768 records of more than
+    // 32 bytes move at once (over a megabyte).
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("padded.pbl"));
+    constexpr int64_t mib = 1 << 20;
+    const int64_t length = 17 * mib;
+    ASSERT_TRUE(small_library(library_form::ansi).write_file(path));
+    ASSERT_TRUE(QFile::resize(path, length));
+    static_assert(32'768 * sizeof(s_xref_block) > bytes_per_ask);
+    // Where a growth moves more than bytes_per_ask of records: at the bytes
+    // read when the block it grows for is read.
+    std::vector<int64_t> growing_at;
+    for (int64_t room = 1024; room < length / 512; room *= 2)
+        if (room * int64_t(sizeof(s_xref_block)) > int64_t(bytes_per_ask))
+            growing_at.push_back((room + 1) * 512);
+    ASSERT_FALSE(growing_at.empty());
+    const auto at_growth = [&](int64_t done) {
+        return std::find(growing_at.begin(), growing_at.end(), done) != growing_at.end();
+    };
+
+    std::vector<std::pair<int64_t, int64_t>> told;
+    {
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        ASSERT_EQ(library.uf_load_library_xref([&](int64_t done, int64_t total) {
+            told.emplace_back(done, total);
+            return true;
+        }),
+                  1);
+        ASSERT_EQ(library.xref_blocks().size(), std::size_t(length / 512));
+    }
+    // The walk's own questions come every megabyte; those of the growths
+    // between them, at the block each grows for: every such growth asks.
+    std::vector<int64_t> grown;
+    for (const auto& [done, total] : told) {
+        if (total != length)
+            continue;
+        SCOPED_TRACE(done);
+        EXPECT_TRUE(done % mib == 0 || at_growth(done));
+        if (at_growth(done) && (grown.empty() || grown.back() != done))
+            grown.push_back(done);
+    }
+    EXPECT_EQ(grown, growing_at);
+
+    // Stopped at the last growth's first question.
+    const auto first = std::find(told.begin(), told.end(), std::pair(growing_at.back(), length));
+    ASSERT_NE(first, told.end());
+    const auto stop_at = static_cast<std::size_t>(first - told.begin());
+    unv_library library;
+    ASSERT_EQ(library.uf_set_filename(path), 1);
+    std::size_t asked = 0;
+    EXPECT_EQ(library.uf_load_library_xref([&](int64_t, int64_t) { return ++asked <= stop_at; }),
+              0);
+    EXPECT_EQ(asked, stop_at + 1);
+    EXPECT_TRUE(library.xref_blocks().empty());
+    EXPECT_TRUE(library.xref_libentries().empty());
+    EXPECT_TRUE(library.damage().sound());
 }
 
 }  // namespace tarnvik

@@ -134,7 +134,8 @@ TEST(unv_node, lists_more_rows_than_a_16_bit_counter_holds) {
 // The rows of a large library take seconds to be made of its nodes: the
 // making asks, before the first node and every few thousand rows, whether it
 // is still wanted, and stops where the answer is no, in both forms; no step
-// between two questions moves the rows made.
+// between two questions moves the rows made. A whole making asks once more
+// as it ends, told all of all.
 TEST(unv_node, the_making_of_rows_asks_for_the_cancel_every_few_thousand_rows) {
     constexpr int entries = 10'000;
     constexpr auto per_ask = static_cast<int>(unv_node::rows_per_ask);
@@ -156,7 +157,7 @@ TEST(unv_node, the_making_of_rows_asks_for_the_cancel_every_few_thousand_rows) {
             int rows;  // the rows written
         };
         const Case cases[] = {
-            {-1, 1, entries},     // asked before the first row and at rows 4,096 and 8,192
+            {-1, 1, entries},     // asked before the first row, at rows 4,096 and 8,192, at the end
             {0, 0, 0},            // stopped before the first node
             {2, 0, 2 * per_ask},  // stopped among the rows
         };
@@ -170,11 +171,16 @@ TEST(unv_node, the_making_of_rows_asks_for_the_cancel_every_few_thousand_rows) {
                     return c.allowed < 0 || static_cast<int>(told.size()) <= c.allowed;
                 });
             EXPECT_EQ(rc, c.rc);
-            EXPECT_EQ(told.size(), c.allowed < 0 ? 3u : std::size_t(c.allowed) + 1);
-            // The nodes made into rows of all the nodes, growing.
+            EXPECT_EQ(told.size(), c.allowed < 0 ? 4u : std::size_t(c.allowed) + 1);
+            // The nodes made into rows of all the nodes, growing; all of them
+            // at the end of a whole making.
             for (std::size_t i = 0; i < told.size(); ++i) {
                 EXPECT_EQ(told[i].second, nodes);
-                EXPECT_LT(told[i].first, nodes);
+                if (c.rc == 1 && i + 1 == told.size()) {
+                    EXPECT_EQ(told[i].first, nodes);
+                } else {
+                    EXPECT_LT(told[i].first, nodes);
+                }
                 if (i > 0) {
                     EXPECT_GT(told[i].first, told[i - 1].first);
                 }

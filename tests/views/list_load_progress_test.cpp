@@ -17,6 +17,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "library_view_harness.h"
@@ -24,7 +25,10 @@
 #include "support/library_writer/library_writer.h"
 #include "support/make_active.h"
 #include "support/turn_until.h"
+#include "views/list_load_progress.h"
 #include "views/udw_library_list.h"
+#include "views/udw_pbl_blocks.h"
+#include "views/w_s_library_blocks.h"
 
 namespace tarnvik {
 
@@ -170,135 +174,206 @@ TEST_F(list_load_progress_test, a_screen_reader_finds_reads_and_presses_cancel_f
     EXPECT_TRUE(sheet->windowTitle().contains(QStringLiteral("cancelled")));
 }
 
-// A read goes through the library in steps (the node tree, the rows of its
-// nodes, the entries), each counted from 0. Every report of the read waits
-// on its thread until the window shows it: under one text the bar only moves
-// on, a bar that starts again does so under words of their own, which name
-// what the step reads; and while the rows are made the bar is told as busy,
-// its numbers all 0, as Qt tells a busy bar's range.
+// A read goes through the library in steps (the object list's: the node
+// tree, the rows of its nodes, the entries; the cross-reference's: every
+// block, the node tree, the entries' chains), each counted from 0. Every
+// report of the read waits on its thread until the window shows it: under
+// one text the bar only moves on, a bar that starts again does so under
+// words of their own, which name what the step reads, and each step's bar
+// reaches its end before the next starts; while the rows are made the bar is
+// told as busy, its numbers all 0, as Qt tells a busy bar's range.
 TEST_F(list_load_progress_test,
-       each_step_of_the_read_has_its_own_words_and_the_making_is_told_busy) {
+       each_step_of_the_read_has_its_own_words_ends_full_and_the_making_is_told_busy) {
     // Enough entries for the rows of the nodes and the entries' read to be
     // told on their way (every 4,096 rows, every 256 entries).
     library_writer writer(library_form::ansi);
     for (int i = 0; i < 5000; ++i)
         writer.add_entry({QStringLiteral("n_%1.sru").arg(i), source_data(library_form::ansi, "u"),
                           QString(), 1330716950});
-    const QString path = write(QStringLiteral("many.pbl"), writer.build());
+    library_layout layout;
+    const QString path = write(QStringLiteral("many.pbl"), writer.build(&layout));
 
-    struct report {
-        int64_t done, total;
+    struct Case {
+        const char* sheet;
+        std::function<udw_library_list*()> open;
+        QString listed;     // what the words say is read
+        QStringList steps;  // what each step reads, in order
+        int32_t rows;       // the rows of the list once loaded
     };
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::optional<report> waiting;  // a report the window has yet to show
-    bool making = false, making_released = false;
-    const auto wait_on_job = [&](std::unique_lock<std::mutex>& lock, const auto& until) {
-        changed.wait_for(lock, std::chrono::seconds(20), until);
+    const Case cases[] = {
+        {"object list",
+         [&]() -> udw_library_list* {
+             frame->wf_openfile(path);
+             auto* sheet = qobject_cast<w_s_library_dump*>(frame->get_active_sheet());
+             return sheet != nullptr ? sheet->dw_lib_blocks : nullptr;
+         },
+         QStringLiteral("entries"),
+         {QStringLiteral("the node blocks"), QStringLiteral("the entry records of the node blocks"),
+          QStringLiteral("the entries' data blocks")},
+         5000},
+        {"cross-reference",
+         [&]() -> udw_library_list* {
+             auto* sheet = w_s_library_xref::open_sheet(*frame, path);
+             return sheet != nullptr ? sheet->dw_lib : nullptr;
+         },
+         QStringLiteral("blocks"),
+         {QStringLiteral("every block"), QStringLiteral("the node blocks"),
+          QStringLiteral("the entries' chains")},
+         int32_t(layout.file_size / 512)},
     };
-    udw_library_list::set_progress_hook([&](int64_t done, int64_t total) {
-        std::unique_lock lock(mutex);
-        if (making_released)
-            return;
-        waiting = report{done, total};
-        changed.notify_all();
-        wait_on_job(lock, [&] { return !waiting; });
-    });
-    udw_library_list::set_making_hook([&] {
-        std::unique_lock lock(mutex);
-        making = true;
-        changed.notify_all();
-        wait_on_job(lock, [&] { return making_released; });
-    });
-    struct hooks_off {
-        ~hooks_off() {
-            udw_library_list::set_progress_hook({});
-            udw_library_list::set_making_hook({});
-        }
-    } off;
-    const auto let_go = [&](bool all) {
-        const std::lock_guard lock(mutex);
-        waiting.reset();
-        making_released = making_released || all;
-        changed.notify_all();
-    };
-    // However the test ends, the job's thread is let go before what it
-    // waits on goes.
-    struct let_go_at_end {
-        std::function<void()> release;
-        ~let_go_at_end() { release(); }
-    } at_end{[&] { let_go(true); }};
-
     frame->show();
     ASSERT_TRUE(test::make_active(*frame));
-    frame->wf_openfile(path);
-    auto* sheet = qobject_cast<w_s_library_dump*>(frame->get_active_sheet());
-    ASSERT_NE(sheet, nullptr);
-    auto* panel = sheet->dw_lib_blocks->findChild<QFrame*>(QStringLiteral("load_progress"));
-    ASSERT_NE(panel, nullptr);
-    auto* bar = panel->findChild<QProgressBar*>(QStringLiteral("load_progress_bar"));
-    ASSERT_NE(bar, nullptr);
-    QAccessibleInterface* panel_told = QAccessible::queryAccessibleInterface(panel);
-    QAccessibleInterface* bar_told = QAccessible::queryAccessibleInterface(bar);
-    ASSERT_TRUE(panel_told != nullptr && bar_told != nullptr);
-
-    // What the window showed for each report: its words and the bar.
-    std::vector<std::pair<QString, int>> shown;
-    for (;;) {
-        std::optional<report> now;
-        ASSERT_TRUE(turn_until([&] {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        struct report {
+            int64_t done, total;
+        };
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::optional<report> waiting;  // a report the window has yet to show
+        bool making = false, making_released = false;
+        const auto wait_on_job = [&](std::unique_lock<std::mutex>& lock, const auto& until) {
+            changed.wait_for(lock, std::chrono::seconds(20), until);
+        };
+        udw_library_list::set_progress_hook([&](int64_t done, int64_t total) {
+            std::unique_lock lock(mutex);
+            if (making_released)
+                return;
+            waiting = report{done, total};
+            changed.notify_all();
+            wait_on_job(lock, [&] { return !waiting; });
+        });
+        udw_library_list::set_making_hook([&] {
+            std::unique_lock lock(mutex);
+            making = true;
+            changed.notify_all();
+            wait_on_job(lock, [&] { return making_released; });
+        });
+        struct hooks_off {
+            ~hooks_off() {
+                udw_library_list::set_progress_hook({});
+                udw_library_list::set_making_hook({});
+            }
+        } off;
+        const auto let_go = [&](bool all) {
             const std::lock_guard lock(mutex);
-            now = waiting;
-            return waiting.has_value() || making;
-        }));
-        if (!now)
-            break;
-        ASSERT_GT(now->total, 0);
-        const int share = int(std::clamp<int64_t>(now->done, 0, now->total) * 1000 / now->total);
-        ASSERT_TRUE(turn_until([&] { return panel->isVisible() && bar->value() == share; }))
-            << now->done << " of " << now->total;
-        shown.emplace_back(panel_told->text(QAccessible::Name), bar->value());
-        let_go(false);
-    }
-    ASSERT_GE(shown.size(), 3u);
-    const QString first = "Reading the entries of " + QDir::toNativeSeparators(path);
-    EXPECT_EQ(shown.front().first, first + ": the node blocks");
-    QStringList words;
-    for (size_t i = 0; i < shown.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_TRUE(shown[i].first.startsWith(first)) << shown[i].first.toStdString();
-        if (words.isEmpty() || words.last() != shown[i].first)
-            words << shown[i].first;
-        else
-            EXPECT_GE(shown[i].second, shown[i - 1].second)
-                << "the bar went back under " << shown[i].first.toStdString();
-    }
-    // The bar started again for each step, under words that say what it reads.
-    EXPECT_EQ(words, (QStringList{first + ": the node blocks",
-                                  first + ": the entry records of the node blocks",
-                                  first + ": the entries' data blocks"}));
+            waiting.reset();
+            making_released = making_released || all;
+            changed.notify_all();
+        };
+        // However the test ends, the job's thread is let go before what it
+        // waits on goes.
+        struct let_go_at_end {
+            std::function<void()> release;
+            ~let_go_at_end() { release(); }
+        } at_end{[&] { let_go(true); }};
 
-    // The rows are made: busy, with no number.
-    ASSERT_TRUE(turn_until([&] {
-        return panel_told->text(QAccessible::Name) == QStringLiteral("Making the rows...");
-    }));
-    EXPECT_EQ(bar_told->role(), QAccessible::ProgressBar);
-    EXPECT_EQ(bar_told->text(QAccessible::Name), "Progress");
-    EXPECT_TRUE(bar_told->state().busy);
-    EXPECT_EQ(bar_told->text(QAccessible::Value), "Busy");
-    // A screen reader's bridge reads the numbers of any progress bar: they
-    // are there, and defined.
-    QAccessibleValueInterface* busy_value = bar_told->valueInterface();
-    ASSERT_NE(busy_value, nullptr);
-    for (const QVariant& number :
-         {busy_value->currentValue(), busy_value->minimumValue(), busy_value->maximumValue()}) {
-        bool is_number = false;
-        EXPECT_EQ(number.toDouble(&is_number), 0.0);
-        EXPECT_TRUE(is_number) << number.typeName();
+        udw_library_list* list = c.open();
+        ASSERT_NE(list, nullptr);
+        auto* panel = list->findChild<QFrame*>(QStringLiteral("load_progress"));
+        ASSERT_NE(panel, nullptr);
+        auto* bar = panel->findChild<QProgressBar*>(QStringLiteral("load_progress_bar"));
+        ASSERT_NE(bar, nullptr);
+        QAccessibleInterface* panel_told = QAccessible::queryAccessibleInterface(panel);
+        QAccessibleInterface* bar_told = QAccessible::queryAccessibleInterface(bar);
+        ASSERT_TRUE(panel_told != nullptr && bar_told != nullptr);
+
+        // What the window showed for each report: its words and the bar.
+        std::vector<std::pair<QString, int>> shown;
+        for (;;) {
+            std::optional<report> now;
+            ASSERT_TRUE(turn_until([&] {
+                const std::lock_guard lock(mutex);
+                now = waiting;
+                return waiting.has_value() || making;
+            }));
+            if (!now)
+                break;
+            ASSERT_GT(now->total, 0);
+            const int share =
+                int(std::clamp<int64_t>(now->done, 0, now->total) * 1000 / now->total);
+            ASSERT_TRUE(turn_until([&] { return panel->isVisible() && bar->value() == share; }))
+                << now->done << " of " << now->total;
+            shown.emplace_back(panel_told->text(QAccessible::Name), bar->value());
+            let_go(false);
+        }
+        ASSERT_GE(shown.size(), 3u);
+        const QString first = "Reading the " + c.listed + " of " + QDir::toNativeSeparators(path);
+        // Each step's words, and the bar as it showed them last.
+        std::vector<std::pair<QString, int>> steps;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(shown[i].first.startsWith(first)) << shown[i].first.toStdString();
+            if (steps.empty() || steps.back().first != shown[i].first)
+                steps.push_back(shown[i]);
+            else
+                EXPECT_GE(shown[i].second, steps.back().second)
+                    << "the bar went back under " << shown[i].first.toStdString();
+            steps.back().second = shown[i].second;
+        }
+        // The bar started again for each step, under words that say what it
+        // reads, and each step ended with its bar full.
+        QStringList words;
+        for (const auto& [step_words, last] : steps) {
+            words << step_words;
+            EXPECT_EQ(last, 1000) << "the step ended short: " << step_words.toStdString();
+        }
+        QStringList expected;
+        for (const QString& step : c.steps)
+            expected << first + ": " + step;
+        EXPECT_EQ(words.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+
+        // The rows are made: busy, with no number.
+        ASSERT_TRUE(turn_until([&] {
+            return panel_told->text(QAccessible::Name) == QStringLiteral("Making the rows...");
+        }));
+        EXPECT_EQ(bar_told->role(), QAccessible::ProgressBar);
+        EXPECT_EQ(bar_told->text(QAccessible::Name), "Progress");
+        EXPECT_TRUE(bar_told->state().busy);
+        EXPECT_EQ(bar_told->text(QAccessible::Value), "Busy");
+        // A screen reader's bridge reads the numbers of any progress bar:
+        // they are there, and defined.
+        QAccessibleValueInterface* busy_value = bar_told->valueInterface();
+        ASSERT_NE(busy_value, nullptr);
+        for (const QVariant& number :
+             {busy_value->currentValue(), busy_value->minimumValue(), busy_value->maximumValue()}) {
+            bool is_number = false;
+            EXPECT_EQ(number.toDouble(&is_number), 0.0);
+            EXPECT_TRUE(is_number) << number.typeName();
+        }
+        let_go(true);
+        ASSERT_TRUE(turn_until([&] { return !list->loading(); }));
+        EXPECT_EQ(list->RowCount(), c.rows);
     }
-    let_go(true);
-    ASSERT_TRUE(turn_until([&] { return !sheet->dw_lib_blocks->loading(); }));
-    EXPECT_EQ(sheet->dw_lib_blocks->RowCount(), 5000);
+}
+
+// The window looks at the read's progress now and then, and a step's last
+// report is mostly followed at once by the next step's first: the bar of a
+// step that has ended is shown full, under that step's words, before the
+// next step's words and share, whatever share of it the window saw last.
+TEST_F(list_load_progress_test, a_step_that_ends_is_shown_full_before_the_next_one_starts) {
+    QWidget owner;
+    list_load_progress panel(owner);
+    auto* bar = panel.findChild<QProgressBar*>(QStringLiteral("load_progress_bar"));
+    ASSERT_NE(bar, nullptr);
+    QAccessibleInterface* panel_told = QAccessible::queryAccessibleInterface(&panel);
+    ASSERT_NE(panel_told, nullptr);
+    panel.begin(QStringLiteral("Reading"), {QStringLiteral("one"), QStringLiteral("two")});
+    // What a screen reader hears as the bar moves: the words and the value.
+    std::vector<std::pair<std::string, int>> heard;
+    QObject::connect(bar, &QProgressBar::valueChanged, &panel, [&](int value) {
+        heard.emplace_back(panel_told->text(QAccessible::Name).toStdString(), value);
+    });
+    panel.set_read(70, 1000, 1);
+    panel.set_read(5, 100, 2);
+    panel.set_read(100, 100, 2);
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"Reading: one", 70},
+        {"Reading: one", 1000},
+        {"Reading: two", 50},
+        {"Reading: two", 1000},
+    };
+    EXPECT_EQ(heard, expected);
 }
 
 TEST_F(list_load_progress_test, return_and_enter_on_the_focused_cancel_press_it) {

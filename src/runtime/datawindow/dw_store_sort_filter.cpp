@@ -2,6 +2,7 @@
 #include "dw_store.h"
 
 #include "dw_rows.h"
+#include "dw_counting_sort.h"
 #include "dw_store_context.h"
 
 #include "base/heap_memory.h"
@@ -321,45 +322,6 @@ uint64_t ordered_cell(const dw_table& cells, uint32_t id, int c) {
     }
 }
 
-// The entries in the order of their keys, equal keys in the order they
-// stand, by counting each key: one pass in place of a comparison sort's
-// many, for keys of a range no wider than the entries are many (blocks by
-// their owner's number). False, and the entries as they were, for keys of a
-// wider range.
-bool sort_by_counting(std::vector<narrow_sort_entry>& rows, bool descending) {
-    if (rows.size() < 2)
-        return false;
-    const auto [low, high] = std::minmax_element(
-        rows.begin(), rows.end(),
-        [](const narrow_sort_entry& a, const narrow_sort_entry& b) { return a.first < b.first; });
-    const uint64_t range = high->first - low->first;
-    if (range >= rows.size())
-        return false;
-    const uint64_t base = low->first;
-    // The place of each key's first entry, keys in the order asked for.
-    const auto bucket = [&](uint64_t key) {
-        return descending ? static_cast<size_t>(range - (key - base))
-                          : static_cast<size_t>(key - base);
-    };
-    std::vector<uint32_t> place(static_cast<size_t>(range) + 1, 0);
-    dw_interrupt_ticker ticker;
-    for (const narrow_sort_entry& e : rows) {
-        ticker.tick();
-        ++place[bucket(e.first)];
-    }
-    uint32_t next = 0;
-    for (uint32_t& p : place)
-        p = std::exchange(next, next + p);
-    std::vector<narrow_sort_entry> sorted;
-    resize_in_large_pages(sorted, rows.size());
-    for (const narrow_sort_entry& e : rows) {
-        ticker.tick();
-        sorted[place[bucket(e.first)]++] = e;
-    }
-    rows = std::move(sorted);
-    return true;
-}
-
 // Rows by one column of numbers, dates or times, with a stable sort of
 // entries that carry the key: nulls first, or last when descending.
 void sort_by_one_cell(dw_row_list& primary, const dw_table& cells, int c, bool descending) {
@@ -377,7 +339,8 @@ void sort_by_one_cell(dw_row_list& primary, const dw_table& cells, int c, bool d
     };
     // A list already in order (a sort repeated) needs only the check.
     if (!dw_is_sorted_in_runs(rows.begin(), rows.end(), before) &&
-        !sort_by_counting(rows, descending))
+        !dw_interruptible_counting_sort(
+            rows, [](const narrow_sort_entry& e) { return e.first; }, descending))
         dw_interruptible_stable_sort(rows.begin(), rows.end(), before);
     rows.insert(descending ? rows.end() : rows.begin(), nulls.begin(), nulls.end());
     take_order(primary, rows);

@@ -1,6 +1,7 @@
 // The rows of the list component held column by column: every column type and
 // null through assignment, edits, copies between stores, shared rows, filter,
 // delete and restore, and the sort's order and stability.
+#include "runtime/datawindow/dw_counting_sort.h"
 #include "runtime/datawindow/dw_rows.h"
 #include "runtime/datawindow/dw_store.h"
 
@@ -409,6 +410,63 @@ TEST(dw_store_interrupt, sorts_in_runs_keep_the_order_and_stop_once_cancelled) {
         else
             dw_interruptible_sort(copy.begin(), copy.end(), whole_count);
         EXPECT_LT(stopped_after, whole / 4);
+    }
+}
+
+// A sort by one number whose keys span no more values than there are rows
+// counts the keys into place: the order is the one std::stable_sort gives,
+// ascending and descending, and keys of a wider range are left to the other
+// sorts, untouched. It reads every key three times (their range, the count,
+// the placing): the count and the placing each stop at a Cancel given while
+// they run, before their end.
+TEST(dw_store_interrupt, the_counting_sort_keeps_the_stable_order_and_stops_once_cancelled) {
+    struct element {
+        uint64_t key;
+        int place;
+        bool operator==(const element&) const = default;
+    };
+    constexpr size_t n = 50'000;
+    std::vector<element> narrow(n), wide(n);
+    for (size_t i = 0; i < n; ++i) {
+        narrow[i] = {i * 7919 % 1000, int(i)};
+        wide[i] = {i * 7919 % 100'003, int(i)};
+    }
+    const auto key = [](const element& e) { return e.key; };
+    for (const bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        auto expected = narrow;
+        std::stable_sort(expected.begin(), expected.end(), [&](const element& a, const element& b) {
+            return descending ? a.key > b.key : a.key < b.key;
+        });
+        auto counted = narrow;
+        EXPECT_TRUE(dw_interruptible_counting_sort(counted, key, descending));
+        EXPECT_EQ(counted, expected);
+        auto untouched = wide;
+        EXPECT_FALSE(dw_interruptible_counting_sort(untouched, key, descending));
+        EXPECT_EQ(untouched, wide);
+    }
+
+    // The flag set by the pass's thousandth key: the pass throws before its
+    // last key.
+    struct Case {
+        const char* pass;
+        size_t keys_before;  // the keys the passes before it read
+    };
+    const Case cases[] = {{"the count", n}, {"the placing", 2 * n}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pass);
+        std::atomic<bool> cancelled{false};
+        const dw_interrupt_scope scope(cancelled);
+        size_t keys = 0;
+        const auto counting_key = [&](const element& e) {
+            if (++keys == c.keys_before + 1000)
+                cancelled = true;
+            return e.key;
+        };
+        auto copy = narrow;
+        EXPECT_THROW(dw_interruptible_counting_sort(copy, counting_key, false), dw_interrupted);
+        EXPECT_GT(keys, c.keys_before + 1000);
+        EXPECT_LT(keys, c.keys_before + n);
     }
 }
 
