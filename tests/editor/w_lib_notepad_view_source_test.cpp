@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QMdiSubWindow>
+#include <QTest>
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 
+#include "app/globals.h"
 #include "editor/editor_openers.h"
 #include "editor/scilexer_probe.h"
 #include "editor/w_lib_notepad.h"
@@ -28,6 +35,82 @@ long style_at(const u_scilexer& editor, const QString& word, const QString& from
         return -1;
     return editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT,
                                 static_cast<unsigned long>(text.left(at).toUtf8().size()));
+}
+
+// The number of the first line of the editor's text that is `line`; -1 when
+// there is none.
+int line_of(const u_scilexer& editor, const QString& line) {
+    const QStringList lines = text_of(editor).split(QStringLiteral("\r\n"));
+    return static_cast<int>(lines.indexOf(line));
+}
+
+// How much ink a pixel holds over the white page, whatever its text's colour:
+// how far its darkest channel falls below white.
+int ink(QRgb pixel) {
+    return 255 - std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+}
+
+// How line `line` of the editor is drawn against line `comment`, which holds
+// "//" and the same text (one comment, drawn whole), after the event loop has
+// turned, left of `right` in the line's pixels: the pixels of ink in the
+// comment behind its "//", the pixels inked in one of the two with no ink in
+// the other within one pixel across, and the right edge of the comment's ink
+// as it would stand in the line. The comment's letters stand a fraction of a
+// pixel apart from the line's, so they are smoothed otherwise; and ink is
+// read whatever the colour, since a comment has a colour of its own.
+struct ink_match {
+    int inked = 0;
+    int unmatched = 0;
+    int right = 0;
+};
+
+ink_match match_behind_slashes(u_scilexer& editor, int line, int comment,
+                               int right = std::numeric_limits<int>::max()) {
+    // The caret stands apart from both lines.
+    editor.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    settle();
+    const QImage image = editor.viewport()->grab().toImage();
+    const auto top = [&](int n) {
+        return static_cast<int>(
+            editor.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL,
+                                 editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, n)));
+    };
+    const int line_top = top(line);
+    const int comment_top = top(comment);
+    const int left = static_cast<int>(
+        editor.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL,
+                             editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line)));
+    // The line's rows but its last, which the line-end marks of the line
+    // below reach into.
+    const int height =
+        static_cast<int>(editor.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, line)) - 1;
+    // The width of "//" in the sources' font.
+    QFont font(editor.ifacename);
+    font.setPointSizeF(editor.itextsize);
+    const int slashes = static_cast<int>(std::lround(
+        QFontMetricsF(font, editor.viewport()).horizontalAdvance(QStringLiteral("//"))));
+    const auto inked_near = [&](int x, int y, int threshold) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (x + dx >= 0 && x + dx < image.width() && ink(image.pixel(x + dx, y)) >= threshold)
+                return true;
+        }
+        return false;
+    };
+    ink_match match;
+    for (int y = 0; y < height; ++y) {
+        for (int x = left; x + slashes < image.width() && x < right; ++x) {
+            const bool drawn = ink(image.pixel(x, line_top + y)) >= 128;
+            const bool expected = ink(image.pixel(x + slashes, comment_top + y)) >= 128;
+            match.inked += expected ? 1 : 0;
+            if (expected)
+                match.right = std::max(match.right, x + 1);
+            if (drawn && !inked_near(x + slashes, comment_top + y, 64))
+                ++match.unmatched;
+            if (expected && !inked_near(x, line_top + y, 64))
+                ++match.unmatched;
+        }
+    }
+    return match;
 }
 
 class w_lib_notepad_view_source_test : public test::library_view_harness {
@@ -129,6 +212,93 @@ TEST_F(w_lib_notepad_view_source_test, the_source_sheet_opens_wholly_inside_the_
         EXPECT_EQ(place.width(), std::min(editor_size.width(), view.width()));
         EXPECT_EQ(place.height(), std::min(editor_size.height(), view.height()));
         frame->mdi_1()->closeAllSubWindows();
+        settle();
+    }
+}
+
+TEST_F(w_lib_notepad_view_source_test, a_line_of_mixed_directions_is_drawn_as_a_comment_of_it) {
+    // A line whose text mixes right-to-left and left-to-right words stands as
+    // the same text does behind "//" (one comment, drawn whole): no word is
+    // drawn over another. Each case's entry holds, below the line, "//" and
+    // the line's text.
+    const QString greeting = QStringLiteral(u"سلام عليكم");
+    const QString welcome = QStringLiteral(u"مرحبا");
+    const QString mixed = greeting + QStringLiteral(" office flow affine ") + welcome +
+                          QStringLiteral(" fluffy file");
+    struct Case {
+        const char* what;
+        QString name;
+        QString comment;
+        QString line;
+        bool in_source;      // the source's first line, else a line the header makes
+        bool left_to_right;  // its first strong letter is left to right
+    };
+    const Case cases[] = {
+        {"the comment line", QStringLiteral("w_mixed.srw"), mixed,
+         QStringLiteral("$PBExportComments$") + mixed, false, true},
+        {"the header line of an entry named in Arabic", QStringLiteral("w_") + welcome + ".srw",
+         QString(), QStringLiteral("$PBExportHeader$w_") + welcome + ".srw", false, true},
+        {"a string before more code", QStringLiteral("w_string.srw"), QString(),
+         QStringLiteral("ls_text = \"") + welcome + QStringLiteral(" office\" + ls_rest"), true,
+         true},
+        {"a block comment before code", QStringLiteral("w_block.srw"), QString(),
+         QStringLiteral("/* ") + greeting + QStringLiteral(" office */ li_x = 1"), true, false},
+    };
+    library_writer writer(library_form::unicode);
+    for (const auto& c : cases) {
+        const QString code = c.in_source ? c.line + QStringLiteral("\r\n") : QString();
+        writer.add_entry({c.name,
+                          source_data(library_form::unicode,
+                                      code + QStringLiteral("//") + c.line +
+                                          QStringLiteral("\r\nforward\r\nend forward\r\n")),
+                          c.comment, 1330716950});
+    }
+    const QString path = write(QStringLiteral("mixed.pbl"), writer.build());
+    w_s_library_dump* list_sheet = open(path);
+    ASSERT_NE(list_sheet, nullptr);
+    udw_pbl_dump& list = *list_sheet->dw_lib_blocks;
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t row = column(list, QStringLiteral("objectname")).indexOf(c.name) + 1;
+        ASSERT_GT(row, 0);
+        choose(list, row, QStringLiteral("&View Source..."));
+        auto* sheet = qobject_cast<w_lib_notepad*>(frame->get_active_sheet());
+        ASSERT_NE(sheet, nullptr);
+        u_scilexer& editor = *sheet->uo_editor;
+        const int line = line_of(editor, c.line);
+        const int comment = line_of(editor, QStringLiteral("//") + c.line);
+        ASSERT_GE(line, 0);
+        ASSERT_EQ(comment, line + 1);
+        const QString text = text_of(editor);
+        const auto compare = [&](const char* when, int right = std::numeric_limits<int>::max()) {
+            SCOPED_TRACE(when);
+            const ink_match match = match_behind_slashes(editor, line, comment, right);
+            EXPECT_GT(match.inked, 200) << "the comment is drawn";
+            EXPECT_EQ(match.unmatched, 0) << "of " << match.inked << " pixels of ink";
+            return match.right;
+        };
+        const int text_right = compare("as the sheet opens");
+        // An edit and its undo have the lexer style the lines once more.
+        QTest::keyClick(&editor, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(&editor, Qt::Key_Space);
+        settle();
+        QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(text_of(editor), text);
+        compare("after an edit and its undo");
+        // A line laid out from a left-to-right letter has its characters'
+        // places where they are drawn: the line-end marks stand behind its
+        // text, not over it. (A line that begins right to left is laid out by
+        // the component the other way round, whatever its styles, and its
+        // marks stand inside it.) The marks themselves, a fraction of a pixel
+        // apart, are not compared.
+        if (c.left_to_right) {
+            gn_app().of_setreg(QStringLiteral("eolmarks"), QStringLiteral("true"));
+            sheet->wf_menu(QStringLiteral("m_eolmarks"));
+            compare("with the line-end marks shown", text_right);
+            gn_app().of_setreg(QStringLiteral("eolmarks"), QStringLiteral("false"));
+        }
+        window_of(sheet)->close();
         settle();
     }
 }
