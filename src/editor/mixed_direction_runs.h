@@ -23,8 +23,14 @@ namespace tarnvik {
 // painter lays it; so the run begins at the last run start before the first
 // right-to-left letter from which the line's text is laid left to right (at
 // the line's start when there is none) and takes the style of the run that
-// began there. A line whose first right-to-left run ends the line already
-// draws right and keeps its styles.
+// began there. A line whose first right-to-left run ends the line keeps its
+// styles: nothing after that run is drawn over it.
+//
+// What styles cannot mend: a run of 300 bytes or more the component cuts
+// into pieces of about 100 bytes at blanks and measures each by itself, and
+// a line whose first strong letter is right to left it measures the other
+// way round, so that one ending right to left is as wide as nothing there
+// and is not drawn.
 //
 // The lexer writes its styles again whenever it styles a line once more, so
 // the runs are joined before every paint of the window, for the lines it
