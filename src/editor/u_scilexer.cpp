@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "editor/mixed_direction_runs.h"
 #include "editor/scintilla_history.h"
 #include "editor/scintilla_text.h"
 
@@ -54,6 +55,8 @@ u_scilexer::u_scilexer(QWidget* parent) : QsciScintillaBase(parent) {
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this,
             [this](int) { notify_code(code_updateui); });
     connect(this, &QsciScintillaBase::SCEN_CHANGE, this, [this] { editchanged(); });
+    // A line that mixes right-to-left and left-to-right text is drawn whole.
+    new mixed_direction_runs(*this);
     constructor();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 
+#include "editor/mixed_direction_runs.h"
 #include "runtime/units.h"
 
 namespace tarnvik {
@@ -10,6 +11,8 @@ uo_scintilla::uo_scintilla(QWidget* parent) : QsciScintillaBase(parent) {
     // A raised border, as the control is drawn before an owner sets another.
     setFrameStyle(QFrame::WinPanel | QFrame::Raised);
     resize(units_to_pixels(QSize(initial_width, initial_height)));
+    // A line that mixes right-to-left and left-to-right text is drawn whole.
+    new mixed_direction_runs(*this);
 }
 
 uo_scintilla::~uo_scintilla() = default;

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "change_notices.h"
+#include "editor/mixed_line_ink.h"
 #include "editor/uo_pbnotepad.h"
 #include "runtime/class_name.h"
 #include "runtime/units.h"
@@ -213,6 +214,25 @@ TEST(uo_pbnotepad, keyword_sets_colour_keywords_and_types_under_the_c_lexer) {
         ASSERT_GE(at, 0);
         EXPECT_EQ(ask(editor, sci_getstyleat, static_cast<unsigned long>(at)), c.style);
     }
+}
+
+TEST(uo_pbnotepad, a_line_of_mixed_directions_is_drawn_as_a_comment_of_it) {
+    // Set up as an owner sets it up, the second editor control draws a line
+    // mixing right-to-left and left-to-right words as the same text behind
+    // "//" (one comment, drawn whole): no word drawn over another.
+    uo_pbnotepad editor;
+    editor.resize(800, 300);
+    editor.of_setfont(QStringLiteral("DejaVu Sans Mono"));
+    ask(editor, QsciScintillaBase::SCI_STYLECLEARALL);
+    editor.of_setlanguage(QStringLiteral("cppnocase"));
+    editor.of_setkeywords(uo_pbnotepad::of_getkeywords());
+    editor.of_setdatatypes(uo_pbnotepad::of_getdatatypes());
+    const QString line =
+        QStringLiteral(u"$PBExportComments$سلام عليكم office flow affine مرحبا fluffy file");
+    editor.of_settext(line + QStringLiteral("\r\n//") + line + QStringLiteral("\r\n"));
+    const test::ink_match match = test::match_behind_slashes(editor, 0, 1);
+    EXPECT_GT(match.inked, 200) << "the comment is drawn";
+    EXPECT_EQ(match.unmatched, 0) << "of " << match.inked << " pixels of ink";
 }
 
 TEST(uo_pbnotepad, text_comes_back_whole_with_characters_beyond_ascii) {

@@ -1,0 +1,232 @@
+#include "mixed_direction_runs.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QByteArray>
+#include <QChar>
+#include <QEvent>
+#include <QString>
+#include <algorithm>
+#include <vector>
+
+namespace tarnvik {
+
+namespace {
+
+using sci = QsciScintillaBase;
+
+// Every bit of a style: older components read a mask of the bits to set
+// where newer ones ignore the value.
+constexpr long all_style_bits = 0xFF;
+
+long ask(const QsciScintillaBase& window, unsigned int msg, unsigned long wparam = 0,
+         long lparam = 0) {
+    return window.SendScintilla(msg, wparam, lparam);
+}
+
+// The document's bytes from `start` to `end`.
+QByteArray range_bytes(const QsciScintillaBase& window, long start, long end) {
+    if (end <= start)
+        return {};
+    QByteArray bytes(end - start + 1, '\0');
+    window.SendScintilla(sci::SCI_GETTEXTRANGE, start, end, bytes.data());
+    bytes.chop(1);
+    return bytes;
+}
+
+// The style of each byte from `start` to `end`.
+QByteArray range_styles(const QsciScintillaBase& window, long start, long end) {
+    if (end <= start)
+        return {};
+    // Each byte comes with its style behind it, and the pair of zeros ends them.
+    QByteArray pairs(2 * (end - start) + 2, '\0');
+    window.SendScintilla(sci::SCI_GETSTYLEDTEXT, start, end, pairs.data());
+    QByteArray styles(end - start, '\0');
+    for (qsizetype at = 0; at < styles.size(); ++at)
+        styles[at] = pairs[2 * at + 1];
+    return styles;
+}
+
+// Whether `bytes` may hold right-to-left text: every character that lays
+// text right to left is at U+0590 or above, whose UTF-8 lead byte is 0xD6 or
+// above.
+bool may_hold_right_to_left(const QByteArray& bytes) {
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [](char byte) { return static_cast<unsigned char>(byte) >= 0xD6; });
+}
+
+// The length in bytes of the UTF-8 character at `at` of `bytes` and its code
+// point; a byte that begins no whole character is one byte of U+FFFD, as the
+// component reads it.
+std::pair<int, char32_t> character_at(const QByteArray& bytes, qsizetype at) {
+    const auto byte = [&](qsizetype n) { return static_cast<unsigned char>(bytes[at + n]); };
+    const unsigned char lead = byte(0);
+    int length = 0;
+    char32_t code = 0;
+    if (lead < 0x80)
+        return {1, lead};
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+    } else {
+        return {1, 0xFFFD};
+    }
+    if (at + length > bytes.size())
+        return {1, 0xFFFD};
+    for (int n = 1; n < length; ++n) {
+        if ((byte(n) & 0xC0) != 0x80)
+            return {1, 0xFFFD};
+        code = (code << 6) | (byte(n) & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return {1, 0xFFFD};
+    return {length, code};
+}
+
+// Whether a character lays the text after it right to left: a right-to-left
+// letter, or an embedding, override or isolate that can.
+bool lays_right_to_left(char32_t code) {
+    switch (QChar::direction(code)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The characters of a line: the byte offset of each, the text they make,
+// and the first that lays text right to left.
+struct line_characters {
+    std::vector<qsizetype> offsets;
+    std::vector<char32_t> codes;
+    std::vector<qsizetype> text_at;  // where each begins in `text`
+    QString text;
+    qsizetype first_right_to_left = -1;  // its number, -1 when there is none
+};
+
+line_characters characters_of(const QByteArray& bytes) {
+    line_characters line;
+    for (qsizetype at = 0; at < bytes.size();) {
+        const auto [length, code] = character_at(bytes, at);
+        if (line.first_right_to_left < 0 && lays_right_to_left(code))
+            line.first_right_to_left = static_cast<qsizetype>(line.codes.size());
+        line.offsets.push_back(at);
+        line.codes.push_back(code);
+        line.text_at.push_back(line.text.size());
+        line.text.append(QChar::fromUcs4(code));
+        at += length;
+    }
+    return line;
+}
+
+}  // namespace
+
+mixed_direction_runs::mixed_direction_runs(QsciScintillaBase& window)
+    : QObject(&window), window_(window) {
+    window_.viewport()->installEventFilter(this);
+}
+
+bool mixed_direction_runs::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && watched == window_.viewport())
+        join_shown_lines();
+    return false;
+}
+
+void mixed_direction_runs::join_shown_lines() {
+    // Without a lexer of the component's own the styles are the owner's.
+    const long lexer = ask(window_, sci::SCI_GETLEXER);
+    if (lexer == sci::SCLEX_CONTAINER || lexer == sci::SCLEX_NULL)
+        return;
+    const long lines = ask(window_, sci::SCI_GETLINECOUNT);
+    const long first_shown = ask(window_, sci::SCI_GETFIRSTVISIBLELINE);
+    const long first = ask(window_, sci::SCI_DOCLINEFROMVISIBLE, first_shown);
+    // The line cut by the bottom edge too.
+    const long last = std::min(lines - 1, ask(window_, sci::SCI_DOCLINEFROMVISIBLE,
+                                              first_shown + ask(window_, sci::SCI_LINESONSCREEN)));
+    if (first > last)
+        return;
+    const long start = ask(window_, sci::SCI_POSITIONFROMLINE, first);
+    if (!may_hold_right_to_left(
+            range_bytes(window_, start, ask(window_, sci::SCI_GETLINEENDPOSITION, last))))
+        return;
+
+    // The lexer styles the shown lines now, as the paint would.
+    const long end = last + 1 < lines ? ask(window_, sci::SCI_POSITIONFROMLINE, last + 1)
+                                      : ask(window_, sci::SCI_GETLENGTH);
+    long styled = ask(window_, sci::SCI_GETENDSTYLED);
+    if (styled < end) {
+        ask(window_, sci::SCI_COLOURISE,
+            ask(window_, sci::SCI_POSITIONFROMLINE,
+                ask(window_, sci::SCI_LINEFROMPOSITION, styled)),
+            end);
+        styled = ask(window_, sci::SCI_GETENDSTYLED);
+    }
+    for (long line = first; line <= last; ++line) {
+        if (ask(window_, sci::SCI_GETLINEENDPOSITION, line) <= styled)
+            join_line(line);
+    }
+    // Setting styles moves the end of the styled text to the last one set;
+    // it goes back where the lexer left it, so that the paint does not style
+    // the joined lines again.
+    ask(window_, sci::SCI_STARTSTYLING, static_cast<unsigned long>(styled), all_style_bits);
+}
+
+void mixed_direction_runs::join_line(long line) {
+    const long start = ask(window_, sci::SCI_POSITIONFROMLINE, line);
+    const long end = ask(window_, sci::SCI_GETLINEENDPOSITION, line);
+    const QByteArray bytes = range_bytes(window_, start, end);
+    if (!may_hold_right_to_left(bytes))
+        return;
+    const line_characters characters = characters_of(bytes);
+    if (characters.first_right_to_left < 0)
+        return;
+    const qsizetype first_rtl = characters.offsets[characters.first_right_to_left];
+    const QByteArray styles = range_styles(window_, start, end);
+    std::vector<qsizetype> run_starts{0};
+    for (qsizetype at = 1; at < styles.size(); ++at) {
+        if (styles[at] != styles[at - 1])
+            run_starts.push_back(at);
+    }
+    // Nothing follows the run that holds the first right-to-left character.
+    if (std::upper_bound(run_starts.begin(), run_starts.end(), first_rtl) == run_starts.end())
+        return;
+    // Back to the last run start from which the line's text is laid left to
+    // right, as the component lays a run, by its first strong letter (one
+    // outside an isolate): the start of the run that holds the last
+    // left-to-right letter before the first right-to-left one, unless an
+    // isolate holds that letter.
+    qsizetype joined = 0;
+    for (qsizetype letter = characters.first_right_to_left; letter-- > 0;) {
+        if (QChar::direction(characters.codes[letter]) != QChar::DirL)
+            continue;
+        const qsizetype run = *std::prev(
+            std::upper_bound(run_starts.begin(), run_starts.end(), characters.offsets[letter]));
+        const auto character =
+            std::lower_bound(characters.offsets.begin(), characters.offsets.end(), run) -
+            characters.offsets.begin();
+        if (!QStringView(characters.text).mid(characters.text_at[character]).isRightToLeft()) {
+            joined = run;
+            break;
+        }
+    }
+    const char style = styles[joined];
+    if (std::all_of(styles.begin() + joined, styles.end(), [&](char s) { return s == style; }))
+        return;
+    ask(window_, sci::SCI_STARTSTYLING, static_cast<unsigned long>(start + joined), all_style_bits);
+    ask(window_, sci::SCI_SETSTYLING, static_cast<unsigned long>(bytes.size() - joined),
+        static_cast<unsigned char>(style));
+}
+
+}  // namespace tarnvik
