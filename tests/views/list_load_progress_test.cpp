@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -371,12 +373,13 @@ TEST_F(list_load_progress_test,
 // value, and reads the bar back from the accessibility tree once the window's
 // event loop answers it. So the tree is read here as such a listener reads it:
 // after every turn of the event loop, from the bar's interface and its
-// group's, while the real sheets load a library of several steps on their
-// own pace (the job is held only once its rows are made, so that the load
-// does not end before the progress is heard out). Each step that the read
-// has is heard in order, under its own words, with its bar full before the
-// next step's words, long enough for a listener's trip over the bus, and the
-// full bar is painted under those words; then the making of the rows.
+// group's, while the real sheets (the object list, the cross-reference and
+// the node list) load a library of several steps at their own pace (the job
+// is held only once its rows are made, so that the load does not end before
+// the progress is heard out). Each step that the read has is heard in order,
+// under its own words, with its bar full before the next step's words, long
+// enough for a listener's trip over the bus, and the full bar is painted
+// under those words; then the making of the rows.
 TEST_F(list_load_progress_test, each_step_is_read_back_full_before_the_next_steps_words) {
     // Enough entries for the read of each sheet to pass the second after
     // which its progress shows, with every step told on its way.
@@ -389,6 +392,17 @@ TEST_F(list_load_progress_test, each_step_is_read_back_full_before_the_next_step
     // A listener's trip over the accessibility bus and back, on a busy
     // machine: the least time a full bar stands to be read back.
     constexpr qint64 listener_ms = 50;
+    // Turns the event loop until `done` holds, for as long as these loads
+    // take on a machine busy on every core (longer than turn_until waits).
+    const auto wait_long = [](const auto& done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 120'000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        return done();
+    };
 
     struct Case {
         const char* sheet;
@@ -417,6 +431,15 @@ TEST_F(list_load_progress_test, each_step_is_read_back_full_before_the_next_step
          {QStringLiteral("every block"), QStringLiteral("the node blocks"),
           QStringLiteral("the entries' chains")},
          int32_t(layout.file_size / 512)},
+        // One step, told by the load's words alone.
+        {"node list",
+         [&]() -> udw_library_list* {
+             auto* sheet = w_s_library_xnod::open_sheet(*frame, path);
+             return sheet != nullptr ? sheet->dw_lib : nullptr;
+         },
+         QStringLiteral("node blocks"),
+         {},
+         int32_t(layout.nodes.size())},
     };
     frame->show();
     ASSERT_TRUE(test::make_active(*frame));
@@ -429,7 +452,7 @@ TEST_F(list_load_progress_test, each_step_is_read_back_full_before_the_next_step
         bool released = false;
         udw_library_list::set_rows_made_hook([&] {
             std::unique_lock lock(mutex);
-            changed.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
+            changed.wait_for(lock, std::chrono::minutes(2), [&] { return released; });
         });
         const auto release = [&] {
             const std::lock_guard lock(mutex);
@@ -488,7 +511,7 @@ TEST_F(list_load_progress_test, each_step_is_read_back_full_before_the_next_step
         bar->installEventFilter(&recorder);
         listener.start();
         const bool made =
-            turn_until([&] { return !read_back.empty() && read_back.back().words == making; });
+            wait_long([&] { return !read_back.empty() && read_back.back().words == making; });
         listener.stop();
         bar->removeEventFilter(&recorder);
         release();
@@ -508,6 +531,8 @@ TEST_F(list_load_progress_test, each_step_is_read_back_full_before_the_next_step
         QStringList expected;
         for (const QString& step : c.steps)
             expected << first + ": " + step;
+        if (c.steps.isEmpty())
+            expected << first;
         expected << making;
         // The words in the order they were heard: each step once, none left out.
         QStringList words;
@@ -537,7 +562,7 @@ TEST_F(list_load_progress_test, each_step_is_read_back_full_before_the_next_step
                 << "never painted full";
         }
 
-        ASSERT_TRUE(turn_until([&] { return !list->loading(); }));
+        ASSERT_TRUE(wait_long([&] { return !list->loading(); }));
         EXPECT_EQ(list->RowCount(), c.rows);
     }
 }
