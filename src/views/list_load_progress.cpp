@@ -5,7 +5,10 @@
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 #include "print/elided_label.h"
@@ -87,7 +90,8 @@ list_load_progress::list_load_progress(QWidget& list)
     : QFrame(&list),
       label_(new elided_label(this)),
       bar_(new load_progress_bar(this)),
-      cancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
+      cancel_(new QPushButton(QStringLiteral("Cancel"), this)),
+      dwell_(new QTimer(this)) {
     static const bool told_as_group = [] {
         QAccessible::installFactory(&panel_factory);
         QAccessible::installFactory(&bar_factory);
@@ -116,10 +120,18 @@ list_load_progress::list_load_progress(QWidget& list)
     layout->addWidget(bar_);
     layout->addWidget(cancel_, 0, Qt::AlignRight);
     connect(cancel_, &QPushButton::clicked, this, &list_load_progress::cancel_requested);
+    dwell_->setSingleShot(true);
+    dwell_->setInterval(step_dwell_ms);
+    connect(dwell_, &QTimer::timeout, this, &list_load_progress::show_next);
+    // An ended step's bar is known painted full when its paint comes.
+    bar_->installEventFilter(this);
     hide();
 }
 
 void list_load_progress::set_text(const QString& label) {
+    // The same words again are no news to a screen reader.
+    if (accessibleName() == label && label_->text() == label)
+        return;
     label_->setText(label);
     label_->setToolTip(label);
     setAccessibleName(label);
@@ -133,43 +145,88 @@ QString list_load_progress::step_text(int step) const {
 }
 
 void list_load_progress::begin(const QString& label, const QStringList& steps) {
-    making_ = false;
+    dwell_->stop();
     label_text_ = label;
     steps_ = steps;
+    done_ = 0;
+    total_ = 0;
     step_ = 1;
+    ended_ = 0;
+    making_.reset();
+    shown_ended_ = 0;
+    showing_ended_ = false;
+    painted_full_ = false;
+    showing_making_ = false;
     set_text(step_text(step_));
     bar_->setRange(0, bar_steps);
     bar_->setValue(0);
 }
 
-void list_load_progress::set_read(int64_t done, int64_t total, int step) {
-    if (making_ || total <= 0)
-        return;
-    if (step != step_) {
-        // The step before has ended, whatever report of it the window saw
-        // last: its bar reaches its end under its own words before the next
-        // step's starts, so that a screen reader hears it whole.
-        if (step > step_)
-            bar_->setValue(bar_steps);
+void list_load_progress::set_read(int64_t done, int64_t total, int step, int ended) {
+    ended_ = std::max(ended_, ended);
+    if (total > 0) {
+        done_ = std::clamp<int64_t>(done, 0, total);
+        total_ = total;
         step_ = step;
-        set_text(step_text(step));
     }
-    bar_->setValue(static_cast<int>(std::clamp<int64_t>(done, 0, total) * bar_steps / total));
+    show_next();
 }
 
 void list_load_progress::set_making(const QString& label) {
     if (making_)
         return;
-    making_ = true;
-    set_text(label);
-    bar_->setRange(0, 0);
-    // Qt puts a bar whose range shrinks below its value back to -1.
-    bar_->setValue(0);
-    // Busy is no change of value: a screen reader hears of it as of a new state.
-    QAccessible::State busy;
-    busy.busy = true;
-    QAccessibleStateChangeEvent told(bar_, busy);
-    QAccessible::updateAccessibility(&told);
+    making_ = label;
+    show_next();
+}
+
+bool list_load_progress::dwell_over() const {
+    if (dwell_->isActive())
+        return false;
+    // A window the system shows nowhere (minimised) paints nothing: there
+    // the time alone counts.
+    const QWindow* shown_in = window()->windowHandle();
+    return painted_full_ || shown_in == nullptr || !shown_in->isExposed();
+}
+
+void list_load_progress::show_next() {
+    // What the panel shows is told to a screen reader as it shows: nothing
+    // while it is hidden, nothing after the making, and an ended step stands
+    // full until its time is over.
+    if (!isVisible() || showing_making_ || (showing_ended_ && !dwell_over()))
+        return;
+    showing_ended_ = false;
+    if (shown_ended_ < ended_) {
+        // Every step in turn, those the window never saw under way too:
+        // its words first, then its bar full.
+        ++shown_ended_;
+        set_text(step_text(shown_ended_));
+        bar_->setValue(bar_steps);
+        showing_ended_ = true;
+        painted_full_ = false;
+        // Painted anew under the new words, though its value was full before.
+        bar_->update();
+        dwell_->start();
+        return;
+    }
+    if (making_) {
+        showing_making_ = true;
+        set_text(*making_);
+        bar_->setRange(0, 0);
+        // Qt puts a bar whose range shrinks below its value back to -1.
+        bar_->setValue(0);
+        // Busy is no change of value: a screen reader hears of it as of a new
+        // state.
+        QAccessible::State busy;
+        busy.busy = true;
+        QAccessibleStateChangeEvent told(bar_, busy);
+        QAccessible::updateAccessibility(&told);
+        return;
+    }
+    // The step under way, once the ones before it have been shown ended.
+    if (total_ > 0 && step_ > shown_ended_) {
+        set_text(step_text(step_));
+        bar_->setValue(static_cast<int>(done_ * bar_steps / total_));
+    }
 }
 
 void list_load_progress::focus_cancel() {
@@ -197,6 +254,23 @@ void list_load_progress::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QFrame::keyPressEvent(event);
+}
+
+void list_load_progress::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    show_next();
+}
+
+bool list_load_progress::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == bar_ && event->type() == QEvent::Paint && showing_ended_ &&
+        bar_->value() == bar_steps) {
+        painted_full_ = true;
+        // Its time over already, the next words come once this paint is
+        // done, not inside it.
+        if (!dwell_->isActive())
+            QMetaObject::invokeMethod(this, &list_load_progress::show_next, Qt::QueuedConnection);
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 }  // namespace tarnvik

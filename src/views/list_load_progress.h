@@ -5,9 +5,12 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
 class QKeyEvent;
 class QPushButton;
+class QShowEvent;
+class QTimer;
 
 namespace tarnvik {
 
@@ -46,36 +49,72 @@ public:
     // in order: the text then says "<label>: <what the step reads>", so that
     // the bar that starts again does so under words of its own.
     void begin(const QString& label, const QStringList& steps = {});
-    // How far the read is: `done` of `total` in its step `step` (1, 2 ...);
-    // a step past those named is told as the last. A step that follows
-    // another ends that one first: its bar is shown full.
-    void set_read(int64_t done, int64_t total, int step = 1);
-    // The read has ended and the rows are being made: the text says `label`
-    // and the bar tells no share.
+    // How far the read is: `done` of `total` in its step `step` (1, 2 ...),
+    // and every step up to `ended` (0 for none) has ended; a step past those
+    // named is told as the last. Each ended step is shown in turn, its words
+    // with its bar full, for step_dwell_ms and until the bar has been painted
+    // so, before the next step's words: however briefly the work spent in a
+    // step, and whenever the window looked at it, a screen reader that reads
+    // the bar back after its change hears the step end.
+    void set_read(int64_t done, int64_t total, int step, int ended);
+    // The read has ended and the rows are being made: once every ended step
+    // has been shown full, the text says `label` and the bar tells no share.
     void set_making(const QString& label);
     // Places the panel in the middle of the list, as it is now.
     void place();
     // Gives Cancel the focus.
     void focus_cancel();
 
+    // How long an ended step shows full at the least, in milliseconds. A
+    // screen reader hears of a change by an event on the accessibility bus
+    // that carries no value, and asks the bar for it in a call the window's
+    // event loop answers: two trips over the bus and the reader's own queue
+    // of events, a few milliseconds on a quiet machine and some tens on a
+    // busy one. A fifth of a second covers them several times over, and is
+    // two of the window's looks at the work (see udw_library_list): a step
+    // shows full as long as any share of it does. The work does not wait for
+    // it: only what the panel shows comes later, by this much for each step
+    // that ended, and the list's end replaces the panel whatever it still had
+    // to show (see udw_library_list).
+    static constexpr int step_dwell_ms = 200;
+
 signals:
     void cancel_requested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void set_text(const QString& label);
     // The load's words in its step `step`.
     QString step_text(int step) const;
+    // Shows what comes next, unless an ended step still shows full: the next
+    // ended step full, else the step under way, else the making of the rows.
+    void show_next();
+    // Whether the ended step shown full has stood long enough, painted.
+    bool dwell_over() const;
 
     elided_label* label_;
     load_progress_bar* bar_;
     QPushButton* cancel_;
-    bool making_ = false;
+    QTimer* dwell_;       // an ended step's least time shown full
     QString label_text_;  // the load's words, before any step is named
     QStringList steps_;   // what each step of the read reads
+    // What the work told last: its step under way and how far it is in it,
+    // the last step it ended, and the making's words once it makes the rows.
+    int64_t done_ = 0;
+    int64_t total_ = 0;
     int step_ = 1;
+    int ended_ = 0;
+    std::optional<QString> making_;
+    // What shows: the last ended step shown full (0 for none), whether it
+    // shows now, whether its bar was painted full, and the making's words.
+    int shown_ended_ = 0;
+    bool showing_ended_ = false;
+    bool painted_full_ = false;
+    bool showing_making_ = false;
 };
 
 }  // namespace tarnvik

@@ -143,13 +143,28 @@ bool sorts_by_columns(const dw_store& list, const QString& criteria) {
 // makes the rows) and the window the job (a Cancel).
 struct udw_library_list::job {
     std::atomic<bool> cancelled{false};
-    std::atomic<int64_t> done{0};
-    std::atomic<int64_t> total{0};
-    // A read goes through its file in steps, each counted from 0 (the node
-    // tree, the rows of its nodes, the entries): the step the count is in,
-    // a new one whenever it starts again or counts towards another total.
-    std::atomic<int> step{1};
-    std::atomic<bool> making{false};
+    // How far the read is, as the window reads it whole. A read goes through
+    // its file in steps, each counted from 0 (the node tree, the rows of its
+    // nodes, the entries): `step` is the one the count is in, a new one
+    // whenever the count starts again or counts towards another total, and
+    // `ended` the last step the read has ended (the one before a new one, and
+    // the last when the read ends it whole), so that a step the window never
+    // looked at while it ran is still told ended. The window takes a copy now
+    // and then; the read never waits for it beyond that copy.
+    struct read_report {
+        int64_t done = 0;
+        int64_t total = 0;
+        int step = 1;
+        int ended = 0;
+        bool making = false;  // the read is over and the rows are being made
+    };
+    std::mutex report_mutex;
+    read_report report;  // under report_mutex
+
+    read_report reported() {
+        const std::lock_guard lock(report_mutex);
+        return report;
+    }
     dw_store made;
     // Rows of the list's definition that stay empty: what the list takes in
     // place of the made ones for a Cancel given after the job had ended.
@@ -209,12 +224,16 @@ struct udw_library_list::job {
             bool filled = false;
             try {
                 result.rc = read([this](int64_t read_bytes, int64_t length) {
-                    const int64_t before = done.load(std::memory_order_relaxed);
-                    const int64_t of = total.load(std::memory_order_relaxed);
-                    if (of > 0 && (read_bytes < before || length != of))
-                        step.fetch_add(1, std::memory_order_relaxed);
-                    done.store(read_bytes, std::memory_order_relaxed);
-                    total.store(length, std::memory_order_relaxed);
+                    {
+                        const std::lock_guard lock(report_mutex);
+                        if (report.total > 0 &&
+                            (read_bytes < report.done || length != report.total)) {
+                            report.ended = report.step;
+                            ++report.step;
+                        }
+                        report.done = read_bytes;
+                        report.total = length;
+                    }
                     if (progress_hook)
                         progress_hook(read_bytes, length);
                     return !cancelled.load(std::memory_order_relaxed);
@@ -223,8 +242,15 @@ struct udw_library_list::job {
                     read_hook();
                 if (!cancelled) {
                     // The rows of a large library take a while after the
-                    // read: the progress says so.
-                    making = true;
+                    // read: the progress says so. The read's last step ended
+                    // whole when its count reached its total (see
+                    // unv_library::walk_progress).
+                    {
+                        const std::lock_guard lock(report_mutex);
+                        if (report.total > 0 && report.done >= report.total)
+                            report.ended = report.step;
+                        report.making = true;
+                    }
                     if (making_hook)
                         making_hook();
                     fill(made);
@@ -424,6 +450,9 @@ void udw_library_list::take_rows(const std::shared_ptr<job>& ended) {
         return;
     job_.reset();
     --loads_started;
+    // The list's rows replace the progress, the ended steps it had yet to
+    // show among it: what a screen reader hears next is the list's end (the
+    // sheet's title, the rows), which the rows are not held back for.
     progress_->hide();
     load_result result = ended->result;
     // A Cancel the user gave once the job had ended, while the progress
@@ -500,12 +529,12 @@ void udw_library_list::follow_progress() {
         progress_timer_.setSingleShot(false);
         progress_timer_.start(follow_interval_ms);
     }
-    if (job_->making)
+    // The steps the read ended come first, each shown ended in turn by the
+    // progress, then the making of the rows.
+    const job::read_report now = job_->reported();
+    progress_->set_read(now.done, now.total, now.step, now.ended);
+    if (now.making)
         progress_->set_making(QStringLiteral("Making the rows..."));
-    else
-        progress_->set_read(job_->done.load(std::memory_order_relaxed),
-                            job_->total.load(std::memory_order_relaxed),
-                            job_->step.load(std::memory_order_relaxed));
 }
 
 void udw_library_list::resizeEvent(QResizeEvent* event) {

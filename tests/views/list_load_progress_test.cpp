@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -46,6 +50,24 @@ QByteArray two_entries() {
 }
 
 using test::held_reads;
+
+// Entries enough for a library's read to take more than the second after
+// which its progress shows, here.
+constexpr int entries_for_a_long_read = 60000;
+
+// Calls `painted` as each paint of the object it watches begins.
+class paint_recorder : public QObject {
+public:
+    explicit paint_recorder(std::function<void()> painted) : painted_(std::move(painted)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> painted_;
+};
 
 // The way from `from` down to the first interface that `wanted` takes, each
 // step a child of the one before: empty when there is none within `depth`.
@@ -347,33 +369,202 @@ TEST_F(list_load_progress_test,
     }
 }
 
-// The window looks at the read's progress now and then, and a step's last
-// report is mostly followed at once by the next step's first: the bar of a
-// step that has ended is shown full, under that step's words, before the
-// next step's words and share, whatever share of it the window saw last.
-TEST_F(list_load_progress_test, a_step_that_ends_is_shown_full_before_the_next_one_starts) {
-    QWidget owner;
-    list_load_progress panel(owner);
-    auto* bar = panel.findChild<QProgressBar*>(QStringLiteral("load_progress_bar"));
-    ASSERT_NE(bar, nullptr);
-    QAccessibleInterface* panel_told = QAccessible::queryAccessibleInterface(&panel);
-    ASSERT_NE(panel_told, nullptr);
-    panel.begin(QStringLiteral("Reading"), {QStringLiteral("one"), QStringLiteral("two")});
-    // What a screen reader hears as the bar moves: the words and the value.
-    std::vector<std::pair<std::string, int>> heard;
-    QObject::connect(bar, &QProgressBar::valueChanged, &panel, [&](int value) {
-        heard.emplace_back(panel_told->text(QAccessible::Name).toStdString(), value);
-    });
-    panel.set_read(70, 1000, 1);
-    panel.set_read(5, 100, 2);
-    panel.set_read(100, 100, 2);
-    const std::vector<std::pair<std::string, int>> expected = {
-        {"Reading: one", 70},
-        {"Reading: one", 1000},
-        {"Reading: two", 50},
-        {"Reading: two", 1000},
+// A screen reader hears that the bar changed, by an event that carries no
+// value, and reads the bar back from the accessibility tree once the window's
+// event loop answers it. So the tree is read here as such a listener reads it:
+// after every turn of the event loop, from the bar's interface and its
+// group's, while the real sheets (the object list, the cross-reference and
+// the node list) load a library of several steps at their own pace (the job
+// is held only once its rows are made, so that the load does not end before
+// the progress is heard out). Each step that the read has is heard in order,
+// under its own words, with its bar full before the next step's words, long
+// enough for a listener's trip over the bus, and the full bar is painted
+// under those words; then the making of the rows.
+TEST_F(list_load_progress_test, each_step_is_read_back_full_before_the_next_steps_words) {
+    // Enough entries for the read of each sheet to pass the second after
+    // which its progress shows, with every step told on its way.
+    library_writer writer(library_form::ansi);
+    for (int i = 0; i < entries_for_a_long_read; ++i)
+        writer.add_entry({QStringLiteral("n_%1.sru").arg(i), source_data(library_form::ansi, "u"),
+                          QString(), 1330716950});
+    library_layout layout;
+    const QString path = write(QStringLiteral("many.pbl"), writer.build(&layout));
+    // A listener's trip over the accessibility bus and back, on a busy
+    // machine: the least time a full bar stands to be read back.
+    constexpr qint64 listener_ms = 50;
+    // Turns the event loop until `done` holds, for as long as these loads
+    // take on a machine busy on every core (longer than turn_until waits).
+    const auto wait_long = [](const auto& done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 120'000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        return done();
     };
-    EXPECT_EQ(heard, expected);
+
+    struct Case {
+        const char* sheet;
+        std::function<udw_library_list*()> open;
+        QString listed;     // what the words say is read
+        QStringList steps;  // what each step reads, in order
+        int32_t rows;       // the rows of the list once loaded
+    };
+    const Case cases[] = {
+        {"object list",
+         [&]() -> udw_library_list* {
+             frame->wf_openfile(path);
+             auto* sheet = qobject_cast<w_s_library_dump*>(frame->get_active_sheet());
+             return sheet != nullptr ? sheet->dw_lib_blocks : nullptr;
+         },
+         QStringLiteral("entries"),
+         {QStringLiteral("the node blocks"), QStringLiteral("the entry records of the node blocks"),
+          QStringLiteral("the entries' data blocks")},
+         entries_for_a_long_read},
+        {"cross-reference",
+         [&]() -> udw_library_list* {
+             auto* sheet = w_s_library_xref::open_sheet(*frame, path);
+             return sheet != nullptr ? sheet->dw_lib : nullptr;
+         },
+         QStringLiteral("blocks"),
+         {QStringLiteral("every block"), QStringLiteral("the node blocks"),
+          QStringLiteral("the entries' chains")},
+         int32_t(layout.file_size / 512)},
+        // One step, told by the load's words alone.
+        {"node list",
+         [&]() -> udw_library_list* {
+             auto* sheet = w_s_library_xnod::open_sheet(*frame, path);
+             return sheet != nullptr ? sheet->dw_lib : nullptr;
+         },
+         QStringLiteral("node blocks"),
+         {},
+         int32_t(layout.nodes.size())},
+    };
+    frame->show();
+    ASSERT_TRUE(test::make_active(*frame));
+    const QString making = QStringLiteral("Making the rows...");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        // The made rows wait until the making has been heard.
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool released = false;
+        udw_library_list::set_rows_made_hook([&] {
+            std::unique_lock lock(mutex);
+            changed.wait_for(lock, std::chrono::minutes(2), [&] { return released; });
+        });
+        const auto release = [&] {
+            const std::lock_guard lock(mutex);
+            released = true;
+            changed.notify_all();
+        };
+        struct at_end {
+            std::function<void()> release;
+            ~at_end() {
+                release();
+                udw_library_list::set_rows_made_hook({});
+            }
+        } end{release};
+
+        QElapsedTimer clock;
+        clock.start();
+        udw_library_list* list = c.open();
+        ASSERT_NE(list, nullptr);
+        auto* panel = list->findChild<QFrame*>(QStringLiteral("load_progress"));
+        ASSERT_NE(panel, nullptr);
+        auto* bar = panel->findChild<QProgressBar*>(QStringLiteral("load_progress_bar"));
+        ASSERT_NE(bar, nullptr);
+        QAccessibleInterface* bar_told = QAccessible::queryAccessibleInterface(bar);
+        ASSERT_NE(bar_told, nullptr);
+        ASSERT_NE(bar_told->parent(), nullptr);
+        QAccessibleValueInterface* value = bar_told->valueInterface();
+        ASSERT_NE(value, nullptr);
+
+        // What the listener reads back, each state once, with when it was
+        // first and last read.
+        struct heard {
+            QString words;
+            int value, maximum;
+            qint64 first_ms, last_ms;
+        };
+        std::vector<heard> read_back;
+        QTimer listener;
+        listener.setInterval(0);
+        QObject::connect(&listener, &QTimer::timeout, [&] {
+            if (!panel->isVisible())
+                return;
+            const QString words = bar_told->parent()->text(QAccessible::Name);
+            const int now = value->currentValue().toInt();
+            const int maximum = value->maximumValue().toInt();
+            const qint64 at = clock.elapsed();
+            if (!read_back.empty() && read_back.back().words == words &&
+                read_back.back().value == now && read_back.back().maximum == maximum)
+                read_back.back().last_ms = at;
+            else
+                read_back.push_back({words, now, maximum, at, at});
+        });
+        // What the bar was painted with: its group's words and its value.
+        std::vector<std::pair<QString, int>> painted;
+        paint_recorder recorder(
+            [&] { painted.emplace_back(panel->accessibleName(), bar->value()); });
+        bar->installEventFilter(&recorder);
+        listener.start();
+        const bool made =
+            wait_long([&] { return !read_back.empty() && read_back.back().words == making; });
+        listener.stop();
+        bar->removeEventFilter(&recorder);
+        release();
+
+        std::string trace;
+        for (const heard& h : read_back)
+            trace += QStringLiteral("%1 | %2 of %3 | %4-%5 ms\n")
+                         .arg(h.words)
+                         .arg(h.value)
+                         .arg(h.maximum)
+                         .arg(h.first_ms)
+                         .arg(h.last_ms)
+                         .toStdString();
+        SCOPED_TRACE(trace);
+        EXPECT_TRUE(made) << "the making of the rows was never heard";
+        const QString first = "Reading the " + c.listed + " of " + QDir::toNativeSeparators(path);
+        QStringList expected;
+        for (const QString& step : c.steps)
+            expected << first + ": " + step;
+        if (c.steps.isEmpty())
+            expected << first;
+        expected << making;
+        // The words in the order they were heard: each step once, none left out.
+        QStringList words;
+        for (const heard& h : read_back)
+            if (words.isEmpty() || words.back() != h.words)
+                words << h.words;
+        EXPECT_EQ(words.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+        // Each step's last reading before the next words: its bar full, read
+        // back for a listener's time, and painted so.
+        for (const QString& step : expected.mid(0, expected.size() - 1)) {
+            SCOPED_TRACE(step.toStdString());
+            const auto last = std::find_if(read_back.rbegin(), read_back.rend(),
+                                           [&](const heard& h) { return h.words == step; });
+            if (last == read_back.rend()) {
+                ADD_FAILURE() << "never heard";
+                continue;
+            }
+            EXPECT_EQ(last->maximum, 1000);
+            EXPECT_EQ(last->value, last->maximum) << "the step was left short of its end";
+            const auto next = last.base();
+            if (next != read_back.end()) {
+                EXPECT_GE(next->first_ms - last->first_ms, listener_ms)
+                    << "its end stood too briefly to be read back";
+            }
+            EXPECT_NE(std::find(painted.begin(), painted.end(), std::pair{step, 1000}),
+                      painted.end())
+                << "never painted full";
+        }
+
+        ASSERT_TRUE(wait_long([&] { return !list->loading(); }));
+        EXPECT_EQ(list->RowCount(), c.rows);
+    }
 }
 
 TEST_F(list_load_progress_test, return_and_enter_on_the_focused_cancel_press_it) {
