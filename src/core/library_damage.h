@@ -67,9 +67,11 @@ struct library_damage {
     damage_walk walk = damage_walk::none;
     // Whether a damage met after the first left entries out of a list made
     // by the walk where the first did not (see leaves_entries_out), such as a
-    // record listed whole that states a size no chain holds, and behind it a
-    // node block that links past the end. Only the first damage is told, but
-    // whether the list is whole is a fact of its own.
+    // record listed whole that states a size no chain holds, and behind it,
+    // in the same node block or another, a record without its tag or a node
+    // block that links past the end. Only the first damage is told, but
+    // whether the list is whole is a fact of its own, kept from the record
+    // through its node to the library.
     bool later_leaves_entries_out = false;
 
     bool sound() const { return kind == damage_kind::none; }
