@@ -16,6 +16,12 @@ enum class damage_kind {
     link_before_start,  // a link below 0
     unreadable_block,   // a block inside the file that cannot be read whole
     bad_tag,            // a block without the tag it must begin with
+    // A block a chain reads as one of its own that is another kind of block,
+    // which its tag names: a link that leads to the library header or to a
+    // node block names no data. Noted at that block, as a block without its
+    // tag is.
+    header_in_chain,  // the library header ("HDR*")
+    node_in_chain,    // a node block ("NOD*")
     // An entry record that a node block's count states and that does not
     // begin with its tag: a count past the records held, or a record
     // overwritten. The node block, whose own tag is sound, holds the fault.

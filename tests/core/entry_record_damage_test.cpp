@@ -274,7 +274,9 @@ TEST(entry_record_damage, a_first_block_that_holds_no_data_is_told_by_every_read
          [&](library_writer& w, const library_layout& l) {
              w.set_entry_field(n_long, entry_field::first_block, l.root_node);
          },
-         [](const library_layout& l) { return chain_damage(damage_kind::bad_tag, l.root_node); },
+         [](const library_layout& l) {
+             return chain_damage(damage_kind::node_in_chain, l.root_node);
+         },
          false},
         {"a first block one byte off the grid",
          [&](library_writer& w, const library_layout& l) {

@@ -358,7 +358,9 @@ TEST_F(udw_pbl_dump_actions_test, an_entry_whose_first_block_holds_no_data_is_to
          [&](library_writer& w, const library_layout& l) {
              w.set_entry_field(n_long, entry_field::first_block, l.root_node);
          },
-         [no_tag](const library_layout& l) { return no_tag(l.root_node); }},
+         [at](const library_layout& l) {
+             return QStringLiteral("data block at %1 is a node block").arg(at(l.root_node));
+         }},
         {"a first block one byte off the grid",
          [&](library_writer& w, const library_layout& l) {
              w.set_entry_field(n_long, entry_field::first_block, l.entries[3].blocks[0] + 1);
