@@ -928,6 +928,48 @@ TEST(unv_library, a_header_link_to_a_block_of_another_kind_names_that_block) {
     }
 }
 
+// The header that names the object-info chain is read where the library was
+// located: a file rewritten since then, where no header begins there any
+// more, names no chain, and its missing tag is the damage told, though the
+// bytes where the header kept its fields still name one.
+TEST(unv_library, the_object_info_header_must_still_begin_with_its_tag) {
+    QTemporaryDir dir;
+    const QByteArray records = checkout_records({{"c:\\work\\app.pbl", "w_main.srw", "anna", 'o'}});
+    struct Case {
+        const char* what;
+        library_form form;
+        qsizetype stub;  // the executable's bytes before the library; 0 for a PBL
+    };
+    const Case cases[] = {
+        {"a PBL", library_form::ansi, 0},
+        {"a PBL, Unicode", library_form::unicode, 0},
+        {"appended off the grid", library_form::unicode, 1300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        library_writer writer = small_library(c.form);
+        writer.set_object_info(records);
+        if (c.stub > 0)
+            writer.set_executable(pe_stub(c.stub));
+        library_layout layout;
+        QByteArray file = writer.build(&layout);
+        const QString path = test::write_file(dir, "app.dll", file);
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        // Read whole before the file changes.
+        QByteArray data;
+        ASSERT_EQ(library.uf_load_blocks_of_object_info(data), 1);
+        ASSERT_EQ(data, records);
+        file.replace(layout.library_start, 4, "XXX*");
+        test::write_file(dir, "app.dll", file);
+        data.clear();
+        EXPECT_EQ(library.uf_load_blocks_of_object_info(data), -1);
+        EXPECT_TRUE(data.isEmpty());
+        EXPECT_EQ(library.damage(), (library_damage{damage_kind::bad_tag, layout.library_start,
+                                                    damage_walk::location}));
+    }
+}
+
 TEST(unv_library, reads_the_header_comment_in_either_form) {
     QTemporaryDir dir;
     struct Case {
