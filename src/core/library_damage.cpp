@@ -52,6 +52,10 @@ QString what_was_met(damage_kind kind, damage_walk walk) {
             return QStringLiteral("cannot be read whole");
         case damage_kind::bad_tag:
             return QStringLiteral("does not begin with its tag");
+        case damage_kind::header_in_chain:
+            return QStringLiteral("is the library header");
+        case damage_kind::node_in_chain:
+            return QStringLiteral("is a node block");
         case damage_kind::entry_without_tag:
             return QStringLiteral("counts an entry that does not begin with its tag");
         case damage_kind::bad_length:

@@ -16,6 +16,12 @@ enum class damage_kind {
     link_before_start,  // a link below 0
     unreadable_block,   // a block inside the file that cannot be read whole
     bad_tag,            // a block without the tag it must begin with
+    // A block a chain reads as one of its own that is another kind of block,
+    // which its tag names: a link that leads to the library header or to a
+    // node block names no data. Noted at that block, as a block without its
+    // tag is.
+    header_in_chain,  // the library header ("HDR*")
+    node_in_chain,    // a node block ("NOD*")
     // An entry record that a node block's count states and that does not
     // begin with its tag: a count past the records held, or a record
     // overwritten. The node block, whose own tag is sound, holds the fault.
@@ -67,9 +73,11 @@ struct library_damage {
     damage_walk walk = damage_walk::none;
     // Whether a damage met after the first left entries out of a list made
     // by the walk where the first did not (see leaves_entries_out), such as a
-    // record listed whole that states a size no chain holds, and behind it a
-    // node block that links past the end. Only the first damage is told, but
-    // whether the list is whole is a fact of its own.
+    // record listed whole that states a size no chain holds, and behind it,
+    // in the same node block or another, a record without its tag or a node
+    // block that links past the end. Only the first damage is told, but
+    // whether the list is whole is a fact of its own, kept from the record
+    // through its node to the library.
     bool later_leaves_entries_out = false;
 
     bool sound() const { return kind == damage_kind::none; }

@@ -161,6 +161,19 @@ private:
     std::unordered_map<int64_t, int64_t> off_grid_;
 };
 
+// The damage of a block a chain reads that does not begin with "DAT*": the
+// library header or a node block when it begins with their tag (the link
+// that leads there names another kind of block, which the damage names),
+// otherwise a block without its tag.
+inline damage_kind not_a_data_block(const byte_view& block) {
+    namespace format = library_format;
+    if (block.has_tag(0, format::header_tag))
+        return damage_kind::header_in_chain;
+    if (block.has_tag(0, format::node_tag))
+        return damage_kind::node_in_chain;
+    return damage_kind::bad_tag;
+}
+
 // How a chain walk ended.
 enum class chain_end {
     complete,    // at a link below 1, or where the taker wanted no more
@@ -185,8 +198,10 @@ enum class chain_end {
 // that cannot be read at or past the end of the file (bounds.payload: the
 // file's size) at the block whose link leads there (a first block past the
 // end that no known block names: at itself, as lying past the end); a block
-// inside the file that cannot be read, a block without "DAT*" or with a used
-// length outside 0 to 502 at that block. Only the first three end the walk.
+// inside the file that cannot be read, a block without "DAT*" (named by its
+// tag when it is the library header or a node block, see not_a_data_block)
+// or with a used length outside 0 to 502 at that block. Only the first three
+// end the walk.
 //
 // A block read shorter than a block at the end of the file is cut by it: noted
 // as a block that cannot be read whole, though what it holds is taken. Where
@@ -253,7 +268,7 @@ chain_end walk_chain(int64_t first, const chain_bounds& bounds, chain_reads& rea
         if (view.size() < format::block_size && at + format::block_size > bounds.payload)
             note(damage_kind::unreadable_block, at);
         if (!view.has_tag(0, format::data_tag))
-            note(damage_kind::bad_tag, at);
+            note(not_a_data_block(view), at);
         const int64_t room =
             std::clamp<int64_t>(view.size() - format::data_payload_at, 0, format::data_payload_max);
         const int64_t stated = view.i16(format::data_used_at).value_or(0);

@@ -72,13 +72,19 @@ bool read_node_entries(const byte_view& node, encoding form, Visit&& visit) {
 bool entry_outgrows_its_chain(uint32_t first_block, int64_t size, int64_t comment_length,
                               encoding form);
 
-// What keeps the entry records of one node block from being read as its
-// count states: a position without "ENT*" before the count is reached
+// What keeps the entry records of one node block, which lies at file offset
+// `at`, from being read as its count states, noted at that block in the walk
+// of the node tree: a position without "ENT*" before the count is reached
 // (entry_without_tag: the node block itself begins with its tag), or a name
-// whose stated length is below 1 or runs past the node (bad_length). The reading
-// above stops at either; records past the count are no damage. An entry of
-// the count whose size its chain cannot hold (see entry_outgrows_its_chain)
-// is damage too (size_without_chain), though the record is read whole.
-damage_kind node_entry_damage(const byte_view& node, encoding form);
+// whose stated length is below 1 or runs past the node (bad_length). The
+// reading above stops at either, and so the list lacks the node's records
+// from there on; records past the count are no damage. An entry of the count
+// whose size its chain cannot hold (see entry_outgrows_its_chain) is damage
+// too (size_without_chain), though the record is read whole and the records
+// behind it are looked at all the same: the first fault is the one told, and
+// one behind it that cuts the node's list is kept beside it (see
+// library_damage::later_leaves_entries_out), so that whether the list is
+// whole is known of the node as of every record.
+library_damage node_entry_damage(const byte_view& node, encoding form, int64_t at);
 
 }  // namespace tarnvik

@@ -208,9 +208,9 @@ bool unv_library::walk_node_tree(
     walk_nodes(ai_filenum, al_offset,
                [&](int64_t offset, const QByteArray& block) {
                    // A node's entry records that end before its count are the
-                   // damage every view of the library tells, in the same words.
-                   damage_.note(node_entry_damage(byte_view(block), form), offset,
-                                damage_walk::node_tree);
+                   // damage every view of the library tells, in the same words,
+                   // and whether one cut the list is kept beside the first.
+                   damage_.note(node_entry_damage(byte_view(block), form, offset));
                    visit(offset, block);
                    if (progress && ++nodes % nodes_per_report == 0)
                        stopped = !progress(nodes * format::node_size, room);

@@ -436,17 +436,24 @@ bool unv_library::note_entry_chains(const std::vector<scanned_block>* scanned,
     const auto read = [&](int64_t at, QByteArray& block) {
         if (at % format::block_size == 0 && at / format::block_size < scanned_blocks) {
             // The block as far as the walk looks at it: its tag as far as the
-            // walk tells it ("DAT*" or none), its link and its used length.
+            // walk tells it ("DAT*", "HDR*", "NOD*" or none), its link and its
+            // used length.
             // What it held behind them is not kept: the walk takes no payload.
             const scanned_block& kept =
                 (*scanned)[static_cast<std::size_t>(at / format::block_size)];
             if (block.size() != format::block_size)
                 block.fill('\0', format::block_size);
             char* const bytes = block.data();
-            if (kept.tag == xref_tag::dat)
-                std::copy_n(format::data_tag.data(), format::tag_size, bytes);
-            else
+            // A chain's link that leads to the library header or to a node
+            // block is told by naming it (see not_a_data_block).
+            const std::string_view tag = kept.tag == xref_tag::dat   ? format::data_tag
+                                         : kept.tag == xref_tag::hdr ? format::header_tag
+                                         : kept.tag == xref_tag::nod ? format::node_tag
+                                                                     : std::string_view();
+            if (tag.empty())
                 std::fill_n(bytes, format::tag_size, '\0');
+            else
+                std::copy_n(tag.data(), format::tag_size, bytes);
             qToLittleEndian(kept.link, bytes + format::data_next_at);
             qToLittleEndian(kept.used, bytes + format::data_used_at);
             return true;

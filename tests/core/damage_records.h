@@ -17,7 +17,8 @@ inline library_damage chain_damage(damage_kind kind, int64_t offset) {
 
 inline void PrintTo(const library_damage& damage, std::ostream* out) {
     *out << "{kind " << static_cast<int>(damage.kind) << ", offset 0x" << std::hex << damage.offset
-         << std::dec << ", walk " << static_cast<int>(damage.walk) << "}";
+         << std::dec << ", walk " << static_cast<int>(damage.walk)
+         << (damage.later_leaves_entries_out ? ", a later one leaves entries out" : "") << "}";
 }
 
 }  // namespace tarnvik

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -141,6 +142,96 @@ TEST(entry_record_damage, a_node_record_s_damage_is_told_by_every_read_on_the_gr
     }
 }
 
+TEST(entry_record_damage, a_node_cut_behind_a_record_listed_whole_leaves_its_list_incomplete) {
+    // The node holds w_main.srw, n_long.sru and n_cmt.sru in that order. A
+    // record listed whole whose size no chain holds (no first block for its
+    // bytes, or a comment longer than its size) is the fault told; a record
+    // behind it in the same node without its tag, or with a name length of
+    // 0, ends the node's list there. Every read of the node's records tells
+    // the first and keeps that the list lacks entries: the open, the
+    // search, the node list, the cross-reference, FileMon's owners and the
+    // check the entry actions make.
+    QTemporaryDir dir;
+    const placement& where = placements[0];
+    struct Case {
+        const char* what;
+        std::function<void(library_writer&)> damage;
+        // The rows listed, sorted: a record with a name length of 0 is a row
+        // without a name.
+        std::vector<QString> listed;
+    };
+    const auto w_main = QStringLiteral("w_main.srw");
+    const auto n_long = QStringLiteral("n_long.sru");
+    const auto n_cmt = QStringLiteral("n_cmt.sru");
+    const Case cases[] = {
+        {"the first record without its first block, the second without its tag",
+         [&](library_writer& w) {
+             w.set_entry_field(w_main, entry_field::first_block, 0);
+             w.set_entry_tag(n_long, "ENT?");
+         },
+         {w_main}},
+        {"the first record without its first block, the second with a name length of 0",
+         [&](library_writer& w) {
+             w.set_entry_field(w_main, entry_field::first_block, 0);
+             w.set_entry_field(n_long, entry_field::name_length, 0);
+         },
+         {QString(), w_main}},
+        {"the first record's comment longer than its size, the second without its tag",
+         [&](library_writer& w) {
+             w.set_entry_field(w_main, entry_field::comment_length, 32767);
+             w.set_entry_tag(n_long, "ENT?");
+         },
+         {w_main}},
+        {"the second record without its first block, the third with a name length of 0",
+         [&](library_writer& w) {
+             w.set_entry_field(n_long, entry_field::first_block, 0);
+             w.set_entry_field(n_cmt, entry_field::name_length, 0);
+         },
+         {QString(), n_long, w_main}},
+    };
+    for (const auto form : {library_form::ansi, library_form::unicode}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(form_name(form)) + ": " + c.what);
+            library_writer writer = three_entries(form, where);
+            c.damage(writer);
+            library_layout layout;
+            const QString path = test::write_file(dir, "lib.pbl", writer.build(&layout));
+            ASSERT_EQ(layout.nodes.size(), 1u);
+            ASSERT_EQ(layout.nodes[0].entries, (std::vector<std::size_t>{0, 1, 2}));
+            library_damage expected =
+                node_damage(damage_kind::size_without_chain, layout.nodes[0].offset);
+            expected.later_leaves_entries_out = true;
+            ASSERT_TRUE(leaves_entries_out(expected));
+
+            unv_library library;
+            ASSERT_EQ(library.uf_set_filename(path), 1);
+            std::vector<s_libentry> rows;
+            ASSERT_EQ(library.uf_load_library_dump_fast(rows), 1);
+            std::vector<QString> names;
+            for (const s_libentry& row : rows)
+                names.push_back(row.s_objectname);
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, c.listed) << "the open";
+            EXPECT_EQ(library.damage(), expected) << "the open";
+            std::vector<s_libentry> searched;
+            ASSERT_EQ(library.uf_librarydirectory(searched), 1);
+            EXPECT_EQ(searched.size(), c.listed.size()) << "the search";
+            EXPECT_EQ(library.damage(), expected) << "the search";
+            ASSERT_EQ(library.uf_load_library_xnod(), 1);
+            EXPECT_EQ(library.damage(), expected) << "the node list";
+            ASSERT_EQ(library.uf_load_library_xref(), 1);
+            EXPECT_EQ(library.damage(), expected) << "the cross-reference";
+            std::vector<uint32_t> owners;
+            ASSERT_EQ(library.uf_load_block_owners(owners), 1);
+            EXPECT_EQ(library.damage(), expected) << "the owners of FileMon";
+            // The check of the listed entries walks the same records.
+            const n_pb_pblraw reader;
+            EXPECT_EQ(reader.of_entries_as_listed(path, rows), 1);
+            EXPECT_EQ(reader.damage(), expected) << "the entry actions";
+        }
+    }
+}
+
 TEST(entry_record_damage, a_first_block_that_holds_no_data_is_told_by_every_read_that_reads_it) {
     // n_long.sru's record names a first block that holds none of its 2,287
     // bytes: none at all, a place inside the library's header, the root node
@@ -183,7 +274,9 @@ TEST(entry_record_damage, a_first_block_that_holds_no_data_is_told_by_every_read
          [&](library_writer& w, const library_layout& l) {
              w.set_entry_field(n_long, entry_field::first_block, l.root_node);
          },
-         [](const library_layout& l) { return chain_damage(damage_kind::bad_tag, l.root_node); },
+         [](const library_layout& l) {
+             return chain_damage(damage_kind::node_in_chain, l.root_node);
+         },
          false},
         {"a first block one byte off the grid",
          [&](library_writer& w, const library_layout& l) {

@@ -66,6 +66,17 @@ TEST(library_damage, every_kind_has_its_sentence) {
         {{chain_short, 0xA00, damage_walk::entry_chain},
          "The library is damaged: the list may be incomplete (data block at 0x00000A00 ends its "
          "entry's chain short of the entry's size)"},
+        // A chain's link leads to a block of another kind, which its tag
+        // names: the library header, or a node block.
+        {{header_in_chain, 0, damage_walk::object_info},
+         "The library is damaged: the list may be incomplete (object-info block at 0x00000000 "
+         "is the library header)"},
+        {{node_in_chain, 0x200, damage_walk::object_info},
+         "The library is damaged: the list may be incomplete (object-info block at 0x00000200 "
+         "is a node block)"},
+        {{node_in_chain, 0x600, damage_walk::entry_chain},
+         "The library is damaged: the list may be incomplete (data block at 0x00000600 is a "
+         "node block)"},
         // The header's link to the object-info chain names a block past the
         // end: the header holds the link, and is named as its other faults are.
         {{link_past_end, 0x600, damage_walk::object_info_link},

@@ -877,6 +877,99 @@ TEST(unv_library, the_object_info_chain_is_named_by_the_header_where_the_library
     }
 }
 
+// The header's link to the object-info chain may lead to a block of another
+// kind: the library header itself (behind a program: in a PBL the header
+// lies at 0, and a link of 0 names no chain), or the root node block. The
+// block there is named by what it is, wherever the library starts.
+TEST(unv_library, a_header_link_to_a_block_of_another_kind_names_that_block) {
+    QTemporaryDir dir;
+    const QByteArray records = checkout_records({{"c:\\work\\app.pbl", "w_main.srw", "anna", 'o'}});
+    struct Case {
+        const char* what;
+        library_form form;
+        qsizetype stub;  // the executable's bytes before the library; 0 for a PBL
+        bool to_root;    // the link leads to the root node block, else to the header
+    };
+    const Case cases[] = {
+        {"a PBL, the link to its root node", library_form::ansi, 0, true},
+        {"a PBL, Unicode, the link to its root node", library_form::unicode, 0, true},
+        {"appended, the link to its header", library_form::ansi, 1024, false},
+        {"appended off the grid, the link to its header", library_form::unicode, 1300, false},
+        {"appended off the grid, the link to its root node", library_form::ansi, 1300, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        library_writer writer = small_library(c.form);
+        writer.set_object_info(records);
+        if (c.stub > 0)
+            writer.set_executable(pe_stub(c.stub));
+        library_layout layout;
+        QByteArray file = writer.build(&layout);
+        ASSERT_EQ(layout.library_start, c.stub);
+        const int64_t target = c.to_root ? layout.root_node : layout.library_start;
+        // The chain's first block: ANSI at 284 from the library's start,
+        // Unicode at 558.
+        store_le32(
+            file.data() + layout.library_start + (c.form == library_form::unicode ? 558 : 284),
+            static_cast<uint32_t>(target));
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(test::write_file(dir, "app.dll", file)), 1);
+        QByteArray data;
+        EXPECT_NE(library.uf_load_blocks_of_object_info(data), 1);
+        EXPECT_EQ(library.damage(), (library_damage{c.to_root ? damage_kind::node_in_chain
+                                                              : damage_kind::header_in_chain,
+                                                    target, damage_walk::object_info}));
+        EXPECT_EQ(damage_message(library.damage()),
+                  QStringLiteral("The library is damaged: the list may be incomplete "
+                                 "(object-info block at 0x%1 %2)")
+                      .arg(QString::number(target, 16).toUpper().rightJustified(8, u'0'),
+                           c.to_root ? QStringLiteral("is a node block")
+                                     : QStringLiteral("is the library header")));
+    }
+}
+
+// The header that names the object-info chain is read where the library was
+// located: a file rewritten since then, where no header begins there any
+// more, names no chain, and its missing tag is the damage told, though the
+// bytes where the header kept its fields still name one.
+TEST(unv_library, the_object_info_header_must_still_begin_with_its_tag) {
+    QTemporaryDir dir;
+    const QByteArray records = checkout_records({{"c:\\work\\app.pbl", "w_main.srw", "anna", 'o'}});
+    struct Case {
+        const char* what;
+        library_form form;
+        qsizetype stub;  // the executable's bytes before the library; 0 for a PBL
+    };
+    const Case cases[] = {
+        {"a PBL", library_form::ansi, 0},
+        {"a PBL, Unicode", library_form::unicode, 0},
+        {"appended off the grid", library_form::unicode, 1300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        library_writer writer = small_library(c.form);
+        writer.set_object_info(records);
+        if (c.stub > 0)
+            writer.set_executable(pe_stub(c.stub));
+        library_layout layout;
+        QByteArray file = writer.build(&layout);
+        const QString path = test::write_file(dir, "app.dll", file);
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        // Read whole before the file changes.
+        QByteArray data;
+        ASSERT_EQ(library.uf_load_blocks_of_object_info(data), 1);
+        ASSERT_EQ(data, records);
+        file.replace(layout.library_start, 4, "XXX*");
+        test::write_file(dir, "app.dll", file);
+        data.clear();
+        EXPECT_EQ(library.uf_load_blocks_of_object_info(data), -1);
+        EXPECT_TRUE(data.isEmpty());
+        EXPECT_EQ(library.damage(), (library_damage{damage_kind::bad_tag, layout.library_start,
+                                                    damage_walk::location}));
+    }
+}
+
 TEST(unv_library, reads_the_header_comment_in_either_form) {
     QTemporaryDir dir;
     struct Case {

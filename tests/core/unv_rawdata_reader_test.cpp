@@ -56,8 +56,9 @@ TEST(unv_rawdata_reader, collects_a_chain_with_a_code_for_every_damage) {
          block_past_end, 5000},
         {"a second block that cannot be read", block_file({data_block(4096, 2, 'a')}), 512, -3,
          "aa", link_past_end, 512},
+        // A node block's tag names the block it is.
         {"any tag is read as a data block", block_file({data_block(0, 2, 'a', "NOD*")}), 512, 1,
-         "aa", bad_tag, 512},
+         "aa", node_in_chain, 512},
         {"a first offset of 0", block_file({}), 0, -1, ""},
         {"a negative first offset", block_file({}), -512, -1, ""},
     };
@@ -127,7 +128,7 @@ TEST(unv_rawdata_reader, an_entry_is_read_only_from_a_chain_that_holds_its_size)
          1204, -2, chain_short, 1536, 2048},
         // Any damage on the way refuses the entry, as the list's load would.
         {"a block without its tag",
-         block_file({data_block(1024, 502, 'a', "NOD*"), data_block(0, 7, 'b')}), 509, -2, bad_tag,
+         block_file({data_block(1024, 502, 'a', "XXX*"), data_block(0, 7, 'b')}), 509, -2, bad_tag,
          512},
         {"a loop", block_file({data_block(1024, 502, 'a'), data_block(512, 502, 'b')}), 1004, -2,
          loop, 1024},

@@ -358,7 +358,9 @@ TEST_F(udw_pbl_dump_actions_test, an_entry_whose_first_block_holds_no_data_is_to
          [&](library_writer& w, const library_layout& l) {
              w.set_entry_field(n_long, entry_field::first_block, l.root_node);
          },
-         [no_tag](const library_layout& l) { return no_tag(l.root_node); }},
+         [at](const library_layout& l) {
+             return QStringLiteral("data block at %1 is a node block").arg(at(l.root_node));
+         }},
         {"a first block one byte off the grid",
          [&](library_writer& w, const library_layout& l) {
              w.set_entry_field(n_long, entry_field::first_block, l.entries[3].blocks[0] + 1);
@@ -543,8 +545,43 @@ TEST_F(udw_pbl_dump_actions_test, generate_pbg_of_an_incomplete_list_says_what_i
     library_writer row_then_cut = tree();
     row_then_cut.set_entry_field(QStringLiteral("n_b.sru"), entry_field::first_block, 0);
     row_then_cut.set_node_link(0, node_link::right, 1 << 30);
+    // The root alone, holding the records of n_r.sru, n_a.sru, n_b.sru and
+    // n_c.sru in that order. Its first record is listed whole though its
+    // size is held by no chain (no first block for its bytes, or a comment
+    // longer than its size); its second, without its tag or with a name
+    // length of 0, ends the node's list there. The open tells the first
+    // fault; the list lacks the records behind the second all the same.
+    const auto one_node = [](library_form form) {
+        library_writer writer(form);
+        for (const char* name : {"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"})
+            writer.add_entry({QString::fromUtf8(name), source_data(form, "x"), "", 1330716950});
+        writer.set_node_plan({{{0, 1, 2, 3}, -1, -1}});
+        return writer;
+    };
+    library_writer node_cut_after_no_first_block = one_node(library_form::ansi);
+    node_cut_after_no_first_block.set_entry_field(QStringLiteral("n_r.sru"),
+                                                  entry_field::first_block, 0);
+    node_cut_after_no_first_block.set_entry_tag(QStringLiteral("n_a.sru"), "ENT?");
+    library_writer node_cut_after_a_long_comment = one_node(library_form::unicode);
+    node_cut_after_a_long_comment.set_entry_field(QStringLiteral("n_r.sru"),
+                                                  entry_field::comment_length, 32767);
+    node_cut_after_a_long_comment.set_entry_field(QStringLiteral("n_a.sru"),
+                                                  entry_field::name_length, 0);
+    const int64_t root = one_node(library_form::ansi).layout().root_node;
+    const int64_t root_unicode = one_node(library_form::unicode).layout().root_node;
     const Case cases[] = {
         {"sound", tree(), {"n_a.sru", "n_b.sru", "n_c.sru", "n_r.sru"}, QString(), false},
+        {"the root's first record without its first block, its second without its tag",
+         node_cut_after_no_first_block,
+         {"n_r.sru"},
+         test::damaged_list_text("node block", root, "states a length it does not hold"),
+         true},
+        {"Unicode: the root's first record's comment longer than its size, its second's name "
+         "length 0",
+         node_cut_after_a_long_comment,
+         {"n_r.sru"},
+         test::damaged_list_text("node block", root_unicode, "states a length it does not hold"),
+         true},
         {"the root's right link past the end",
          cut,
          {"n_a.sru", "n_b.sru", "n_r.sru"},
@@ -593,7 +630,8 @@ TEST_F(udw_pbl_dump_actions_test, generate_pbg_of_an_incomplete_list_says_what_i
         } else {
             EXPECT_EQ(saved.text, said + "\r\n" + c.damage +
                                       "\r\nThe file lacks the sources of the part of the library "
-                                      "that could not be read.");
+                                      "that could not be read.")
+                << saved.text.toStdString();
             EXPECT_EQ(saved.icon, msg_icon::exclamation);
         }
         frame->mdi_1()->closeAllSubWindows();

@@ -476,6 +476,75 @@ TEST_F(search_test, generate_pbg_of_a_damaged_librarys_rows_says_what_it_lacks) 
                   "read.");
 }
 
+// A library whose list a node block cuts behind a record listed whole: the
+// search tells the first fault, which says that the list may be incomplete,
+// and the PBG made of its rows says what it lacks, in either form.
+TEST_F(search_test, a_list_cut_inside_one_node_block_is_told_and_its_pbg_says_what_it_lacks) {
+    struct Case {
+        const char* what;
+        library_form form;
+        std::function<void(library_writer&)> damage;
+    };
+    // The root alone holds the records of n_r.sru, n_a.sru, n_b.sru and
+    // n_c.sru in that order: the first listed whole with a size no chain
+    // holds, the second ending the node's list.
+    const Case cases[] = {
+        {"the first record without its first block, the second without its tag", library_form::ansi,
+         [](library_writer& w) {
+             w.set_entry_field(QStringLiteral("n_r.sru"), entry_field::first_block, 0);
+             w.set_entry_tag(QStringLiteral("n_a.sru"), "ENT?");
+         }},
+        {"Unicode: the first record's comment longer than its size, the second's name length 0",
+         library_form::unicode,
+         [](library_writer& w) {
+             w.set_entry_field(QStringLiteral("n_r.sru"), entry_field::comment_length, 32767);
+             w.set_entry_field(QStringLiteral("n_a.sru"), entry_field::name_length, 0);
+         }},
+    };
+    w_lib_search_objects* sheet = open_search();
+    ASSERT_NE(sheet, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString root = env.path(c.form == library_form::ansi ? QStringLiteral("one_node")
+                                                                   : QStringLiteral("one_node_w"));
+        ASSERT_TRUE(QDir().mkpath(root));
+        library_writer writer(c.form);
+        for (const char* name : {"n_r.sru", "n_a.sru", "n_b.sru", "n_c.sru"})
+            writer.add_entry({QString::fromUtf8(name), source_data(c.form, "x")});
+        writer.set_node_plan({{{0, 1, 2, 3}, -1, -1}});
+        c.damage(writer);
+        library_layout layout;
+        const QString path = root + QStringLiteral("/one.pbl");
+        test::write_all(path, writer.build(&layout));
+        const QString words = test::damaged_list_text("node block", layout.root_node,
+                                                      "states a length it does not hold");
+        env.dialogs.messages.clear();
+        search(*sheet, root, QStringLiteral("n_*"));
+        udw_pbl_dump& list = *sheet->dw_objects;
+        ASSERT_EQ(list.RowCount(), 1);
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_EQ(env.dialogs.messages[0].text,
+                  "The search met 1 damaged library:\r\n\r\n" + path + "\r\n" + words);
+
+        env.dialogs.messages.clear();
+        env.dialogs.answer_message(1);  // "Save informations to file ... ?": OK
+        ASSERT_NO_FATAL_FAILURE(choose_by_menu_key(list, 1, QStringLiteral("&Generate PBG...")));
+        const QString pbg = root + QStringLiteral("/one.pbg");
+        QStringList sources;
+        for (const QByteArray& line : test::read_all(pbg).split('\n'))
+            if (line.startsWith(" \"n_"))
+                sources << QString::fromLatin1(line.mid(2, 7));
+        EXPECT_EQ(sources, QStringList{QStringLiteral("n_r.sru")});
+        ASSERT_EQ(env.dialogs.messages.size(), 2u);
+        EXPECT_EQ(env.dialogs.messages[1].title, "Create PBG-File");
+        EXPECT_EQ(env.dialogs.messages[1].text,
+                  "Saved informations to file '" + pbg + "'.\r\n" + words +
+                      "\r\nThe file lacks the sources of the part of the library that could not "
+                      "be read.")
+            << env.dialogs.messages[1].text.toStdString();
+    }
+}
+
 TEST_F(search_test, the_damaged_libraries_read_are_told_once_when_the_search_ends) {
     const auto damaged = test::damaged_list_text;
     const library_form form = library_form::ansi;

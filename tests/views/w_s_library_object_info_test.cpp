@@ -337,6 +337,59 @@ TEST_F(w_s_library_object_info_test, the_headers_own_faults_of_the_chain_are_sai
     }
 }
 
+// The header's link to the chain may lead to a block of another kind: the
+// library header itself (behind a program: in a PBL the header lies at 0,
+// and a link of 0 names no chain), or the root node block. The block there
+// is named by what it is, once, and nothing is listed.
+TEST_F(w_s_library_object_info_test, a_link_to_the_header_or_a_node_block_names_that_block) {
+    struct Case {
+        const char* what;
+        library_form form;
+        qsizetype stub;  // the program's bytes before the library; 0 for a PBL
+        bool to_root;    // the link leads to the root node block, else to the header
+        const char* words;
+    };
+    const Case cases[] = {
+        {"the root node", library_form::ansi, 0, true, "is a node block"},
+        {"the root node, Unicode", library_form::unicode, 0, true, "is a node block"},
+        {"the header of a library appended", library_form::unicode, 1024, false,
+         "is the library header"},
+        {"the header of a library appended off the grid", library_form::ansi, 1300, false,
+         "is the library header"},
+        {"the root node of a library appended off the grid, Unicode", library_form::unicode, 1300,
+         true, "is a node block"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        library_writer writer = one_entry(c.form);
+        writer.set_object_info(
+            checkout_records({{"c:\\work\\app.pbl", "w_main.srw", "anna", 'o'}}));
+        if (c.stub > 0)
+            writer.set_executable(pe_stub(c.stub));
+        const library_layout sound = writer.layout();
+        const int64_t target = c.to_root ? sound.root_node : sound.library_start;
+        // The chain's first block: ANSI at 284 from the library's start,
+        // Unicode at 558.
+        const int64_t link = sound.library_start + (c.form == library_form::unicode ? 558 : 284);
+        writer.patch_i32([=](const library_layout&) { return link; }, static_cast<int32_t>(target));
+        const QString path = write(QStringLiteral("linked.pbl"), writer.build());
+        env.dialogs.messages.clear();
+
+        w_s_library_object_info* sheet = w_s_library_object_info::open_sheet(frame, path);
+        ASSERT_NE(sheet, nullptr);
+        settle();
+        EXPECT_EQ(sheet->dw_1->RowCount(), 0);
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_EQ(env.dialogs.messages[0].title, "Object Info");
+        EXPECT_EQ(env.dialogs.messages[0].icon, msg_icon::exclamation);
+        EXPECT_EQ(env.dialogs.messages[0].text,
+                  path + "\r\n" + test::damaged_list_text("object-info block", target, c.words))
+            << env.dialogs.messages[0].text.toStdString();
+        window_of(sheet)->close();
+        settle();
+    }
+}
+
 TEST_F(w_s_library_object_info_test, a_file_without_a_library_is_named_and_the_sheet_closes) {
     // Bytes that a header read would take at face value: "HDR*" is missing,
     // but a chain offset stands where the header keeps it.
