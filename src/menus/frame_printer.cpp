@@ -11,6 +11,7 @@
 
 #include "base/whole_write.h"
 #include "runtime/datawindow/dw_report.h"
+#include "runtime/screen_text_direction.h"
 
 namespace tarnvik {
 
@@ -61,6 +62,9 @@ bool print_window(QWidget& window, QPaintDevice& device, int32_t x, int32_t y) {
     QPainter painter;
     if (!painter.begin(&device))
         return false;
+    // Each widget's paint borrows this painter, and lays its texts out in
+    // this painter's direction.
+    lay_out_text_as_on_screen(painter);
     // The printer's resolution differs from the screen's: scale so that the
     // window keeps the size it has on the screen.
     const double sx = static_cast<double>(device.logicalDpiX()) / window.logicalDpiX();

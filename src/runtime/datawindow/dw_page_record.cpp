@@ -104,7 +104,8 @@ struct draw_tiled {
     QPointF offset;
 };
 // A run of text in one font at its baseline origin, as the painter's text
-// layout placed it.
+// layout placed it: its letters in logical order, laid left to right or
+// right to left as a whole.
 struct draw_text {
     QPointF origin;
     QString text;
@@ -338,6 +339,31 @@ void play_command(QPainter& painter, const draw_tiled& c) {
     painter.fillRect(c.target, tiles);
 }
 
+// Whether `c` is an explicit embedding, override or isolate, or the end of
+// one: a control that changes how the letters after it are ordered.
+bool orders_letters(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+// A run is played in the order it was laid, whatever its letters are: a run
+// of Latin letters laid right to left under an override ("txt.exe" that
+// reads "exe.txt") is laid right to left again, not by its letters' own
+// direction. So the run's letters are set inside an override of the run's
+// direction, without the controls it may hold (the override's start or end
+// that fell into it), which would end or turn that override; they draw
+// nothing and have no advance.
+QString as_laid(const draw_text& run) {
+    QString text;
+    text.reserve(run.text.size() + 2);
+    text += run.right_to_left ? QChar(0x202E) : QChar(0x202D);  // RLO or LRO
+    for (const QChar c : run.text)
+        if (!orders_letters(c))
+            text += c;
+    text += QChar(0x202C);  // PDF
+    return text;
+}
+
 void play_command(QPainter& painter, const draw_polygon& polygon) {
     const QPointF* points = polygon.points.data();
     const int count = int(polygon.points.size());
@@ -431,7 +457,7 @@ void dw_page_record::play(QPainter& painter) const {
                 text->right_to_left ? Qt::RightToLeft : Qt::LeftToRight;
             if (wanted != direction)
                 painter.setLayoutDirection(direction = wanted);
-            painter.drawText(text->origin, text->text);
+            painter.drawText(text->origin, as_laid(*text));
         } else {
             std::visit(
                 [&painter](const auto& op) {

@@ -35,7 +35,8 @@ public:
     QPaintEngine* paintEngine() const override;
 
     // Replays the recording onto `painter`, whose device has the resolution
-    // the record was made for, from the painter's state as it is. The
+    // the record was made for, from the painter's state as it is; each run
+    // of text in the order its letters were laid, an override's included. The
     // painter's state afterwards is undefined: save and restore around it.
     // Several threads may play one record at once (a page printed twice goes
     // to both PDF writers): a play gives the painter pens, paths and fonts

@@ -9,6 +9,7 @@
 #include "dw_pdf_writer.h"
 #include "dw_store.h"
 #include "runtime/painter_scope.h"
+#include "runtime/screen_text_direction.h"
 #include "runtime/units.h"
 
 #include <sys/stat.h>
@@ -323,6 +324,7 @@ void dw_report::paint_page(QPainter& painter, int page) {
     dw_painter objects(store_, target);
 
     const painter_scope page_scope(painter);
+    lay_out_text_as_on_screen(painter);
     const int32_t first = l.first_row(page);
     const int32_t last = l.last_row(page);
     double y = l.top;

@@ -66,8 +66,9 @@ public:
     int32_t last_row_on_page(int page) const;
 
     // Draws `page`, the paper's top left corner at (0, 0), in pixels at 96
-    // dpi. While it draws, page() in the definition's expressions answers
-    // `page` (see painting_page).
+    // dpi, its texts laid out in the screen's direction whatever painter it
+    // is given. While it draws, page() in the definition's expressions
+    // answers `page` (see painting_page).
     void paint_page(QPainter& painter, int page);
     // The page paint_page is drawing, else 0.
     int painting_page() const { return painting_page_; }

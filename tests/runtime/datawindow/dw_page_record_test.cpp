@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPolygonF>
+#include <QTextLayout>
 #include <atomic>
 #include <thread>
 
@@ -197,5 +198,87 @@ TEST(dw_page_record, two_threads_play_one_record_at_once) {
         two.join();
         EXPECT_TRUE(first == direct);
         EXPECT_TRUE(second == direct);
+    }
+}
+
+// Each run of text plays in the order it was laid, whatever its letters: an
+// override ("invoice <RLO>txt.exe<PDF> end", which reads "exe.txt"), a text
+// whose first strong letter is Hebrew or Arabic in a left-to-right painter,
+// embeddings and isolates inside one another, and a text laid by a layout
+// in runs of several fonts. Played, the page shows what painting directly
+// shows, pixel for pixel.
+TEST(dw_page_record, every_run_of_text_plays_in_the_order_it_was_laid) {
+    struct Case {
+        const char* what;
+        QString text;
+        Qt::LayoutDirection direction;  // the painter's
+        bool in_runs;                   // laid by a layout in runs of two fonts
+    };
+    const Case cases[] = {
+        {"an override", QStringLiteral(u"invoice \u202Etxt.exe\u202C end"), Qt::LeftToRight, false},
+        {"an override in a right-to-left painter",
+         QStringLiteral(u"invoice \u202Etxt.exe\u202C end"), Qt::RightToLeft, false},
+        {"a Hebrew-first text", QStringLiteral(u"\u05D4\u05E2\u05E8\u05D4 office flow 42 end"),
+         Qt::LeftToRight, false},
+        {"an Arabic-first text with digits",
+         QStringLiteral(u"\u0631\u0642\u0645 123 \u0645\u0644\u0641 report.srd"), Qt::LeftToRight,
+         false},
+        {"a left-to-right override in a Hebrew text",
+         QStringLiteral(u"\u05E9\u05DC\u05D5\u05DD \u202Dabc def\u202C \u05E2\u05D5\u05D3"),
+         Qt::RightToLeft, false},
+        {"overrides inside one another",
+         QStringLiteral(u"a \u202Ebc \u202Dde fg\u202C hi\u202C jk"), Qt::LeftToRight, false},
+        {"an isolate inside an override",
+         QStringLiteral(u"x \u202Eab \u2067cd \u05D0\u05D1 ef\u2069 gh\u202C y"), Qt::LeftToRight,
+         false},
+        {"an override laid in runs of two fonts",
+         QStringLiteral(u"invoice \u202Ereadme.bat\u202C end \u05E2\u05D1\u05E8\u05D9\u05EA"),
+         Qt::LeftToRight, true},
+    };
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    QFont serif(QStringLiteral("DejaVu Serif"));
+    serif.setPixelSize(15);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto paint = [&](QPainter& p) {
+            p.fillRect(QRectF(0, 0, 400, 300), Qt::white);
+            p.setPen(Qt::black);
+            p.setLayoutDirection(c.direction);
+            p.setFont(font);
+            if (!c.in_runs) {
+                p.drawText(QRectF(10, 10, 380, 30), Qt::AlignLeft | Qt::AlignVCenter, c.text);
+                return;
+            }
+            QTextLayout layout(c.text, font, p.device());
+            QTextCharFormat other;
+            other.setFont(serif);
+            // "ice <RLO>rea" and "bat<PDF> e" in the other font.
+            layout.setFormats({{4, 9, other}, {16, 5, other}});
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            layout.draw(&p, QPointF(10, 10));
+        };
+        QImage direct = blank();
+        {
+            QPainter p(&direct);
+            paint(p);
+        }
+        dw_page_record record(direct.size(), direct.logicalDpiX(), direct.logicalDpiY());
+        {
+            QPainter p(&record);
+            paint(p);
+        }
+        QImage played = blank();
+        {
+            QPainter p(&played);
+            record.play(p);
+        }
+        int differ = 0;
+        for (int y = 0; y < direct.height(); ++y)
+            for (int x = 0; x < direct.width(); ++x)
+                differ += direct.pixel(x, y) != played.pixel(x, y);
+        EXPECT_EQ(differ, 0);
     }
 }

@@ -1,0 +1,350 @@
+// A list's texts stand on paper as on the screen, in every way a list goes to
+// paper: File > Print, the list's own Save As PDF, the print preview and the
+// preview's PDF. A comment whose first strong letter is Hebrew or Arabic is
+// laid left to right, as the list lays it, and its column cuts it where the
+// screen cuts it; a run of letters an override turns ("invoice
+// <RLO>txt.exe<PDF> end", which reads "exe.txt") keeps its order, in the
+// picture of the page and in the words a reader of the PDF finds.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "lists/preview_opener.h"
+#include "menus/frame_printer.h"
+#include "menus/m_frame.h"
+#include "menus/m_printpreview.h"
+#include "print/preview_openers.h"
+#include "print/u_dw_preview.h"
+#include "print/unv_print_srv.h"
+#include "print/w_printpreview.h"
+#include "runtime/datawindow/dw_report.h"
+#include "runtime/menu_item.h"
+#include "support/library_writer/library_payloads.h"
+#include "support/library_writer/library_writer.h"
+#include "support/make_active.h"
+#include "support/pdf_tools.h"
+#include "views/library_view_harness.h"
+
+namespace tarnvik {
+
+namespace {
+
+using test::settle;
+
+// The comments, each the comment of an object of its own. All but the last
+// are longer than their column, which cuts them. Laid alike, a cell on paper
+// differs from the screen by at most `tolerance` pixels of ink: poppler
+// softens the edges of Arabic's joined letters otherwise than the screen
+// does (up to 8 pixels here), a text laid the other way differs by 88 to
+// 125, and the override's letters in their own order by 10.
+struct comment_row {
+    const char* what;
+    QString comment;
+    int tolerance;
+};
+const comment_row comment_rows[] = {
+    {"Latin", QStringLiteral("office flow affine fluffy file, long enough to be cut"), 3},
+    {"Hebrew first",
+     QStringLiteral(u"\u05D4\u05E2\u05E8\u05D4 \u05D0\u05E8\u05D5\u05DB\u05D4 office flow "
+                    u"affine fluffy file, long enough to be cut"),
+     3},
+    {"Arabic first",
+     QStringLiteral(u"\u062A\u0639\u0644\u064A\u0642 \u0637\u0648\u064A\u0644 office flow "
+                    u"affine fluffy file, long enough to be cut"),
+     20},
+    {"an override", QStringLiteral(u"invoice \u202Etxt.exe\u202C end"), 3},
+};
+
+// The ink of a picture: the pixels that stand out from the most common
+// colour of `area` (the cell's background, whatever the row's colours).
+std::vector<std::vector<bool>> ink_of(const QImage& image, const QRect& area) {
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    const QRgb background =
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first;
+    std::vector<std::vector<bool>> ink(size_t(area.height()),
+                                       std::vector<bool>(size_t(area.width())));
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            ink[size_t(y)][size_t(x)] =
+                std::abs(qGray(image.pixel(area.left() + x, area.top() + y)) - qGray(background)) >
+                96;
+    return ink;
+}
+
+// The pixels of ink in one picture with no ink at or beside them in the
+// other, both ways: glyphs drawn alike, softened alike or not, give a few;
+// words in another order or cut elsewhere give many.
+int differing_ink(const std::vector<std::vector<bool>>& a,
+                  const std::vector<std::vector<bool>>& b) {
+    const int h = int(a.size());
+    const int w = h > 0 ? int(a[0].size()) : 0;
+    const auto near = [&](const std::vector<std::vector<bool>>& in, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int ny = y + dy;
+                const int nx = x + dx;
+                if (ny >= 0 && ny < h && nx >= 0 && nx < w && in[size_t(ny)][size_t(nx)])
+                    return true;
+            }
+        return false;
+    };
+    int differ = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            differ += a[size_t(y)][size_t(x)] && !near(b, x, y);
+            differ += b[size_t(y)][size_t(x)] && !near(a, x, y);
+        }
+    return differ;
+}
+
+// How far the cell `screen_cell` of `screen` differs from the same cell on
+// `paper`, whose top left corner stands at `paper_at` there.
+int differing_ink(const QImage& screen, const QRect& screen_cell, const QImage& paper,
+                  QPoint paper_at) {
+    const QRect there(paper_at, screen_cell.size());
+    if (!paper.rect().contains(there))
+        return std::numeric_limits<int>::max();
+    return differing_ink(ink_of(screen, screen_cell), ink_of(paper, there));
+}
+
+// The place of a cell on paper about `paper_at` where it differs least from
+// the screen, up to 3 pixels off: the margins of a page, in fractions of a
+// pixel, may move the whole page by as much.
+QPoint best_place(const QImage& screen, const QRect& screen_cell, const QImage& paper,
+                  QPoint paper_at) {
+    QPoint best = paper_at;
+    int least = std::numeric_limits<int>::max();
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+            const QPoint at = paper_at + QPoint(dx, dy);
+            if (const int differ = differing_ink(screen, screen_cell, paper, at); differ < least) {
+                least = differ;
+                best = at;
+            }
+        }
+    return best;
+}
+
+class paper_text_order_test : public test::library_view_harness {
+protected:
+    paper_text_order_test() {
+        register_preview_opener(true);
+        // No printer anywhere: printing writes PDF files.
+        unv_print_srv::set_default_printer_for_test(QString());
+        set_printer_available_for_test(false);
+    }
+    ~paper_text_order_test() override {
+        for (w_printpreview* preview : frame->findChildren<w_printpreview*>()) {
+            preview->wf_set_lock(false);
+            preview->close();
+        }
+        settle();
+        unv_print_srv::set_default_printer_for_test(std::nullopt);
+        preview_opener::set({});
+        set_printer_available_for_test(std::nullopt);
+    }
+
+    // Data > PrintPreview of the frame over `list`: the preview that shows.
+    w_printpreview* request_preview(udw_base& list) {
+        list.setFocus();
+        settle();
+        menu_item* item = frame->menu_id()->item(QStringLiteral("m_printpreview"));
+        if (item == nullptr || !item->enabled())
+            return nullptr;
+        item->action()->trigger();
+        settle();
+        return frame->findChild<w_printpreview*>();
+    }
+};
+
+// Where a point of `sheet` is on the page File > Print makes of it, in
+// pixels at the sheet's dots per inch from the paper's top left corner: the
+// sheet's top left corner stands a thousandth of an inch inside the
+// printer's margins.
+QPoint on_printed_page(const QWidget& sheet, QPoint at) {
+    const QPointF margins = frame_printer().pageLayout().paintRect(QPageLayout::Inch).topLeft();
+    return (QPointF(at) + QPointF((margins.x() + 0.001) * sheet.logicalDpiX(),
+                                  (margins.y() + 0.001) * sheet.logicalDpiY()))
+        .toPoint();
+}
+
+// The top left corner of the first page the preview's view shows: the first
+// white pixel of its picture, on the grey around the pages.
+std::optional<QPoint> page_corner(const QImage& view) {
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = 0; x < view.width(); ++x)
+            if (view.pixel(x, y) == qRgb(255, 255, 255))
+                return QPoint(x, y);
+    return std::nullopt;
+}
+
+}  // namespace
+
+TEST_F(paper_text_order_test, each_way_to_paper_lays_a_text_as_the_screen_does) {
+    if (!test::has_program(QStringLiteral("pdftoppm")) ||
+        !test::has_program(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "pdftoppm or pdftotext is not installed";
+    library_writer writer(library_form::unicode);
+    int n = 0;
+    for (const comment_row& c : comment_rows)
+        writer.add_entry({QStringLiteral("w_comment_%1.srw").arg(++n),
+                          source_data(library_form::unicode, QStringLiteral("forward\r\n")),
+                          c.comment});
+    const QString library = write(QStringLiteral("scripts.pbl"), writer.build());
+    frame->resize(1200, 700);
+    frame->show();
+    ASSERT_TRUE(test::make_active(*frame));
+    w_s_library_dump* sheet = open(library);
+    ASSERT_NE(sheet, nullptr);
+    if (sheet->logicalDpiX() != 96 || sheet->logicalDpiY() != 96)
+        GTEST_SKIP() << "the pages are compared with a screen of 96 dpi";
+    QWidget* window = window_of(sheet);
+    window->showNormal();
+    window->move(0, 0);
+    window->resize(1100, 400);
+    settle();
+    udw_pbl_dump& list = *sheet->dw_lib_blocks;
+    ASSERT_EQ(list.RowCount(), int32_t(std::size(comment_rows)));
+    const auto row_of = [&](const QString& comment) {
+        for (int32_t row = 1; row <= list.RowCount(); ++row)
+            if (list.painted_text(QStringLiteral("comment"), row) == comment)
+                return row;
+        return 0;
+    };
+    // The Comment column alone, where the first column stood, so that the
+    // page shows it as the window does; narrowed so that it cuts the long
+    // comments.
+    QString modify;
+    int first_x = std::numeric_limits<int>::max();
+    for (const dw_control::shown_column& c : list.shown_columns()) {
+        first_x = std::min(first_x, list.Describe(c.object + QStringLiteral(".x")).toInt());
+        if (c.object == u"comment")
+            continue;
+        modify += c.object + QStringLiteral(".visible=0 ");
+        if (!c.header_object.isEmpty())
+            modify += c.header_object + QStringLiteral(".visible=0 ");
+    }
+    modify += QStringLiteral("comment.x=%1 comment_t.x=%1 comment.width=600").arg(first_x);
+    ASSERT_EQ(list.Modify(modify), "");
+    settle();
+    for (const comment_row& c : comment_rows)
+        ASSERT_GT(row_of(c.comment), 0) << c.what;
+    const QImage screen = sheet->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint viewport_at = list.viewport()->mapTo(sheet, QPoint(0, 0));
+    const auto cell_on_screen = [&](int32_t row) {
+        return list.painted_rect(QStringLiteral("comment"), row).adjusted(1, 1, -1, -1);
+    };
+    // The long comments' ink reaches the column's right edge: it cuts them.
+    for (const comment_row& c : comment_rows) {
+        const QRect cell = cell_on_screen(row_of(c.comment)).translated(viewport_at);
+        const auto ink = ink_of(screen, cell);
+        bool at_edge = false;
+        for (const auto& line : ink)
+            at_edge = at_edge || line[line.size() - 1] || line[line.size() - 2];
+        EXPECT_EQ(at_edge, &c != &comment_rows[std::size(comment_rows) - 1]) << c.what;
+    }
+
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    // The pictures of each way's first page, and where the list's top left
+    // corner stands on it.
+    struct way {
+        const char* what;
+        QImage page;
+        QPoint list_at;
+        QString pdf;  // none for the preview's view
+    };
+    std::vector<way> ways;
+    {
+        const QString pdf = out.filePath(QStringLiteral("print.pdf"));
+        env.dialogs.answer_save(pdf);
+        frame->menu_id()->item(QStringLiteral("m_print"))->action()->trigger();
+        settle();
+        const auto page = test::pdf_page_image(pdf, 1, 96);
+        ASSERT_TRUE(page.has_value());
+        ways.push_back({"File > Print", *page, on_printed_page(*sheet, viewport_at), pdf});
+    }
+    // A report's page holds the list's header and rows from the top left
+    // corner inside its margins.
+    const QPointF margins =
+        dw_report(list.store()).page_layout().paintRect(QPageLayout::Point).topLeft() *
+        (96.0 / 72.0);
+    {
+        const QString pdf = out.filePath(QStringLiteral("save_as.pdf"));
+        ASSERT_EQ(list.SaveAs(pdf, dw_save_type::pdf), 1);
+        const auto page = test::pdf_page_image(pdf, 1, 96);
+        ASSERT_TRUE(page.has_value());
+        ways.push_back({"the list's Save As", *page, margins.toPoint(), pdf});
+    }
+    w_printpreview* preview = request_preview(list);
+    ASSERT_NE(preview, nullptr);
+    ASSERT_EQ(preview->dw_report->zoom(), 100);
+    // The preview's copy of the list shows the Comment column alone too.
+    ASSERT_EQ(preview->dw_report->store().Modify(modify), "");
+    settle();
+    {
+        const QImage view =
+            preview->dw_report->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const std::optional<QPoint> corner = page_corner(view);
+        ASSERT_TRUE(corner.has_value());
+        ways.push_back({"the print preview", view, *corner + margins.toPoint(), QString()});
+    }
+    {
+        const QString pdf = out.filePath(QStringLiteral("preview.pdf"));
+        env.dialogs.answer_save(pdf);
+        auto* toolbar = preview->findChild<QToolBar*>(QStringLiteral("toolbar"));
+        ASSERT_NE(toolbar, nullptr);
+        QWidget* print = toolbar->widgetForAction(
+            preview->menu()->find(QLatin1String("m_print"))->toolbar_action());
+        ASSERT_NE(print, nullptr);
+        QTest::mouseClick(print, Qt::LeftButton);
+        settle();
+        const auto page = test::pdf_page_image(pdf, 1, 96);
+        ASSERT_TRUE(page.has_value());
+        ways.push_back({"the preview's PDF", *page, margins.toPoint(), pdf});
+    }
+
+    // Each way's page is placed by the Latin comment, which reads alike in
+    // either direction; every other cell of the page is compared where that
+    // puts it.
+    const QRect latin = cell_on_screen(row_of(comment_rows[0].comment));
+    for (const way& w : ways) {
+        SCOPED_TRACE(w.what);
+        const QPoint shift =
+            best_place(screen, latin.translated(viewport_at), w.page, w.list_at + latin.topLeft()) -
+            (w.list_at + latin.topLeft());
+        for (const comment_row& c : comment_rows) {
+            SCOPED_TRACE(c.what);
+            const QRect cell = cell_on_screen(row_of(c.comment));
+            const int differ = differing_ink(screen, cell.translated(viewport_at), w.page,
+                                             w.list_at + shift + cell.topLeft());
+            EXPECT_LE(differ, c.tolerance) << "pixels of ink differ from the screen";
+        }
+        if (w.pdf.isEmpty())
+            continue;
+        // The override's letters read back in the order the screen shows.
+        const auto pages = test::pdf_page_texts(w.pdf);
+        ASSERT_TRUE(pages.has_value());
+        const QString text = pages->join(u'\n');
+        EXPECT_TRUE(text.contains(QStringLiteral("invoice exe.txt end"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("txt.exe"))) << text.toStdString();
+    }
+}
+
+}  // namespace tarnvik
