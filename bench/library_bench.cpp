@@ -7,15 +7,22 @@
 //  - the block cross-reference and the node listing of a 1 GiB library,
 //    beside reading the whole file. The 1 GiB file is written at first use
 //    and deleted when the program ends; without 2 GiB free on the disk these
-//    benchmarks are skipped.
+//    benchmarks are skipped;
+//  - the longest stretch of each read's thread time between two questions
+//    of its Cancel (see cancel_ask_measures.h): the object list, the
+//    cross-reference, FileMon's owners and the node list, of a library of
+//    1,000,001 entries (arg 0) and of the 1 GiB library (arg 1).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "cancel_ask_measures.h"
+#include "core/block_owner_index.h"
 #include "core/unv_library.h"
 #include "large_library_measures.h"
 #include "object_list_measures.h"
@@ -75,12 +82,93 @@ void BM_xnod_1GiB(benchmark::State& state) {
     state.counters["nodes"] = static_cast<double>(nodes.size());
 }
 
+// --- the longest stretch between two questions of a read's Cancel
+
+// The library of the benchmark's argument: 1,000,001 entries (0) or the
+// 1 GiB library (1); null when it could not be written.
+const written_library* stretch_library(const benchmark::State& state) {
+    if (state.range(0) == 1)
+        return large_library();
+    const written_library& lib = unicode_library(1'000'001);
+    return lib.path.isEmpty() ? nullptr : &lib;
+}
+
+// measure_ask_stretches of `read(library, progress)` on a library object of
+// its own per read, as every view reads. The library, and what `let_go`
+// frees of what the read made, are made and go outside the stretches: a
+// view makes the library before the read, and keeps what it made.
+void measure_library_read(
+    benchmark::State& state,
+    const std::function<bool(unv_library&, const unv_library::walk_progress&)>& read,
+    const std::function<void()>& let_go = {}) {
+    const written_library* lib = stretch_library(state);
+    if (!lib) {
+        state.SkipWithError("the library could not be written");
+        return;
+    }
+    std::optional<unv_library> library;
+    bench::measure_ask_stretches(
+        state,
+        [&](const std::function<bool()>& ask) {
+            return library->uf_set_filename(lib->path) == 1 &&
+                   read(*library, [&ask](int64_t, int64_t) { return ask(); });
+        },
+        [&] {
+            if (let_go)
+                let_go();
+            // Made on the window's thread, before the read's.
+            library.emplace();
+        });
+}
+
+void BM_cancel_stretch_object_list(benchmark::State& state) {
+    std::vector<s_libentry> rows;
+    measure_library_read(
+        state,
+        [&rows](unv_library& library, const auto& progress) {
+            return library.uf_load_library_dump_fast(rows, progress) == 1;
+        },
+        [&rows] { std::vector<s_libentry>().swap(rows); });
+}
+
+void BM_cancel_stretch_xref(benchmark::State& state) {
+    measure_library_read(state, [](unv_library& library, const auto& progress) {
+        return library.uf_load_library_xref(progress) == 1;
+    });
+}
+
+// FileMon's read: the blocks' owners, then their index (see
+// unv_pb_to_filemon's read_owners).
+void BM_cancel_stretch_filemon(benchmark::State& state) {
+    std::optional<block_owner_index> index;
+    measure_library_read(
+        state,
+        [&index](unv_library& library, const auto& progress) {
+            std::vector<uint32_t> owners;
+            if (library.uf_load_block_owners(owners, progress) != 1)
+                return false;
+            index.emplace(library.xref_libentries(), owners, library.xref_extent().file_blocks);
+            return true;
+        },
+        [&index] { index.reset(); });
+}
+
+void BM_cancel_stretch_node_list(benchmark::State& state) {
+    measure_library_read(state, [](unv_library& library, const auto& progress) {
+        return library.uf_load_library_xnod(progress) == 1;
+    });
+}
+
 BENCHMARK(BM_object_list)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_object_list_bytes)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_object_list_peak_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_read_1GiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_xref_1GiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_xnod_1GiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_cancel_stretch_object_list)->DenseRange(0, 1)->ArgNames({"gib"})->Iterations(3);
+BENCHMARK(BM_cancel_stretch_xref)->DenseRange(0, 1)->ArgNames({"gib"})->Iterations(3);
+BENCHMARK(BM_cancel_stretch_filemon)->DenseRange(0, 1)->ArgNames({"gib"})->Iterations(3);
+BENCHMARK(BM_cancel_stretch_node_list)->DenseRange(0, 1)->ArgNames({"gib"})->Iterations(3);
 
 }  // namespace
 

@@ -1,7 +1,10 @@
 // The object search: the walk and scan of a tree of libraries without the
 // window, beside the bytes the object lists of the same files read; in the
 // window, the longest time the event loop waits during a search with a large
-// library in the tree, and how soon Cancel ends a search.
+// library in the tree, and how soon Cancel ends a search; the longest
+// stretch of one library's read in a search between two questions of its
+// Cancel (see cancel_ask_measures.h), of 1,000,001 entries (arg 0) and of the
+// 1 GiB library (arg 1).
 //
 // BM_search_scan/1000 over BM_object_list_bytes_files/1000 is the ratio the
 // scan is held to.
@@ -16,9 +19,11 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "app/unv_directorywalker.h"
 #include "app/w_lib_frame.h"
+#include "cancel_ask_measures.h"
 #include "core/unv_library.h"
 #include "frame_program.h"
 #include "large_library_measures.h"
@@ -236,6 +241,30 @@ void BM_search_stop(benchmark::State& state) {
 
 }  // namespace
 
+void BM_cancel_stretch_search(benchmark::State& state) {
+    const bench::written_library* lib =
+        state.range(0) == 1 ? bench::large_library() : &bench::unicode_library(1'000'001);
+    if (!lib || lib->path.isEmpty()) {
+        state.SkipWithError("the library could not be written");
+        return;
+    }
+    std::optional<unv_library> library;
+    std::shared_ptr<library_scan> scan;
+    bench::measure_ask_stretches(
+        state,
+        [&](const std::function<bool()>& ask) {
+            library.emplace();
+            scan = search_scan_worker::read_library(*library, 1, lib->path, QStringLiteral("lib"),
+                                                    QString(), ask);
+            return scan && !scan->stopped && scan->rows > 0;
+        },
+        [&] {
+            scan.reset();
+            library.reset();
+        });
+}
+
+BENCHMARK(BM_cancel_stretch_search)->DenseRange(0, 1)->ArgNames({"gib"})->Iterations(3);
 BENCHMARK(BM_object_list_bytes_files)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_search_scan)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_search_longest_stall)->Iterations(1)->Unit(benchmark::kMillisecond);

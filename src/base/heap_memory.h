@@ -91,6 +91,21 @@ bool reserve_in_large_pages_while_still_wanted(std::vector<T>& v, std::size_t co
     return true;
 }
 
+// Room for one more element in `v`: where it has none, it grows as a vector
+// grows, to twice what it holds (at least 1,024), so that what a read keeps
+// follows what it has read, never a count the file states. The records move
+// into the new room through reserve_in_large_pages_while_still_wanted, a
+// slice at a time with still_wanted() asked between: a growth past half a
+// million records takes longer than a read may go without asking. False,
+// and `v` empty with its room freed, when the answer is no.
+template <class T, class StillWanted>
+bool room_for_one_more_while_still_wanted(std::vector<T>& v, StillWanted&& still_wanted) {
+    if (v.size() < v.capacity())
+        return true;
+    return reserve_in_large_pages_while_still_wanted(
+        v, std::max<std::size_t>(1024, 2 * v.capacity()), still_wanted);
+}
+
 // `v` made `count` copies of `value`, written a slice of bytes_per_ask at a
 // time, with still_wanted() asked before every slice but the first. False,
 // and `v` empty with its room freed, when the answer is no.

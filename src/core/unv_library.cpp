@@ -7,6 +7,7 @@
 
 #include "base/byte_view.h"
 #include "base/file_access.h"
+#include "base/heap_memory.h"
 #include "base/text_codec.h"
 #include "core/library_format.h"
 #include "core/library_locator.h"
@@ -356,9 +357,22 @@ bool unv_library::uf_read_nodx(int16_t ai_filenum, int64_t al_offset,
     const auto link = [&](const byte_view& node, qsizetype at) {
         return format::listed_link(*node.u32(at), size);
     };
-    return walk_node_tree(
+    // The records grow with the node blocks read, and ask as they move into
+    // more room, told as the walk told last.
+    std::pair<int64_t, int64_t> told{0, 0};
+    const walk_progress walked = [&](int64_t done, int64_t total) {
+        told = {done, total};
+        return !progress || progress(done, total);
+    };
+    bool stopped = false;
+    const bool whole = walk_node_tree(
         ai_filenum, al_offset,
         [&](int64_t offset, const QByteArray& block) {
+            stopped = stopped || !room_for_one_more_while_still_wanted(istr_xnod_block, [&] {
+                          return walked(told.first, told.second);
+                      });
+            if (stopped)
+                return;
             const byte_view node(block);
             s_xnod_block record;
             record.l_nodeoffset = offset;
@@ -374,7 +388,8 @@ bool unv_library::uf_read_nodx(int16_t ai_filenum, int64_t al_offset,
             record.s_first_object = node_name(node, record.i_pos_first_object, form);
             istr_xnod_block.push_back(std::move(record));
         },
-        progress);
+        walked);
+    return whole && !stopped;
 }
 
 int16_t unv_library::uf_get_xnod_data(std::vector<s_xnod_block>* adw_xnod_block) const {

@@ -105,9 +105,10 @@ public:
     // count at the end.
     //
     // Between the node walk and the entries' read the rows are made of the
-    // node blocks, told before the first and every unv_node::rows_per_ask
-    // rows with the node blocks made into rows and their count, and the
-    // count of the count at the end.
+    // node blocks, told before the first, every unv_node::rows_per_ask
+    // records counted for the rows' room (none made) and every
+    // unv_node::rows_per_ask rows made, with the node blocks made into rows
+    // and their count, and the count of the count at the end.
     int16_t uf_load_library_dump_fast(std::vector<s_libentry>& astr_rows,
                                       const walk_progress& progress = {});
     // The same walk for the object search, told and stopped by `progress` as

@@ -202,21 +202,6 @@ struct xref_links {
     }
 };
 
-// Makes room for one more element in `v`, growing it as a vector grows, to
-// twice what it holds, so that what the walks keep follows the blocks they
-// have read. The records of a large library take hundreds of megabytes: the
-// new room is asked in large pages (see advise_large_pages), and the records
-// move into it in slices with still_wanted() asked between them, since a
-// growth past a million records takes as long as a megabyte's reads many
-// times over. False, and `v` empty, when the answer is no.
-template <class T, class StillWanted>
-bool room_for_one_more(std::vector<T>& v, StillWanted&& still_wanted) {
-    if (v.size() < v.capacity())
-        return true;
-    return reserve_in_large_pages_while_still_wanted(
-        v, std::max<std::size_t>(1024, 2 * v.capacity()), still_wanted);
-}
-
 // The still_wanted() of a step that follows the scan of the cross-reference's
 // `blocks` blocks: the scan's progress asked, told as the whole walk read.
 std::function<bool()> still_wanted_as_scanned(const unv_library::walk_progress& progress,
@@ -345,9 +330,9 @@ int16_t unv_library::scan_xref_blocks(Visit&& visit, std::vector<scanned_block>*
                 owner = known;
             }
             // What the walk keeps grows as it reads, and asks for the Cancel
-            // as it grows (see room_for_one_more).
+            // as it grows (see room_for_one_more_while_still_wanted).
             if (!visit(block, t, ll_block_cnt, seq, owner, links, still_wanted) ||
-                (scanned && !room_for_one_more(*scanned, still_wanted))) {
+                (scanned && !room_for_one_more_while_still_wanted(*scanned, still_wanted))) {
                 drop_xref();
                 return 0;
             }
@@ -390,17 +375,28 @@ bool unv_library::note_entry_chains(const std::vector<scanned_block>* scanned,
     const encoding form = ib_unicode ? encoding::utf16le : encoding::ansi;
     // The node blocks are checked as every view checks them (a million
     // entries' tree takes most of a second, and asks for the Cancel as
-    // every node walk does).
+    // every node walk does). The entries grow with the records read, and
+    // ask as they move into more room, told as the walk told last.
+    std::pair<int64_t, int64_t> told{0, 0};
+    const walk_progress walked = [&](int64_t done, int64_t total) {
+        told = {done, total};
+        return !progress || progress(done, total);
+    };
+    bool stopped = false;
     if (!walk_node_tree(
             file.number(), il_lib_offset + format::root_at(ib_unicode),
             [&](int64_t, const QByteArray& block) {
-                if (scanned)
+                if (scanned && !stopped)
                     read_node_entries(byte_view(block), form, [&](const node_entry& entry) {
-                        entries.push_back({entry.first_block, entry.size});
-                        return false;
+                        stopped = !room_for_one_more_while_still_wanted(
+                            entries, [&] { return walked(told.first, told.second); });
+                        if (!stopped)
+                            entries.push_back({entry.first_block, entry.size});
+                        return stopped;
                     });
             },
-            progress))
+            walked) ||
+        stopped)
         return false;
     if (!scanned) {
         note_cut_last_block(file.number());
@@ -504,7 +500,7 @@ int16_t unv_library::uf_load_library_xref(const walk_progress& progress) {
             } else if (t == xref_tag::trl) {
                 record.l_next_block2 = links.block_of(block, format::trailer_start_at);
             }
-            if (!room_for_one_more(istr_xref_block, still_wanted))
+            if (!room_for_one_more_while_still_wanted(istr_xref_block, still_wanted))
                 return false;
             istr_xref_block.push_back(std::move(record));
             return true;
@@ -535,7 +531,8 @@ int16_t unv_library::uf_load_block_owners(std::vector<uint32_t>& owners,
     const int16_t rc = scan_xref_blocks(
         [&](const byte_view& block, xref_tag t, int32_t, int16_t, int32_t owner,
             const xref_links& links, const auto& still_wanted) {
-            if (!room_for_one_more(owners, still_wanted) || !room_for_one_more(next, still_wanted))
+            if (!room_for_one_more_while_still_wanted(owners, still_wanted) ||
+                !room_for_one_more_while_still_wanted(next, still_wanted))
                 return false;
             owners.push_back(static_cast<uint32_t>(owner));
             next.push_back(links.next_block(block, t));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/byte_view.h"
+#include "base/heap_memory.h"
 #include "core/library_format.h"
 #include "core/n_pb_datetime.h"
 #include "core/node_entries.h"
@@ -152,14 +153,19 @@ int16_t unv_node::parse_rows_while_still_wanted(std::vector<s_libentry>& astr_li
         return 0;
     // Room for every row is made first, from the records counted without
     // their names: rows that grow the array as they come move hundreds of
-    // thousands of rows at once, in a step no Cancel can enter.
+    // thousands of rows at once, in a step no Cancel can enter. A million
+    // records take a while to count too: the count asks as the making does,
+    // told that no node is made yet.
     std::size_t rows = 0;
-    for (int32_t i = 0; i < ii_cnt; ++i)
-        read_node_entries<false>(byte_view(iblb_node[static_cast<std::size_t>(i)]), form,
-                                 [&rows](const node_entry&) {
-                                     ++rows;
-                                     return false;
-                                 });
+    for (int32_t i = 0; i < ii_cnt && !stopped; ++i)
+        read_node_entries<false>(
+            byte_view(iblb_node[static_cast<std::size_t>(i)]), form, [&](const node_entry&) {
+                ++rows;
+                stopped = progress && rows % rows_per_ask == 0 && !progress(0, ii_cnt);
+                return stopped;
+            });
+    if (stopped)
+        return 0;
     astr_libentry.reserve(rows);
     for (int32_t i = 0; i < ii_cnt && !stopped; ++i) {
         const byte_view node(iblb_node[static_cast<std::size_t>(i)]);
@@ -203,6 +209,14 @@ int32_t unv_node::parse_owners_while_still_wanted(std::vector<s_xref_libentry>& 
         // alike, also on a damaged node.
         read_node_entries(node, form, [&](const node_entry& read) {
             if (progress && made > 0 && made % rows_per_ask == 0 && !progress(i, ii_cnt)) {
+                stopped = true;
+                return true;
+            }
+            // The owners grow with the entries read, asking as they move
+            // into more room: half a million owners moved at once hold a
+            // Cancel up for hundreds of milliseconds.
+            if (!room_for_one_more_while_still_wanted(
+                    astr_xref_libentry, [&] { return !progress || progress(i, ii_cnt); })) {
                 stopped = true;
                 return true;
             }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "base/heap_memory.h"
 #include "runtime/datawindow/dw_interrupt.h"
 
 namespace tarnvik {
@@ -16,6 +17,12 @@ damaged_rows::damaged_rows(const std::vector<s_libentry>& rows,
         ticker.tick();
         if (damage[i].sound())
             continue;
+        // The rows grow with the damage read, asking as they move into more
+        // room: a million damaged rows move tens of megabytes at a time.
+        room_for_one_more_while_still_wanted(rows_, [] {
+            dw_check_interrupt();
+            return true;
+        });
         // The offset's 32 bits as an unsigned number, as the rows show it.
         rows_.push_back(
             {static_cast<uint32_t>(rows[i].ul_offset), rows[i].s_objectname, damage[i]});

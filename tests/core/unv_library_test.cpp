@@ -1759,8 +1759,8 @@ TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stop
         // Before the first block, then every megabyte of blocks, and at the
         // end.
         EXPECT_EQ(times(read), 1 + (blocks - 1) / 2048 + 1);
-        // Every 4,096 owners made of the nodes after the first.
-        EXPECT_EQ(times(owners_made), (entries - 1) / 4096);
+        // Every rows_per_ask owners made of the nodes after the first.
+        EXPECT_EQ(times(owners_made), (entries - 1) / static_cast<int64_t>(unv_node::rows_per_ask));
         // Every 4,096 steps of the stamping, an owner's walk begun or a block
         // passed: the entries alone take two each.
         EXPECT_GE(times(stamped), 2 * entries / 4096);
@@ -2042,6 +2042,101 @@ TEST(unv_library, the_cross_reference_asks_for_the_cancel_as_its_records_grow) {
     EXPECT_TRUE(library.xref_blocks().empty());
     EXPECT_TRUE(library.xref_libentries().empty());
     EXPECT_TRUE(library.damage().sound());
+}
+
+// The owners of a library's entries (FileMon's, the cross-reference's) and
+// the cross-reference's records of the entries' chains grow with the entries
+// read, in arrays that double: past half a million entries one growth moves
+// more than a read may hold a Cancel up for. Seen from outside, a read asks
+// while such an array is full, before its entries move into more room, and
+// a Cancel there ends the read with nothing kept.
+TEST(unv_library, the_owners_and_the_entries_ask_for_the_cancel_as_they_grow) {
+    // Entries without data: a small file of many entries. 66,000 of them
+    // fill the owners and the entries' records at 65,536 (more than a
+    // megabyte of owners, a megabyte of records) and move them on.
+    constexpr int entries = 66'000;
+    constexpr std::size_t large = 65'536;
+    QTemporaryDir dir;
+    library_writer writer(library_form::ansi);
+    for (int i = 0; i < entries; ++i)
+        writer.add_entry({QStringLiteral("e%1.srs").arg(i, 5, 10, QLatin1Char('0')), {}});
+    const QString path = test::write_file(dir, "many.pbl", writer.build());
+
+    using read = std::function<int16_t(unv_library&, const unv_library::walk_progress&)>;
+    struct Case {
+        const char* what;
+        read load;
+        bool entry_chains;  // the entries' chains are walked
+    };
+    const Case cases[] = {
+        {"FileMon's owners",
+         [](unv_library& library, const unv_library::walk_progress& progress) {
+             std::vector<uint32_t> owners;
+             return library.uf_load_block_owners(owners, progress);
+         },
+         false},
+        {"the cross-reference",
+         [](unv_library& library, const unv_library::walk_progress& progress) {
+             return library.uf_load_library_xref(progress);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // What a read tells, and the owners it holds, at each question.
+        struct asked {
+            int64_t done, total;
+            std::size_t owners, room;
+        };
+        std::vector<asked> told;
+        {
+            unv_library library;
+            ASSERT_EQ(library.uf_set_filename(path), 1);
+            ASSERT_EQ(c.load(library,
+                             [&](int64_t done, int64_t total) {
+                                 const auto& owners = library.xref_libentries();
+                                 told.push_back({done, total, owners.size(), owners.capacity()});
+                                 return true;
+                             }),
+                      1);
+            ASSERT_GT(library.xref_libentries().size(), std::size_t(entries));
+        }
+
+        // The owners are asked for while full at 65,536 or more: as they grow.
+        const auto growing = std::find_if(told.begin(), told.end(), [&](const asked& a) {
+            return a.owners >= large && a.owners == a.room;
+        });
+        EXPECT_NE(growing, told.end()) << "no question while the owners grow";
+
+        // The walk of the node tree after the owners' (told from 0 of its
+        // bytes on once the owners are made): where the entries' records
+        // grow, the walk asks again, told as it told last.
+        bool repeated = false;
+        const auto walk = std::find_if(told.begin(), told.end(), [&](const asked& a) {
+            return a.owners > std::size_t(entries) && a.done == 0;
+        });
+        for (auto it = walk; it != told.end() && it + 1 != told.end(); ++it) {
+            if ((it + 1)->done < it->done || (it + 1)->total != it->total)
+                break;  // the walk's end: the claims begin anew
+            repeated = repeated || ((it + 1)->done == it->done && it != walk);
+        }
+        if (c.entry_chains) {
+            EXPECT_TRUE(repeated) << "no question while the entries' records grow";
+        }
+
+        // A Cancel at the owners' growth ends the read, keeping nothing.
+        if (growing != told.end()) {
+            const auto stop_at = static_cast<std::size_t>(growing - told.begin());
+            unv_library library;
+            ASSERT_EQ(library.uf_set_filename(path), 1);
+            std::size_t asked_count = 0;
+            EXPECT_EQ(c.load(library, [&](int64_t, int64_t) { return ++asked_count <= stop_at; }),
+                      0);
+            EXPECT_EQ(asked_count, stop_at + 1);
+            EXPECT_TRUE(library.xref_libentries().empty());
+            EXPECT_TRUE(library.xref_blocks().empty());
+        }
+    }
 }
 
 }  // namespace tarnvik

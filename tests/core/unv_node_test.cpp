@@ -132,10 +132,11 @@ TEST(unv_node, lists_more_rows_than_a_16_bit_counter_holds) {
 }
 
 // The rows of a large library take seconds to be made of its nodes: the
-// making asks, before the first node and every few thousand rows, whether it
-// is still wanted, and stops where the answer is no, in both forms; no step
-// between two questions moves the rows made. A whole making asks once more
-// as it ends, told all of all.
+// making asks, before the first node, every thousand records or so as it
+// counts them for the rows' room (told no node made) and every thousand rows,
+// whether it is still wanted, and stops where the answer is no, in both
+// forms; no step between two questions moves the rows made. A whole making
+// asks once more as it ends, told all of all.
 TEST(unv_node, the_making_of_rows_asks_for_the_cancel_every_few_thousand_rows) {
     constexpr int entries = 10'000;
     constexpr auto per_ask = static_cast<int>(unv_node::rows_per_ask);
@@ -156,10 +157,15 @@ TEST(unv_node, the_making_of_rows_asks_for_the_cancel_every_few_thousand_rows) {
             int16_t rc;
             int rows;  // the rows written
         };
+        // Asked before the first row; as the records are counted and as the
+        // rows are made, every per_ask of them; at the end.
+        constexpr int counting = entries / per_ask;
+        constexpr std::size_t all_asks = 2 + 2 * counting;
         const Case cases[] = {
-            {-1, 1, entries},     // asked before the first row, at rows 4,096 and 8,192, at the end
-            {0, 0, 0},            // stopped before the first node
-            {2, 0, 2 * per_ask},  // stopped among the rows
+            {-1, 1, entries},                // told all
+            {0, 0, 0},                       // stopped before the first node
+            {2, 0, 0},                       // stopped while the records are counted
+            {counting + 2, 0, 2 * per_ask},  // stopped among the rows
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.allowed);
@@ -171,9 +177,10 @@ TEST(unv_node, the_making_of_rows_asks_for_the_cancel_every_few_thousand_rows) {
                     return c.allowed < 0 || static_cast<int>(told.size()) <= c.allowed;
                 });
             EXPECT_EQ(rc, c.rc);
-            EXPECT_EQ(told.size(), c.allowed < 0 ? 4u : std::size_t(c.allowed) + 1);
-            // The nodes made into rows of all the nodes, growing; all of them
-            // at the end of a whole making.
+            EXPECT_EQ(told.size(), c.allowed < 0 ? all_asks : std::size_t(c.allowed) + 1);
+            // The nodes made into rows of all the nodes, none while the
+            // records are counted, then growing; all of them at the end of a
+            // whole making.
             for (std::size_t i = 0; i < told.size(); ++i) {
                 EXPECT_EQ(told[i].second, nodes);
                 if (c.rc == 1 && i + 1 == told.size()) {
@@ -181,8 +188,10 @@ TEST(unv_node, the_making_of_rows_asks_for_the_cancel_every_few_thousand_rows) {
                 } else {
                     EXPECT_LT(told[i].first, nodes);
                 }
-                if (i > 0) {
+                if (i > std::size_t(counting)) {
                     EXPECT_GT(told[i].first, told[i - 1].first);
+                } else {
+                    EXPECT_EQ(told[i].first, 0);
                 }
             }
             EXPECT_EQ(told.at(0).first, 0);
@@ -197,7 +206,7 @@ TEST(unv_node, the_making_of_rows_asks_for_the_cancel_every_few_thousand_rows) {
             }
         }
 
-        // The cross-reference's owners alike, asked after every few thousand
+        // The cross-reference's owners alike, asked after every thousand
         // owners but not before the first: a small library is never asked.
         for (const bool go_on : {true, false}) {
             SCOPED_TRACE(go_on ? "owners, told all" : "owners, stopped at the first question");
@@ -211,7 +220,7 @@ TEST(unv_node, the_making_of_rows_asks_for_the_cancel_every_few_thousand_rows) {
                     return go_on;
                 });
             EXPECT_EQ(rc, go_on ? nodes + 1 : 0);
-            EXPECT_EQ(asked, go_on ? 2 : 1);
+            EXPECT_EQ(asked, go_on ? entries / per_ask : 1);
             ASSERT_EQ(owners.size(), go_on ? std::size_t(entries) : unv_node::rows_per_ask);
             for (std::size_t i = 0; i < owners.size(); ++i)
                 EXPECT_EQ(owners[i].s_objectname, whole[i].s_objectname);
