@@ -320,7 +320,9 @@ void dw_painter::paint(QPainter& p, const dw_object& obj, const QString& name, i
         }
         p.setFont(font);
         p.setPen(ink);
-        dw_draw_text(p, r.adjusted(text_inset, 0, -text_inset, 0), align, text);
+        // Placed inside the room kept free either side, which a letter's ink
+        // may take (an italic stroke, a digit's bearing) unclipped.
+        dw_draw_text(p, r.adjusted(text_inset, 0, -text_inset, 0), r, align, text);
     }
     const int border = prop(obj, name, u"border", row).toInt();
     if (border > 0)
@@ -472,9 +474,14 @@ std::vector<std::pair<qsizetype, qsizetype>> dw_text_shaped_runs(QStringView tex
 }
 
 void dw_draw_text(QPainter& p, const QRectF& box, int align, const QString& text) {
+    dw_draw_text(p, box, box, align, text);
+}
+
+void dw_draw_text(QPainter& p, const QRectF& box, const QRectF& room, int align,
+                  const QString& text) {
     if (text.isEmpty())
         return;
-    QRectF shown = box;
+    QRectF shown = room;
     if (p.hasClipping())
         shown &= p.clipBoundingRect();
     if (shown.isEmpty())
@@ -485,7 +492,7 @@ void dw_draw_text(QPainter& p, const QRectF& box, int align, const QString& text
     std::optional<painter_scope> scope;
     const auto clip_to_box = [&] {
         scope.emplace(p);
-        p.setClipRect(box, Qt::IntersectClip);
+        p.setClipRect(room, Qt::IntersectClip);
     };
     const auto shaped = dw_text_shaped_runs(text);
     if (!shaped.empty()) {
@@ -503,7 +510,7 @@ void dw_draw_text(QPainter& p, const QRectF& box, int align, const QString& text
         const QRectF ink = laid.ink(box, align).translated(origin);
         if (!ink.intersects(shown))
             return;
-        if (!box.contains(ink))
+        if (!room.contains(ink))
             clip_to_box();
         if (laid.layout.lineCount() == 1) {
             laid.layout.draw(
@@ -546,7 +553,23 @@ void dw_draw_text(QPainter& p, const QRectF& box, int align, const QString& text
         left_reach = std::max(left_reach, -metrics.leftBearing(last));
         right_reach = std::max(right_reach, -metrics.rightBearing(first));
     }
-    if (!box.contains(laid.adjusted(-std::max(0.0, left_reach), 0, std::max(0.0, right_reach), 0)))
+    QRectF reached = laid.adjusted(-std::max(0.0, left_reach), 0, std::max(0.0, right_reach), 0);
+    if (reached.top() < room.top() || reached.bottom() > room.bottom()) {
+        // A line is often taller than its cell, its letters' ink seldom: how
+        // high and how low the letters reach from the baseline.
+        const double baseline = laid.top() + metrics.ascent();
+        QRectF letters;
+        if (all_unshaped_at_a_glance(line)) {
+            for (const QChar c : line)
+                if (c != u' ')
+                    letters |= metrics.boundingRect(c);
+        } else {
+            letters = metrics.boundingRect(line);
+        }
+        reached.setTop(baseline + letters.top());
+        reached.setBottom(baseline + letters.bottom());
+    }
+    if (!room.contains(reached))
         clip_to_box();
     p.drawText(box, flags, text);
 }

@@ -92,8 +92,12 @@ private:
 // column cuts; a text of which nothing shows (a cell beyond the edge of a
 // printed window or page) is not drawn at all. A clip costs a PDF a path
 // and a saved state: the text is clipped only where its own ink (its first
-// and last glyphs, as it stands) can pass its box.
+// and last glyphs, as it stands, and its letters' height) can pass its box.
 void dw_draw_text(QPainter& p, const QRectF& box, int align, const QString& text);
+// The same, the text placed by `align` in `box` and cut at the edges of
+// `room`, a rectangle around the box whose margin the letters' ink may take.
+void dw_draw_text(QPainter& p, const QRectF& box, const QRectF& room, int align,
+                  const QString& text);
 
 // A property of an object for a row: a constant as it stands, an expression
 // evaluated by the store (an object without a name: the default before the
