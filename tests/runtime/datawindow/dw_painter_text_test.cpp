@@ -399,6 +399,8 @@ const shaped_sample shaped_samples[] = {
     // The vowel sign E and the medial RA stand before the consonant they
     // follow in the text.
     {"Burmese", QStringLiteral(u"မြန်မာ ကျေးဇူး")},
+    // A consonant stacked under the one before it.
+    {"Tibetan", QStringLiteral(u"བོད་སྐད")},
     // Letters outside the first 65,536 code points, which join.
     {"Adlam", QStringLiteral(u"\U0001E900\U0001E923\U0001E924\U0001E922\U0001E925")},
 };
