@@ -939,8 +939,9 @@ TEST_F(w_printpreview_test, print_writes_a_pdf_of_every_page_and_a_failure_says_
 }
 
 // Paper carries a cell's own letters: a reader of the PDF finds "srvfind"
-// and "Offset" as they stand, with no ligature ("ﬁ", "ﬀ") in their place, and
-// a name its column cuts whole, as a search looks for it.
+// and "Offset" as they stand, with no ligature ("ﬁ", "ﬀ") in their place,
+// Latin words beside Arabic ones or a zero-width joiner in a comment the
+// same, and a name its column cuts whole, as a search looks for it.
 TEST_F(w_printpreview_test, printed_cells_and_headers_read_back_as_their_own_letters) {
     if (!test::has_program(QStringLiteral("pdftotext")))
         GTEST_SKIP() << "pdftotext absent";
@@ -948,16 +949,29 @@ TEST_F(w_printpreview_test, printed_cells_and_headers_read_back_as_their_own_let
                             QStringLiteral("n_cst_offline_filter.sru"),
                             QStringLiteral("w_staff_office.srw"),
                             QStringLiteral("u_tabpg_dwproperty_srvlinkage2.udo")};
-    library_writer writer(library_form::ansi);
-    for (const QString& name : names)
-        writer.add_entry(
-            {name, source_data(library_form::ansi, QStringLiteral("x")), QString(), 1330716950});
+    const QStringList comments{QStringLiteral(u"تعليق office flow affine مكتبة fluffy file"),
+                               QStringLiteral(u"office\u200Dflow affine"), QString(), QString()};
+    library_writer writer(library_form::unicode);
+    for (qsizetype n = 0; n < names.size(); ++n)
+        writer.add_entry({names[n], source_data(library_form::unicode, QStringLiteral("x")),
+                          comments[n], 1330716950});
     w_s_library_dump* sheet = open(write(QStringLiteral("letters.pbl"), writer.build()));
     ASSERT_NE(sheet, nullptr);
     // The Name column narrower than the longest name, which the preview's
     // column cuts as the list's does.
     udw_pbl_dump& list = *sheet->dw_lib_blocks;
     ASSERT_EQ(list.Modify(QStringLiteral("objectname.width=500")), "");
+    // The Comment column beside the Name, the others hidden, so that the page
+    // holds the comments.
+    for (const dw_control::shown_column& c : list.shown_columns())
+        if (c.object != u"objectname" && c.object != u"comment") {
+            list.Modify(c.object + QStringLiteral(".visible=0"));
+            if (!c.header_object.isEmpty())
+                list.Modify(c.header_object + QStringLiteral(".visible=0"));
+        }
+    ASSERT_EQ(list.Modify(QStringLiteral("comment.x=%1")
+                              .arg(list.Describe(QStringLiteral("objectname.x")).toInt() + 520)),
+              "");
     int32_t longest = 1;
     while (longest <= list.RowCount() &&
            list.GetItemString(longest, QStringLiteral("objectname")) != names.last())
@@ -973,8 +987,13 @@ TEST_F(w_printpreview_test, printed_cells_and_headers_read_back_as_their_own_let
     const auto pages = test::pdf_page_texts(pdf);
     ASSERT_TRUE(pages.has_value());
     const QString text = pages->join(u'\n');
-    for (const QString& word : names + QStringList{QStringLiteral("Offset")})
+    for (const QString& word :
+         names + QStringList{QStringLiteral("Offset"), QStringLiteral("office"),
+                             QStringLiteral("flow"), QStringLiteral("affine"),
+                             QStringLiteral("fluffy"), QStringLiteral("file")})
         EXPECT_TRUE(text.contains(word)) << word.toStdString() << " in\n" << text.toStdString();
+    // In a name and in both comments.
+    EXPECT_EQ(text.count(QStringLiteral("office")), 3) << text.toStdString();
     for (char16_t ligature = 0xFB00; ligature <= 0xFB06; ++ligature)
         EXPECT_FALSE(text.contains(QChar(ligature))) << int(ligature);
 }

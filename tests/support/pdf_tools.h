@@ -250,4 +250,40 @@ inline bool qpdf_accepts(const QString& path) {
     return run_program(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}).has_value();
 }
 
+// The number of clip paths (the "W" and "W*" operators) in each page's content
+// of a PDF file, as qpdf's editable form writes it out uncompressed. None when
+// qpdf cannot read the file.
+inline std::optional<std::vector<int>> pdf_clip_counts(const QString& path) {
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return std::nullopt;
+    const QString editable = dir.filePath(QStringLiteral("editable.pdf"));
+    if (!run_program(
+            QStringLiteral("qpdf"),
+            {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), path, editable}))
+        return std::nullopt;
+    QFile in(editable);
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString pdf = QString::fromLatin1(in.readAll());
+    // qpdf marks each page's content stream with a comment naming its page.
+    static const QRegularExpression page_start(QStringLiteral("%% Contents for page \\d+"));
+    static const QRegularExpression clip(QStringLiteral("(?<![A-Za-z*])W\\*?\\s+n(?![A-Za-z])"));
+    QStringList parts = pdf.split(page_start);
+    std::vector<int> counts;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        // The content stream alone: what follows its "endstream" is other
+        // objects.
+        const QString content = parts[i].left(parts[i].indexOf(QStringLiteral("endstream")));
+        int count = 0;
+        QRegularExpressionMatchIterator found = clip.globalMatch(content);
+        while (found.hasNext()) {
+            found.next();
+            ++count;
+        }
+        counts.push_back(count);
+    }
+    return counts;
+}
+
 }  // namespace tarnvik::test

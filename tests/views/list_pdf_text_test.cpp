@@ -433,4 +433,97 @@ TEST_F(list_pdf_text_test, a_list_painted_in_strips_shows_what_it_shows_painted_
     }
 }
 
+// Leaves the Name and Comment columns alone on the list, side by side at its
+// left, so that a page holds the comments.
+static void show_names_and_comments(dw_control& list) {
+    for (const dw_control::shown_column& c : list.shown_columns())
+        if (c.object != u"objectname" && c.object != u"comment") {
+            list.Modify(c.object + QStringLiteral(".visible=0"));
+            if (!c.header_object.isEmpty())
+                list.Modify(c.header_object + QStringLiteral(".visible=0"));
+        }
+    const int name_at = list.Describe(QStringLiteral("objectname.x")).toInt();
+    const int name_width = list.Describe(QStringLiteral("objectname.width")).toInt();
+    list.Modify(QStringLiteral("comment.x=%1").arg(name_at + name_width + 20));
+}
+
+// Each run of a comment is shaped as its script needs and no more: a reader
+// of the PDF finds "office" as its letters, beside Arabic words and after a
+// zero-width joiner, through File > Print and the list's own Save As.
+TEST_F(list_pdf_text_test, a_pdf_s_latin_words_are_their_own_letters_beside_every_script) {
+    if (!test::has_program(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QString comments[] = {
+        QStringLiteral(u"تعليق office flow affine مكتبة fluffy file"),
+        QStringLiteral(u"office\u200Dflow affine"),
+    };
+    library_writer writer(library_form::unicode);
+    int n = 0;
+    for (const QString& comment : comments)
+        writer.add_entry({QStringLiteral("w_comment_%1.srw").arg(++n),
+                          source_data(library_form::unicode, QStringLiteral("forward\r\n")),
+                          comment});
+    const QString library = write(QStringLiteral("letters.pbl"), writer.build());
+    frame->resize(1400, 700);
+    frame->show();
+    ASSERT_TRUE(test::make_active(*frame));
+    w_s_library_dump* sheet = open(library);
+    ASSERT_NE(sheet, nullptr);
+    QWidget* window = window_of(sheet);
+    window->showNormal();
+    window->move(0, 0);
+    window->resize(1300, 400);
+    settle();
+    udw_pbl_dump& list = *sheet->dw_lib_blocks;
+    ASSERT_EQ(list.RowCount(), 2);
+    show_names_and_comments(list);
+    settle();
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    for (const bool by_print : {true, false}) {
+        SCOPED_TRACE(by_print ? "File > Print" : "the list's Save As");
+        const QString pdf = out.filePath(QStringLiteral("letters%1.pdf").arg(by_print));
+        if (by_print)
+            print_to(pdf);
+        else
+            ASSERT_EQ(list.SaveAs(pdf, dw_save_type::pdf), 1);
+        const std::optional<QStringList> pages = test::pdf_page_texts(pdf);
+        ASSERT_TRUE(pages.has_value());
+        const QString text = pages->join(u'\n');
+        for (const char* word : {"office", "flow", "affine", "fluffy", "file"})
+            EXPECT_TRUE(text.contains(QString::fromLatin1(word))) << word << " in\n"
+                                                                  << text.toStdString();
+        // The Latin ligatures "ﬀ" to "ﬆ".
+        EXPECT_EQ(
+            std::count_if(text.begin(), text.end(),
+                          [](QChar c) { return c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06; }),
+            0);
+    }
+}
+
+// A clip costs a PDF a path and a saved state: a list's page clips no more
+// than the cells whose own ink passes their column, not one clip a cell.
+TEST_F(list_pdf_text_test, a_list_s_page_clips_only_what_its_cells_ink_passes) {
+    if (!test::has_program(QStringLiteral("qpdf")))
+        GTEST_SKIP() << "qpdf is not installed";
+    std::vector<QString> names;
+    for (int n = 1; n <= 40; ++n)
+        names.push_back(QStringLiteral("w_window_%1.srw").arg(n, 2, 10, QLatin1Char('0')));
+    w_s_library_dump* sheet = open_sheet(names, 900);
+    ASSERT_NE(sheet, nullptr);
+    udw_pbl_dump& list = *sheet->dw_lib_blocks;
+    ASSERT_EQ(list.RowCount(), 40);
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString pdf = out.filePath(QStringLiteral("list.pdf"));
+    ASSERT_EQ(list.SaveAs(pdf, dw_save_type::pdf), 1);
+    const std::optional<std::vector<int>> clips = test::pdf_clip_counts(pdf);
+    ASSERT_TRUE(clips.has_value());
+    ASSERT_FALSE(clips->empty());
+    // Forty rows of eight cells and more each, whose names and numbers stand
+    // inside their columns: a clip for each row's band and a few more (the
+    // headers whose letters reach below their cells), not one for each cell.
+    EXPECT_LE(clips->front(), 60);
+}
+
 }  // namespace tarnvik

@@ -519,6 +519,14 @@ TEST_F(w_s_library_blocks_test, the_pb_version_and_the_owner_names_show_whole_at
                       datawindow_source_data(library_form::ansi, QStringLiteral("12.5")), QString(),
                       0});
     const QString path = write(QStringLiteral("wide.pbl"), writer.build());
+    // An owner whose Arabic name reads only shaped, and is far narrower so
+    // than set letter by letter; shaped, still wider than the column.
+    const QString arabic_owner =
+        QStringLiteral(u"سلسلة_بيانات_المكتبة_الرئيسية_للتطبيق_العام_").repeated(3);
+    library_writer arabic_writer(library_form::unicode);
+    arabic_writer.add_entry({arabic_owner, source_data(library_form::unicode, QString(900, u'x')),
+                             QString(), 1330716950});
+    const QString arabic_path = write(QStringLiteral("arabic.pbl"), arabic_writer.build());
 
     struct Case {
         const char* what;
@@ -544,6 +552,14 @@ TEST_F(w_s_library_blocks_test, the_pb_version_and_the_owner_names_show_whole_at
              return sheet == nullptr ? nullptr : sheet->dw_lib;
          },
          "w_s_library_xref", "dw_lib_grid_layout", QStringLiteral("objectid"), owner, 229},
+        {"cross-reference of an Arabic owner",
+         [&]() -> udw_base* {
+             auto* sheet = w_s_library_xref::open_sheet(*frame, arabic_path);
+             settle();
+             return sheet == nullptr ? nullptr : sheet->dw_lib;
+         },
+         // Wider than the widest width the user stores here.
+         "w_s_library_xref", "dw_lib_grid_layout", QStringLiteral("objectid"), arabic_owner, 2400},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -587,6 +603,19 @@ TEST_F(w_s_library_blocks_test, the_pb_version_and_the_owner_names_show_whole_at
             EXPECT_GE(placed->x, cell.left());
             EXPECT_LE(placed->x + text_width, cell.left() + cell.width())
                 << "cell " << cell.left() << " + " << cell.width();
+            // A column fitted to the name is as wide as the name set as it is
+            // drawn, not as its letters one by one.
+            if (stored < 2400) {
+                QFont letter_by_letter = placed->font;
+                letter_by_letter.setStyleStrategy(QFont::PreferNoShaping);
+                const double unshaped = QFontMetricsF(letter_by_letter).horizontalAdvance(c.text);
+                if (c.text == arabic_owner) {
+                    ASSERT_GT(unshaped, text_width + 20) << "the case is what it says";
+                }
+                if (unshaped > text_width + 20) {
+                    EXPECT_LT(cell.width(), unshaped) << "the text " << text_width << " wide";
+                }
+            }
             if (stored > c.definition_width) {
                 EXPECT_EQ(list->Describe(c.column + QStringLiteral(".width")),
                           QString::number(stored));

@@ -8,9 +8,11 @@
 
 #include <qdrawutil.h>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
-#include <QScopeGuard>
+#include <QRawFont>
 #include <QStyleOptionButton>
+#include <QTextLayout>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -318,97 +320,267 @@ void dw_painter::paint(QPainter& p, const dw_object& obj, const QString& name, i
         }
         p.setFont(font);
         p.setPen(ink);
-        dw_draw_text(p, r.adjusted(text_inset, 0, -text_inset, 0), align, text);
+        // Placed inside the room kept free either side, which a letter's ink
+        // may take (an italic stroke, a digit's bearing) unclipped.
+        dw_draw_text(p, r.adjusted(text_inset, 0, -text_inset, 0), r, align, text);
     }
     const int border = prop(obj, name, u"border", row).toInt();
     if (border > 0)
         paint_border(p, border, r);
 }
 
-bool dw_text_joins(QStringView text) {
-    for (const QChar c : text) {
-        // Below the Arabic block no letter joins.
-        if (c.unicode() < 0x0600)
-            continue;
-        switch (c.joiningType()) {
-            case QChar::Joining_Dual:
-            case QChar::Joining_Right:
-            case QChar::Joining_Left:
-            case QChar::Joining_Causing:
-                return true;
-            default:
-                break;
-        }
-    }
-    return false;
+namespace {
+
+// Whether a letter of `script` is set unshaped: the scripts whose letters
+// read right one by one, to which a font's shaping adds only ligatures.
+bool set_unshaped(QChar::Script script) {
+    return script == QChar::Script_Latin || script == QChar::Script_Greek ||
+           script == QChar::Script_Cyrillic;
 }
 
-QFont dw_text_font(const QFont& font, QStringView text) {
-    if ((font.styleStrategy() & QFont::PreferNoShaping) == 0 || !dw_text_joins(text))
+// Whether a sign of `script` goes with the letters around it: spaces,
+// digits, punctuation, marks, joiners and what no script claims.
+bool of_no_script(QChar::Script script) {
+    return script == QChar::Script_Common || script == QChar::Script_Inherited ||
+           script == QChar::Script_Unknown;
+}
+
+// Below Greek and Coptic every character is Latin or of no script.
+constexpr char16_t first_other_script = 0x0370;
+
+bool all_unshaped_at_a_glance(QStringView text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() < first_other_script; });
+}
+
+// `text` as drawText sets it on one line: tabs and line ends stand as blanks
+// (qt_format_text's rule for a single line without expanded tabs).
+QString one_line(const QString& text) {
+    QString line = text;
+    for (QChar& c : line)
+        if (c == u'\t' || c == u'\r' || c == u'\n')
+            c = u' ';
+    return line;
+}
+
+// A text laid out as QPainter::drawText(box, flags, text) lays it out for a
+// single line, each run in the font its script needs: the list's font, set
+// letter by letter, and the same font shaped for the runs that need it.
+struct shaped_layout {
+    QTextLayout layout;
+    double width = 0;   // the widest line's natural width
+    double height = 0;  // the lines' height, as drawText stacks them
+
+    shaped_layout(const QString& line, const QFont& font, const QPaintDevice* device,
+                  Qt::LayoutDirection direction,
+                  const std::vector<std::pair<qsizetype, qsizetype>>& shaped)
+        : layout(line, unshaped(font), const_cast<QPaintDevice*>(device)) {
+        QTextOption option;
+        option.setTextDirection(direction);
+        option.setAlignment(Qt::AlignLeft);
+        layout.setTextOption(option);
+        QTextCharFormat shaping;
+        shaping.setFontStyleStrategy(
+            QFont::StyleStrategy(font.styleStrategy() & ~QFont::PreferNoShaping));
+        QList<QTextLayout::FormatRange> formats;
+        formats.reserve(qsizetype(shaped.size()));
+        for (const auto& [start, length] : shaped)
+            formats.append({int(start), int(length), shaping});
+        layout.setFormats(formats);
+        layout.setCacheEnabled(true);
+        const double leading = QFontMetricsF(font, device).leading();
+        height = -leading;
+        layout.beginLayout();
+        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+            l.setLineWidth(0x01000000);
+            height = std::ceil(height + leading);
+            l.setPosition(QPointF(0, height));
+            height += l.height();
+            width = std::max(width, l.naturalTextWidth());
+        }
+        layout.endLayout();
+    }
+
+    static QFont unshaped(QFont font) {
+        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
         return font;
-    QFont shaped = font;
-    shaped.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::PreferNoShaping));
-    return shaped;
+    }
+
+    // Where a line's left end stands from the box's left edge.
+    static double line_left(const QTextLine& line, const QRectF& box, int align) {
+        if (align & Qt::AlignRight)
+            return box.width() - line.horizontalAdvance();
+        if (align & Qt::AlignHCenter)
+            return (box.width() - line.horizontalAdvance()) / 2;
+        return 0;
+    }
+
+    // The ink of every glyph, in the layout's coordinates, each line placed
+    // as in `box`; empty when nothing is inked.
+    QRectF ink(const QRectF& box, int align) const {
+        QRectF all;
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            const double left = line_left(line, box, align);
+            for (const QGlyphRun& run : line.glyphRuns()) {
+                const QRawFont font = run.rawFont();
+                const QList<quint32> glyphs = run.glyphIndexes();
+                const QList<QPointF> at = run.positions();
+                for (qsizetype g = 0; g < glyphs.size() && g < at.size(); ++g) {
+                    const QRectF one =
+                        font.boundingRect(glyphs[g]).translated(at[g] + QPointF(left, 0));
+                    if (!one.isEmpty())
+                        all |= one;
+                }
+            }
+        }
+        return all;
+    }
+};
+
+}  // namespace
+
+std::vector<std::pair<qsizetype, qsizetype>> dw_text_shaped_runs(QStringView text) {
+    std::vector<std::pair<qsizetype, qsizetype>> runs;
+    if (all_unshaped_at_a_glance(text))
+        return runs;
+    // Each letter whole, so that one of two UTF-16 units is read by its
+    // script, not as two halves of none.
+    enum class kind { undecided, unshaped, shaped };
+    kind current = kind::undecided;
+    qsizetype run_start = 0;
+    for (qsizetype at = 0, next = 0; at < text.size(); at = next) {
+        char32_t letter_code = text[at].unicode();
+        next = at + 1;
+        if (text[at].isHighSurrogate() && next < text.size() && text[next].isLowSurrogate())
+            letter_code = QChar::surrogateToUcs4(text[at], text[next++]);
+        const QChar::Script script = QChar::script(letter_code);
+        if (of_no_script(script))
+            continue;
+        const kind letter = set_unshaped(script) ? kind::unshaped : kind::shaped;
+        if (letter == current)
+            continue;
+        // The signs before the first letter go with it; a run ends where a
+        // letter of the other kind begins.
+        if (current == kind::shaped)
+            runs.emplace_back(run_start, at - run_start);
+        if (letter == kind::shaped)
+            run_start = current == kind::undecided ? 0 : at;
+        current = letter;
+    }
+    if (current == kind::shaped)
+        runs.emplace_back(run_start, text.size() - run_start);
+    return runs;
 }
 
 void dw_draw_text(QPainter& p, const QRectF& box, int align, const QString& text) {
+    dw_draw_text(p, box, box, align, text);
+}
+
+void dw_draw_text(QPainter& p, const QRectF& box, const QRectF& room, int align,
+                  const QString& text) {
     if (text.isEmpty())
         return;
-    QRectF shown = box;
+    QRectF shown = room;
     if (p.hasClipping())
         shown &= p.clipBoundingRect();
     if (shown.isEmpty())
         return;
-    // A text that joins its letters is set in the font shaped, and the
-    // painter's font is given back after it.
-    std::optional<QFont> unshaped;
-    if (QFont font = dw_text_font(p.font(), text); font != p.font()) {
-        unshaped = p.font();
-        p.setFont(font);
+    // drawText's own clip is undone by QPainter::restore(): this one by a
+    // painter_scope (see there), made only for a text whose ink can pass its
+    // box.
+    std::optional<painter_scope> scope;
+    const auto clip_to_box = [&] {
+        scope.emplace(p);
+        p.setClipRect(room, Qt::IntersectClip);
+    };
+    const auto shaped = dw_text_shaped_runs(text);
+    if (!shaped.empty()) {
+        // The text is laid out once, whole, as the painter lays it (its
+        // direction, bidirectional runs in their order, tabs and line ends
+        // set as blanks on one line), each run shaped as its script needs,
+        // and only the clip cuts it.
+        const shaped_layout laid(one_line(text), p.font(), p.device(), p.layoutDirection(), shaped);
+        double top = 0;
+        if (align & Qt::AlignBottom)
+            top = box.height() - laid.height;
+        else if (align & Qt::AlignVCenter)
+            top = (box.height() - laid.height) / 2;
+        const QPointF origin(box.left(), box.top() + top);
+        const QRectF ink = laid.ink(box, align).translated(origin);
+        if (!ink.intersects(shown))
+            return;
+        if (!room.contains(ink))
+            clip_to_box();
+        if (laid.layout.lineCount() == 1) {
+            laid.layout.draw(
+                &p,
+                origin + QPointF(shaped_layout::line_left(laid.layout.lineAt(0), box, align), 0));
+        } else {
+            for (int i = 0; i < laid.layout.lineCount(); ++i) {
+                const QTextLine line = laid.layout.lineAt(i);
+                line.draw(&p, origin + QPointF(shaped_layout::line_left(line, box, align), 0));
+            }
+        }
+        return;
     }
-    const auto give_back = qScopeGuard([&] {
-        if (unshaped)
-            p.setFont(*unshaped);
-    });
-    // The text is laid out once, whole, as the painter lays it (bidirectional
-    // runs in their order, tabs and line ends set as blanks on one line), and
-    // only the clip cuts it.
+    // A text set letter by letter throughout is the painter's to lay out.
     const int flags = align | Qt::TextSingleLine | Qt::TextDontClip;
     const QRectF laid = p.boundingRect(box, flags, text);
     // A glyph may reach past its advance (the stroke of an italic letter, a
     // mark set over the letter before it), by at most the font's widest
     // bearing.
     const QFontMetricsF metrics(p.font(), p.device());
-    const double reach = std::max({0.0, -metrics.minLeftBearing(), -metrics.minRightBearing()});
-    const QRectF reached = laid.adjusted(-reach, 0, reach, 0);
-    if (!reached.intersects(shown))
+    const double widest = std::max({0.0, -metrics.minLeftBearing(), -metrics.minRightBearing()});
+    if (!laid.adjusted(-widest, 0, widest, 0).intersects(shown))
         return;
+    const QString line = one_line(text);
     if (!laid.intersects(shown)) {
         // Only ink past the advances could show: the text's own glyphs tell.
-        QString line = text;
-        for (QChar& c : line)
-            if (c == u'\t' || c == u'\r' || c == u'\n')
-                c = u' ';
         const QRectF ink =
             metrics.boundingRect(line).translated(laid.left(), laid.top() + metrics.ascent());
         if (!ink.intersects(shown))
             return;
     }
-    // drawText's own clip is undone by QPainter::restore(): this one by a
-    // painter_scope (see there).
-    std::optional<painter_scope> scope;
-    if (!box.contains(reached)) {
-        scope.emplace(p);
-        p.setClipRect(box, Qt::IntersectClip);
+    // How far the text's own ends reach past its advances: its first
+    // letter's left bearing and its last letter's right bearing, or, laid
+    // right to left, each end's either way.
+    const QChar first = line.front();
+    const QChar last = line.back();
+    double left_reach = -metrics.leftBearing(first);
+    double right_reach = -metrics.rightBearing(last);
+    if (p.layoutDirection() == Qt::RightToLeft) {
+        left_reach = std::max(left_reach, -metrics.leftBearing(last));
+        right_reach = std::max(right_reach, -metrics.rightBearing(first));
     }
+    QRectF reached = laid.adjusted(-std::max(0.0, left_reach), 0, std::max(0.0, right_reach), 0);
+    if (reached.top() < room.top() || reached.bottom() > room.bottom()) {
+        // A line is often taller than its cell, its letters' ink seldom: how
+        // high and how low the letters reach from the baseline.
+        const double baseline = laid.top() + metrics.ascent();
+        QRectF letters;
+        if (all_unshaped_at_a_glance(line)) {
+            for (const QChar c : line)
+                if (c != u' ')
+                    letters |= metrics.boundingRect(c);
+        } else {
+            letters = metrics.boundingRect(line);
+        }
+        reached.setTop(baseline + letters.top());
+        reached.setBottom(baseline + letters.bottom());
+    }
+    if (!room.contains(reached))
+        clip_to_box();
     p.drawText(box, flags, text);
 }
 
 void dw_text_measure::add(const QString& text) {
-    const bool joins = (font_.styleStrategy() & QFont::PreferNoShaping) != 0 && dw_text_joins(text);
-    if (joins && !shaped_)
-        shaped_.emplace(dw_text_font(font_, text));
-    widest_ = std::max(widest_, (joins ? *shaped_ : metrics_).horizontalAdvance(text));
+    const auto shaped = dw_text_shaped_runs(text);
+    const double width =
+        shaped.empty()
+            ? metrics_.horizontalAdvance(text)
+            : shaped_layout(one_line(text), font_, nullptr, Qt::LeftToRight, shaped).width;
+    widest_ = std::max(widest_, width);
 }
 
 double dw_text_measure::width() const {

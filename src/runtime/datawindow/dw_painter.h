@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QPainter;
 class QWidget;
@@ -26,16 +28,18 @@ struct dw_object;
 // How a list's text is set, on paper as on screen so that both show the
 // same glyphs: letter by letter, without the font's ligatures ("ﬁ" for
 // "fi"), so that the text a reader of a PDF finds and searches is the text
-// of the cell. Latin text needs no shaping to read right.
+// of the cell. Latin, Greek and Cyrillic need no shaping to read right; a
+// run of any other script is shaped (see dw_text_shaped_runs).
 constexpr QFont::StyleStrategy dw_text_strategy = QFont::PreferNoShaping;
 
-// Whether `text` holds a letter that joins its neighbours (Arabic, Syriac,
-// N'Ko, Mongolian): set letter by letter, such a text does not read, so it is
-// shaped whatever the font's strategy says.
-bool dw_text_joins(QStringView text);
-
-// `font` as `text` is set in it: shaped when the text joins its letters.
-QFont dw_text_font(const QFont& font, QStringView text);
+// The parts of `text` (start and length in UTF-16 units) that are shaped: each
+// run of letters of a script other than Latin, Greek and Cyrillic (Arabic
+// joins its letters, Burmese sets a vowel before the consonant it follows),
+// with the signs of no script of their own (spaces, digits, marks, joiners)
+// that stand among or after them. Signs before the first letter go with it;
+// a text of no letter at all is not shaped. Letters outside the first 65,536
+// code points (Adlam, Sogdian) are read whole.
+std::vector<std::pair<qsizetype, qsizetype>> dw_text_shaped_runs(QStringView text);
 
 // Where and how the definition's objects are drawn: the list control's
 // viewport or a printed page.
@@ -59,10 +63,10 @@ struct dw_paint_target {
 };
 
 // The width in pixels a cell needs to show the widest of the texts added
-// whole in one font: the text and the room the painter keeps free either
-// side of it. It reads nothing of a list, so that the thread that makes a
-// list's rows may measure them, with a font of its own (a font shared with
-// the window's thread is not to be used on two threads at once).
+// whole in one font, each laid out as dw_draw_text lays it out: the text and the room the painter
+// keeps free either side of it. It reads nothing of a list, so that the thread that makes a list's
+// rows may measure them, with a font of its own (a font shared with the window's thread is not to
+// be used on two threads at once).
 class dw_text_measure {
 public:
     explicit dw_text_measure(const QFont& font) : font_(font), metrics_(font) {}
@@ -73,22 +77,27 @@ public:
 private:
     QFont font_;
     QFontMetricsF metrics_;
-    // The metrics of the font shaped, for texts that join their letters.
-    std::optional<QFontMetricsF> shaped_;
     double widest_ = 0;
 };
 
 // Draws `text` on one line in `box`, placed as QPainter::drawText places it
 // by `align`, cut at the box's edges and at the painter's clip.
 //
-// The text is laid out whole, as the painter lays it out, and only the clip
-// cuts it: right-to-left and mixed texts keep their order, tabs and line
+// The text is laid out whole, as the painter lays it out (in its direction),
+// each run shaped as its script needs (see dw_text_shaped_runs), and only the
+// clip cuts it: right-to-left and mixed texts keep their order, tabs and line
 // ends stand as blanks. A PDF holds every text drawn as its text, clipped
 // away or not, and a reader of the file finds, copies and hears it: a text
 // that shows, even in part, is drawn whole, so that a search finds a name its
 // column cuts; a text of which nothing shows (a cell beyond the edge of a
-// printed window or page) is not drawn at all.
+// printed window or page) is not drawn at all. A clip costs a PDF a path
+// and a saved state: the text is clipped only where its own ink (its first
+// and last glyphs, as it stands, and its letters' height) can pass its box.
 void dw_draw_text(QPainter& p, const QRectF& box, int align, const QString& text);
+// The same, the text placed by `align` in `box` and cut at the edges of
+// `room`, a rectangle around the box whose margin the letters' ink may take.
+void dw_draw_text(QPainter& p, const QRectF& box, const QRectF& room, int align,
+                  const QString& text);
 
 // A property of an object for a row: a constant as it stands, an expression
 // evaluated by the store (an object without a name: the default before the

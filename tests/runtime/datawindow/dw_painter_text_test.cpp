@@ -10,11 +10,14 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -376,6 +379,164 @@ TEST(dw_draw_text, a_pdf_carries_the_whole_text_of_what_shows_and_nothing_else) 
                 rows.push_back(row);
         }
         EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    }
+}
+
+namespace {
+
+// A text whose script needs shaping to read: drawn by dw_draw_text in the
+// list's font, it stands as the whole text drawn shaped.
+struct shaped_sample {
+    const char* what;
+    QString text;
+};
+
+const shaped_sample shaped_samples[] = {
+    // Set letter by letter, each letter stands in its isolated form.
+    {"Arabic of dual-joining letters only", QStringLiteral(u"سيف بيني")},
+    // Beside Latin letters that have no ligature to take.
+    {"Arabic beside Latin", QStringLiteral(u"تعليق on the name")},
+    // The vowel sign E and the medial RA stand before the consonant they
+    // follow in the text.
+    {"Burmese", QStringLiteral(u"မြန်မာ ကျေးဇူး")},
+    // A consonant stacked under the one before it.
+    {"Tibetan", QStringLiteral(u"བོད་སྐད")},
+    // Letters outside the first 65,536 code points, which join.
+    {"Adlam", QStringLiteral(u"\U0001E900\U0001E923\U0001E924\U0001E922\U0001E925")},
+};
+
+// Whether some installed font draws every letter of `text` but spaces.
+bool some_font_draws(const QString& text) {
+    for (const uint c : text.toUcs4()) {
+        if (c == u' ' || (c >= u'a' && c <= u'z'))
+            continue;
+        bool drawn = false;
+        QFont font(QStringLiteral("DejaVu Sans"));
+        // The font Qt falls back on for the letter: the raw font of its glyph.
+        QTextLayout layout(QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun& run : layout.glyphRuns())
+            for (const quint32 glyph : run.glyphIndexes())
+                drawn = drawn || glyph != 0;
+        if (!drawn)
+            return false;
+    }
+    return true;
+}
+
+QImage drawn(const std::function<void(QPainter&, const QRect&)>& draw) {
+    QImage image(700, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    draw(painter, QRect(10, 5, 680, 50));
+    painter.end();
+    return image;
+}
+
+int differing_pixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return -1;
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differ += a.pixel(x, y) != b.pixel(x, y);
+    return differ;
+}
+
+QFont list_font() {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(18);
+    font.setStyleStrategy(dw_text_strategy);
+    return font;
+}
+
+QFont shaped_font() {
+    QFont font = list_font();
+    font.setStyleStrategy(QFont::PreferDefault);
+    return font;
+}
+
+}  // namespace
+
+TEST(dw_draw_text, a_script_that_needs_shaping_is_shaped_wherever_it_stands) {
+    QStringList untried;
+    for (const shaped_sample& s : shaped_samples) {
+        SCOPED_TRACE(s.what);
+        if (!some_font_draws(s.text)) {
+            untried << QString::fromLatin1(s.what);
+            continue;
+        }
+        for (const int align : {int(Qt::AlignLeft), int(Qt::AlignRight)}) {
+            SCOPED_TRACE(align == Qt::AlignLeft ? "aligned left" : "aligned right");
+            const auto whole = [&](const QFont& font) {
+                return drawn([&](QPainter& p, const QRect& box) {
+                    p.setFont(font);
+                    p.drawText(box, align | Qt::AlignVCenter | Qt::TextSingleLine, s.text);
+                });
+            };
+            const QImage shaped = whole(shaped_font());
+            const QImage got = drawn([&](QPainter& p, const QRect& box) {
+                p.setFont(list_font());
+                dw_draw_text(p, box, align | Qt::AlignVCenter, s.text);
+            });
+            EXPECT_EQ(differing_pixels(got, shaped), 0)
+                << differing_pixels(got, whole(list_font())) << " pixels off the text unshaped";
+        }
+    }
+    if (!untried.isEmpty())
+        GTEST_SKIP() << "no installed font draws " << untried.join(u", ").toStdString();
+}
+
+TEST(dw_draw_text, latin_greek_and_cyrillic_take_no_ligature_in_any_text) {
+    if (!test::has_program(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "pdftotext is not installed";
+    struct Case {
+        const char* what;
+        QString text;
+        QStringList words;  // as a reader of the PDF finds them
+    };
+    const Case cases[] = {
+        {"Latin alone",
+         QStringLiteral("office flow affine fluffy file"),
+         {"office", "flow", "affine", "fluffy", "file"}},
+        {"Latin among Arabic",
+         QStringLiteral(u"تعليق office flow affine مكتبة fluffy file"),
+         {"office", "flow", "affine", "fluffy", "file"}},
+        {"Latin with a zero-width joiner",
+         QStringLiteral(u"office\u200Dflow affine"),
+         {"office", "flow", "affine"}},
+        {"Greek and Cyrillic among Hebrew",
+         QStringLiteral(u"עברית office ελληνικά file русский fluffy"),
+         {"office", "file", "fluffy"}},
+    };
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString pdf = out.filePath(QStringLiteral("words.pdf"));
+        {
+            QPdfWriter writer(pdf);
+            writer.setResolution(pdf_dpi);
+            QPainter painter(&writer);
+            painter.scale(pdf_scale, pdf_scale);
+            painter.setFont(list_font());
+            dw_draw_text(painter, QRectF(10, 10, 700, 40), Qt::AlignLeft | Qt::AlignVCenter,
+                         c.text);
+        }
+        const std::optional<QStringList> pages = test::pdf_page_texts(pdf);
+        ASSERT_TRUE(pages.has_value());
+        const QString text = pages->join(u'\n');
+        for (const QString& word : c.words)
+            EXPECT_TRUE(text.contains(word)) << word.toStdString() << " in " << text.toStdString();
+        // The Latin ligatures "ﬀ" to "ﬆ".
+        EXPECT_EQ(std::count_if(
+                      text.begin(), text.end(),
+                      [](QChar ch) { return ch.unicode() >= 0xFB00 && ch.unicode() <= 0xFB06; }),
+                  0)
+            << "ligatures in " << text.toStdString();
     }
 }
 

@@ -882,10 +882,10 @@ TEST(dw_report, a_file_the_disk_cuts_stops_the_job_within_a_few_pages_and_says_w
     };
     int32_t result = 0;
     {
-        // A quarter of the document: the pages' content comes before the
-        // fonts, so the cut falls a quarter of the way or later, well
-        // before the middle.
-        test::file_size_limit full(static_cast<rlim_t>(size / 4));
+        // A sixth of the document: the pages' content comes before the
+        // fonts, so the cut falls a sixth of the way or later, well before
+        // the middle.
+        test::file_size_limit full(static_cast<rlim_t>(size / 6));
         if (!full.holds()) {
             dw_report::set_part_opener_for_test({});
             GTEST_SKIP() << "no file size limit can be set";
@@ -896,7 +896,7 @@ TEST(dw_report, a_file_the_disk_cuts_stops_the_job_within_a_few_pages_and_says_w
     EXPECT_EQ(result, -1);
     EXPECT_EQ(report.failure(), QString::fromLocal8Bit(std::strerror(EFBIG)));
     EXPECT_GT(furthest, 0);
-    EXPECT_LE(furthest, 20) << "of 40 pages, with the cut at a quarter of " << size << " bytes";
+    EXPECT_LE(furthest, 20) << "of 40 pages, with the cut at a sixth of " << size << " bytes";
     EXPECT_EQ(bytes_of(file), "old");
     EXPECT_EQ(files_in(dir), QStringList{"list.pdf"});
 }
@@ -987,11 +987,11 @@ TEST(dw_report, a_pdf_that_cannot_fit_is_written_again_only_where_its_parts_took
                   QStringLiteral("compute(band=header expression=\"page()\" x=\"700\" y=\"8\" "
                                  "height=\"56\" width=\"200\" name=page_number )\r\n"))),
               1);
-    fill(store, 62 * 39 + 1);
+    fill(store, 62 * 59 + 1);
     painted_pages provider(store);
     const dw_view_link link = store.set_view_provider(provider);
     dw_report& report = provider.report();
-    ASSERT_EQ(report.page_count(), 40);
+    ASSERT_EQ(report.page_count(), 60);
 
     const std::optional<job_room> room = room_of(report);
     ASSERT_TRUE(room);
@@ -1058,8 +1058,8 @@ TEST(dw_report, a_pdf_that_cannot_fit_is_written_again_only_where_its_parts_took
         const auto again_from = std::find(told.begin(), told.end(), std::pair{true, 1});
         EXPECT_EQ(again_from != told.end(), c.again);
         if (c.result == 1) {
-            EXPECT_EQ(pdf_pages(file), 40);
-            EXPECT_EQ(told.back(), std::pair(c.again, 40));
+            EXPECT_EQ(pdf_pages(file), 60);
+            EXPECT_EQ(told.back(), std::pair(c.again, 60));
         } else {
             EXPECT_EQ(report.failure(), QString::fromLocal8Bit(std::strerror(c.reason)));
             EXPECT_EQ(bytes_of(file), "old");
