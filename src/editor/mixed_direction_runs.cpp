@@ -1,5 +1,7 @@
 #include "mixed_direction_runs.h"
 
+#include "editor/scintilla_text.h"
+
 #include <Qsci/qsciscintillabase.h>
 
 #include <QByteArray>
@@ -22,16 +24,6 @@ constexpr long all_style_bits = 0xFF;
 long ask(const QsciScintillaBase& window, unsigned int msg, unsigned long wparam = 0,
          long lparam = 0) {
     return window.SendScintilla(msg, wparam, lparam);
-}
-
-// The document's bytes from `start` to `end`.
-QByteArray range_bytes(const QsciScintillaBase& window, long start, long end) {
-    if (end <= start)
-        return {};
-    QByteArray bytes(end - start + 1, '\0');
-    window.SendScintilla(sci::SCI_GETTEXTRANGE, start, end, bytes.data());
-    bytes.chop(1);
-    return bytes;
 }
 
 // The style of each byte from `start` to `end`.

@@ -19,16 +19,6 @@ long ask(const QsciScintillaBase& window, unsigned int msg, unsigned long wparam
     return window.SendScintilla(msg, wparam, 0L);
 }
 
-// The document's bytes from `start` to `end`, zero bytes included.
-QByteArray range_bytes(const QsciScintillaBase& window, long start, long end) {
-    if (end <= start)
-        return {};
-    QByteArray bytes(end - start + 1, '\0');
-    window.SendScintilla(sci::SCI_GETTEXTRANGE, start, end, bytes.data());
-    bytes.chop(1);
-    return bytes;
-}
-
 QByteArray line_end(const QsciScintillaBase& window) {
     switch (ask(window, sci::SCI_GETEOLMODE)) {
         case sci::SC_EOL_CR:
@@ -41,6 +31,15 @@ QByteArray line_end(const QsciScintillaBase& window) {
 }
 
 }  // namespace
+
+QByteArray range_bytes(const QsciScintillaBase& window, long start, long end) {
+    if (end <= start)
+        return {};
+    QByteArray bytes(end - start + 1, '\0');
+    window.SendScintilla(sci::SCI_GETTEXTRANGE, start, end, bytes.data());
+    bytes.chop(1);
+    return bytes;
+}
 
 long send_text_buffer(QsciScintillaBase& window, unsigned int msg, unsigned long wparam,
                       QString& text) {

@@ -14,6 +14,9 @@ namespace tarnvik {
 long send_text_buffer(QsciScintillaBase& window, unsigned int msg, unsigned long wparam,
                       QString& text);
 
+// The document's bytes from `start` to `end`, zero bytes included.
+QByteArray range_bytes(const QsciScintillaBase& window, long start, long end);
+
 // The selection's bytes as the component copies them (several ranges in
 // their order; a rectangle's ranges line by line, each followed by a line
 // end of the document's mode; nothing when every range is empty), zero

@@ -134,6 +134,23 @@ inline std::optional<std::vector<pdf_word>> pdf_words(const QString& path) {
     return words;
 }
 
+// A PDF file in qpdf's editable form (every stream uncompressed, no object
+// streams), as Latin-1 text. None when qpdf cannot read the file.
+inline std::optional<QString> pdf_editable_form(const QString& path) {
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return std::nullopt;
+    const QString editable = dir.filePath(QStringLiteral("editable.pdf"));
+    if (!run_program(
+            QStringLiteral("qpdf"),
+            {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), path, editable}))
+        return std::nullopt;
+    QFile in(editable);
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromLatin1(in.readAll());
+}
+
 // Every word of a PDF file's text layer, on its page or off it: pdftotext
 // leaves out what lies outside a page, which other readers (a text export, a
 // screen reader's) keep, so each page is made large enough for all before it
@@ -145,16 +162,10 @@ inline std::optional<std::vector<pdf_word>> pdf_words_on_and_off_the_page(const 
         return std::nullopt;
     // qpdf's editable form, whose boxes can be changed as text and whose
     // offsets fix-qdf then sets right.
+    const std::optional<QString> pdf = pdf_editable_form(path);
+    if (!pdf)
+        return std::nullopt;
     const QString editable = dir.filePath(QStringLiteral("editable.pdf"));
-    if (!run_program(
-            QStringLiteral("qpdf"),
-            {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), path, editable}))
-        return std::nullopt;
-    QFile in(editable);
-    if (!in.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QString pdf = QString::fromLatin1(in.readAll());
-    in.close();
     static const QRegularExpression box(
         QStringLiteral("/(MediaBox|CropBox)\\s*\\[\\s*([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)\\s+"
                        "([-0-9.]+)\\s*\\]"));
@@ -162,7 +173,7 @@ inline std::optional<std::vector<pdf_word>> pdf_words_on_and_off_the_page(const 
     std::optional<double> page_top;
     QString widened;
     qsizetype from = 0;
-    QRegularExpressionMatchIterator boxes = box.globalMatch(pdf);
+    QRegularExpressionMatchIterator boxes = box.globalMatch(*pdf);
     while (boxes.hasNext()) {
         const QRegularExpressionMatch m = boxes.next();
         if (page_top && *page_top != m.captured(5).toDouble())
@@ -170,13 +181,13 @@ inline std::optional<std::vector<pdf_word>> pdf_words_on_and_off_the_page(const 
         page_top = m.captured(5).toDouble();
         if (m.captured(2).toDouble() != 0)
             return std::nullopt;
-        widened += pdf.mid(from, m.capturedStart() - from);
+        widened += pdf->mid(from, m.capturedStart() - from);
         widened += QStringLiteral("/%1 [ %2 %2 %3 %3 ]").arg(m.captured(1)).arg(-far).arg(far);
         from = m.capturedEnd();
     }
     if (!page_top)
         return std::nullopt;
-    widened += pdf.mid(from);
+    widened += pdf->mid(from);
     const auto fixed = [&]() -> std::optional<QByteArray> {
         QFile out(editable);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
@@ -254,18 +265,10 @@ inline bool qpdf_accepts(const QString& path) {
 // of a PDF file, as qpdf's editable form writes it out uncompressed. None when
 // qpdf cannot read the file.
 inline std::optional<std::vector<int>> pdf_clip_counts(const QString& path) {
-    QTemporaryDir dir;
-    if (!dir.isValid())
+    const std::optional<QString> editable = pdf_editable_form(path);
+    if (!editable)
         return std::nullopt;
-    const QString editable = dir.filePath(QStringLiteral("editable.pdf"));
-    if (!run_program(
-            QStringLiteral("qpdf"),
-            {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), path, editable}))
-        return std::nullopt;
-    QFile in(editable);
-    if (!in.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QString pdf = QString::fromLatin1(in.readAll());
+    const QString& pdf = *editable;
     // qpdf marks each page's content stream with a comment naming its page.
     static const QRegularExpression page_start(QStringLiteral("%% Contents for page \\d+"));
     static const QRegularExpression clip(QStringLiteral("(?<![A-Za-z*])W\\*?\\s+n(?![A-Za-z])"));

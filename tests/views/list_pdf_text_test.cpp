@@ -487,9 +487,15 @@ TEST_F(list_pdf_text_test, a_pdf_s_latin_words_are_their_own_letters_beside_ever
             print_to(pdf);
         else
             ASSERT_EQ(list.SaveAs(pdf, dw_save_type::pdf), 1);
-        const std::optional<QStringList> pages = test::pdf_page_texts(pdf);
-        ASSERT_TRUE(pages.has_value());
-        const QString text = pages->join(u'\n');
+        // Read on and off the page: a comment laid left to right, as on the
+        // screen, may run past the paper's edge, and is still the file's text.
+        const std::optional<std::vector<test::pdf_word>> words =
+            test::pdf_words_on_and_off_the_page(pdf);
+        ASSERT_TRUE(words.has_value());
+        QStringList read;
+        for (const test::pdf_word& w : *words)
+            read << w.text;
+        const QString text = read.join(u' ');
         for (const char* word : {"office", "flow", "affine", "fluffy", "file"})
             EXPECT_TRUE(text.contains(QString::fromLatin1(word))) << word << " in\n"
                                                                   << text.toStdString();
