@@ -63,10 +63,11 @@ struct dw_paint_target {
 };
 
 // The width in pixels a cell needs to show the widest of the texts added
-// whole in one font, each laid out as dw_draw_text lays it out: the text and the room the painter
-// keeps free either side of it. It reads nothing of a list, so that the thread that makes a list's
-// rows may measure them, with a font of its own (a font shared with the window's thread is not to
-// be used on two threads at once).
+// whole in one font, each laid out as dw_draw_text lays it out: the text and
+// the room the painter keeps free either side of it. It reads nothing of a
+// list, so that the thread that makes a list's rows may measure them, with a
+// font of its own (a font shared with the window's thread is not to be used
+// on two threads at once).
 class dw_text_measure {
 public:
     explicit dw_text_measure(const QFont& font) : font_(font), metrics_(font) {}
