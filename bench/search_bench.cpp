@@ -253,14 +253,14 @@ void BM_cancel_stretch_search(benchmark::State& state) {
     bench::measure_ask_stretches(
         state,
         [&](const std::function<bool()>& ask) {
-            library.emplace();
             scan = search_scan_worker::read_library(*library, 1, lib->path, QStringLiteral("lib"),
                                                     QString(), ask);
             return scan && !scan->stopped && scan->rows > 0;
         },
         [&] {
             scan.reset();
-            library.reset();
+            // Made with the sheet's worker, before its reads.
+            library.emplace();
         });
 }
 

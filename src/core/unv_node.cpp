@@ -155,7 +155,10 @@ int16_t unv_node::parse_rows_while_still_wanted(std::vector<s_libentry>& astr_li
     // their names: rows that grow the array as they come move hundreds of
     // thousands of rows at once, in a step no Cancel can enter. A million
     // records take a while to count too: the count asks as the making does,
-    // told that no node is made yet.
+    // told that no node is made yet. The room is asked in large pages: a
+    // million rows are hundreds of megabytes, written once here and let go
+    // of at once by their list, and in small pages both cost the reading
+    // thread stretches of tens of milliseconds on a busy machine.
     std::size_t rows = 0;
     for (int32_t i = 0; i < ii_cnt && !stopped; ++i)
         read_node_entries<false>(
@@ -166,7 +169,7 @@ int16_t unv_node::parse_rows_while_still_wanted(std::vector<s_libentry>& astr_li
             });
     if (stopped)
         return 0;
-    astr_libentry.reserve(rows);
+    reserve_in_large_pages(astr_libentry, rows);
     for (int32_t i = 0; i < ii_cnt && !stopped; ++i) {
         const byte_view node(iblb_node[static_cast<std::size_t>(i)]);
         read_node_entries(node, form, [&](const node_entry& read) {

@@ -15,7 +15,7 @@ namespace tarnvik {
 library_scan::library_scan() = default;
 library_scan::~library_scan() = default;
 
-search_scan_worker::search_scan_worker() {
+search_scan_worker::search_scan_worker() : library_(std::make_unique<unv_library>()) {
     qRegisterMetaType<std::shared_ptr<tarnvik::library_scan>>();
 }
 
@@ -56,8 +56,6 @@ void search_scan_worker::scan(quint64 run, const QString& path, const QString& n
         emit scanned(std::move(skipped));
         return;
     }
-    if (!library_)
-        library_ = std::make_unique<unv_library>();
     auto result = read_library(*library_, run, path, name, pattern, still_wanted);
     if (read_hook)
         read_hook(*result);
@@ -128,17 +126,22 @@ std::shared_ptr<library_scan> search_scan_worker::read_library(
 
     const bool whole = entries.size() <= static_cast<std::size_t>(slice_rows);
     std::vector<s_libentry> part;
-    for (std::size_t first = 0; first < entries.size(); first += slice_rows) {
+    // The slices are cut from the directory's end, each slice's rows let go
+    // of as they move out: a million rows moved out and let go of at once,
+    // behind the last question, take tens of milliseconds no Cancel enters.
+    // The slices are put in the directory's order at the end.
+    const std::size_t slices = (entries.size() + slice_rows - 1) / slice_rows;
+    for (std::size_t left = slices; left > 0; --left) {
         if (!wanted())
             return stop();
         auto slice = std::make_unique<uds_libraryobjects>();
         if (whole) {
             slice->of_set_entries(entries);
         } else {
-            const auto begin = entries.begin() + static_cast<std::ptrdiff_t>(first);
-            const auto end = entries.begin() + static_cast<std::ptrdiff_t>(
-                                                   std::min(entries.size(), first + slice_rows));
-            part.assign(std::make_move_iterator(begin), std::make_move_iterator(end));
+            const auto begin =
+                entries.begin() + static_cast<std::ptrdiff_t>((left - 1) * slice_rows);
+            part.assign(std::make_move_iterator(begin), std::make_move_iterator(entries.end()));
+            entries.erase(begin, entries.end());
             slice->of_set_entries(part);
         }
         if (!pattern.isEmpty())
@@ -149,6 +152,7 @@ std::shared_ptr<library_scan> search_scan_worker::read_library(
         result->rows += rows;
         result->slices.push_back(std::move(slice));
     }
+    std::reverse(result->slices.begin(), result->slices.end());
     QThread* const ui_thread =
         QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr;
     // The slices are handed to the user-interface thread, which appends them

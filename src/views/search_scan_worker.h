@@ -102,7 +102,10 @@ signals:
 
 private:
     std::atomic<uint64_t> cancelled_{0};
-    std::unique_ptr<unv_library> library_;  // made on the worker's thread
+    // Made with the worker, on the window's thread: the first library object
+    // of a process reads the system's time zone, tens of milliseconds that
+    // would come before a read's first question of its Cancel.
+    std::unique_ptr<unv_library> library_;
 };
 
 }  // namespace tarnvik

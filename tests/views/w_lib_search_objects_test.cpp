@@ -1337,6 +1337,18 @@ TEST(search_scan_worker, a_large_library_comes_in_slices) {
     const QString path = test::write_file(dir, "big.pbl", library_of(names));
     const QString junk = test::write_file(dir, "junk.pbl", QByteArray(2048, 'j'));
     unv_library library;
+    // The slices list the rows in the directory's own order, as a read of
+    // the directory alone gives them.
+    QStringList directory;
+    {
+        unv_library alone;
+        std::vector<s_libentry> entries;
+        ASSERT_EQ(alone.uf_set_filename(path), 1);
+        ASSERT_EQ(alone.uf_librarydirectory(entries), 1);
+        for (const s_libentry& entry : entries)
+            directory << entry.s_objectname;
+        ASSERT_EQ(directory.size(), names.size());
+    }
     struct Case {
         QString pattern;
         std::function<bool(const QString&)> matches;
@@ -1371,9 +1383,8 @@ TEST(search_scan_worker, a_large_library_comes_in_slices) {
             listed << target.GetItemString(row, QStringLiteral("objectname"));
             ASSERT_EQ(target.GetItemString(row, QStringLiteral("filename")), path);
         }
-        listed.sort();
         QStringList expected;
-        for (const QString& name : names)
+        for (const QString& name : directory)
             if (k.matches(name))
                 expected << name;
         EXPECT_EQ(listed.join(QLatin1Char('\n')).toStdString(),
