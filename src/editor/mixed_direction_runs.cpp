@@ -6,8 +6,15 @@
 
 #include <QByteArray>
 #include <QChar>
+#include <QColor>
 #include <QEvent>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPalette>
 #include <QString>
+#include <QTextLayout>
+#include <QWidget>
 #include <algorithm>
 #include <vector>
 
@@ -123,16 +130,193 @@ line_characters characters_of(const QByteArray& bytes) {
     return line;
 }
 
+// A run of one style the component cuts into pieces, measured each by
+// itself, from this many bytes on.
+constexpr qsizetype longest_whole_run = 300;
+
+// Whether the component cannot lay out the line of `bytes` with `styles`,
+// its runs joined: its first strong letter is right to left, so that the
+// component measures it the other way round and does not draw it, or the
+// run that holds its first right-to-left letter is long enough to be cut
+// into pieces measured by themselves.
+bool laid_out_wrongly(const QByteArray& bytes, const QByteArray& styles) {
+    if (!may_hold_right_to_left(bytes))
+        return false;
+    const line_characters characters = characters_of(bytes);
+    if (characters.first_right_to_left < 0)
+        return false;
+    if (characters.text.isRightToLeft())
+        return true;
+    qsizetype run = characters.offsets[characters.first_right_to_left];
+    while (run > 0 && styles[run - 1] == styles[run])
+        --run;
+    return bytes.size() - run >= longest_whole_run;
+}
+
+// A style's colour, which the component keeps as 0xBBGGRR.
+QColor style_colour(long bgr) {
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+// A style's font as the component makes it.
+QFont style_font(const QsciScintillaBase& window, unsigned long style) {
+    QByteArray family(256, '\0');
+    window.SendScintilla(sci::SCI_STYLEGETFONT, style, family.data());
+    QFont font(QString::fromUtf8(family.constData()));
+    font.setPointSizeF(ask(window, sci::SCI_STYLEGETSIZEFRACTIONAL, style) / 100.0);
+    font.setWeight(static_cast<QFont::Weight>(
+        std::clamp<long>(ask(window, sci::SCI_STYLEGETWEIGHT, style), 1, 1000)));
+    font.setItalic(ask(window, sci::SCI_STYLEGETITALIC, style) != 0);
+    return font;
+}
+
+// The lines of the window that the component lays out wrongly, drawn over
+// its paint as one paragraph left to right, as the painter lays a text, in
+// their styles' fonts and colours. A child of the window's viewport, over
+// it, that lets every mouse event through: it paints wherever the viewport
+// paints, after it.
+class lines_drawn_over : public QWidget {
+public:
+    lines_drawn_over(QsciScintillaBase& window) : QWidget(window.viewport()), window_(window) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(window.viewport()->rect());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void draw_line(QPainter& painter, long line, int text_left);
+
+    QsciScintillaBase& window_;
+};
+
+void lines_drawn_over::paintEvent(QPaintEvent*) {
+    const long lines = ask(window_, sci::SCI_GETLINECOUNT);
+    const long first_shown = ask(window_, sci::SCI_GETFIRSTVISIBLELINE);
+    const long shown = ask(window_, sci::SCI_LINESONSCREEN) + 1;
+    const long start = ask(window_, sci::SCI_POSITIONFROMLINE,
+                           ask(window_, sci::SCI_DOCLINEFROMVISIBLE, first_shown));
+    const long last =
+        std::min(lines - 1, ask(window_, sci::SCI_DOCLINEFROMVISIBLE, first_shown + shown - 1));
+    if (!may_hold_right_to_left(
+            range_bytes(window_, start, ask(window_, sci::SCI_GETLINEENDPOSITION, last))))
+        return;
+    int text_left = static_cast<int>(ask(window_, sci::SCI_GETMARGINLEFT));
+    for (unsigned long margin = 0;
+         margin < static_cast<unsigned long>(ask(window_, sci::SCI_GETMARGINS)); ++margin)
+        text_left += static_cast<int>(ask(window_, sci::SCI_GETMARGINWIDTHN, margin));
+    QPainter painter(this);
+    for (long shown_line = first_shown; shown_line < first_shown + shown; ++shown_line) {
+        const long line = ask(window_, sci::SCI_DOCLINEFROMVISIBLE, shown_line);
+        if (line >= lines)
+            break;
+        // A wrapped line's later rows show the same line again.
+        if (shown_line > first_shown &&
+            line == ask(window_, sci::SCI_DOCLINEFROMVISIBLE, shown_line - 1))
+            continue;
+        draw_line(painter, line, text_left);
+    }
+}
+
+void lines_drawn_over::draw_line(QPainter& painter, long line, int text_left) {
+    const long start = ask(window_, sci::SCI_POSITIONFROMLINE, line);
+    const long end = ask(window_, sci::SCI_GETLINEENDPOSITION, line);
+    const QByteArray bytes = range_bytes(window_, start, end);
+    const QByteArray styles = range_styles(window_, start, end);
+    if (!laid_out_wrongly(bytes, styles))
+        return;
+    const line_characters characters = characters_of(bytes);
+    const auto text_index = [&](qsizetype byte) {
+        const auto character =
+            std::lower_bound(characters.offsets.begin(), characters.offsets.end(), byte) -
+            characters.offsets.begin();
+        return character < static_cast<qsizetype>(characters.text_at.size())
+                   ? characters.text_at[character]
+                   : characters.text.size();
+    };
+    const int top = static_cast<int>(ask(window_, sci::SCI_POINTYFROMPOSITION, 0, start));
+    const int height = static_cast<int>(ask(window_, sci::SCI_TEXTHEIGHT, line));
+    const int left = static_cast<int>(ask(window_, sci::SCI_POINTXFROMPOSITION, 0, start));
+    const QRect band(text_left, top, width() - text_left, height);
+
+    // The line's ground, as the component lays it under the line: the
+    // caret's line has a colour of its own where it is shown.
+    const long caret_line =
+        ask(window_, sci::SCI_LINEFROMPOSITION, ask(window_, sci::SCI_GETCURRENTPOS));
+    const bool caret_band = ask(window_, sci::SCI_GETCARETLINEVISIBLE) != 0 && caret_line == line;
+    const long ground = ask(window_, sci::SCI_STYLEGETBACK, sci::STYLE_DEFAULT);
+    painter.save();
+    painter.setClipRect(band);
+    painter.fillRect(band,
+                     style_colour(caret_band ? ask(window_, sci::SCI_GETCARETLINEBACK) : ground));
+
+    // Each style run takes its style's font and colours; the selection is
+    // shown in the window's colours for it.
+    QList<QTextLayout::FormatRange> formats;
+    qreal ascent = 0;
+    for (qsizetype at = 0; at < styles.size();) {
+        qsizetype to = at + 1;
+        while (to < styles.size() && styles[to] == styles[at])
+            ++to;
+        const auto style = static_cast<unsigned char>(styles[at]);
+        QTextLayout::FormatRange range;
+        range.start = text_index(at);
+        range.length = text_index(to) - range.start;
+        const QFont font = style_font(window_, style);
+        ascent = std::max(ascent, QFontMetricsF(font, this).ascent());
+        range.format.setFont(font);
+        range.format.setForeground(style_colour(ask(window_, sci::SCI_STYLEGETFORE, style)));
+        const long back = ask(window_, sci::SCI_STYLEGETBACK, style);
+        if (back != ground && !caret_band)
+            range.format.setBackground(style_colour(back));
+        formats.append(range);
+        at = to;
+    }
+    const long selection_start = std::max(start, ask(window_, sci::SCI_GETSELECTIONSTART));
+    const long selection_end = std::min(end, ask(window_, sci::SCI_GETSELECTIONEND));
+    if (selection_start < selection_end) {
+        QTextLayout::FormatRange range;
+        range.start = text_index(selection_start - start);
+        range.length = text_index(selection_end - start) - range.start;
+        range.format.setBackground(window_.palette().color(QPalette::Highlight));
+        range.format.setForeground(window_.palette().color(QPalette::HighlightedText));
+        formats.append(range);
+    }
+    const QFont ground_font = style_font(window_, sci::STYLE_DEFAULT);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setTabStopDistance(ask(window_, sci::SCI_GETTABWIDTH) *
+                              QFontMetricsF(ground_font, this).horizontalAdvance(QLatin1Char(' ')));
+    QTextLayout layout(characters.text, ground_font, this);
+    layout.setTextOption(option);
+    layout.setFormats(formats);
+    layout.beginLayout();
+    QTextLine laid = layout.createLine();
+    layout.endLayout();
+    if (laid.isValid())
+        layout.draw(&painter, QPointF(left, top + ascent - laid.ascent()));
+    painter.restore();
+}
+
 }  // namespace
 
 mixed_direction_runs::mixed_direction_runs(QsciScintillaBase& window)
-    : QObject(&window), window_(window) {
-    window_.viewport()->installEventFilter(this);
+    : QObject(&window), window_(window), viewport_(window.viewport()) {
+    viewport_->installEventFilter(this);
+    over_ = new lines_drawn_over(window);
 }
 
 bool mixed_direction_runs::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Paint && watched == window_.viewport())
+    // The viewport as it was made: its events go on while the window goes.
+    if (watched != viewport_)
+        return false;
+    if (event->type() == QEvent::Paint)
         join_shown_lines();
+    else if (event->type() == QEvent::Resize)
+        over_->setGeometry(viewport_->rect());
     return false;
 }
 
@@ -182,7 +366,9 @@ void mixed_direction_runs::join_line(long line) {
     if (!may_hold_right_to_left(bytes))
         return;
     const line_characters characters = characters_of(bytes);
-    if (characters.first_right_to_left < 0)
+    // A line laid right to left is drawn over the component's paint, in
+    // its own styles (see lines_drawn_over).
+    if (characters.first_right_to_left < 0 || characters.text.isRightToLeft())
         return;
     const qsizetype first_rtl = characters.offsets[characters.first_right_to_left];
     const QByteArray styles = range_styles(window_, start, end);

@@ -3,6 +3,7 @@
 #include <QObject>
 
 class QsciScintillaBase;
+class QWidget;
 
 namespace tarnvik {
 
@@ -21,16 +22,19 @@ namespace tarnvik {
 // over "office". A run that ends its line has nothing after it to draw over,
 // and one whose first strong letter is left to right is laid out as the
 // painter lays it; so the run begins at the last run start before the first
-// right-to-left letter from which the line's text is laid left to right (at
-// the line's start when there is none) and takes the style of the run that
-// began there. A line whose first right-to-left run ends the line keeps its
-// styles: nothing after that run is drawn over it.
+// right-to-left letter from which the line's text is laid left to right
+// and takes the style of the run that began there. A line whose first right-to-left run ends the
+// line keeps its styles: nothing after that run is drawn over it.
 //
-// What styles cannot mend: a run of 300 bytes or more the component cuts
-// into pieces of about 100 bytes at blanks and measures each by itself, and
-// a line whose first strong letter is right to left it measures the other
-// way round, so that one ending right to left is as wide as nothing there
-// and is not drawn.
+// What styles cannot mend is drawn over the component's paint: a run of 300
+// bytes or more the component cuts into pieces of about 100 bytes at blanks
+// and measures each by itself, and a line whose first strong letter is right
+// to left it measures the other way round, so that it is as wide as nothing
+// there and is not drawn. Such a line is drawn whole, left to right as the
+// painter lays a text, in its styles' fonts and colours, on the line's ground
+// (the caret's line's where it is shown), its selection in the window's
+// colours. The caret and the mouse still find their places in it by the
+// component's measure.
 //
 // The lexer writes its styles again whenever it styles a line once more, so
 // the runs are joined before every paint of the window, for the lines it
@@ -51,6 +55,8 @@ private:
     void join_line(long line);
 
     QsciScintillaBase& window_;
+    QWidget* viewport_;        // the window's, whose paints are watched
+    QWidget* over_ = nullptr;  // draws the lines the component lays out wrongly
 };
 
 }  // namespace tarnvik

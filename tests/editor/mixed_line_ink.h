@@ -1,7 +1,8 @@
 #pragma once
 
 // The pixels of a line of an edit window against those of the same text
-// behind "//" on the line below it: a line comment, which the component draws
+// behind "//" (or another prefix) on the line below it: a line comment, or a
+// line whose first strong letter is the prefix's, which the component draws
 // whole.
 
 #include <Qsci/qsciscintillabase.h>
@@ -40,9 +41,18 @@ struct ink_match {
 };
 
 inline ink_match match_behind_slashes(QsciScintillaBase& editor, int line, int comment,
-                                      int right = std::numeric_limits<int>::max()) {
-    // The caret stands apart from both lines.
-    editor.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+                                      int right = std::numeric_limits<int>::max(),
+                                      const QString& prefix = QStringLiteral("//"),
+                                      bool caret_on_line = false) {
+    // The caret stands apart from both lines, or at the line's start, drawn
+    // with no width (its own ink is no letter's).
+    if (caret_on_line) {
+        editor.SendScintilla(QsciScintillaBase::SCI_SETCARETWIDTH, 0UL);
+        editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
+                             editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line));
+    } else {
+        editor.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    }
     settle();
     const QImage image = editor.viewport()->grab().toImage();
     const auto top = [&](int n) {
@@ -59,7 +69,7 @@ inline ink_match match_behind_slashes(QsciScintillaBase& editor, int line, int c
     // below reach into.
     const int height =
         static_cast<int>(editor.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, line)) - 1;
-    // The width of "//" in the comment's font.
+    // The width of the prefix in the comment's font.
     const unsigned long style = static_cast<unsigned long>(editor.SendScintilla(
         QsciScintillaBase::SCI_GETSTYLEAT,
         editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, comment)));
@@ -68,8 +78,8 @@ inline ink_match match_behind_slashes(QsciScintillaBase& editor, int line, int c
     QFont font(QString::fromUtf8(family.constData()));
     font.setPointSizeF(editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZEFRACTIONAL, style) /
                        100.0);
-    const int slashes = static_cast<int>(std::lround(
-        QFontMetricsF(font, editor.viewport()).horizontalAdvance(QStringLiteral("//"))));
+    const int slashes = static_cast<int>(
+        std::lround(QFontMetricsF(font, editor.viewport()).horizontalAdvance(prefix)));
     const auto inked_near = [&](int x, int y, int threshold) {
         for (int dx = -1; dx <= 1; ++dx) {
             if (x + dx >= 0 && x + dx < image.width() && ink(image.pixel(x + dx, y)) >= threshold)

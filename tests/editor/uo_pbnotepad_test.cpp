@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QWidget>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "change_notices.h"
@@ -233,6 +234,38 @@ TEST(uo_pbnotepad, a_line_of_mixed_directions_is_drawn_as_a_comment_of_it) {
     const test::ink_match match = test::match_behind_slashes(editor, 0, 1);
     EXPECT_GT(match.inked, 200) << "the comment is drawn";
     EXPECT_EQ(match.unmatched, 0) << "of " << match.inked << " pixels of ink";
+}
+
+TEST(uo_pbnotepad, a_line_laid_right_to_left_is_drawn_whole) {
+    // A line whose first strong letter is right to left is drawn as the same
+    // text behind a Latin letter, which the component lays left to right:
+    // every word shown, none over another, in a comment, a string and plain
+    // text, with the caret on the line and away from it.
+    struct Case {
+        const char* name;
+        QString line;
+    };
+    const Case cases[] = {
+        {"an Arabic comment", QStringLiteral(u"// سلام عليكم مرحبا بالعالم")},
+        {"a Hebrew comment with Latin words", QStringLiteral(u"// שלום עולם office flow")},
+        {"plain Arabic words", QStringLiteral(u"مرحبا بالعالم fluffy file")},
+        {"a string", QStringLiteral(u"\"שלום עולם\" + ls_name")},
+    };
+    for (const Case& c : cases) {
+        for (const bool caret_on_line : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (caret_on_line ? ", caret on the line" : ""));
+            uo_pbnotepad editor;
+            editor.resize(800, 300);
+            editor.of_setfont(QStringLiteral("DejaVu Sans Mono"));
+            ask(editor, QsciScintillaBase::SCI_STYLECLEARALL);
+            editor.of_setlanguage(QStringLiteral("cppnocase"));
+            editor.of_settext(c.line + QStringLiteral("\r\nx") + c.line + QStringLiteral("\r\n"));
+            const test::ink_match match = test::match_behind_slashes(
+                editor, 0, 1, std::numeric_limits<int>::max(), QStringLiteral("x"), caret_on_line);
+            EXPECT_GT(match.inked, 200) << "the line is drawn";
+            EXPECT_EQ(match.unmatched, 0) << "of " << match.inked << " pixels of ink";
+        }
+    }
 }
 
 TEST(uo_pbnotepad, text_comes_back_whole_with_characters_beyond_ascii) {
