@@ -40,10 +40,19 @@ struct ink_match {
     int right = 0;
 };
 
+// How the two lines are set: the text stands behind `prefix` on the line
+// below and behind `own_prefix` on the line itself; the caret stands apart
+// from both, or at the line's start.
+struct twin_lines {
+    QString prefix = QStringLiteral("//");
+    QString own_prefix;
+    bool caret_on_line = false;
+};
+
 inline ink_match match_behind_slashes(QsciScintillaBase& editor, int line, int comment,
                                       int right = std::numeric_limits<int>::max(),
-                                      const QString& prefix = QStringLiteral("//"),
-                                      bool caret_on_line = false) {
+                                      const twin_lines& twins = {}) {
+    const bool caret_on_line = twins.caret_on_line;
     // The caret stands apart from both lines, or at the line's start, drawn
     // with no width (its own ink is no letter's).
     if (caret_on_line) {
@@ -78,8 +87,12 @@ inline ink_match match_behind_slashes(QsciScintillaBase& editor, int line, int c
     QFont font(QString::fromUtf8(family.constData()));
     font.setPointSizeF(editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZEFRACTIONAL, style) /
                        100.0);
-    const int slashes = static_cast<int>(
-        std::lround(QFontMetricsF(font, editor.viewport()).horizontalAdvance(prefix)));
+    const auto width_of = [&](const QString& text) {
+        return static_cast<int>(
+            std::lround(QFontMetricsF(font, editor.viewport()).horizontalAdvance(text)));
+    };
+    const int own = width_of(twins.own_prefix);
+    const int slashes = width_of(twins.prefix) - own;
     const auto inked_near = [&](int x, int y, int threshold) {
         for (int dx = -1; dx <= 1; ++dx) {
             if (x + dx >= 0 && x + dx < image.width() && ink(image.pixel(x + dx, y)) >= threshold)
@@ -89,7 +102,7 @@ inline ink_match match_behind_slashes(QsciScintillaBase& editor, int line, int c
     };
     ink_match match;
     for (int y = 0; y < height; ++y) {
-        for (int x = left; x + slashes < image.width() && x < right; ++x) {
+        for (int x = left + own; x + slashes < image.width() && x < right; ++x) {
             const bool drawn = ink(image.pixel(x, line_top + y)) >= 128;
             const bool expected = ink(image.pixel(x + slashes, comment_top + y)) >= 128;
             match.inked += expected ? 1 : 0;

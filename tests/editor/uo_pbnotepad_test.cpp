@@ -237,31 +237,51 @@ TEST(uo_pbnotepad, a_line_of_mixed_directions_is_drawn_as_a_comment_of_it) {
 }
 
 TEST(uo_pbnotepad, a_line_laid_right_to_left_is_drawn_whole) {
-    // A line whose first strong letter is right to left is drawn as the same
-    // text behind a Latin letter, which the component lays left to right:
-    // every word shown, none over another, in a comment, a string and plain
-    // text, with the caret on the line and away from it.
+    // A line the component lays out wrongly is drawn as the same text on a
+    // line it lays out itself: every word shown, none over another, with
+    // the caret on the line and away from it. A line whose first strong
+    // letter is right to left (a comment, a string, plain text) against the
+    // text behind a Latin letter; a comment of over 300 bytes, which the
+    // component cuts into pieces, against the text behind "x " as names and
+    // blanks of runs too short to be cut (the font is of one width).
+    std::vector<QString> words;
+    for (int i = 0; i < 40; ++i)
+        words.push_back(QStringLiteral("word%1").arg(i));
+    const QString long_text = words.front() + QLatin1Char(' ') +
+                              QStringList(words.begin() + 1, words.end()).join(QLatin1Char(' ')) +
+                              QStringLiteral(u" سلام عليكم مرحبا office flow");
     struct Case {
         const char* name;
         QString line;
+        QString twin;
+        test::twin_lines twins;
     };
-    const Case cases[] = {
-        {"an Arabic comment", QStringLiteral(u"// سلام عليكم مرحبا بالعالم")},
-        {"a Hebrew comment with Latin words", QStringLiteral(u"// שלום עולם office flow")},
-        {"plain Arabic words", QStringLiteral(u"مرحبا بالعالم fluffy file")},
-        {"a string", QStringLiteral(u"\"שלום עולם\" + ls_name")},
+    const auto behind_x = [](const char* name, const QString& line) {
+        return Case{name, line, QStringLiteral("x") + line, {QStringLiteral("x"), {}, false}};
     };
-    for (const Case& c : cases) {
+    Case cases[] = {
+        behind_x("an Arabic comment", QStringLiteral(u"// سلام عليكم مرحبا بالعالم")),
+        behind_x("a Hebrew comment with Latin words", QStringLiteral(u"// שלום עולם office flow")),
+        behind_x("plain Arabic words", QStringLiteral(u"مرحبا بالعالم fluffy file")),
+        behind_x("a string", QStringLiteral(u"\"שלום עולם\" + ls_name")),
+        {"a comment of over 300 bytes",
+         QStringLiteral("//") + long_text,
+         QStringLiteral("x ") + long_text,
+         {QStringLiteral("x "), QStringLiteral("//"), false}},
+    };
+    ASSERT_GT(cases[4].line.toUtf8().size(), 300);
+    for (Case& c : cases) {
         for (const bool caret_on_line : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (caret_on_line ? ", caret on the line" : ""));
             uo_pbnotepad editor;
-            editor.resize(800, 300);
+            editor.resize(3000, 300);
             editor.of_setfont(QStringLiteral("DejaVu Sans Mono"));
             ask(editor, QsciScintillaBase::SCI_STYLECLEARALL);
             editor.of_setlanguage(QStringLiteral("cppnocase"));
-            editor.of_settext(c.line + QStringLiteral("\r\nx") + c.line + QStringLiteral("\r\n"));
-            const test::ink_match match = test::match_behind_slashes(
-                editor, 0, 1, std::numeric_limits<int>::max(), QStringLiteral("x"), caret_on_line);
+            editor.of_settext(c.line + QStringLiteral("\r\n") + c.twin + QStringLiteral("\r\n"));
+            c.twins.caret_on_line = caret_on_line;
+            const test::ink_match match =
+                test::match_behind_slashes(editor, 0, 1, std::numeric_limits<int>::max(), c.twins);
             EXPECT_GT(match.inked, 200) << "the line is drawn";
             EXPECT_EQ(match.unmatched, 0) << "of " << match.inked << " pixels of ink";
         }
