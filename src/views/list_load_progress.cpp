@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -121,9 +122,12 @@ list_load_progress::list_load_progress(QWidget& list)
     layout->addWidget(cancel_, 0, Qt::AlignRight);
     connect(cancel_, &QPushButton::clicked, this, &list_load_progress::cancel_requested);
     dwell_->setSingleShot(true);
-    dwell_->setInterval(step_dwell_ms);
-    connect(dwell_, &QTimer::timeout, this, &list_load_progress::show_next);
-    // An ended step's bar is known painted full when its paint comes.
+    connect(dwell_, &QTimer::timeout, this, [this] {
+        dwell_time_over_ = true;
+        show_next();
+    });
+    // An ended step's bar, full, and the making's, busy, are known painted when
+    // the paint after their change comes.
     bar_->installEventFilter(this);
     hide();
 }
@@ -154,9 +158,10 @@ void list_load_progress::begin(const QString& label, const QStringList& steps) {
     ended_ = 0;
     making_.reset();
     shown_ended_ = 0;
-    showing_ended_ = false;
-    painted_full_ = false;
+    dwelling_ = false;
+    painted_ = false;
     showing_making_ = false;
+    told_ = false;
     set_text(step_text(step_));
     bar_->setRange(0, bar_steps);
     bar_->setValue(0);
@@ -180,32 +185,59 @@ void list_load_progress::set_making(const QString& label) {
 }
 
 bool list_load_progress::dwell_over() const {
-    if (dwell_->isActive())
+    if (!dwell_time_over_)
         return false;
     // A window the system shows nowhere (minimised) paints nothing: there
-    // the time alone counts.
+    // the time alone counts, as it does once a paint has been waited for
+    // long enough.
     const QWindow* shown_in = window()->windowHandle();
-    return painted_full_ || shown_in == nullptr || !shown_in->isExposed();
+    return painted_ || shown_in == nullptr || !shown_in->isExposed() ||
+           dwell_clock_.hasExpired(longest_unpainted_ms);
+}
+
+void list_load_progress::start_dwell() {
+    dwelling_ = true;
+    painted_ = false;
+    dwell_time_over_ = false;
+    dwell_clock_.start();
+    // Painted anew, though a full bar's value may have been full before.
+    bar_->update();
+    dwell_->start(step_dwell_ms);
+}
+
+void list_load_progress::tell_told() {
+    if (told_)
+        return;
+    told_ = true;
+    emit told();
 }
 
 void list_load_progress::show_next() {
     // What the panel shows is told to a screen reader as it shows: nothing
-    // while it is hidden, nothing after the making, and an ended step stands
-    // full until its time is over.
-    if (!isVisible() || showing_making_ || (showing_ended_ && !dwell_over()))
+    // while it is hidden, and an ended step or the making stands until its
+    // time is over.
+    if (!isVisible() || told_)
         return;
-    showing_ended_ = false;
+    if (dwelling_ && !dwell_over()) {
+        // Its time over but not yet painted: looked at again as its paint
+        // comes, or once no paint is waited for any longer.
+        if (dwell_time_over_ && !dwell_->isActive())
+            dwell_->start(int(std::max<qint64>(1, longest_unpainted_ms - dwell_clock_.elapsed())));
+        return;
+    }
+    dwelling_ = false;
+    if (showing_making_) {
+        // The making has stood: the list may take its rows.
+        tell_told();
+        return;
+    }
     if (shown_ended_ < ended_) {
         // Every step in turn, those the window never saw under way too:
         // its words first, then its bar full.
         ++shown_ended_;
         set_text(step_text(shown_ended_));
         bar_->setValue(bar_steps);
-        showing_ended_ = true;
-        painted_full_ = false;
-        // Painted anew under the new words, though its value was full before.
-        bar_->update();
-        dwell_->start();
+        start_dwell();
         return;
     }
     if (making_) {
@@ -218,8 +250,11 @@ void list_load_progress::show_next() {
         // state.
         QAccessible::State busy;
         busy.busy = true;
-        QAccessibleStateChangeEvent told(bar_, busy);
-        QAccessible::updateAccessibility(&told);
+        QAccessibleStateChangeEvent busy_told(bar_, busy);
+        QAccessible::updateAccessibility(&busy_told);
+        // A step of the load as the read's are: it stands for its time,
+        // however soon the rows are made.
+        start_dwell();
         return;
     }
     // The step under way, once the ones before it have been shown ended.
@@ -261,13 +296,22 @@ void list_load_progress::showEvent(QShowEvent* event) {
     show_next();
 }
 
+void list_load_progress::hideEvent(QHideEvent* event) {
+    QFrame::hideEvent(event);
+    // Hidden (a Cancel, the list's end, the list hidden with its sheet), it
+    // tells nothing more: a list that waits for it waits no longer.
+    dwell_->stop();
+    dwelling_ = false;
+    if (making_)
+        tell_told();
+}
+
 bool list_load_progress::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == bar_ && event->type() == QEvent::Paint && showing_ended_ &&
-        bar_->value() == bar_steps) {
-        painted_full_ = true;
+    if (watched == bar_ && event->type() == QEvent::Paint && dwelling_) {
+        painted_ = true;
         // Its time over already, the next words come once this paint is
         // done, not inside it.
-        if (!dwell_->isActive())
+        if (dwell_time_over_)
             QMetaObject::invokeMethod(this, &list_load_progress::show_next, Qt::QueuedConnection);
     }
     return QFrame::eventFilter(watched, event);

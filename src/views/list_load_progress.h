@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QProgressBar>
 #include <QString>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+class QHideEvent;
 class QKeyEvent;
 class QPushButton;
 class QShowEvent;
@@ -58,8 +60,14 @@ public:
     // the bar back after its change hears the step end.
     void set_read(int64_t done, int64_t total, int step, int ended);
     // The read has ended and the rows are being made: once every ended step
-    // has been shown full, the text says `label` and the bar tells no share.
+    // has been shown full, the text says `label` and the bar tells no share,
+    // for step_dwell_ms and until the bar has been painted so, as an ended
+    // step shows; then told() comes.
     void set_making(const QString& label);
+    // Whether the making was told and the panel is still to show it, or an
+    // ended step before it, for its time: the list that ended its load takes
+    // its rows once told() comes (see udw_library_list).
+    bool telling() const { return making_.has_value() && !told_; }
     // Places the panel in the middle of the list, as it is now.
     void place();
     // Gives Cancel the focus.
@@ -74,34 +82,49 @@ public:
     // two of the window's looks at the work (see udw_library_list): a step
     // shows full as long as any share of it does. The work does not wait for
     // it: only what the panel shows comes later, by this much for each step
-    // that ended, and the list's end replaces the panel whatever it still had
-    // to show (see udw_library_list).
+    // that ended. A load that ends while the panel still has steps to show
+    // (one that ends soon after its progress showed) has its rows taken once
+    // the panel has shown them and the making, at most this much for each
+    // (see udw_library_list).
     static constexpr int step_dwell_ms = 200;
+    // How long what shows waits for its paint at the most, in milliseconds:
+    // a window that is shown but paints nothing holds neither the steps nor
+    // the list's rows for longer.
+    static constexpr int longest_unpainted_ms = 2000;
 
 signals:
     void cancel_requested();
+    // Every step of the load has been shown to its end, the making of the
+    // rows last, or the panel was hidden before: it has nothing more to tell.
+    void told();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void set_text(const QString& label);
     // The load's words in its step `step`.
     QString step_text(int step) const;
-    // Shows what comes next, unless an ended step still shows full: the next
-    // ended step full, else the step under way, else the making of the rows.
+    // Shows what comes next, unless an ended step or the making still stands
+    // for its time: the next ended step full, else the making of the rows,
+    // else the step under way; once the making has stood, told().
     void show_next();
-    // Whether the ended step shown full has stood long enough, painted.
+    // What shows now stands for its time, until it has been painted.
+    void start_dwell();
+    // Whether what shows has stood long enough, painted.
     bool dwell_over() const;
+    void tell_told();
 
     elided_label* label_;
     load_progress_bar* bar_;
     QPushButton* cancel_;
-    QTimer* dwell_;       // an ended step's least time shown full
-    QString label_text_;  // the load's words, before any step is named
-    QStringList steps_;   // what each step of the read reads
+    QTimer* dwell_;              // what shows stands its least time, then waits for its paint
+    QElapsedTimer dwell_clock_;  // since what shows began to stand
+    QString label_text_;         // the load's words, before any step is named
+    QStringList steps_;          // what each step of the read reads
     // What the work told last: its step under way and how far it is in it,
     // the last step it ended, and the making's words once it makes the rows.
     int64_t done_ = 0;
@@ -109,12 +132,15 @@ private:
     int step_ = 1;
     int ended_ = 0;
     std::optional<QString> making_;
-    // What shows: the last ended step shown full (0 for none), whether it
-    // shows now, whether its bar was painted full, and the making's words.
+    // What shows: the last ended step shown full (0 for none), whether it or
+    // the making stands for its time now, whether the bar was painted since,
+    // whether the making shows, and whether told() came.
     int shown_ended_ = 0;
-    bool showing_ended_ = false;
-    bool painted_full_ = false;
+    bool dwelling_ = false;
+    bool dwell_time_over_ = false;
+    bool painted_ = false;
     bool showing_making_ = false;
+    bool told_ = false;
 };
 
 }  // namespace tarnvik

@@ -45,6 +45,11 @@
 // the window system closes it when its close box is clicked, and "close
 // asked" is recorded: a test sees whether the program ends after the PDF,
 // and the PDF whole.
+//
+// TARNVIK_MAKING_AT_SHOW, when set, has library files open in the real
+// library view, and the job of a load, once its read has ended, waits until
+// the load's progress shows before it makes the rows (at most two minutes):
+// a load that ends as its progress shows, every step of it still to be told.
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
@@ -191,6 +196,35 @@ private:
     exit_giver exit_;
 };
 
+// The job of a library's load waits, once its read has ended, until the
+// load's progress shows (see TARNVIK_MAKING_AT_SHOW).
+class making_at_show : public QObject {
+public:
+    making_at_show() {
+        tarnvik::udw_library_list::set_making_hook([this] {
+            std::unique_lock lock(mutex_);
+            changed_.wait_for(lock, std::chrono::minutes(2), [this] { return shown_; });
+        });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show &&
+            watched->objectName() == QLatin1String("load_progress")) {
+            const std::lock_guard lock(mutex_);
+            shown_ = true;
+            changed_.notify_all();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool shown_ = false;
+};
+
+making_at_show* making_plan = nullptr;
+
 // File > Exit given at the first report of a search's library read, which
 // answers once the Exit has reached it; how the read ended is recorded
 // ("search stopped", or "search read whole") on its thread (see
@@ -282,8 +316,10 @@ int main(int argc, char* argv[]) {
     const QString exit_at = qEnvironmentVariable("TARNVIK_EXIT_AT");
     const QString search_root = qEnvironmentVariable("TARNVIK_SEARCH_EXIT");
     const QString pdf_close = qEnvironmentVariable("TARNVIK_PDF_CLOSE");
+    const bool making_at_shown = qEnvironmentVariableIsSet("TARNVIK_MAKING_AT_SHOW");
     for (const auto& [kind, label] : kinds) {
-        if (kind == sheet_kind::library && (!exit_at.isEmpty() || !pdf_close.isEmpty()))
+        if (kind == sheet_kind::library &&
+            (!exit_at.isEmpty() || !pdf_close.isEmpty() || making_at_shown))
             continue;  // the real library view's
         if (kind == sheet_kind::search && !search_root.isEmpty())
             continue;  // the real search sheet
@@ -318,6 +354,12 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<exit_in_a_load> exit_plan;
     if (!exit_at.isEmpty())
         exit_plan = std::make_unique<exit_in_a_load>(exit_at);
+    std::unique_ptr<making_at_show> making_plan_owned;
+    if (making_at_shown) {
+        making_plan_owned = std::make_unique<making_at_show>();
+        making_plan = making_plan_owned.get();
+        qAddPreRoutine([] { QCoreApplication::instance()->installEventFilter(making_plan); });
+    }
     std::unique_ptr<exit_in_a_search> search_exit;
     if (!search_root.isEmpty())
         search_exit = std::make_unique<exit_in_a_search>();
