@@ -1540,6 +1540,9 @@ TEST_F(w_printpreview_test, save_as_pdf_tells_its_pages_and_cancels_as_the_list_
         // The pages told, as the progress shows them at each turn of the
         // event loop while the job runs.
         std::vector<int> pages_told;
+        // The page told when Cancel was clicked: the loop turns every 30 ms,
+        // so that may be past cancel_at when pages take less.
+        int clicked_at = 0;
         bool holds_input = true;
         bool shown_throughout = true;
         // Another program's window, as Qt sees one: no widget of this program.
@@ -1574,6 +1577,8 @@ TEST_F(w_printpreview_test, save_as_pdf_tells_its_pages_and_cancels_as_the_list_
             if (c.cancel_at > 0 && done >= c.cancel_at) {
                 QAbstractButton* cancel = progress->findChild<QPushButton*>();
                 ASSERT_NE(cancel, nullptr);
+                if (clicked_at == 0)
+                    clicked_at = done;
                 QTest::mouseClick(cancel, Qt::LeftButton);
             }
         });
@@ -1591,7 +1596,7 @@ TEST_F(w_printpreview_test, save_as_pdf_tells_its_pages_and_cancels_as_the_list_
         EXPECT_LT(gaps.longest_ms(), 200.0);
         EXPECT_EQ(env.dialogs.messages.size(), 1u);  // the question to replace it, nothing else
         if (c.cancel_at > 0) {
-            EXPECT_LE(pages_told.back(), c.cancel_at + 1);
+            EXPECT_LE(pages_told.back(), clicked_at + 1) << "Cancel clicked at page " << clicked_at;
             EXPECT_EQ(test::read_all(file), old_bytes);
         } else {
             EXPECT_EQ(pages_told.back(), count);

@@ -349,10 +349,11 @@ bool orders_letters(QChar c) {
 // A run is played in the order it was laid, whatever its letters are: a run
 // of Latin letters laid right to left under an override ("txt.exe" that
 // reads "exe.txt") is laid right to left again, not by its letters' own
-// direction. So the run's letters are set inside an override of the run's
-// direction, without the controls it may hold (the override's start or end
-// that fell into it), which would end or turn that override; they draw
-// nothing and have no advance.
+// direction. So the run's letters, unless they lay so on their own (see
+// lays_as_laid), are set inside an override of the run's direction, without
+// the controls it may hold (the override's start or end that fell into it),
+// which would end or turn that override; they draw nothing and have no
+// advance.
 QString as_laid(const draw_text& run) {
     QString text;
     text.reserve(run.text.size() + 2);
@@ -362,6 +363,50 @@ QString as_laid(const draw_text& run) {
             text += c;
     text += QChar(0x202C);  // PDF
     return text;
+}
+
+// Whether the bidirectional algorithm lays `run`'s letters, set alone in the
+// run's direction, in the order they were laid, so that the run needs no
+// override: no letter goes the other way, and nothing ends a paragraph or
+// orders the letters after it. Spaces, punctuation and marks then take the
+// run's direction, and so do European digits in a left-to-right run; digits
+// in a right-to-left run, and Arabic digits in any, stand left to right of
+// their own. An override costs the PDF two more text items, each a saved
+// state, a transformation and a colour: most runs (a name, a number) do
+// without.
+bool lays_as_laid(const draw_text& run) {
+    const QString& text = run.text;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        char32_t code = text[at].unicode();
+        if (text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text[at], text[at + 1]);
+            ++at;
+        }
+        switch (QChar::direction(code)) {
+            case QChar::DirL:
+            case QChar::DirEN:
+                if (run.right_to_left)
+                    return false;
+                break;
+            case QChar::DirR:
+            case QChar::DirAL:
+                if (!run.right_to_left)
+                    return false;
+                break;
+            case QChar::DirES:
+            case QChar::DirET:
+            case QChar::DirCS:
+            case QChar::DirS:
+            case QChar::DirWS:
+            case QChar::DirON:
+            case QChar::DirNSM:
+            case QChar::DirBN:
+                break;
+            default:  // Arabic digits, a paragraph's end, a control
+                return false;
+        }
+    }
+    return true;
 }
 
 void play_command(QPainter& painter, const draw_polygon& polygon) {
@@ -457,7 +502,7 @@ void dw_page_record::play(QPainter& painter) const {
                 text->right_to_left ? Qt::RightToLeft : Qt::LeftToRight;
             if (wanted != direction)
                 painter.setLayoutDirection(direction = wanted);
-            painter.drawText(text->origin, as_laid(*text));
+            painter.drawText(text->origin, lays_as_laid(*text) ? text->text : as_laid(*text));
         } else {
             std::visit(
                 [&painter](const auto& op) {

@@ -231,6 +231,16 @@ TEST(dw_page_record, every_run_of_text_plays_in_the_order_it_was_laid) {
         {"an isolate inside an override",
          QStringLiteral(u"x \u202Eab \u2067cd \u05D0\u05D1 ef\u2069 gh\u202C y"), Qt::LeftToRight,
          false},
+        // Played without an override, each of these runs would be laid by its
+        // letters' own direction.
+        {"Hebrew letters under a left-to-right override",
+         QStringLiteral(u"file \u202D\u05D0\u05D1\u05D2 \u05D3\u05D4\u202C end"), Qt::LeftToRight,
+         false},
+        {"digits under a right-to-left override",
+         QStringLiteral(u"invoice \u202E2024-05\u202C end"), Qt::LeftToRight, false},
+        {"Arabic digits under a right-to-left override",
+         QStringLiteral(u"\u0631\u0642\u0645 \u202E\u0661\u0662\u0663 \u0664\u202C"),
+         Qt::RightToLeft, false},
         {"an override laid in runs of two fonts",
          QStringLiteral(u"invoice \u202Ereadme.bat\u202C end \u05E2\u05D1\u05E8\u05D9\u05EA"),
          Qt::LeftToRight, true},
