@@ -177,7 +177,8 @@ QFont style_font(const QsciScintillaBase& window, unsigned long style) {
 // paints, after it.
 class lines_drawn_over : public QWidget {
 public:
-    lines_drawn_over(QsciScintillaBase& window) : QWidget(window.viewport()), window_(window) {
+    explicit lines_drawn_over(QsciScintillaBase& window)
+        : QWidget(window.viewport()), window_(window) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
