@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <span>
 
 #include "library_view_harness.h"
 #include "menus/frame_printer.h"
@@ -48,6 +49,18 @@ class list_pdf_text_test : public test::library_view_harness {
 protected:
     list_pdf_text_test() { set_printer_available_for_test(false); }
     ~list_pdf_text_test() override { set_printer_available_for_test(std::nullopt); }
+
+    // A Unicode library of one script entry per comment, named in turn
+    // w_comment_1.srw, w_comment_2.srw, ..., written as `name`.
+    QString library_of_comments(const QString& name, std::span<const QString> comments) {
+        library_writer writer(library_form::unicode);
+        int n = 0;
+        for (const QString& comment : comments)
+            writer.add_entry({QStringLiteral("w_comment_%1.srw").arg(++n),
+                              source_data(library_form::unicode, QStringLiteral("forward\r\n")),
+                              comment});
+        return write(name, writer.build());
+    }
 
     // Every word the list shows: its headings and the texts of its cells, and
     // the words of the page numbers a page without one of its own gets.
@@ -383,13 +396,7 @@ TEST_F(list_pdf_text_test, a_list_painted_in_strips_shows_what_it_shows_painted_
         QStringLiteral(u"e\u0301te\u0301 cafe\u0301 na\u0308ive, long enough to be cut by it"),
         QStringLiteral(u"a letter \U0001D49C of two units, long enough to be cut by it"),
     };
-    library_writer writer(library_form::unicode);
-    int n = 0;
-    for (const QString& comment : comments)
-        writer.add_entry({QStringLiteral("w_comment_%1.srw").arg(++n),
-                          source_data(library_form::unicode, QStringLiteral("forward\r\n")),
-                          comment});
-    const QString library = write(QStringLiteral("scripts.pbl"), writer.build());
+    const QString library = library_of_comments(QStringLiteral("scripts.pbl"), comments);
     frame->resize(1000, 700);
     frame->show();
     ASSERT_TRUE(test::make_active(*frame));
@@ -457,13 +464,7 @@ TEST_F(list_pdf_text_test, a_pdf_s_latin_words_are_their_own_letters_beside_ever
         QStringLiteral(u"تعليق office flow affine مكتبة fluffy file"),
         QStringLiteral(u"office\u200Dflow affine"),
     };
-    library_writer writer(library_form::unicode);
-    int n = 0;
-    for (const QString& comment : comments)
-        writer.add_entry({QStringLiteral("w_comment_%1.srw").arg(++n),
-                          source_data(library_form::unicode, QStringLiteral("forward\r\n")),
-                          comment});
-    const QString library = write(QStringLiteral("letters.pbl"), writer.build());
+    const QString library = library_of_comments(QStringLiteral("letters.pbl"), comments);
     frame->resize(1400, 700);
     frame->show();
     ASSERT_TRUE(test::make_active(*frame));
