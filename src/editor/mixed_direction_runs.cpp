@@ -16,6 +16,7 @@
 #include <QTextLayout>
 #include <QWidget>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace tarnvik {
@@ -130,6 +131,28 @@ line_characters characters_of(const QByteArray& bytes) {
     return line;
 }
 
+// The lines the window shows, the one cut by the bottom edge among them: the
+// first shown row, and the first and last lines of the document there.
+// Nothing when none of them may hold right-to-left text.
+struct shown_lines {
+    long first_shown;
+    long first;
+    long last;
+};
+
+std::optional<shown_lines> shown_lines_with_right_to_left(const QsciScintillaBase& window) {
+    const long lines = ask(window, sci::SCI_GETLINECOUNT);
+    const long first_shown = ask(window, sci::SCI_GETFIRSTVISIBLELINE);
+    const long first = ask(window, sci::SCI_DOCLINEFROMVISIBLE, first_shown);
+    const long last = std::min(lines - 1, ask(window, sci::SCI_DOCLINEFROMVISIBLE,
+                                              first_shown + ask(window, sci::SCI_LINESONSCREEN)));
+    if (first > last ||
+        !may_hold_right_to_left(range_bytes(window, ask(window, sci::SCI_POSITIONFROMLINE, first),
+                                            ask(window, sci::SCI_GETLINEENDPOSITION, last))))
+        return std::nullopt;
+    return shown_lines{first_shown, first, last};
+}
+
 // A run of one style the component cuts into pieces, measured each by
 // itself, from this many bytes on.
 constexpr qsizetype longest_whole_run = 300;
@@ -195,27 +218,22 @@ private:
 };
 
 void lines_drawn_over::paintEvent(QPaintEvent*) {
-    const long lines = ask(window_, sci::SCI_GETLINECOUNT);
-    const long first_shown = ask(window_, sci::SCI_GETFIRSTVISIBLELINE);
-    const long shown = ask(window_, sci::SCI_LINESONSCREEN) + 1;
-    const long start = ask(window_, sci::SCI_POSITIONFROMLINE,
-                           ask(window_, sci::SCI_DOCLINEFROMVISIBLE, first_shown));
-    const long last =
-        std::min(lines - 1, ask(window_, sci::SCI_DOCLINEFROMVISIBLE, first_shown + shown - 1));
-    if (!may_hold_right_to_left(
-            range_bytes(window_, start, ask(window_, sci::SCI_GETLINEENDPOSITION, last))))
+    const std::optional<shown_lines> shown = shown_lines_with_right_to_left(window_);
+    if (!shown)
         return;
     int text_left = static_cast<int>(ask(window_, sci::SCI_GETMARGINLEFT));
     for (unsigned long margin = 0;
          margin < static_cast<unsigned long>(ask(window_, sci::SCI_GETMARGINS)); ++margin)
         text_left += static_cast<int>(ask(window_, sci::SCI_GETMARGINWIDTHN, margin));
     QPainter painter(this);
-    for (long shown_line = first_shown; shown_line < first_shown + shown; ++shown_line) {
+    const long rows = ask(window_, sci::SCI_LINESONSCREEN);
+    for (long shown_line = shown->first_shown; shown_line <= shown->first_shown + rows;
+         ++shown_line) {
         const long line = ask(window_, sci::SCI_DOCLINEFROMVISIBLE, shown_line);
-        if (line >= lines)
+        if (line > shown->last)
             break;
         // A wrapped line's later rows show the same line again.
-        if (shown_line > first_shown &&
+        if (shown_line > shown->first_shown &&
             line == ask(window_, sci::SCI_DOCLINEFROMVISIBLE, shown_line - 1))
             continue;
         draw_line(painter, line, text_left);
@@ -326,18 +344,12 @@ void mixed_direction_runs::join_shown_lines() {
     const long lexer = ask(window_, sci::SCI_GETLEXER);
     if (lexer == sci::SCLEX_CONTAINER || lexer == sci::SCLEX_NULL)
         return;
+    const std::optional<shown_lines> shown = shown_lines_with_right_to_left(window_);
+    if (!shown)
+        return;
     const long lines = ask(window_, sci::SCI_GETLINECOUNT);
-    const long first_shown = ask(window_, sci::SCI_GETFIRSTVISIBLELINE);
-    const long first = ask(window_, sci::SCI_DOCLINEFROMVISIBLE, first_shown);
-    // The line cut by the bottom edge too.
-    const long last = std::min(lines - 1, ask(window_, sci::SCI_DOCLINEFROMVISIBLE,
-                                              first_shown + ask(window_, sci::SCI_LINESONSCREEN)));
-    if (first > last)
-        return;
-    const long start = ask(window_, sci::SCI_POSITIONFROMLINE, first);
-    if (!may_hold_right_to_left(
-            range_bytes(window_, start, ask(window_, sci::SCI_GETLINEENDPOSITION, last))))
-        return;
+    const long first = shown->first;
+    const long last = shown->last;
 
     // The lexer styles the shown lines now, as the paint would.
     const long end = last + 1 < lines ? ask(window_, sci::SCI_POSITIONFROMLINE, last + 1)
