@@ -114,8 +114,11 @@ QString tarnvik_app::command_line(const QStringList& arguments) {
     if (arguments.size() < 2)
         return {};
     QString first = arguments.at(1);
-    const QFileInfo info(first);
-    if (!first.isEmpty() && info.isRelative() && info.exists())
+    // A relative name is this start's: its folder is this process's, whether
+    // the file is there or not. Handed over as it stands, the running
+    // instance would look for it in its own folder, and open another file of
+    // that name there or tell a name the user cannot place.
+    if (const QFileInfo info(first); !first.isEmpty() && info.isRelative())
         first = info.absoluteFilePath();
     if (first.contains(QLatin1Char(' ')))
         return QLatin1Char('"') + first + QLatin1Char('"');

@@ -58,8 +58,9 @@ public:
     // then the application's name.
     static void name_application();
     // The command line the program reads from its arguments: the first one, in
-    // double quotes when it holds a blank. A relative path of an existing file
-    // is made absolute, so that a running instance finds it too.
+    // double quotes when it holds a blank. A relative path is made absolute in
+    // this process's folder, whether the file exists or not, so that a running
+    // instance started elsewhere opens, or names, the file this start meant.
     static QString command_line(const QStringList& arguments);
     // Registers the views the frame opens files and requests in, and the
     // print preview the lists open. Openers registered before (a test's, a
