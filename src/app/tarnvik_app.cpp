@@ -20,6 +20,7 @@
 #include "runtime/datawindow/dw_store.h"
 #include "runtime/dialogs.h"
 #include "runtime/instance_channel.h"
+#include "runtime/stock_icons.h"
 #include "views/block_view_openers.h"
 #include "views/blockdump_openers.h"
 #include "views/dump_view_openers.h"
@@ -131,6 +132,7 @@ int tarnvik_app::run(int argc, char* argv[]) {
     QApplication application(argc, argv);
     activation_return::watch(application);
     name_application();
+    set_application_icon();
     // SetSort, SetFilter and SaveAs without a text open the list's own dialogs.
     dw_standard_dialogs list_dialogs;
     dw_store::set_default_dialog_provider(&list_dialogs);
@@ -161,6 +163,10 @@ int tarnvik_app::run(int argc, char* argv[]) {
 
 void tarnvik_app::name_application() {
     QApplication::setApplicationName(QStringLiteral("Tarnvik"));
+}
+
+void tarnvik_app::set_application_icon() {
+    QApplication::setWindowIcon(application_icon());
 }
 
 void tarnvik_app::register_view_openers(bool replace) {
