@@ -20,6 +20,7 @@
 #include "runtime/datawindow/dw_store.h"
 #include "runtime/dialogs.h"
 #include "runtime/instance_channel.h"
+#include "runtime/stock_icons.h"
 #include "views/block_view_openers.h"
 #include "views/blockdump_openers.h"
 #include "views/dump_view_openers.h"
@@ -114,8 +115,11 @@ QString tarnvik_app::command_line(const QStringList& arguments) {
     if (arguments.size() < 2)
         return {};
     QString first = arguments.at(1);
-    const QFileInfo info(first);
-    if (!first.isEmpty() && info.isRelative() && info.exists())
+    // A relative name is this start's: its folder is this process's, whether
+    // the file is there or not. Handed over as it stands, the running
+    // instance would look for it in its own folder, and open another file of
+    // that name there or tell a name the user cannot place.
+    if (const QFileInfo info(first); !first.isEmpty() && info.isRelative())
         first = info.absoluteFilePath();
     if (first.contains(QLatin1Char(' ')))
         return QLatin1Char('"') + first + QLatin1Char('"');
@@ -128,6 +132,7 @@ int tarnvik_app::run(int argc, char* argv[]) {
     QApplication application(argc, argv);
     activation_return::watch(application);
     name_application();
+    set_application_icon();
     // SetSort, SetFilter and SaveAs without a text open the list's own dialogs.
     dw_standard_dialogs list_dialogs;
     dw_store::set_default_dialog_provider(&list_dialogs);
@@ -158,6 +163,10 @@ int tarnvik_app::run(int argc, char* argv[]) {
 
 void tarnvik_app::name_application() {
     QApplication::setApplicationName(QStringLiteral("Tarnvik"));
+}
+
+void tarnvik_app::set_application_icon() {
+    QApplication::setWindowIcon(application_icon());
 }
 
 void tarnvik_app::register_view_openers(bool replace) {

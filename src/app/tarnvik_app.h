@@ -57,9 +57,13 @@ public:
     // "Tarnvik - [file]", would name the program twice. Qt's display name is
     // then the application's name.
     static void name_application();
+    // Gives the running application its own icon ("AppIcon!"), which every
+    // window shows where Qt would show its own logo.
+    static void set_application_icon();
     // The command line the program reads from its arguments: the first one, in
-    // double quotes when it holds a blank. A relative path of an existing file
-    // is made absolute, so that a running instance finds it too.
+    // double quotes when it holds a blank. A relative path is made absolute in
+    // this process's folder, whether the file exists or not, so that a running
+    // instance started elsewhere opens, or names, the file this start meant.
     static QString command_line(const QStringList& arguments);
     // Registers the views the frame opens files and requests in, and the
     // print preview the lists open. Openers registered before (a test's, a

@@ -18,6 +18,8 @@ namespace {
 
 constexpr qint64 max_ini_size = 64 * 1024 * 1024;
 constexpr QByteArrayView utf8_bom("\xEF\xBB\xBF");
+constexpr QByteArrayView utf16le_bom("\xFF\xFE");
+constexpr QByteArrayView utf16be_bom("\xFE\xFF");
 
 bool is_utf8(QByteArrayView bytes) {
     // Stateless: a sequence cut off at the end is an error, not a pending state.
@@ -25,6 +27,12 @@ bool is_utf8(QByteArrayView bytes) {
     const QString text = decoder(bytes);
     return !decoder.hasError();
 }
+
+// The encodings a settings file is met in: UTF-8, written here and by Linux
+// editors; Windows-1252, the code page of Windows programs; and UTF-16 with
+// its byte order mark, as Windows writes a file saved as "Unicode" (little
+// endian) or "Unicode big endian".
+enum class ini_encoding { utf8, windows_1252, utf16le, utf16be };
 
 // One line of the file: its bytes as they stand, without the line break, the
 // line break that ends it ("\r\n", "\n", or none for a last line without
@@ -38,27 +46,84 @@ struct ini_line {
 // The file as lines of bytes. A write changes or adds lines and writes the
 // others back with exactly the bytes they were read with, so a line that a
 // Windows program wrote in its code page, or a line break of the other kind,
-// survives every write. The file's encoding is UTF-8 when it starts with the
-// UTF-8 byte order mark or is valid UTF-8 throughout (a file of plain ASCII
-// too), else Windows-1252, the code page of the Windows programs that share
-// such files. New text is written in that encoding.
+// survives every write. The file's encoding is UTF-16 of the byte order its
+// mark names, UTF-8 when it starts with the UTF-8 byte order mark or is valid
+// UTF-8 throughout (a file of plain ASCII too), else Windows-1252, the code
+// page of the Windows programs that share such files. New text is written in
+// that encoding.
 struct ini_document {
     QByteArray bom;
-    bool utf8 = true;
+    ini_encoding form = ini_encoding::utf8;
     QByteArray line_break = "\n";  // of added lines: the file's first line break
     std::vector<ini_line> lines;
+    // An odd last byte of a UTF-16 file, half a character: kept as it stands,
+    // after every line, so that no byte of the file is lost and the lines
+    // stay on whole characters.
+    QByteArray odd_byte;
+
+    bool utf16() const { return form == ini_encoding::utf16le || form == ini_encoding::utf16be; }
+    qsizetype unit_size() const { return utf16() ? 2 : 1; }
+
+    // The code unit at byte `at` of `bytes` (a byte, or a UTF-16 unit).
+    char16_t unit_at(QByteArrayView bytes, qsizetype at) const {
+        const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+        switch (form) {
+            case ini_encoding::utf16le:
+                return static_cast<char16_t>(byte(at) | (byte(at + 1) << 8));
+            case ini_encoding::utf16be:
+                return static_cast<char16_t>((byte(at) << 8) | byte(at + 1));
+            case ini_encoding::utf8:
+            case ini_encoding::windows_1252:
+                break;
+        }
+        return byte(at);
+    }
 
     QString decode(QByteArrayView bytes) const {
-        return utf8 ? QString::fromUtf8(bytes) : decode_ansi(bytes);
+        switch (form) {
+            case ini_encoding::utf8:
+                return QString::fromUtf8(bytes);
+            case ini_encoding::windows_1252:
+                return decode_ansi(bytes);
+            case ini_encoding::utf16le:
+                return decode_whole_text(bytes, encoding::utf16le);
+            case ini_encoding::utf16be:
+                return decode_whole_utf16be(bytes);
+        }
+        return {};
     }
 
     // The bytes of `text` in the file's encoding, or nothing when the encoding
     // cannot hold it (Windows-1252 would store "?" in place of a character).
     std::optional<QByteArray> encode(QStringView text) const {
-        QByteArray bytes = utf8 ? text.toUtf8() : encode_ansi(text);
+        QByteArray bytes;
+        switch (form) {
+            case ini_encoding::utf8:
+                bytes = text.toUtf8();
+                break;
+            case ini_encoding::windows_1252:
+                bytes = encode_ansi(text);
+                break;
+            case ini_encoding::utf16le:
+                bytes = encode_utf16le(text);
+                break;
+            case ini_encoding::utf16be:
+                bytes = encode_utf16be(text);
+                break;
+        }
         if (decode(bytes) != text)
             return std::nullopt;
         return bytes;
+    }
+
+    // The bytes of a "key=value" line's key, without the blanks around it:
+    // as the file writes it, byte for byte.
+    QByteArray key_bytes(const ini_line& line) const {
+        if (!utf16())
+            return line.bytes.left(line.bytes.indexOf('=')).trimmed();
+        // UTF-16 decodes unit for unit, so the key's text gives its bytes back.
+        return encode(QStringView(line.text).left(line.text.indexOf(QLatin1Char('='))).trimmed())
+            .value_or(QByteArray());
     }
 
     // Inserts a line before line `at`. Added at the end of a file whose last
@@ -77,9 +142,21 @@ struct ini_document {
         QByteArray result = bom;
         for (const auto& line : lines)
             result += line.bytes + line.line_break;
-        return result;
+        return result + odd_byte;
     }
 };
+
+// The encoding that the start of `bytes` names or that they keep to, and the
+// byte order mark that names it (empty for none).
+std::pair<ini_encoding, QByteArrayView> encoding_of(QByteArrayView bytes) {
+    if (bytes.startsWith(utf8_bom))
+        return {ini_encoding::utf8, utf8_bom};
+    if (bytes.startsWith(utf16le_bom))
+        return {ini_encoding::utf16le, utf16le_bom};
+    if (bytes.startsWith(utf16be_bom))
+        return {ini_encoding::utf16be, utf16be_bom};
+    return {is_utf8(bytes) ? ini_encoding::utf8 : ini_encoding::windows_1252, {}};
+}
 
 // The file's lines, or nothing, with the reason in `reason` when one is asked
 // for, when it cannot be read whole.
@@ -103,25 +180,35 @@ std::optional<ini_document> read_document(const QString& path, QString* reason =
     if (file.error() != QFileDevice::NoError)
         return fail(file.errorString());
     ini_document document;
-    if (bytes.startsWith(utf8_bom)) {
-        document.bom = bytes.left(utf8_bom.size());
-        bytes.remove(0, utf8_bom.size());
+    const auto [form, bom] = encoding_of(bytes);
+    document.form = form;
+    document.bom = bom.toByteArray();
+    bytes.remove(0, bom.size());
+    const qsizetype unit = document.unit_size();
+    if (bytes.size() % unit != 0) {
+        document.odd_byte = bytes.right(1);
+        bytes.chop(1);
     }
-    document.utf8 = !document.bom.isEmpty() || is_utf8(bytes);
+    if (document.utf16())
+        document.line_break = document.encode(u"\n").value_or(QByteArray());
     bool break_seen = false;
     qsizetype at = 0;
     while (at < bytes.size()) {
+        // The next line feed, on a whole unit.
+        qsizetype newline = at;
+        while (newline < bytes.size() && document.unit_at(bytes, newline) != u'\n')
+            newline += unit;
         ini_line line;
-        const qsizetype newline = bytes.indexOf('\n', at);
-        if (newline < 0) {
+        if (newline >= bytes.size()) {
             line.bytes = bytes.mid(at);
             at = bytes.size();
         } else {
-            const qsizetype end =
-                newline > at && bytes[newline - 1] == '\r' ? newline - 1 : newline;
+            const qsizetype end = newline > at && document.unit_at(bytes, newline - unit) == u'\r'
+                                      ? newline - unit
+                                      : newline;
             line.bytes = bytes.mid(at, end - at);
-            line.line_break = bytes.mid(end, newline + 1 - end);
-            at = newline + 1;
+            line.line_break = bytes.mid(end, newline + unit - end);
+            at = newline + unit;
             if (!break_seen)
                 document.line_break = line.line_break;
             break_seen = true;
@@ -260,13 +347,13 @@ int16_t ini_file::set_profile_string(const QString& section, const QString& key,
             return fail(reason);
         document = std::move(*read);
     }
-    const auto section_bytes = document.encode(section_name);
-    const auto key_bytes = document.encode(key_name);
-    const auto value_bytes = document.encode(value);
-    if (!section_bytes || !key_bytes || !value_bytes)
-        return fail(QStringLiteral("The file's encoding cannot hold the setting."));
-    const QByteArray new_key_line = *key_bytes + '=' + *value_bytes;
+    const QString section_text = QLatin1Char('[') + section_name + QLatin1Char(']');
     const QString new_key_text = key_name + QLatin1Char('=') + value;
+    const auto section_bytes = document.encode(section_text);
+    const auto new_key_line = document.encode(new_key_text);
+    const auto equals_value = document.encode(QLatin1Char('=') + value);
+    if (!section_bytes || !new_key_line || !equals_value)
+        return fail(QStringLiteral("The file's encoding cannot hold the setting."));
 
     auto& lines = document.lines;
     if (const auto range = find_section(lines, section_name)) {
@@ -280,21 +367,20 @@ int16_t ini_file::set_profile_string(const QString& section, const QString& key,
                 return 1;
             // The key as it is written, byte for byte, without the blanks
             // around it, then "=" and the value.
-            line.bytes = line.bytes.left(line.bytes.indexOf('=')).trimmed() + '=' + *value_bytes;
+            line.bytes = document.key_bytes(line) + *equals_value;
             line.text = line.text.left(equals).trimmed() + QLatin1Char('=') + value;
         } else {
             // After the section's last line that is not blank.
             std::size_t insert_at = range->second;
             while (insert_at > range->first && lines[insert_at - 1].text.trimmed().isEmpty())
                 --insert_at;
-            document.insert(insert_at, new_key_line, new_key_text);
+            document.insert(insert_at, *new_key_line, new_key_text);
         }
     } else {
         if (!lines.empty() && !lines.back().text.trimmed().isEmpty())
             document.insert(lines.size(), {}, {});
-        document.insert(lines.size(), '[' + *section_bytes + ']',
-                        QLatin1Char('[') + section_name + QLatin1Char(']'));
-        document.insert(lines.size(), new_key_line, new_key_text);
+        document.insert(lines.size(), *section_bytes, section_text);
+        document.insert(lines.size(), *new_key_line, new_key_text);
     }
 
     const QFileInfo info(path_);

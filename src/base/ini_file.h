@@ -20,10 +20,14 @@ namespace tarnvik {
 // as a read gives it) leaves the file as it is. Every call reads the file
 // anew, so a value written by one user is seen at once by every other.
 //
-// A file that starts with the UTF-8 byte order mark or is valid UTF-8
-// throughout is UTF-8; any other is Windows-1252, the code page in which
-// Windows programs write such files. New files are UTF-8. Reads decode, and
-// writes encode, in the file's own encoding.
+// A file that starts with a UTF-16 byte order mark is UTF-16 of the byte
+// order it names, as Windows writes a file saved as "Unicode" (FF FE, little
+// endian) or "Unicode big endian" (FE FF); an odd last byte of such a file,
+// half a character, is kept as it stands at the file's end. A file that
+// starts with the UTF-8 byte order mark or is valid UTF-8 throughout is
+// UTF-8; any other is Windows-1252, the code page in which Windows programs
+// write such files. New files are UTF-8. Reads decode, and writes encode, in
+// the file's own encoding.
 //
 // Only a regular file is ever opened: a pipe, a device or a folder in the
 // file's place is not waited on, a read then gives the default and a write

@@ -47,17 +47,36 @@ QString decode_ansi_until(QByteArrayView bytes, bool stop_at_zero) {
     return text;
 }
 
-QString decode_utf16le_until(QByteArrayView bytes, bool stop_at_zero) {
+// The UTF-16 decoder of either byte order: `low` is the offset, 0 or 1, of
+// each unit's low byte.
+QString decode_utf16_until(QByteArrayView bytes, int low, bool stop_at_zero) {
     QString text;
     text.reserve(bytes.size() / 2);
     for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        const auto unit =
+            static_cast<char16_t>(static_cast<unsigned char>(bytes[i + low]) |
+                                  (static_cast<unsigned char>(bytes[i + 1 - low]) << 8));
         if (unit == 0 && stop_at_zero)
             break;
         text.append(QChar(unit));
     }
     return text;
+}
+
+QString decode_utf16le_until(QByteArrayView bytes, bool stop_at_zero) {
+    return decode_utf16_until(bytes, 0, stop_at_zero);
+}
+
+QByteArray encode_utf16(QStringView text, bool big_endian) {
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        const auto low = static_cast<char>(c.unicode() & 0xFF);
+        const auto high = static_cast<char>(c.unicode() >> 8);
+        bytes.append(big_endian ? high : low);
+        bytes.append(big_endian ? low : high);
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -92,17 +111,19 @@ QByteArray encode_ansi(QStringView text) {
 }
 
 QByteArray encode_utf16le(QStringView text) {
-    QByteArray bytes;
-    bytes.reserve(text.size() * 2);
-    for (const QChar c : text) {
-        bytes.append(static_cast<char>(c.unicode() & 0xFF));
-        bytes.append(static_cast<char>(c.unicode() >> 8));
-    }
-    return bytes;
+    return encode_utf16(text, false);
 }
 
 QByteArray encode_text(QStringView text, encoding form) {
     return form == encoding::utf16le ? encode_utf16le(text) : encode_ansi(text);
+}
+
+QString decode_whole_utf16be(QByteArrayView bytes) {
+    return decode_utf16_until(bytes, 1, false);
+}
+
+QByteArray encode_utf16be(QStringView text) {
+    return encode_utf16(text, true);
 }
 
 }  // namespace tarnvik

@@ -31,4 +31,10 @@ QByteArray encode_ansi(QStringView text);
 QByteArray encode_utf16le(QStringView text);
 QByteArray encode_text(QStringView text, encoding form);
 
+// UTF-16 big-endian, the byte order that the mark FE FF names in a text file:
+// every code unit, zero units included; an odd last byte is not a character.
+// No library holds it, so it is no `encoding`.
+QString decode_whole_utf16be(QByteArrayView bytes);
+QByteArray encode_utf16be(QStringView text);
+
 }  // namespace tarnvik

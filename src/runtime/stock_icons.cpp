@@ -5,6 +5,8 @@
 #include <iterator>
 #include <mutex>
 
+#include "resources.h"
+
 namespace tarnvik {
 
 namespace {
@@ -115,11 +117,18 @@ QString stock_icon_name(const QString& picture) {
 }
 
 QIcon stock_icon(const QString& picture) {
+    if (picture.compare(QLatin1String(application_icon_picture), Qt::CaseInsensitive) == 0)
+        return application_icon();
     const QString name = stock_icon_name(picture);
     if (name.isEmpty())
         return {};
     use_fallback_theme();
     return QIcon::fromTheme(name);
+}
+
+QIcon application_icon() {
+    init_resources();
+    return QIcon(QString::fromLatin1(application_icon_file));
 }
 
 QStringList stock_picture_names() {

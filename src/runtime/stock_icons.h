@@ -18,7 +18,15 @@ namespace tarnvik {
 QString stock_icon_name(const QString& picture);
 
 // The icon for a picture name; a null icon for an empty or unknown name.
+// "AppIcon!" is the application's own icon, which no theme has.
 QIcon stock_icon(const QString& picture);
+
+// The application's own icon, drawn for it and kept in the program's
+// resource (":/tarnvik_icon.svg"): its windows' icon and the picture
+// "AppIcon!".
+QIcon application_icon();
+inline constexpr char application_icon_file[] = ":/tarnvik_icon.svg";
+inline constexpr char application_icon_picture[] = "AppIcon!";
 
 // Every picture name of the table, as the menus write them.
 QStringList stock_picture_names();

@@ -79,6 +79,8 @@ protected:
                        const std::function<void()>& in_child = {}) {
         auto& process = processes.emplace_back(std::make_unique<QProcess>());
         process->setProcessEnvironment(in);
+        if (!working_folder.isEmpty())
+            process->setWorkingDirectory(working_folder);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         if (in_child)
             process->setChildProcessModifier(in_child);
@@ -121,6 +123,7 @@ protected:
 
     QTemporaryDir dir;
     QProcessEnvironment environment;
+    QString working_folder;  // of the starts to come; the test's own when empty
     std::vector<std::unique_ptr<QProcess>> processes;
 };
 
@@ -289,6 +292,48 @@ TEST_F(program_runs, a_crashed_instance_does_not_stop_the_next_start) {
     QProcess& third = start({"/data/three.pbl"});
     ASSERT_TRUE(third.waitForFinished(60000));
     EXPECT_EQ(wait_for_records(3).value(2), line(next, "library /data/three.pbl"));
+}
+
+// A relative name is the second start's: the running instance, started in
+// another folder that holds files of the same names, is asked to open the
+// full path in the folder the second start was made in, whether the file is
+// there or not; a name with a blank comes whole, the words after it stay
+// behind.
+TEST_F(program_runs, a_second_start_s_relative_name_is_its_own_folder_s) {
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("files/here/sub")));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("files/there/sub")));
+    // As the programs see their folders, whatever links lead to them.
+    const QString here = QFileInfo(dir.filePath("files/here")).canonicalFilePath();
+    const QString there = QFileInfo(dir.filePath("files/there")).canonicalFilePath();
+    for (const char* name : {"zz_rel.pbl", "my rel.pbl", "sub/zz_rel.pbl"})
+        test::write_all(here + "/" + QString::fromLatin1(name), "first instance's folder");
+    test::write_all(there + "/sub/zz_rel.pbl", "second start's folder");
+
+    working_folder = here;
+    QProcess& first = start({"zz_rel.pbl"});
+    ASSERT_EQ(wait_for_records(1), QStringList{line(first, "library " + here + "/zz_rel.pbl")});
+
+    struct Case {
+        QStringList arguments;
+        QString opened;  // what the running instance is asked to open
+    };
+    const Case cases[] = {
+        {{"zz_rel.pbl"}, there + "/zz_rel.pbl"},  // missing here, present there
+        {{"my rel.pbl", "second"}, there + "/my rel.pbl"},
+        {{"sub/zz_rel.pbl"}, there + "/sub/zz_rel.pbl"},  // present in both
+        {{"./sub/../zz_rel.pbl"}, there + "/zz_rel.pbl"},
+    };
+    working_folder = there;
+    qsizetype count = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcess& second = start(c.arguments);
+        ASSERT_TRUE(second.waitForFinished(60000));
+        EXPECT_EQ(second.exitCode(), 0);
+        ++count;
+        EXPECT_EQ(wait_for_records(count).value(count - 1).toStdString(),
+                  line(first, "library " + c.opened).toStdString());
+    }
 }
 
 }  // namespace tarnvik

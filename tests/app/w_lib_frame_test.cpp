@@ -851,7 +851,7 @@ TEST_F(frame_test, closing_a_sheet_brings_back_the_sheet_active_before_it) {
     }
 }
 
-TEST(tarnvik_app, command_line_is_the_first_argument_quoted_when_it_holds_a_blank) {
+TEST(tarnvik_app, command_line_is_the_first_argument_absolute_and_quoted_when_it_holds_a_blank) {
     QTemporaryDir dir;
     const QString relative = QDir::current().relativeFilePath(dir.filePath("rel.pbl"));
     write_file(dir.filePath("rel.pbl"), "x");
@@ -863,12 +863,15 @@ TEST(tarnvik_app, command_line_is_the_first_argument_quoted_when_it_holds_a_blan
         {{"tarnvik"}, ""},
         {{"tarnvik", "/data/app.pbl", "ignored"}, "/data/app.pbl"},
         {{"tarnvik", "/data/my libs/app.pbl"}, "\"/data/my libs/app.pbl\""},
-        {{"tarnvik", "missing.pbl"}, "missing.pbl"},
+        // a relative name is made absolute in this process's folder, there or not
+        {{"tarnvik", "missing.pbl"}, QDir::currentPath() + "/missing.pbl"},
+        {{"tarnvik", "my missing.pbl", "x"}, "\"" + QDir::currentPath() + "/my missing.pbl\""},
         {{"tarnvik", relative}, dir.filePath("rel.pbl")},
+        {{"tarnvik", ""}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        EXPECT_EQ(tarnvik_app::command_line(c.arguments), c.expected);
+        EXPECT_EQ(tarnvik_app::command_line(c.arguments).toStdString(), c.expected.toStdString());
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <optional>
 
@@ -18,6 +19,18 @@ namespace tarnvik {
 
 using test::read_all;
 using test::write_all;
+
+namespace {
+
+// `text` as a file in UTF-16 of the byte order named, with its byte order
+// mark, as Windows writes a file saved as "Unicode": by Qt's own encoder.
+QByteArray utf16_file(const QString& text, bool big_endian) {
+    QStringEncoder encoder(big_endian ? QStringEncoder::Utf16BE : QStringEncoder::Utf16LE);
+    const QByteArray bytes = encoder(text);
+    return QByteArray(big_endian ? "\xFE\xFF" : "\xFF\xFE") + bytes;
+}
+
+}  // namespace
 
 TEST(ini_file, reads_values_raw_and_names_in_any_case) {
     QTemporaryDir dir;
@@ -233,6 +246,23 @@ TEST(ini_file, reads_windows_1252_and_utf8_files) {
         // nor is a sequence cut off at the end of the file
         {"Windows-1252 ending in a UTF-8 lead byte", "[DW_Kastel]\nLocation=a\xc3",
          QStringLiteral("a\u00c3")},
+        // Windows' "Unicode" and "Unicode big endian"; the mark is no part of
+        // the first section's name
+        {"UTF-16 little endian",
+         utf16_file(QStringLiteral("[DW_Kastel]\r\nLocation=C:\\\u0141\u00f3d\u017a\\\u20ac\r\n"),
+                    false),
+         QStringLiteral("C:\\\u0141\u00f3d\u017a\\\u20ac")},
+        {"UTF-16 big endian",
+         utf16_file(QStringLiteral("[DW_Kastel]\r\nLocation=C:\\\u0141\u00f3d\u017a\\\u20ac\r\n"),
+                    true),
+         QStringLiteral("C:\\\u0141\u00f3d\u017a\\\u20ac")},
+        // a unit whose low byte is a line feed's ends no line
+        {"UTF-16 with a line feed's byte in a unit",
+         utf16_file(QStringLiteral("[DW_Kastel]\nLocation=\u010a[x]\n"), false),
+         QStringLiteral("\u010a[x]")},
+        // cut short in its last character: the half character is no letter
+        {"UTF-16 of an odd length",
+         utf16_file(QStringLiteral("[DW_Kastel]\nLocation=ab"), false) + 'c', QStringLiteral("ab")},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
@@ -298,6 +328,78 @@ TEST(ini_file, a_write_keeps_every_other_byte_and_the_files_encoding) {
         EXPECT_EQ(ini.set_profile_string(section, key, c.value), 1);
         EXPECT_EQ(read_all(path), c.after);
         EXPECT_EQ(ini.profile_string(section, key, "default"), c.value);
+    }
+}
+
+// A file in UTF-16 with its byte order mark, of either byte order, is read,
+// and a write keeps the mark, the encoding and every other line: the line it
+// changes and the lines it adds are UTF-16 too. A code unit is read whole: one
+// whose bytes include a line feed's or an "=" is neither. An odd last byte,
+// half a character of a file cut short, stays at the file's end.
+TEST(ini_file, a_utf16_file_is_read_and_written_in_its_own_encoding) {
+    struct Case {
+        const char* name;
+        QString before;
+        const char* section;
+        const char* key;
+        QString value;
+        QString after;
+        QByteArray odd_byte;  // after the text, before and after the write
+    };
+    const Case cases[] = {
+        {"a changed value",
+         QStringLiteral(
+             "[DW_Kastel]\r\nLocation=C:\\K\u00e4stel\\\u20ac dw.exe\r\nTempDir=old\r\n"),
+         "dw_kastel",
+         "TEMPDIR",
+         QStringLiteral("D:\\\u0141\u00f3d\u017a"),
+         QStringLiteral("[DW_Kastel]\r\nLocation=C:\\K\u00e4stel\\\u20ac "
+                        "dw.exe\r\nTempDir=D:\\\u0141\u00f3d\u017a\r\n"),
+         {}},
+        {"a new key in a section",
+         QStringLiteral("[a]\r\nk=1\r\n\r\n[b]\r\nj=2\r\n"),
+         "a",
+         "n",
+         QStringLiteral("\u6771\u4eac"),
+         QStringLiteral("[a]\r\nk=1\r\nn=\u6771\u4eac\r\n\r\n[b]\r\nj=2\r\n"),
+         {}},
+        {"a new section after a last line without a line break",
+         QStringLiteral("[a]\r\nk=1"),
+         "b",
+         "j",
+         "2",
+         QStringLiteral("[a]\r\nk=1\r\n\r\n[b]\r\nj=2"),
+         {}},
+        // U+010A, U+0D0A and U+3D3D hold the bytes of a line feed, a carriage
+        // return and "=" in either byte order
+        {"units that hold a line feed's or an equals sign's byte",
+         QStringLiteral("[a]\r\nk=\u010a\u0d0a\u3d3d\r\n\u3d3dkey = 1\r\n"),
+         "a",
+         "\xe3\xb4\xbdKEY",
+         "\u010a2",
+         QStringLiteral("[a]\r\nk=\u010a\u0d0a\u3d3d\r\n\u3d3dkey=\u010a2\r\n"),
+         {}},
+        {"a file of its mark alone", QString(), "a", "k", "1", QStringLiteral("[a]\nk=1\n"), {}},
+        {"an odd last byte after a line break", QStringLiteral("[a]\r\nk=1\r\n"), "a", "j", "2",
+         QStringLiteral("[a]\r\nk=1\r\nj=2\r\n"), "\x41"},
+        {"an odd last byte in the line that changes", QStringLiteral("[a]\r\nk=1"), "a", "k", "5",
+         QStringLiteral("[a]\r\nk=5"), "\x32"},
+    };
+    QTemporaryDir dir;
+    for (const bool big_endian : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (big_endian ? ", big endian" : ", little endian"));
+            const QString path = dir.filePath("tarnvik.ini");
+            write_all(path, utf16_file(c.before, big_endian) + c.odd_byte);
+            ini_file ini(path);
+            const QString section = QString::fromUtf8(c.section);
+            const QString key = QString::fromUtf8(c.key);
+            EXPECT_EQ(ini.set_profile_string(section, key, c.value), 1);
+            EXPECT_EQ(read_all(path).toHex(' ').toStdString(),
+                      (utf16_file(c.after, big_endian) + c.odd_byte).toHex(' ').toStdString());
+            EXPECT_EQ(ini.profile_string(section, key, "default").toStdString(),
+                      c.value.toStdString());
+        }
     }
 }
 

@@ -75,4 +75,16 @@ TEST(text_codec, utf16le_round_trip_and_widths) {
     EXPECT_EQ(char_width(encoding::utf16le), 2);
 }
 
+// Big-endian UTF-16 puts each unit's high byte first: "A" is 00 41, the euro
+// sign (U+20AC) 20 AC, and a character beyond the first plane two units.
+TEST(text_codec, utf16be_puts_the_high_byte_first_and_keeps_every_unit) {
+    const QString text = QStringLiteral("A\u20AC") + QChar(0) + QStringLiteral("\U0001F600");
+    const QByteArray bytes("\x00\x41\x20\xAC\x00\x00\xD8\x3D\xDE\x00", 10);
+    EXPECT_EQ(encode_utf16be(text), bytes);
+    EXPECT_EQ(decode_whole_utf16be(bytes), text);
+    EXPECT_EQ(decode_whole_utf16be(bytes + '\x41'), text);  // an odd last byte is no character
+    EXPECT_EQ(decode_whole_utf16be(QByteArray()), "");
+    EXPECT_EQ(encode_utf16le(text), QByteArray("\x41\x00\xAC\x20\x00\x00\x3D\xD8\x00\xDE", 10));
+}
+
 }  // namespace tarnvik
