@@ -403,8 +403,7 @@ struct shaped_layout {
 
     // The font as a run that needs shaping is set in.
     static QFont shaped(QFont font) {
-        font.setStyleStrategy(
-            QFont::StyleStrategy(font.styleStrategy() & ~QFont::PreferNoShaping));
+        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::PreferNoShaping));
         return font;
     }
 
@@ -435,8 +434,7 @@ struct shaped_layout {
                 const QList<quint32> glyphs = run.glyphIndexes();
                 const QList<QPointF> at = run.positions();
                 for (qsizetype g = 0; g < glyphs.size() && g < at.size(); ++g) {
-                    const QRectF one =
-                        font.boundingRect(glyphs[g]).translated(at[g]);
+                    const QRectF one = font.boundingRect(glyphs[g]).translated(at[g]);
                     if (!one.isEmpty())
                         all |= one;
                 }

@@ -2,8 +2,8 @@
 // stands in its cell where a Latin name stands, in either direction of the
 // application (`-reverse`), and a list repainted, scrolled sideways or
 // zoomed shows what a list opened afresh shows.
-#include "runtime/datawindow/dw_control.h"
 #include "core/s_libentry.h"
+#include "runtime/datawindow/dw_control.h"
 #include "runtime/screen_text_direction.h"
 
 #include <gtest/gtest.h>

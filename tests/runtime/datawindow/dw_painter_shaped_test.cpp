@@ -54,8 +54,9 @@ QFont shaped(QFont font) {
 constexpr int aligns[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
 
 const char* align_name(int align) {
-    return align == Qt::AlignLeft ? "aligned left" : align == Qt::AlignRight ? "aligned right"
-                                                                             : "centred";
+    return align == Qt::AlignLeft    ? "aligned left"
+           : align == Qt::AlignRight ? "aligned right"
+                                     : "centred";
 }
 
 // A picture of one cell, `paint` given the painter and the cell's box.
