@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dw_painter.h"
 #include "dw_providers.h"
 #include "dw_report_provider.h"
 #include "dw_store.h"
@@ -25,8 +26,6 @@ class QComboBox;
 class QTimer;
 
 namespace tarnvik {
-
-struct dw_paint_target;
 
 // How the current row is marked (SetRowFocusIndicator).
 enum class dw_focus_indicator { off, focus_rect };
@@ -342,6 +341,7 @@ private:
     bool setting_hpos_ = false;
     bool moving_ = false;
     QHash<QString, QFont> fonts_;
+    dw_shaped_layouts shaped_layouts_;
     double hpos_units_ = 0;  // horizontal scroll position, in units
     bool redraw_ = true;
     dw_focus_indicator focus_indicator_ = dw_focus_indicator::off;

@@ -28,6 +28,7 @@ dw_paint_target dw_control::screen_target() {
     target.px_per_point = 96.0 / 72.0 * dpi_ * zoom_ / 100.0;
     target.widget = this;
     target.fonts = &fonts_;
+    target.shaped_layouts = &shaped_layouts_;
     return target;
 }
 

@@ -7,8 +7,10 @@
 #include "runtime/painter_scope.h"
 
 #include <qdrawutil.h>
+#include <QCache>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QRawFont>
 #include <QStyleOptionButton>
@@ -322,7 +324,8 @@ void dw_painter::paint(QPainter& p, const dw_object& obj, const QString& name, i
         p.setPen(ink);
         // Placed inside the room kept free either side, which a letter's ink
         // may take (an italic stroke, a digit's bearing) unclipped.
-        dw_draw_text(p, r.adjusted(text_inset, 0, -text_inset, 0), r, align, text);
+        dw_draw_text(p, r.adjusted(text_inset, 0, -text_inset, 0), r, align, text,
+                     target_.shaped_layouts);
     }
     const int border = prop(obj, name, u"border", row).toInt();
     if (border > 0)
@@ -368,7 +371,6 @@ QString one_line(const QString& text) {
 // letter by letter, and the same font shaped for the runs that need it.
 struct shaped_layout {
     QTextLayout layout;
-    double width = 0;   // the widest line's natural width
     double height = 0;  // the lines' height, as drawText stacks them
 
     shaped_layout(const QString& line, const QFont& font, const QPaintDevice* device,
@@ -380,8 +382,7 @@ struct shaped_layout {
         option.setAlignment(Qt::AlignLeft);
         layout.setTextOption(option);
         QTextCharFormat shaping;
-        shaping.setFontStyleStrategy(
-            QFont::StyleStrategy(font.styleStrategy() & ~QFont::PreferNoShaping));
+        shaping.setFontStyleStrategy(shaped_layout::shaped(font).styleStrategy());
         QList<QTextLayout::FormatRange> formats;
         formats.reserve(qsizetype(shaped.size()));
         for (const auto& [start, length] : shaped)
@@ -396,9 +397,14 @@ struct shaped_layout {
             height = std::ceil(height + leading);
             l.setPosition(QPointF(0, height));
             height += l.height();
-            width = std::max(width, l.naturalTextWidth());
         }
         layout.endLayout();
+    }
+
+    // The font as a run that needs shaping is set in.
+    static QFont shaped(QFont font) {
+        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::PreferNoShaping));
+        return font;
     }
 
     static QFont unshaped(QFont font) {
@@ -415,30 +421,103 @@ struct shaped_layout {
         return 0;
     }
 
-    // The ink of every glyph, in the layout's coordinates, each line placed
-    // as in `box`; empty when nothing is inked.
-    QRectF ink(const QRectF& box, int align) const {
-        QRectF all;
+    // The ink of every glyph of each line, in the layout's coordinates (each
+    // line's left end at 0); empty where nothing is inked.
+    std::vector<QRectF> line_inks() const {
+        std::vector<QRectF> inks;
+        inks.reserve(size_t(layout.lineCount()));
         for (int i = 0; i < layout.lineCount(); ++i) {
             const QTextLine line = layout.lineAt(i);
-            const double left = line_left(line, box, align);
+            QRectF all;
             for (const QGlyphRun& run : line.glyphRuns()) {
                 const QRawFont font = run.rawFont();
                 const QList<quint32> glyphs = run.glyphIndexes();
                 const QList<QPointF> at = run.positions();
                 for (qsizetype g = 0; g < glyphs.size() && g < at.size(); ++g) {
-                    const QRectF one =
-                        font.boundingRect(glyphs[g]).translated(at[g] + QPointF(left, 0));
+                    const QRectF one = font.boundingRect(glyphs[g]).translated(at[g]);
                     if (!one.isEmpty())
                         all |= one;
                 }
             }
+            inks.push_back(all);
         }
+        return inks;
+    }
+};
+
+// `align` as drawText reads it in `direction`: left and right are the
+// ends where the text begins and ends unless they are absolute, so that a
+// painter laying out right to left sets a text "aligned left" at the right.
+int visual_alignment(Qt::LayoutDirection direction, int align) {
+    if (!(align & Qt::AlignHorizontal_Mask))
+        align |= Qt::AlignLeft;
+    if (direction == Qt::RightToLeft && !(align & Qt::AlignAbsolute) &&
+        (align & (Qt::AlignLeft | Qt::AlignRight)))
+        align ^= Qt::AlignLeft | Qt::AlignRight;
+    return align | Qt::AlignAbsolute;
+}
+
+}  // namespace
+
+struct dw_shaped_layouts::laid_text {
+    shaped_layout laid;
+    std::vector<QRectF> inks;  // each line's, its left end at 0
+
+    laid_text(const QString& line, const QFont& font, const QPaintDevice* device,
+              Qt::LayoutDirection direction,
+              const std::vector<std::pair<qsizetype, qsizetype>>& shaped)
+        : laid(line, font, device, direction, shaped), inks(laid.line_inks()) {}
+
+    // The ink of every line placed as in `box` by `align` (as drawText reads
+    // it), in the layout's coordinates; empty when nothing is inked.
+    QRectF ink(const QRectF& box, int align) const {
+        QRectF all;
+        for (int i = 0; i < laid.layout.lineCount() && size_t(i) < inks.size(); ++i)
+            if (!inks[size_t(i)].isEmpty())
+                all |= inks[size_t(i)].translated(
+                    shaped_layout::line_left(laid.layout.lineAt(i), box, align), 0);
         return all;
     }
 };
 
+namespace {
+
+// What a text's layout depends on besides its text: the font, the
+// resolution the device gives its sizes in points, and the direction.
+struct layout_key {
+    QString line;
+    QFont font;
+    int dpi_x = 0;
+    int dpi_y = 0;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+
+    bool operator==(const layout_key& other) const {
+        return line == other.line && dpi_x == other.dpi_x && dpi_y == other.dpi_y &&
+               direction == other.direction && font == other.font;
+    }
+};
+
+size_t qHash(const layout_key& key, size_t seed = 0) noexcept {
+    return qHashMulti(seed, key.line, key.font, key.dpi_x, key.dpi_y, int(key.direction));
+}
+
 }  // namespace
+
+struct dw_shaped_layouts::held {
+    QCache<layout_key, laid_text> layouts{most};
+};
+
+dw_shaped_layouts::dw_shaped_layouts() : held_(std::make_unique<held>()) {}
+
+dw_shaped_layouts::~dw_shaped_layouts() = default;
+
+qsizetype dw_shaped_layouts::count() const {
+    return held_->layouts.count();
+}
+
+qsizetype dw_shaped_layouts::cost() const {
+    return held_->layouts.totalCost();
+}
 
 std::vector<std::pair<qsizetype, qsizetype>> dw_text_shaped_runs(QStringView text) {
     std::vector<std::pair<qsizetype, qsizetype>> runs;
@@ -479,6 +558,11 @@ void dw_draw_text(QPainter& p, const QRectF& box, int align, const QString& text
 
 void dw_draw_text(QPainter& p, const QRectF& box, const QRectF& room, int align,
                   const QString& text) {
+    dw_draw_text(p, box, room, align, text, nullptr);
+}
+
+void dw_draw_text(QPainter& p, const QRectF& box, const QRectF& room, int align,
+                  const QString& text, dw_shaped_layouts* layouts) {
     if (text.isEmpty())
         return;
     QRectF shown = room;
@@ -499,15 +583,34 @@ void dw_draw_text(QPainter& p, const QRectF& box, const QRectF& room, int align,
         // The text is laid out once, whole, as the painter lays it (its
         // direction, bidirectional runs in their order, tabs and line ends
         // set as blanks on one line), each run shaped as its script needs,
-        // and only the clip cuts it.
-        const shaped_layout laid(one_line(text), p.font(), p.device(), p.layoutDirection(), shaped);
+        // and only the clip cuts it. A layout drawn before is drawn again.
+        const QPaintDevice* device = p.device();
+        layout_key key{one_line(text), p.font(), device ? device->logicalDpiX() : 0,
+                       device ? device->logicalDpiY() : 0, p.layoutDirection()};
+        std::optional<dw_shaped_layouts::laid_text> unkept;
+        const dw_shaped_layouts::laid_text* found =
+            layouts ? layouts->held_->layouts.object(key) : nullptr;
+        if (!found) {
+            const qsizetype cost = key.line.size() + dw_shaped_layouts::per_text;
+            if (layouts && cost <= dw_shaped_layouts::most) {
+                auto made = std::make_unique<dw_shaped_layouts::laid_text>(
+                    key.line, key.font, device, key.direction, shaped);
+                found = made.get();
+                layouts->held_->layouts.insert(key, made.release(), cost);
+            } else {
+                found = &unkept.emplace(key.line, key.font, device, key.direction, shaped);
+            }
+        }
+        const shaped_layout& laid = found->laid;
+        // Placed as drawText places a text in the painter's direction.
+        const int placed = visual_alignment(key.direction, align);
         double top = 0;
-        if (align & Qt::AlignBottom)
+        if (placed & Qt::AlignBottom)
             top = box.height() - laid.height;
-        else if (align & Qt::AlignVCenter)
+        else if (placed & Qt::AlignVCenter)
             top = (box.height() - laid.height) / 2;
         const QPointF origin(box.left(), box.top() + top);
-        const QRectF ink = laid.ink(box, align).translated(origin);
+        const QRectF ink = found->ink(box, placed).translated(origin);
         if (!ink.intersects(shown))
             return;
         if (!room.contains(ink))
@@ -515,11 +618,11 @@ void dw_draw_text(QPainter& p, const QRectF& box, const QRectF& room, int align,
         if (laid.layout.lineCount() == 1) {
             laid.layout.draw(
                 &p,
-                origin + QPointF(shaped_layout::line_left(laid.layout.lineAt(0), box, align), 0));
+                origin + QPointF(shaped_layout::line_left(laid.layout.lineAt(0), box, placed), 0));
         } else {
             for (int i = 0; i < laid.layout.lineCount(); ++i) {
                 const QTextLine line = laid.layout.lineAt(i);
-                line.draw(&p, origin + QPointF(shaped_layout::line_left(line, box, align), 0));
+                line.draw(&p, origin + QPointF(shaped_layout::line_left(line, box, placed), 0));
             }
         }
         return;
@@ -576,10 +679,31 @@ void dw_draw_text(QPainter& p, const QRectF& box, const QRectF& room, int align,
 
 void dw_text_measure::add(const QString& text) {
     const auto shaped = dw_text_shaped_runs(text);
-    const double width =
-        shaped.empty()
-            ? metrics_.horizontalAdvance(text)
-            : shaped_layout(one_line(text), font_, nullptr, Qt::LeftToRight, shaped).width;
+    if (shaped.empty()) {
+        widest_ = std::max(widest_, metrics_.horizontalAdvance(text));
+        return;
+    }
+    // A line's advance, by which the cell places it, is the advances of its
+    // runs, each shaped in its font apart from the others (a layout's items
+    // end where the font changes): each part is measured alone, without the
+    // cost of a layout.
+    if (!shaped_metrics_) {
+        shaped_metrics_.emplace(shaped_layout::shaped(font_));
+        unshaped_metrics_.emplace(shaped_layout::unshaped(font_));
+    }
+    const QString line = one_line(text);
+    double width = 0;
+    qsizetype at = 0;
+    const auto add_part = [&](const QFontMetricsF& metrics, qsizetype from, qsizetype to) {
+        if (to > from)
+            width += metrics.horizontalAdvance(line.sliced(from, to - from));
+    };
+    for (const auto& [start, length] : shaped) {
+        add_part(*unshaped_metrics_, at, start);
+        add_part(*shaped_metrics_, start, start + length);
+        at = start + length;
+    }
+    add_part(*unshaped_metrics_, at, line.size());
     widest_ = std::max(widest_, width);
 }
 

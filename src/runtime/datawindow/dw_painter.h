@@ -13,10 +13,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+class QPaintDevice;
 class QPainter;
 class QWidget;
 
@@ -41,6 +43,37 @@ constexpr QFont::StyleStrategy dw_text_strategy = QFont::PreferNoShaping;
 // code points (Adlam, Sogdian) are read whole.
 std::vector<std::pair<qsizetype, qsizetype>> dw_text_shaped_runs(QStringView text);
 
+// The shaped texts a window drew last, laid out and their ink found, so that
+// a repaint or a sideways scroll draws a cell it drew before without
+// shaping it again. A layout is kept for its text, its font, the resolution
+// of the device it is drawn on and its direction: any other text, font,
+// size (a zoom), resolution or direction is laid out anew. It holds at most
+// `most` units of cost, a text's UTF-16 units and `per_text` more for each;
+// the ones used longest ago go first. It belongs to one thread, as fonts do.
+class dw_shaped_layouts {
+public:
+    static constexpr qsizetype per_text = 64;
+    static constexpr qsizetype most = qsizetype(1) << 18;
+
+    dw_shaped_layouts();
+    ~dw_shaped_layouts();
+    dw_shaped_layouts(const dw_shaped_layouts&) = delete;
+    dw_shaped_layouts& operator=(const dw_shaped_layouts&) = delete;
+
+    // How many texts it holds, and their cost.
+    qsizetype count() const;
+    qsizetype cost() const;
+
+    // A text laid out (defined where texts are drawn), and the layouts held.
+    struct laid_text;
+    struct held;
+
+private:
+    friend void dw_draw_text(QPainter& p, const QRectF& box, const QRectF& room, int align,
+                             const QString& text, dw_shaped_layouts* layouts);
+    std::unique_ptr<held> held_;
+};
+
 // Where and how the definition's objects are drawn: the list control's
 // viewport or a printed page.
 struct dw_paint_target {
@@ -59,12 +92,15 @@ struct dw_paint_target {
     const QWidget* widget = nullptr;
     // Fonts kept between paints (none: made again for every painter).
     QHash<QString, QFont>* fonts = nullptr;
+    // Shaped texts kept between paints (none: each laid out where drawn).
+    dw_shaped_layouts* shaped_layouts = nullptr;
     bool paper() const { return widget == nullptr; }
 };
 
 // The width in pixels a cell needs to show the widest of the texts added
-// whole in one font, each laid out as dw_draw_text lays it out: the text and
-// the room the painter keeps free either side of it. It reads nothing of a
+// whole in one font, each laid out as dw_draw_text lays it out: the text's
+// advance and the room the painter keeps free either side of it, which ink
+// past the advance may take. It reads nothing of a
 // list, so that the thread that makes a list's rows may measure them, with a
 // font of its own (a font shared with the window's thread is not to be used
 // on two threads at once).
@@ -78,6 +114,10 @@ public:
 private:
     QFont font_;
     QFontMetricsF metrics_;
+    // The font's metrics shaped and letter by letter, as a text that needs
+    // shaping sets its runs, made for the first such text.
+    std::optional<QFontMetricsF> shaped_metrics_;
+    std::optional<QFontMetricsF> unshaped_metrics_;
     double widest_ = 0;
 };
 
@@ -99,6 +139,10 @@ void dw_draw_text(QPainter& p, const QRectF& box, int align, const QString& text
 // `room`, a rectangle around the box whose margin the letters' ink may take.
 void dw_draw_text(QPainter& p, const QRectF& box, const QRectF& room, int align,
                   const QString& text);
+// The same, a shaped text's layout taken from `layouts` (and kept there) when
+// it holds one for the text as the painter draws it.
+void dw_draw_text(QPainter& p, const QRectF& box, const QRectF& room, int align,
+                  const QString& text, dw_shaped_layouts* layouts);
 
 // A property of an object for a row: a constant as it stands, an expression
 // evaluated by the store (an object without a name: the default before the
