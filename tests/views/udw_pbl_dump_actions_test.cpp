@@ -274,6 +274,44 @@ TEST_F(udw_pbl_dump_actions_test, an_entry_whose_chain_runs_into_another_is_not_
     EXPECT_TRUE(env.dialogs.messages.empty());
 }
 
+TEST_F(udw_pbl_dump_actions_test, an_entry_whose_name_does_not_end_at_its_length_is_not_read) {
+    // n_long.sru's record states a name length of two: the row shows the
+    // name as stored, "n_", which is not the entry's name. The open names its
+    // node block, and each action on the row refuses it in the same words,
+    // where it would write or show the entry's source under that name. The
+    // intact entry reads as ever.
+    library_writer writer = entries(library_form::ansi);
+    writer.add_entry({QStringLiteral("n_long.sru"), QByteArray(2287, 'l')});
+    writer.set_entry_field(QStringLiteral("n_long.sru"), entry_field::name_length, 2);
+    udw_pbl_dump* list = open_library(QStringLiteral("app.pbl"), writer);
+    ASSERT_NE(list, nullptr);
+    const QString node =
+        QStringLiteral("0x%1").arg(QString::number(layout.nodes[*layout.entries[3].node].offset, 16)
+                                       .toUpper()
+                                       .rightJustified(8, u'0'));
+    const QString damage =
+        QStringLiteral("node block at %1 holds a name that does not end at its stated length")
+            .arg(node);
+    // The open tells the node once.
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(env.dialogs.messages[0].text.contains(damage))
+        << env.dialogs.messages[0].text.toStdString();
+    const int32_t row = row_of(*list, QStringLiteral("n_"));
+    ASSERT_GE(row, 1);
+    // Were the export to go ahead, its save dialog would write here.
+    const QString target = env.path(QStringLiteral("n_.sru"));
+    env.dialogs.answer_save(target);
+    expect_refused(*list, row, target,
+                   QStringLiteral("The entry n_ of the library %1 could not be read.\r\n"
+                                  "The library is damaged (%2)")
+                       .arg(QDir::toNativeSeparators(path), damage));
+    env.dialogs.messages.clear();
+    choose_by_keyboard(*list, row_of(*list, QStringLiteral("w_main.srw")),
+                       QStringLiteral("&View Source..."));
+    EXPECT_EQ(openers.opened, QStringList{QStringLiteral("view_source w_main.srw")});
+    EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
 TEST_F(udw_pbl_dump_actions_test, an_entry_whose_comment_runs_past_its_size_is_not_read) {
     // n_long.sru holds 2,287 bytes, as its size states, but claims a comment
     // of 32,767 characters, which no chain of that size holds: the comment
