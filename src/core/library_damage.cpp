@@ -4,8 +4,35 @@ namespace tarnvik {
 
 namespace {
 
-// What the offset names, by walk: the block that holds the fault.
+// What stands at the offset where a walk wanted its own kind of block, or
+// empty for another kind of damage.
+QString block_met_noun(damage_kind kind) {
+    switch (kind) {
+        case damage_kind::header_met:
+            return QStringLiteral("library header");
+        case damage_kind::bitmap_met:
+            return QStringLiteral("free-block bitmap");
+        case damage_kind::node_met:
+            return QStringLiteral("node block");
+        case damage_kind::data_met:
+            return QStringLiteral("data block");
+        case damage_kind::trailer_met:
+            return QStringLiteral("library trailer");
+        case damage_kind::inside_node:
+            return QStringLiteral("middle of a node block");
+        case damage_kind::inside_data:
+            return QStringLiteral("middle of a data block");
+        default:
+            break;
+    }
+    return {};
+}
+
+// What the offset names, by walk: the block that holds the fault; for a
+// block of another kind, what is there.
 QString block_noun(const library_damage& damage) {
+    if (const QString met = block_met_noun(damage.kind); !met.isEmpty())
+        return met;
     switch (damage.walk) {
         case damage_walk::location:
             // The locator follows the trailer's link to the header: a fault
@@ -52,12 +79,37 @@ QString what_was_met(damage_kind kind, damage_walk walk) {
             return QStringLiteral("cannot be read whole");
         case damage_kind::bad_tag:
             return QStringLiteral("does not begin with its tag");
-        case damage_kind::header_in_chain:
-            return QStringLiteral("is the library header");
-        case damage_kind::node_in_chain:
-            return QStringLiteral("is a node block");
+        case damage_kind::header_met:
+        case damage_kind::bitmap_met:
+        case damage_kind::node_met:
+        case damage_kind::data_met:
+        case damage_kind::trailer_met:
+        case damage_kind::inside_node:
+        case damage_kind::inside_data:
+            // Named by what is there: said is what the link wanted.
+            switch (walk) {
+                case damage_walk::location:
+                    return QStringLiteral("is linked as the library header");
+                case damage_walk::node_tree:
+                    return QStringLiteral("is linked as a node block");
+                case damage_walk::object_info:
+                case damage_walk::object_info_link:
+                    return QStringLiteral("is linked as an object-info block");
+                case damage_walk::entry_chain:
+                case damage_walk::none:
+                    break;
+            }
+            return QStringLiteral("is linked as a data block");
         case damage_kind::entry_without_tag:
             return QStringLiteral("counts an entry that does not begin with its tag");
+        case damage_kind::entries_end_early:
+            return QStringLiteral("ends its entries before the end its free byte count states");
+        case damage_kind::entries_past_free:
+            return QStringLiteral("holds entries past the end its free byte count states");
+        case damage_kind::count_short:
+            return QStringLiteral("counts fewer entries than it holds");
+        case damage_kind::name_not_ended:
+            return QStringLiteral("holds a name that does not end at its stated length");
         case damage_kind::bad_length:
         case damage_kind::size_without_chain:
             return QStringLiteral("states a length it does not hold");
@@ -106,7 +158,11 @@ bool one_leaves_entries_out(damage_kind kind, damage_walk walk) {
             // no entry.
             return kind != damage_kind::bad_length;
         case damage_walk::node_tree:
-            return kind != damage_kind::size_without_chain;
+            // Records listed whole, each with its whole name, leave nothing
+            // out; a name cut or run on is not the entry's, and a list that
+            // names it lacks that entry.
+            return kind != damage_kind::size_without_chain &&
+                   kind != damage_kind::entries_past_free && kind != damage_kind::count_short;
         case damage_walk::entry_chain:
         case damage_walk::object_info:
         case damage_walk::object_info_link:

@@ -16,16 +16,39 @@ enum class damage_kind {
     link_before_start,  // a link below 0
     unreadable_block,   // a block inside the file that cannot be read whole
     bad_tag,            // a block without the tag it must begin with
-    // A block a chain reads as one of its own that is another kind of block,
-    // which its tag names: a link that leads to the library header or to a
-    // node block names no data. Noted at that block, as a block without its
-    // tag is.
-    header_in_chain,  // the library header ("HDR*")
-    node_in_chain,    // a node block ("NOD*")
+    // A block a walk reads as one of its own (a chain's data block, a node
+    // block of the tree, the library header a trailer names) that is another
+    // kind of block, or the middle of one: the link that leads there names
+    // what is not there. Noted at that block, as a block without its tag is,
+    // and named by what stands there (see block_met in core/library_walk.h).
+    header_met,   // the library header ("HDR*")
+    bitmap_met,   // a block of the free-block bitmap ("FRE*")
+    node_met,     // a node block ("NOD*")
+    data_met,     // a data block ("DAT*")
+    trailer_met,  // the trailer of an appended library ("TRL*")
+    inside_node,  // a place behind a node block's start, within its 3,072 bytes
+    inside_data,  // a place off the grid of blocks, inside a data block
     // An entry record that a node block's count states and that does not
     // begin with its tag: a count past the records held, or a record
     // overwritten. The node block, whose own tag is sound, holds the fault.
     entry_without_tag,
+    // A node block's records that end, at a place without "ENT*", before the
+    // end its free byte count states (3,072 less the free bytes, where the
+    // records of every real node block end): the records behind that place,
+    // which its count no longer names, are lost to the list.
+    entries_end_early,
+    // A node block whose records run past the end its free byte count states.
+    // Each is read and listed: the node, not a record, is at fault.
+    entries_past_free,
+    // A node block whose count states fewer entries than the records it holds
+    // to its stated end (a negative count among them). Each is listed.
+    count_short,
+    // An entry record whose name does not end with one NUL character at its
+    // stated length: a length that cuts the name short or runs past it, or a
+    // NUL inside it. The row keeps the name as stored, which is not the
+    // entry's whole name; and the records behind it are read from where the
+    // stated length says they begin.
+    name_not_ended,
     bad_length,  // a stated length the block or record cannot hold
     // An entry record of a node block's count that states a size no chain of
     // its own can hold: a comment that runs past the size, or bytes with no

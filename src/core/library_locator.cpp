@@ -7,6 +7,7 @@
 #include "base/regular_file.h"
 #include "core/library_damage.h"
 #include "core/library_format.h"
+#include "core/library_walk.h"
 
 namespace tarnvik {
 
@@ -83,7 +84,15 @@ std::optional<library_location> locate_library(QIODevice& file, library_damage* 
             else if (start->start + tag_read > length)
                 damage->note(damage_kind::unreadable_block, start->start, damage_walk::location);
             else
-                damage->note(damage_kind::bad_tag, start->start, damage_walk::location);
+                // Named by what stands there: a link a block or two off
+                // meets the bitmap or the root node block.
+                damage->note(block_met(start->start, start->start,
+                                       [&](int64_t at) -> uint32_t {
+                                           return byte_view(read_at(file, at, format::tag_size))
+                                               .u32(0)
+                                               .value_or(0);
+                                       }),
+                             start->start, damage_walk::location);
         }
         return std::nullopt;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/byte_view.h"
+#include "base/file_access.h"
 #include "core/library_damage.h"
 #include "core/library_format.h"
 
@@ -37,6 +38,11 @@ struct damage_note {
     // origin is not one of this walk's own (the library header names the
     // object-info chain): the link is that block's. None: this walk.
     damage_walk origin_walk = damage_walk::none;
+    // A file offset on the library's grid of blocks (its start), by which a
+    // block that is no block of the walk's own is named (see block_met);
+    // below 0 when the caller does not know it: the origin's grid then, or
+    // the library start the file's first or last block names.
+    int64_t grid = -1;
 
     void operator()(damage_kind kind, int64_t at) const {
         if (record)
@@ -143,6 +149,9 @@ public:
     int64_t blocks = 0;   // read by all the walks
     int64_t payload = 0;  // taken by all the walks
     QByteArray block;     // the block read last: one buffer for all the walks
+    // The library's grid of blocks, once a walk has looked for it (see
+    // damage_note::grid): found once for all the walks.
+    std::optional<int64_t> grid;
 
 private:
     // A page of the grid: per block, the walk that took it (0: none). Small,
@@ -161,16 +170,58 @@ private:
     std::unordered_map<int64_t, int64_t> off_grid_;
 };
 
-// The damage of a block a chain reads that does not begin with "DAT*": the
-// library header or a node block when it begins with their tag (the link
-// that leads there names another kind of block, which the damage names),
-// otherwise a block without its tag.
-inline damage_kind not_a_data_block(const byte_view& block) {
+// What stands at `at` where a walk looked for a block of its own kind and did
+// not find its tag, named by the tags there and before it: the library
+// header, a block of the free-block bitmap, a node block, a data block or the
+// trailer when its tag stands at `at`; the middle of a data block when `at`
+// lies off the grid of blocks (the one `grid` lies on) inside a block that
+// begins with "DAT*"; the middle of a node block when "NOD*" begins the
+// block that holds `at` or one of the five blocks before it, with no other
+// tag between (a node block covers six blocks, only the first tagged); a
+// place off the grid inside the header, a bitmap block or the trailer is
+// named by that block. Otherwise a block without its tag (bad_tag).
+// tag_at(offset) gives the four bytes at a file offset as a tag number (see
+// library_format::tag_number), 0 where the file holds none.
+template <typename TagAt>
+damage_kind block_met(int64_t at, int64_t grid, TagAt&& tag_at) {
     namespace format = library_format;
-    if (block.has_tag(0, format::header_tag))
-        return damage_kind::header_in_chain;
-    if (block.has_tag(0, format::node_tag))
-        return damage_kind::node_in_chain;
+    const auto named = [](uint32_t tag) {
+        if (tag == format::tag_number(format::header_tag))
+            return damage_kind::header_met;
+        if (tag == format::tag_number(format::free_tag))
+            return damage_kind::bitmap_met;
+        if (tag == format::tag_number(format::node_tag))
+            return damage_kind::node_met;
+        if (tag == format::tag_number(format::data_tag))
+            return damage_kind::data_met;
+        if (tag == format::tag_number(format::trailer_tag))
+            return damage_kind::trailer_met;
+        return damage_kind::none;
+    };
+    if (const damage_kind here = named(tag_at(at)); here != damage_kind::none)
+        return here;
+    const int64_t into =
+        ((at - grid) % format::block_size + format::block_size) % format::block_size;
+    const int64_t block = at - into;
+    if (into != 0 && block >= 0) {
+        const damage_kind holder = named(tag_at(block));
+        if (holder == damage_kind::data_met)
+            return damage_kind::inside_data;
+        if (holder == damage_kind::node_met)
+            return damage_kind::inside_node;
+        if (holder != damage_kind::none)
+            return holder;
+    }
+    for (int64_t back = 1; back < format::node_size / format::block_size; ++back) {
+        const int64_t before = block - back * format::block_size;
+        if (before < 0)
+            break;
+        const damage_kind there = named(tag_at(before));
+        if (there == damage_kind::node_met)
+            return damage_kind::inside_node;
+        if (there != damage_kind::none)
+            break;
+    }
     return damage_kind::bad_tag;
 }
 
@@ -198,8 +249,8 @@ enum class chain_end {
 // that cannot be read at or past the end of the file (bounds.payload: the
 // file's size) at the block whose link leads there (a first block past the
 // end that no known block names: at itself, as lying past the end); a block
-// inside the file that cannot be read, a block without "DAT*" (named by its
-// tag when it is the library header or a node block, see not_a_data_block)
+// inside the file that cannot be read, a block without "DAT*" (named by what
+// stands there, see block_met)
 // or with a used length outside 0 to 502 at that block. Only the first three
 // end the walk.
 //
@@ -267,8 +318,36 @@ chain_end walk_chain(int64_t first, const chain_bounds& bounds, chain_reads& rea
         const byte_view view(block);
         if (view.size() < format::block_size && at + format::block_size > bounds.payload)
             note(damage_kind::unreadable_block, at);
-        if (!view.has_tag(0, format::data_tag))
-            note(not_a_data_block(view), at);
+        if (!view.has_tag(0, format::data_tag)) {
+            // Named by what stands there, read on the grid of the block that
+            // names the chain (the library's), else of the file.
+            QByteArray other;
+            const auto tag_at = [&](int64_t offset) -> uint32_t {
+                if (offset == at)
+                    return view.u32(0).value_or(0);
+                if (offset < 0 || offset >= bounds.payload || !read(offset, other))
+                    return 0;
+                return byte_view(other).u32(0).value_or(0);
+            };
+            if (!reads.grid) {
+                // A library file begins with its header; one appended to a
+                // program ends with the trailer that names its start.
+                const int64_t last = bounds.payload - format::block_size;
+                if (note.grid >= 0)
+                    reads.grid = note.grid;
+                else if (note.origin >= 0)
+                    reads.grid = note.origin;
+                else if (tag_at(0) == format::tag_number(format::header_tag))
+                    reads.grid = 0;
+                else if (last > 0 && tag_at(last) == format::tag_number(format::trailer_tag))
+                    reads.grid = (last == at ? view : byte_view(other))
+                                     .u32(format::trailer_start_at)
+                                     .value_or(0);
+                else
+                    reads.grid = 0;
+            }
+            note(block_met(at, *reads.grid, tag_at), at);
+        }
         const int64_t room =
             std::clamp<int64_t>(view.size() - format::data_payload_at, 0, format::data_payload_max);
         const int64_t stated = view.i16(format::data_used_at).value_or(0);
@@ -340,7 +419,7 @@ bool read_node_block(int16_t file, int64_t at, QByteArray& block);
 // The first damage met goes to `note` (the origin: the block that names the
 // root): a loop, a link outside the file and the bound reached at the node
 // block that holds the link; a block that cannot be read whole or is not a
-// node block at that block.
+// node block at that block, named by what stands there (see block_met).
 template <typename Visit>
 bool walk_nodes(int16_t file, int64_t root, Visit&& visit, const damage_note& note = {}) {
     namespace format = library_format;
@@ -354,6 +433,15 @@ bool walk_nodes(int16_t file, int64_t root, Visit&& visit, const damage_note& no
     std::vector<link> pending{{root, -1}};
     std::unordered_set<int64_t> seen;
     QByteArray block;
+    // The tag at a file offset, read only where the walk meets what is no
+    // node block; 0 where the file holds none.
+    QByteArray tag;
+    const auto tag_in = [&](int64_t offset) -> uint32_t {
+        if (offset < 0 || offset >= size || file_seek(file, offset) != offset ||
+            file_read(file, tag, format::tag_size) != format::tag_size)
+            return 0;
+        return byte_view(tag).u32(0).value_or(0);
+    };
     while (!pending.empty()) {
         const link next = pending.back();
         if (next.to == 0) {
@@ -379,7 +467,14 @@ bool walk_nodes(int16_t file, int64_t root, Visit&& visit, const damage_note& no
             continue;
         }
         if (next.to > size - format::node_size) {
-            note(damage_kind::unreadable_block, next.to);
+            // The file's end cuts what stands there: a node block, or what
+            // is no node block (the trailer, the last data block), named.
+            const damage_kind met = block_met(next.to, note.origin >= 0 ? note.origin : root,
+                                              [&](int64_t offset) { return tag_in(offset); });
+            note(met == damage_kind::node_met || met == damage_kind::bad_tag
+                     ? damage_kind::unreadable_block
+                     : met,
+                 next.to);
             seen.insert(next.to);
             pending.pop_back();
             continue;
@@ -396,7 +491,10 @@ bool walk_nodes(int16_t file, int64_t root, Visit&& visit, const damage_note& no
         }
         const byte_view node(block);
         if (!node.has_tag(0, format::node_tag)) {
-            note(damage_kind::bad_tag, next.to);
+            // Named by what stands there, on the library's grid.
+            note(block_met(next.to, note.origin >= 0 ? note.origin : root,
+                           [&](int64_t offset) { return tag_in(offset); }),
+                 next.to);
             continue;
         }
         ++visited;

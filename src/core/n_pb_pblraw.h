@@ -125,7 +125,9 @@ public:
     // found on the way, whatever the result: a size that no chain of its own
     // holds (see entry_outgrows_its_chain: size_without_chain at its node
     // block), a comment that runs past it, which would take the entry's
-    // data, or bytes with no first block to hold them.
+    // data, or bytes with no first block to hold them; or a name that does
+    // not end with one NUL at its stated length (name_not_ended), which is
+    // not the entry's whole name.
     int16_t of_entries_as_listed(const QString& as_filename,
                                  const std::vector<s_libentry>& astr_listed,
                                  library_damage* listed_damage = nullptr) const;

@@ -7,17 +7,42 @@ bool entry_outgrows_its_chain(uint32_t first_block, int64_t size, int64_t commen
     return comment_length * char_width(form) > size || (first_block == 0 && size > 0);
 }
 
+bool name_ends_at_its_length(const byte_view& name, encoding form) {
+    const qsizetype width = char_width(form);
+    if (name.size() < width || name.size() % width != 0)
+        return false;
+    for (qsizetype at = 0; at < name.size(); at += width) {
+        bool nul = true;
+        for (qsizetype i = 0; i < width; ++i)
+            nul = nul && name.u8(at + i).value_or(0) == 0;
+        if (nul != (at + width == name.size()))
+            return false;
+    }
+    return true;
+}
+
 library_damage node_entry_damage(const byte_view& node, encoding form, int64_t at) {
     namespace format = library_format;
     const format::entry_layout& layout = format::entry_of(form != encoding::ansi);
     const int16_t count = node.i16(format::node_entry_count_at).value_or(0);
+    // Where the node's records end by its free byte count, unsigned: in every
+    // real node block the scan of its records ends exactly there.
+    const int64_t end = format::node_size - node.u16(format::node_space_left_at).value_or(0);
     library_damage damage;
     const auto note = [&](damage_kind kind) { damage.note(kind, at, damage_walk::node_tree); };
     qsizetype record = format::node_first_entry_at;
-    for (int i = 1; i <= count; ++i) {
-        // The list ends at either of these: nothing behind it is read.
+    int records = 0;
+    bool read_to_its_end = false;
+    for (;;) {
+        // The list ends at a position without the tag: a record the count
+        // names, or one before the stated end, is lost there. Records past
+        // both are none: the node's list ends where it should.
         if (!node.has_tag(record, format::entry_tag)) {
-            note(damage_kind::entry_without_tag);
+            if (records < count)
+                note(damage_kind::entry_without_tag);
+            else if (record < end)
+                note(damage_kind::entries_end_early);
+            read_to_its_end = true;
             break;
         }
         const int16_t name_length = node.i16(record + layout.name_length()).value_or(0);
@@ -25,13 +50,24 @@ library_damage node_entry_damage(const byte_view& node, encoding form, int64_t a
             note(damage_kind::bad_length);
             break;
         }
+        // Listed, with the name as stored; the records behind it are read
+        // from where its stated length ends.
+        if (!name_ends_at_its_length(node.slice(record + layout.name(), name_length), form))
+            note(damage_kind::name_not_ended);
         // Listed whole: the records behind it are read on.
         if (entry_outgrows_its_chain(node.u32(record + layout.first_block).value_or(0),
                                      node.i32(record + layout.size()).value_or(0),
                                      node.i16(record + layout.comment_length()).value_or(0), form))
             note(damage_kind::size_without_chain);
+        ++records;
         record += layout.name() + name_length;
     }
+    // Records read whole past the stated end, or past the count, are listed:
+    // the node states its free bytes or its count wrong.
+    if (read_to_its_end && record > end)
+        note(damage_kind::entries_past_free);
+    if (records > count)
+        note(damage_kind::count_short);
     return damage;
 }
 

@@ -72,19 +72,29 @@ bool read_node_entries(const byte_view& node, encoding form, Visit&& visit) {
 bool entry_outgrows_its_chain(uint32_t first_block, int64_t size, int64_t comment_length,
                               encoding form);
 
-// What keeps the entry records of one node block, which lies at file offset
-// `at`, from being read as its count states, noted at that block in the walk
-// of the node tree: a position without "ENT*" before the count is reached
-// (entry_without_tag: the node block itself begins with its tag), or a name
-// whose stated length is below 1 or runs past the node (bad_length). The
-// reading above stops at either, and so the list lacks the node's records
-// from there on; records past the count are no damage. An entry of the count
-// whose size its chain cannot hold (see entry_outgrows_its_chain) is damage
-// too (size_without_chain), though the record is read whole and the records
-// behind it are looked at all the same: the first fault is the one told, and
-// one behind it that cuts the node's list is kept beside it (see
-// library_damage::later_leaves_entries_out), so that whether the list is
-// whole is known of the node as of every record.
+// Whether an entry's name field of its stated length ends with exactly one
+// NUL character (w zero bytes: 2 in the Unicode form) and holds none before
+// it, as every name of a real library does.
+bool name_ends_at_its_length(const byte_view& name, encoding form);
+
+// The damage of one node block's entry records, which lies at file offset
+// `at`, as the reading above lists them, noted at that block in the walk of
+// the node tree. The records end where the free byte count at offset 16
+// says (3,072 less it) and the count at offset 20 names each of them; the
+// reading above bounds itself by neither. What cuts the node's list: a
+// position without "ENT*" before the count is reached (entry_without_tag:
+// the node block itself begins with its tag) or, past the count, before the
+// stated end (entries_end_early: a count lowered hides a record lost behind
+// it), or a name whose stated length is below 1 or runs past the node
+// (bad_length). A name that does not end with one NUL at its stated length
+// (name_not_ended) is listed as stored, which is not the entry's name, and
+// the records behind it are read from where that length puts them. Records
+// listed whole past the stated end (entries_past_free) or past the count
+// (count_short) leave nothing out, and neither does an entry whose size its
+// chain cannot hold (size_without_chain; see entry_outgrows_its_chain). The
+// first fault is the one told, and one behind it that cuts the node's list
+// is kept beside it (see library_damage::later_leaves_entries_out), so that
+// whether the list is whole is known of the node as of every record.
 library_damage node_entry_damage(const byte_view& node, encoding form, int64_t at);
 
 }  // namespace tarnvik

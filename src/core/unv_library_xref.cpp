@@ -432,7 +432,7 @@ bool unv_library::note_entry_chains(const std::vector<scanned_block>* scanned,
     const auto read = [&](int64_t at, QByteArray& block) {
         if (at % format::block_size == 0 && at / format::block_size < scanned_blocks) {
             // The block as far as the walk looks at it: its tag as far as the
-            // walk tells it ("DAT*", "HDR*", "NOD*" or none), its link and its
+            // walk tells it (one of the five block tags or none), its link and its
             // used length.
             // What it held behind them is not kept: the walk takes no payload.
             const scanned_block& kept =
@@ -440,11 +440,13 @@ bool unv_library::note_entry_chains(const std::vector<scanned_block>* scanned,
             if (block.size() != format::block_size)
                 block.fill('\0', format::block_size);
             char* const bytes = block.data();
-            // A chain's link that leads to the library header or to a node
-            // block is told by naming it (see not_a_data_block).
+            // A chain's link that leads to another kind of block is told by
+            // naming what stands there (see block_met).
             const std::string_view tag = kept.tag == xref_tag::dat   ? format::data_tag
                                          : kept.tag == xref_tag::hdr ? format::header_tag
                                          : kept.tag == xref_tag::nod ? format::node_tag
+                                         : kept.tag == xref_tag::fre ? format::free_tag
+                                         : kept.tag == xref_tag::trl ? format::trailer_tag
                                                                      : std::string_view();
             if (tag.empty())
                 std::fill_n(bytes, format::tag_size, '\0');
@@ -474,7 +476,8 @@ bool unv_library::note_entry_chains(const std::vector<scanned_block>* scanned,
         // The whole chain, read as the entry actions read it (see
         // unv_rawdata_reader::uf_get_entry_data), so that what refuses an
         // action is told here in the same words.
-        walk_chain(entries[i].first, bounds, load, read, take, {&damage_, damage_walk::entry_chain},
+        walk_chain(entries[i].first, bounds, load, read, take,
+                   {&damage_, damage_walk::entry_chain, -1, damage_walk::none, il_lib_offset},
                    walk_of(i), entries[i].size);
     }
     // Every chain walked: the walks' progress reaches its end.

@@ -138,6 +138,21 @@ TEST(fixture_libraries, every_reader_finds_the_real_libraries_sound) {
         EXPECT_EQ(library.uf_load_library_dump_fast(rows), 1);
         EXPECT_FALSE(rows.empty());
         EXPECT_EQ(library.damage(), sound);
+        // Every name ends with one NUL at its stated length, and every node
+        // block's records end where its free byte count says, as its count
+        // says: the search, FileMon's owners and the entry actions' check of
+        // the listed rows find nothing to tell either.
+        std::vector<s_libentry> searched;
+        EXPECT_EQ(library.uf_librarydirectory(searched), 1);
+        EXPECT_EQ(library.damage(), sound);
+        std::vector<uint32_t> owners;
+        EXPECT_EQ(library.uf_load_block_owners(owners), 1);
+        EXPECT_EQ(library.damage(), sound);
+        {
+            const n_pb_pblraw listed;
+            EXPECT_EQ(listed.of_entries_as_listed(path, rows), 1);
+            EXPECT_EQ(listed.damage(), sound);
+        }
         EXPECT_EQ(library.uf_load_library_xnod(), 1);
         EXPECT_EQ(library.damage(), sound);
         EXPECT_EQ(library.uf_load_library_xref(), 1);

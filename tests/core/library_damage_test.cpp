@@ -66,17 +66,55 @@ TEST(library_damage, every_kind_has_its_sentence) {
         {{chain_short, 0xA00, damage_walk::entry_chain},
          "The library is damaged: the list may be incomplete (data block at 0x00000A00 ends its "
          "entry's chain short of the entry's size)"},
-        // A chain's link leads to a block of another kind, which its tag
-        // names: the library header, or a node block.
-        {{header_in_chain, 0, damage_walk::object_info},
-         "The library is damaged: the list may be incomplete (object-info block at 0x00000000 "
-         "is the library header)"},
-        {{node_in_chain, 0x200, damage_walk::object_info},
-         "The library is damaged: the list may be incomplete (object-info block at 0x00000200 "
-         "is a node block)"},
-        {{node_in_chain, 0x600, damage_walk::entry_chain},
-         "The library is damaged: the list may be incomplete (data block at 0x00000600 is a "
-         "node block)"},
+        // A link leads to a block of another kind, or into the middle of
+        // one: named by what stands there, with what the link wanted.
+        {{header_met, 0, damage_walk::object_info},
+         "The library is damaged: the list may be incomplete (library header at 0x00000000 "
+         "is linked as an object-info block)"},
+        {{node_met, 0x200, damage_walk::object_info},
+         "The library is damaged: the list may be incomplete (node block at 0x00000200 "
+         "is linked as an object-info block)"},
+        {{node_met, 0x600, damage_walk::entry_chain},
+         "The library is damaged: the list may be incomplete (node block at 0x00000600 is "
+         "linked as a data block)"},
+        {{bitmap_met, 0x200, damage_walk::entry_chain},
+         "The library is damaged: the list may be incomplete (free-block bitmap at 0x00000200 is "
+         "linked as a data block)"},
+        {{trailer_met, 0xE00, damage_walk::entry_chain},
+         "The library is damaged: the list may be incomplete (library trailer at 0x00000E00 is "
+         "linked as a data block)"},
+        {{inside_node, 0x800, damage_walk::entry_chain},
+         "The library is damaged: the list may be incomplete (middle of a node block at "
+         "0x00000800 is linked as a data block)"},
+        {{inside_data, 0xA01, damage_walk::entry_chain},
+         "The library is damaged: the list may be incomplete (middle of a data block at "
+         "0x00000A01 is linked as a data block)"},
+        {{header_met, 0, damage_walk::node_tree},
+         "The library is damaged: the list may be incomplete (library header at 0x00000000 is "
+         "linked as a node block)"},
+        {{data_met, 0x1200, damage_walk::node_tree},
+         "The library is damaged: the list may be incomplete (data block at 0x00001200 is "
+         "linked as a node block)"},
+        {{inside_node, 0x600, damage_walk::node_tree},
+         "The library is damaged: the list may be incomplete (middle of a node block at "
+         "0x00000600 is linked as a node block)"},
+        // A trailer's link a block or two off: the root node block there.
+        {{node_met, 0xBF400, damage_walk::location},
+         "The library is damaged: the list may be incomplete (node block at 0x000BF400 is "
+         "linked as the library header)"},
+        // A node block's records, and the names in them.
+        {{name_not_ended, 0x600, damage_walk::node_tree},
+         "The library is damaged: the list may be incomplete (node block at 0x00000600 holds a "
+         "name that does not end at its stated length)"},
+        {{entries_end_early, 0x600, damage_walk::node_tree},
+         "The library is damaged: the list may be incomplete (node block at 0x00000600 ends its "
+         "entries before the end its free byte count states)"},
+        {{count_short, 0x600, damage_walk::node_tree},
+         "The library is damaged: the list may be incomplete (node block at 0x00000600 counts "
+         "fewer entries than it holds)"},
+        {{entries_past_free, 0x600, damage_walk::node_tree},
+         "The library is damaged: the list may be incomplete (node block at 0x00000600 holds "
+         "entries past the end its free byte count states)"},
         // The header's link to the object-info chain names a block past the
         // end: the header holds the link, and is named as its other faults are.
         {{link_past_end, 0x600, damage_walk::object_info_link},
@@ -140,6 +178,14 @@ TEST(library_damage, only_faults_of_the_location_and_the_tree_leave_entries_out)
         {{bad_length, 0x600, damage_walk::node_tree}, true},
         {{unreadable_block, 0x600, damage_walk::node_tree}, true},
         {{size_without_chain, 0x600, damage_walk::node_tree}, false},
+        // A name listed as stored is not the entry's; records lost behind
+        // a count lowered are not listed. Records listed whole past the
+        // stated end or past the count leave nothing out.
+        {{name_not_ended, 0x600, damage_walk::node_tree}, true},
+        {{entries_end_early, 0x600, damage_walk::node_tree}, true},
+        {{entries_past_free, 0x600, damage_walk::node_tree}, false},
+        {{count_short, 0x600, damage_walk::node_tree}, false},
+        {{data_met, 0x1200, damage_walk::node_tree}, true},
         {{shared_block, 0x800, damage_walk::entry_chain}, false},
         {{link_past_end, 0x800, damage_walk::entry_chain}, false},
         {{unreadable_block, 0x800, damage_walk::entry_chain}, false},

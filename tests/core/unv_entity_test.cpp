@@ -320,7 +320,7 @@ TEST(unv_entity, a_comment_past_its_chain_leaves_the_fields_behind_it_absent) {
              w.patch_i32([](const library_layout& l) { return l.entries[1].blocks[0] + 4; },
                          static_cast<int32_t>(w.layout().root_node));
          },
-         502, 251, damage_kind::node_in_chain, -1},
+         502, 251, damage_kind::node_met, -1},
         // Its second block is now its last, short of the entry's size.
         {"a chain that ends early",
          [](library_writer& w, const QString& name) { w.set_chain_link(name, 1, 0); }, 1004, 502,

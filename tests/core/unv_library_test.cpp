@@ -495,8 +495,9 @@ TEST(unv_library, the_list_shows_no_comment_that_runs_past_its_entry) {
 
 TEST(unv_library, overlapping_node_blocks_are_read_no_more_than_the_file_holds) {
     QTemporaryDir dir;
-    // Sixty free blocks behind the root turned into node blocks that each
-    // link to the next one, 512 bytes on: every read overlaps five others.
+    // Sixty free blocks behind the root turned into node blocks without
+    // records that each link to the next one, 512 bytes on: every read
+    // overlaps five others.
     library_writer writer = small_library(library_form::ansi);
     writer.set_free_blocks(60);
     library_layout layout;
@@ -508,6 +509,9 @@ TEST(unv_library, overlapping_node_blocks_are_read_no_more_than_the_file_holds) 
     put32(layout.root_node + 4, layout.free_blocks.front());
     for (std::size_t i = 0; i < layout.free_blocks.size(); ++i) {
         file.replace(static_cast<qsizetype>(layout.free_blocks[i]), 4, "NOD*");
+        // No records: all 3,040 bytes behind the node's header are free.
+        file[static_cast<qsizetype>(layout.free_blocks[i] + 16)] = static_cast<char>(3040 & 0xFF);
+        file[static_cast<qsizetype>(layout.free_blocks[i] + 17)] = static_cast<char>(3040 >> 8);
         if (i + 1 < layout.free_blocks.size())
             put32(layout.free_blocks[i] + 4, layout.free_blocks[i + 1]);
     }
@@ -916,15 +920,15 @@ TEST(unv_library, a_header_link_to_a_block_of_another_kind_names_that_block) {
         ASSERT_EQ(library.uf_set_filename(test::write_file(dir, "app.dll", file)), 1);
         QByteArray data;
         EXPECT_NE(library.uf_load_blocks_of_object_info(data), 1);
-        EXPECT_EQ(library.damage(), (library_damage{c.to_root ? damage_kind::node_in_chain
-                                                              : damage_kind::header_in_chain,
-                                                    target, damage_walk::object_info}));
-        EXPECT_EQ(damage_message(library.damage()),
-                  QStringLiteral("The library is damaged: the list may be incomplete "
-                                 "(object-info block at 0x%1 %2)")
-                      .arg(QString::number(target, 16).toUpper().rightJustified(8, u'0'),
-                           c.to_root ? QStringLiteral("is a node block")
-                                     : QStringLiteral("is the library header")));
+        EXPECT_EQ(library.damage(),
+                  (library_damage{c.to_root ? damage_kind::node_met : damage_kind::header_met,
+                                  target, damage_walk::object_info}));
+        EXPECT_EQ(
+            damage_message(library.damage()),
+            QStringLiteral("The library is damaged: the list may be incomplete "
+                           "(%2 at 0x%1 is linked as an object-info block)")
+                .arg(QString::number(target, 16).toUpper().rightJustified(8, u'0'),
+                     c.to_root ? QStringLiteral("node block") : QStringLiteral("library header")));
     }
 }
 

@@ -58,7 +58,7 @@ TEST(unv_rawdata_reader, collects_a_chain_with_a_code_for_every_damage) {
          "aa", link_past_end, 512},
         // A node block's tag names the block it is.
         {"any tag is read as a data block", block_file({data_block(0, 2, 'a', "NOD*")}), 512, 1,
-         "aa", node_in_chain, 512},
+         "aa", node_met, 512},
         {"a first offset of 0", block_file({}), 0, -1, ""},
         {"a negative first offset", block_file({}), -512, -1, ""},
     };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/recording_openers.h"
+#include "core/library_format.h"
 #include "library_view_harness.h"
 #include "runtime/desktop_handover.h"
 #include "runtime/events.h"
@@ -273,6 +274,44 @@ TEST_F(udw_pbl_dump_actions_test, an_entry_whose_chain_runs_into_another_is_not_
     EXPECT_TRUE(env.dialogs.messages.empty());
 }
 
+TEST_F(udw_pbl_dump_actions_test, an_entry_whose_name_does_not_end_at_its_length_is_not_read) {
+    // n_long.sru's record states a name length of two: the row shows the
+    // name as stored, "n_", which is not the entry's name. The open names its
+    // node block, and each action on the row refuses it in the same words,
+    // where it would write or show the entry's source under that name. The
+    // intact entry reads as ever.
+    library_writer writer = entries(library_form::ansi);
+    writer.add_entry({QStringLiteral("n_long.sru"), QByteArray(2287, 'l')});
+    writer.set_entry_field(QStringLiteral("n_long.sru"), entry_field::name_length, 2);
+    udw_pbl_dump* list = open_library(QStringLiteral("app.pbl"), writer);
+    ASSERT_NE(list, nullptr);
+    const QString node =
+        QStringLiteral("0x%1").arg(QString::number(layout.nodes[*layout.entries[3].node].offset, 16)
+                                       .toUpper()
+                                       .rightJustified(8, u'0'));
+    const QString damage =
+        QStringLiteral("node block at %1 holds a name that does not end at its stated length")
+            .arg(node);
+    // The open tells the node once.
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(env.dialogs.messages[0].text.contains(damage))
+        << env.dialogs.messages[0].text.toStdString();
+    const int32_t row = row_of(*list, QStringLiteral("n_"));
+    ASSERT_GE(row, 1);
+    // Were the export to go ahead, its save dialog would write here.
+    const QString target = env.path(QStringLiteral("n_.sru"));
+    env.dialogs.answer_save(target);
+    expect_refused(*list, row, target,
+                   QStringLiteral("The entry n_ of the library %1 could not be read.\r\n"
+                                  "The library is damaged (%2)")
+                       .arg(QDir::toNativeSeparators(path), damage));
+    env.dialogs.messages.clear();
+    choose_by_keyboard(*list, row_of(*list, QStringLiteral("w_main.srw")),
+                       QStringLiteral("&View Source..."));
+    EXPECT_EQ(openers.opened, QStringList{QStringLiteral("view_source w_main.srw")});
+    EXPECT_TRUE(env.dialogs.messages.empty());
+}
+
 TEST_F(udw_pbl_dump_actions_test, an_entry_whose_comment_runs_past_its_size_is_not_read) {
     // n_long.sru holds 2,287 bytes, as its size states, but claims a comment
     // of 32,767 characters, which no chain of that size holds: the comment
@@ -330,9 +369,6 @@ TEST_F(udw_pbl_dump_actions_test, an_entry_whose_first_block_holds_no_data_is_to
         return QStringLiteral("0x%1").arg(
             QString::number(offset, 16).toUpper().rightJustified(8, u'0'));
     };
-    const auto no_tag = [at](int64_t offset) {
-        return QStringLiteral("data block at %1 does not begin with its tag").arg(at(offset));
-    };
     struct Case {
         const char* what;
         std::function<void(library_writer&, const library_layout&)> damage;
@@ -353,19 +389,25 @@ TEST_F(udw_pbl_dump_actions_test, an_entry_whose_first_block_holds_no_data_is_to
          [&](library_writer& w, const library_layout&) {
              w.set_entry_field(n_long, entry_field::first_block, 100);
          },
-         [no_tag](const library_layout&) { return no_tag(100); }},
+         [at](const library_layout&) {
+             return QStringLiteral("library header at %1 is linked as a data block").arg(at(100));
+         }},
         {"a first block at the root node block",
          [&](library_writer& w, const library_layout& l) {
              w.set_entry_field(n_long, entry_field::first_block, l.root_node);
          },
          [at](const library_layout& l) {
-             return QStringLiteral("data block at %1 is a node block").arg(at(l.root_node));
+             return QStringLiteral("node block at %1 is linked as a data block")
+                 .arg(at(l.root_node));
          }},
         {"a first block one byte off the grid",
          [&](library_writer& w, const library_layout& l) {
              w.set_entry_field(n_long, entry_field::first_block, l.entries[3].blocks[0] + 1);
          },
-         [no_tag](const library_layout& l) { return no_tag(l.entries[3].blocks[0] + 1); }},
+         [at](const library_layout& l) {
+             return QStringLiteral("middle of a data block at %1 is linked as a data block")
+                 .arg(at(l.entries[3].blocks[0] + 1));
+         }},
         {"a first block that links to itself",
          [&](library_writer& w, const library_layout& l) {
              w.set_chain_link(n_long, 0, static_cast<int32_t>(l.entries[3].blocks[0]));
@@ -569,6 +611,34 @@ TEST_F(udw_pbl_dump_actions_test, generate_pbg_of_an_incomplete_list_says_what_i
                                                   entry_field::name_length, 0);
     const int64_t root = one_node(library_form::ansi).layout().root_node;
     const int64_t root_unicode = one_node(library_form::unicode).layout().root_node;
+    // The root's last record with its name length set to two characters:
+    // listed as stored, "n_", with n_c.sru's first block and size; and in
+    // the Unicode form a NUL inside the second name, listed as "n_".
+    library_writer name_cut = one_node(library_form::ansi);
+    name_cut.set_entry_field(QStringLiteral("n_c.sru"), entry_field::name_length, 2);
+    library_writer name_with_a_nul = one_node(library_form::unicode);
+    name_with_a_nul.patch(
+        [](const library_layout& l) {
+            return l.nodes[0].records[1] + library_format::unicode_entry.name() + 2 * 2;
+        },
+        QByteArray(2, '\0'));
+    // The root's count lowered to one, or negative: the records past it are
+    // listed, and one lost behind them leaves the rest of the node out.
+    const auto root_count = [](library_writer& w, const char* count) {
+        w.patch(
+            [](const library_layout& l) {
+                return l.nodes[0].offset + library_format::node_entry_count_at;
+            },
+            QByteArray(count, 2));
+    };
+    library_writer count_lowered_and_lost = one_node(library_form::ansi);
+    root_count(count_lowered_and_lost, "\x01\x00");
+    count_lowered_and_lost.set_entry_tag(QStringLiteral("n_b.sru"), "ENT?");
+    library_writer count_negative_and_lost = one_node(library_form::unicode);
+    root_count(count_negative_and_lost, "\xFF\xFF");
+    count_negative_and_lost.set_entry_tag(QStringLiteral("n_a.sru"), "ENT?");
+    library_writer count_negative = one_node(library_form::ansi);
+    root_count(count_negative, "\xFF\xFF");
     const Case cases[] = {
         {"sound", tree(), {"n_a.sru", "n_b.sru", "n_c.sru", "n_r.sru"}, QString(), false},
         {"the root's first record without its first block, its second without its tag",
@@ -593,6 +663,36 @@ TEST_F(udw_pbl_dump_actions_test, generate_pbg_of_an_incomplete_list_says_what_i
          {"n_a.sru", "n_b.sru", "n_c.sru", "n_r.sru"},
          test::damaged_list_text("node block", tree().layout().nodes[3].offset,
                                  "states a length it does not hold"),
+         false},
+        {"the root's last name cut to two characters by its length",
+         name_cut,
+         {"n_a.sru", "n_b.sru", "n_r.sru"},
+         test::damaged_list_text("node block", root,
+                                 "holds a name that does not end at its stated length"),
+         true},
+        {"Unicode: a NUL inside the root's second name",
+         name_with_a_nul,
+         {"n_b.sru", "n_c.sru", "n_r.sru"},
+         test::damaged_list_text("node block", root_unicode,
+                                 "holds a name that does not end at its stated length"),
+         true},
+        {"the root's count lowered to one and its third record lost",
+         count_lowered_and_lost,
+         {"n_a.sru", "n_r.sru"},
+         test::damaged_list_text("node block", root,
+                                 "ends its entries before the end its free byte count states"),
+         true},
+        {"Unicode: the root's count negative and its second record lost",
+         count_negative_and_lost,
+         {"n_r.sru"},
+         test::damaged_list_text("node block", root_unicode,
+                                 "ends its entries before the end its free byte count states"),
+         true},
+        // Every record held is listed: the file names every source.
+        {"the root's count negative, every record held",
+         count_negative,
+         {"n_a.sru", "n_b.sru", "n_c.sru", "n_r.sru"},
+         test::damaged_list_text("node block", root, "counts fewer entries than it holds"),
          false},
         {"a record without its first block, then the root's right link past the end",
          row_then_cut,

@@ -484,22 +484,49 @@ TEST_F(search_test, a_list_cut_inside_one_node_block_is_told_and_its_pbg_says_wh
         const char* what;
         library_form form;
         std::function<void(library_writer&)> damage;
+        const char* met;      // what the node block's damage says
+        int rows;             // listed
+        QStringList sources;  // in the PBG
     };
+    const char* const length = "states a length it does not hold";
+    const QStringList first_only{QStringLiteral("n_r.sru")};
     // The root alone holds the records of n_r.sru, n_a.sru, n_b.sru and
     // n_c.sru in that order: the first listed whole with a size no chain
-    // holds, the second ending the node's list.
+    // holds, the second ending the node's list; or the last with its name
+    // length cut to two characters, listed as stored ("n_"); or the count
+    // lowered to one and the third record lost behind it.
     const Case cases[] = {
+        {"the last name's length cut to two characters",
+         library_form::ansi,
+         [](library_writer& w) {
+             w.set_entry_field(QStringLiteral("n_c.sru"), entry_field::name_length, 2);
+         },
+         "holds a name that does not end at its stated length",
+         4,
+         {QStringLiteral("n_r.sru"), QStringLiteral("n_a.sru"), QStringLiteral("n_b.sru")}},
+        {"Unicode: a count of one and the third record lost",
+         library_form::unicode,
+         [](library_writer& w) {
+             w.patch([](const library_layout& l) { return l.nodes[0].offset + 20; },
+                     QByteArray("\x01\x00", 2));
+             w.set_entry_tag(QStringLiteral("n_b.sru"), "ENT?");
+         },
+         "ends its entries before the end its free byte count states",
+         2,
+         {QStringLiteral("n_r.sru"), QStringLiteral("n_a.sru")}},
         {"the first record without its first block, the second without its tag", library_form::ansi,
          [](library_writer& w) {
              w.set_entry_field(QStringLiteral("n_r.sru"), entry_field::first_block, 0);
              w.set_entry_tag(QStringLiteral("n_a.sru"), "ENT?");
-         }},
+         },
+         length, 1, first_only},
         {"Unicode: the first record's comment longer than its size, the second's name length 0",
          library_form::unicode,
          [](library_writer& w) {
              w.set_entry_field(QStringLiteral("n_r.sru"), entry_field::comment_length, 32767);
              w.set_entry_field(QStringLiteral("n_a.sru"), entry_field::name_length, 0);
-         }},
+         },
+         length, 1, first_only},
     };
     w_lib_search_objects* sheet = open_search();
     ASSERT_NE(sheet, nullptr);
@@ -516,12 +543,11 @@ TEST_F(search_test, a_list_cut_inside_one_node_block_is_told_and_its_pbg_says_wh
         library_layout layout;
         const QString path = root + QStringLiteral("/one.pbl");
         test::write_all(path, writer.build(&layout));
-        const QString words = test::damaged_list_text("node block", layout.root_node,
-                                                      "states a length it does not hold");
+        const QString words = test::damaged_list_text("node block", layout.root_node, c.met);
         env.dialogs.messages.clear();
         search(*sheet, root, QStringLiteral("n_*"));
         udw_pbl_dump& list = *sheet->dw_objects;
-        ASSERT_EQ(list.RowCount(), 1);
+        ASSERT_EQ(list.RowCount(), c.rows);
         ASSERT_EQ(env.dialogs.messages.size(), 1u);
         EXPECT_EQ(env.dialogs.messages[0].text,
                   "The search met 1 damaged library:\r\n\r\n" + path + "\r\n" + words);
@@ -534,7 +560,10 @@ TEST_F(search_test, a_list_cut_inside_one_node_block_is_told_and_its_pbg_says_wh
         for (const QByteArray& line : test::read_all(pbg).split('\n'))
             if (line.startsWith(" \"n_"))
                 sources << QString::fromLatin1(line.mid(2, 7));
-        EXPECT_EQ(sources, QStringList{QStringLiteral("n_r.sru")});
+        sources.sort();
+        QStringList expected_sources = c.sources;
+        expected_sources.sort();
+        EXPECT_EQ(sources, expected_sources);
         ASSERT_EQ(env.dialogs.messages.size(), 2u);
         EXPECT_EQ(env.dialogs.messages[1].title, "Create PBG-File");
         EXPECT_EQ(env.dialogs.messages[1].text,

@@ -1730,7 +1730,53 @@ TEST_F(w_s_library_blocks_test, each_list_tells_the_damage_its_own_walk_meets_on
             return damaged("data block", l.entries[1].blocks[block], met);
         };
     };
+    // The root's last record, d_long.srd's, with its name length set to two
+    // characters; or its count lowered to one and its second record lost.
+    const auto name_cut = [](library_writer& w) {
+        w.set_entry_field(QStringLiteral("d_long.srd"), entry_field::name_length, 2);
+    };
+    const auto name_words = [&](const library_layout& l) {
+        return damaged("node block", l.nodes[0].offset,
+                       "holds a name that does not end at its stated length");
+    };
+    const auto count_lowered = [](library_writer& w) {
+        w.patch([](const library_layout& l) { return l.nodes[0].offset + 20; },
+                QByteArray("\x01\x00", 2));
+        w.set_entry_tag(QStringLiteral("d_long.srd"), "ENT?");
+    };
+    const auto count_words = [&](const library_layout& l) {
+        return damaged("node block", l.nodes[0].offset,
+                       "ends its entries before the end its free byte count states");
+    };
+    // The root's left link to d_long.srd's third data block, or into the
+    // middle of the root itself: named by what stands there.
+    const auto left_to = [](std::function<int64_t(const library_layout&)> target) {
+        return [=](library_writer& w) {
+            w.set_node_link(0, node_link::left, static_cast<int32_t>(target(w.layout())));
+        };
+    };
+    const auto data_block = [](const library_layout& l) { return l.entries[1].blocks[2]; };
+    const auto root_middle = [](const library_layout& l) { return l.root_node + 1024; };
     const Case cases[] = {
+        {"node list, a left link to a data block", "data.pbl", list_kind::xnod, left_to(data_block),
+         [&](const library_layout& l) {
+             return damaged("data block", data_block(l), "is linked as a node block");
+         },
+         1},
+        {"cross-reference, a left link into the middle of the root", "middle.pbl", list_kind::xref,
+         left_to(root_middle),
+         [&](const library_layout& l) {
+             return damaged("middle of a node block", root_middle(l), "is linked as a node block");
+         },
+         0},
+        {"node list, a name cut by its length", "name.pbl", list_kind::xnod, name_cut, name_words,
+         1},
+        {"cross-reference, a name cut by its length", "name.pbl", list_kind::xref, name_cut,
+         name_words, 0},
+        {"node list, a count lowered and a record lost", "count.pbl", list_kind::xnod,
+         count_lowered, count_words, 1},
+        {"cross-reference, a count lowered and a record lost", "count.pbl", list_kind::xref,
+         count_lowered, count_words, 0},
         {"node list, overwritten node", "over.pbl", list_kind::xnod, overwrite_root, root_words, 1},
         {"cross-reference, overwritten node", "over.pbl", list_kind::xref, overwrite_root,
          root_words, 0},

@@ -345,19 +345,18 @@ TEST_F(w_s_library_object_info_test, a_link_to_the_header_or_a_node_block_names_
     struct Case {
         const char* what;
         library_form form;
-        qsizetype stub;  // the program's bytes before the library; 0 for a PBL
-        bool to_root;    // the link leads to the root node block, else to the header
-        const char* words;
+        qsizetype stub;     // the program's bytes before the library; 0 for a PBL
+        bool to_root;       // the link leads to the root node block, else to the header
+        const char* block;  // what stands where the link leads
     };
     const Case cases[] = {
-        {"the root node", library_form::ansi, 0, true, "is a node block"},
-        {"the root node, Unicode", library_form::unicode, 0, true, "is a node block"},
-        {"the header of a library appended", library_form::unicode, 1024, false,
-         "is the library header"},
+        {"the root node", library_form::ansi, 0, true, "node block"},
+        {"the root node, Unicode", library_form::unicode, 0, true, "node block"},
+        {"the header of a library appended", library_form::unicode, 1024, false, "library header"},
         {"the header of a library appended off the grid", library_form::ansi, 1300, false,
-         "is the library header"},
+         "library header"},
         {"the root node of a library appended off the grid, Unicode", library_form::unicode, 1300,
-         true, "is a node block"},
+         true, "node block"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -383,7 +382,8 @@ TEST_F(w_s_library_object_info_test, a_link_to_the_header_or_a_node_block_names_
         EXPECT_EQ(env.dialogs.messages[0].title, "Object Info");
         EXPECT_EQ(env.dialogs.messages[0].icon, msg_icon::exclamation);
         EXPECT_EQ(env.dialogs.messages[0].text,
-                  path + "\r\n" + test::damaged_list_text("object-info block", target, c.words))
+                  path + "\r\n" +
+                      test::damaged_list_text(c.block, target, "is linked as an object-info block"))
             << env.dialogs.messages[0].text.toStdString();
         window_of(sheet)->close();
         settle();
