@@ -425,6 +425,17 @@ TEST_F(mixed_direction_runs_test, a_long_line_that_begins_right_to_left_scrolls_
     const band rows = band_of(editor, line);
     const int width = editor.viewport()->width();
 
+    // The scroll's far end shows the line's end: its range is as wide as the
+    // line is drawn.
+    QScrollBar* bar = editor.horizontalScrollBar();
+    bar->setValue(bar->maximum());
+    settle();
+    const columns at_the_end = drawn_at(editor, QStringLiteral("end"), 1);
+    ASSERT_TRUE(at_the_end.found()) << "the line's end cannot be scrolled to";
+    EXPECT_LT(at_the_end.right, width);
+    bar->setValue(0);
+    settle();
+
     // The caret behind the line's end, by the keys: it is drawn in sight.
     send(editor, sci::SCI_GOTOPOS,
          static_cast<unsigned long>(
@@ -452,17 +463,6 @@ TEST_F(mixed_direction_runs_test, a_long_line_that_begins_right_to_left_scrolls_
     const columns found = in_colour(shot(editor), rows, from_bgr(editor.il_selectcolor));
     ASSERT_TRUE(found.found()) << "the found words are not in sight";
     EXPECT_TRUE(drawn_at(editor, QStringLiteral("end"), 1).found());
-
-    // The scroll's far end shows the line's end: its range is as wide as the
-    // line is drawn.
-    send(editor, sci::SCI_GOTOPOS, 0);
-    settle();
-    QScrollBar* bar = editor.horizontalScrollBar();
-    bar->setValue(bar->maximum());
-    settle();
-    const columns at_the_end = drawn_at(editor, QStringLiteral("end"), 1);
-    ASSERT_TRUE(at_the_end.found()) << "the line's end cannot be scrolled to";
-    EXPECT_LT(at_the_end.right, width);
 }
 
 }  // namespace tarnvik
