@@ -302,10 +302,16 @@ std::shared_ptr<const laid_line> line_layouts::lay_out(const QByteArray& bytes,
     if (const auto known = laid_.constFind(key); known != laid_.constEnd())
         return *known;
 
+    if (laid_.size() >= laid_lines_kept)
+        laid_.clear();
     auto laid = std::make_shared<laid_line>();
     laid->characters = characters_of(bytes);
-    if (laid->characters.first_right_to_left < 0)
+    // A line of other letters beyond Latin is the component's; that is kept
+    // as well.
+    if (laid->characters.first_right_to_left < 0) {
+        laid_.insert(key, nullptr);
         return nullptr;
+    }
     const long ground = ask(window_, sci::SCI_STYLEGETBACK, sci::STYLE_DEFAULT);
     // Each style run takes its style's font and colours.
     QList<QTextLayout::FormatRange> formats;
@@ -344,8 +350,6 @@ std::shared_ptr<const laid_line> line_layouts::lay_out(const QByteArray& bytes,
     if (!text_line.isValid())
         return nullptr;
     laid->width = text_line.naturalTextWidth();
-    if (laid_.size() >= laid_lines_kept)
-        laid_.clear();
     laid_.insert(key, laid);
     return laid;
 }
@@ -401,6 +405,9 @@ private:
     // Draws `line`; its width from the text area's left edge, 0 when it is
     // not drawn here.
     qreal draw_line(QPainter& painter, long line, int text_left);
+    // Draws the marks of the line end at `end` from `x` on, as the component
+    // marks one: each character's name in a block of its style's colour.
+    void draw_line_end(QPainter& painter, long end, int top, qreal x, qreal ascent);
 
     QsciScintillaBase& window_;
     line_layouts& layouts_;
@@ -515,8 +522,40 @@ qreal lines_drawn_over::draw_line(QPainter& painter, long line, int text_left) {
                              caret_fore);
         }
     }
+    if (ask(window_, sci::SCI_GETVIEWEOL) != 0)
+        draw_line_end(painter, end, top, left + laid->width, laid->ascent);
     painter.restore();
     return left - text_left + static_cast<qreal>(ask(window_, sci::SCI_GETXOFFSET)) + laid->width;
+}
+
+void lines_drawn_over::draw_line_end(QPainter& painter, long end, int top, qreal x, qreal ascent) {
+    const long next = std::min(ask(window_, sci::SCI_GETLENGTH), end + 2);
+    const QByteArray bytes = range_bytes(window_, end, next);
+    const QFont font = style_font(window_, sci::STYLE_CONTROLCHAR);
+    const QFontMetricsF metrics(font, this);
+    // The component takes a letter's height as the font's whole ascent.
+    const qreal capital = std::ceil(metrics.ascent());
+    painter.setFont(font);
+    for (qsizetype at = 0; at < bytes.size() && (bytes[at] == '\r' || bytes[at] == '\n'); ++at) {
+        // A line ends at its line feed.
+        if (at > 0 && bytes[at - 1] == '\n')
+            break;
+        const QString name = bytes[at] == '\r' ? QStringLiteral("CR") : QStringLiteral("LF");
+        const long style = ask(window_, sci::SCI_GETSTYLEAT, static_cast<unsigned long>(end + at));
+        const QColor fore =
+            style_colour(ask(window_, sci::SCI_STYLEGETFORE, static_cast<unsigned long>(style)));
+        const QColor back =
+            style_colour(ask(window_, sci::SCI_STYLEGETBACK, static_cast<unsigned long>(style)));
+        const qreal width = std::round(metrics.horizontalAdvance(name)) + 3;
+        // A block one pixel narrower at the top and bottom rows, the name
+        // in the ground's colour inside.
+        const qreal block_top = top + ascent - capital;
+        painter.fillRect(QRectF(x + 1, block_top + 1, width - 1, capital - 1), fore);
+        painter.fillRect(QRectF(x + 2, block_top, width - 3, capital + 1), fore);
+        painter.setPen(back);
+        painter.drawText(QPointF(x + 2, top + ascent), name);
+        x += width;
+    }
 }
 
 }  // namespace

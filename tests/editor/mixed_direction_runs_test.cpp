@@ -465,4 +465,37 @@ TEST_F(mixed_direction_runs_test, a_long_line_that_begins_right_to_left_scrolls_
     EXPECT_TRUE(drawn_at(editor, QStringLiteral("end"), 1).found());
 }
 
+TEST_F(mixed_direction_runs_test, the_line_ends_are_marked_behind_a_line_drawn_over) {
+    // The marks of a line's end stand behind its drawn text, as on a line
+    // the component draws: as much ink in the same room behind the text.
+    u_scilexer* opened = open_source();
+    ASSERT_NE(opened, nullptr);
+    u_scilexer& editor = *opened;
+    send(editor, sci::SCI_GOTOPOS, 0);
+    const long lines[] = {line_of(editor, latin_line), line_of(editor, hebrew_string)};
+    send(editor, sci::SCI_SETVIEWEOL, 0);
+    const QImage hidden = shot(editor);
+    send(editor, sci::SCI_SETVIEWEOL, 1);
+    const QImage shown = shot(editor);
+    send(editor, sci::SCI_SETVIEWEOL, 0);
+    int inked[2] = {0, 0};
+    for (int n = 0; n < 2; ++n) {
+        const band rows = band_of(editor, lines[n]);
+        // The right edge of the line's text.
+        int right = -1;
+        for (int y = rows.top; y < rows.top + rows.height; ++y) {
+            for (int x = 0; x < hidden.width(); ++x) {
+                if (ink(hidden.pixel(x, y)) >= 128)
+                    right = std::max(right, x);
+            }
+        }
+        ASSERT_GT(right, 0);
+        for (int y = rows.top; y < rows.top + rows.height; ++y) {
+            for (int x = right + 1; x < right + 60 && x < shown.width(); ++x)
+                inked[n] += ink(shown.pixel(x, y)) >= 128 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inked[0], 20);
+    EXPECT_NEAR(inked[1], inked[0], inked[0] / 5) << "on the Latin line " << inked[0];
+}
 }  // namespace tarnvik
