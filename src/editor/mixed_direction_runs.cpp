@@ -405,6 +405,12 @@ private:
     // Draws `line`; its width from the text area's left edge, 0 when it is
     // not drawn here.
     qreal draw_line(QPainter& painter, long line, int text_left);
+    // Draws the blanks of a line whose text begins at `left` as the
+    // component shows them: a dot in the middle of a space, an arrow along
+    // a tab, in their styles' colours.
+    void draw_blanks(QPainter& painter, const laid_line& laid, const QByteArray& styles, int top,
+                     int height, qreal left);
+    QByteArray styles_of(long start, long end) const { return range_styles(window_, start, end); }
     // Draws the marks of the line end at `end` from `x` on, as the component
     // marks one: each character's name in a block of its style's colour.
     void draw_line_end(QPainter& painter, long end, int top, qreal x, qreal ascent);
@@ -522,10 +528,48 @@ qreal lines_drawn_over::draw_line(QPainter& painter, long line, int text_left) {
                              caret_fore);
         }
     }
+    if (ask(window_, sci::SCI_GETVIEWWS) != sci::SCWS_INVISIBLE)
+        draw_blanks(painter, *laid, styles_of(start, end), top, height, left);
     if (ask(window_, sci::SCI_GETVIEWEOL) != 0)
         draw_line_end(painter, end, top, left + laid->width, laid->ascent);
     painter.restore();
     return left - text_left + static_cast<qreal>(ask(window_, sci::SCI_GETXOFFSET)) + laid->width;
+}
+
+void lines_drawn_over::draw_blanks(QPainter& painter, const laid_line& laid,
+                                   const QByteArray& styles, int top, int height, qreal left) {
+    const line_characters& characters = laid.characters;
+    const QTextLine line = laid.line();
+    for (size_t n = 0; n < characters.codes.size(); ++n) {
+        const char32_t code = characters.codes[n];
+        if (code != U' ' && code != U'\t')
+            continue;
+        const qsizetype at = characters.offsets[n];
+        const QColor fore = style_colour(ask(
+            window_, sci::SCI_STYLEGETFORE,
+            at < styles.size() ? static_cast<unsigned long>(static_cast<unsigned char>(styles[at]))
+                               : static_cast<unsigned long>(sci::STYLE_DEFAULT)));
+        // The character's two edges, whichever way its run is laid.
+        int index = static_cast<int>(characters.text_at[n]);
+        const qreal leading = line.cursorToX(&index, QTextLine::Leading);
+        index = static_cast<int>(characters.text_at[n]);
+        const qreal trailing = line.cursorToX(&index, QTextLine::Trailing);
+        const qreal from = left + std::min(leading, trailing);
+        const qreal to = left + std::max(leading, trailing);
+        const int middle = top + height / 2;
+        if (code == U' ') {
+            painter.fillRect(QRect(static_cast<int>(std::floor((from + to) / 2)), middle, 1, 1),
+                             fore);
+            continue;
+        }
+        const int head = std::max(1, std::min(4, height / 4));
+        const int right = static_cast<int>(std::floor(to)) - 2;
+        painter.setPen(fore);
+        painter.drawLine(QPoint(static_cast<int>(std::ceil(from)) + 1, middle),
+                         QPoint(right, middle));
+        painter.drawLine(QPoint(right - head, middle - head), QPoint(right, middle));
+        painter.drawLine(QPoint(right - head, middle + head), QPoint(right, middle));
+    }
 }
 
 void lines_drawn_over::draw_line_end(QPainter& painter, long end, int top, qreal x, qreal ascent) {

@@ -498,4 +498,44 @@ TEST_F(mixed_direction_runs_test, the_line_ends_are_marked_behind_a_line_drawn_o
     EXPECT_GT(inked[0], 20);
     EXPECT_NEAR(inked[1], inked[0], inked[0] / 5) << "on the Latin line " << inked[0];
 }
+TEST_F(mixed_direction_runs_test, the_blanks_are_dotted_on_a_line_drawn_over) {
+    // Shown blanks: a dot for each space of a line drawn over, as on a line
+    // the component draws.
+    u_scilexer* opened = open_source();
+    ASSERT_NE(opened, nullptr);
+    u_scilexer& editor = *opened;
+    send(editor, sci::SCI_GOTOPOS, 0);
+    editor.of_showwhitespace(false);
+    const QImage hidden = shot(editor);
+    editor.of_showwhitespace(true);
+    const QImage shown = shot(editor);
+    editor.of_showwhitespace(false);
+    struct Case {
+        const char* what;
+        QString line;
+        int spaces;
+    };
+    const Case cases[] = {{"the Latin line", latin_line, 3},
+                          {"the Hebrew string", hebrew_string, 5},
+                          {"the Arabic comment", arabic_comment, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const band rows = band_of(editor, line_of(editor, c.line));
+        // The dots: runs of changed columns apart from each other.
+        std::vector<int> changed;
+        for (int x = 0; x < shown.width(); ++x) {
+            for (int y = rows.top; y < rows.top + rows.height; ++y) {
+                if (shown.pixel(x, y) != hidden.pixel(x, y)) {
+                    changed.push_back(x);
+                    break;
+                }
+            }
+        }
+        int dots = 0;
+        for (size_t n = 0; n < changed.size(); ++n)
+            dots += n == 0 || changed[n] > changed[n - 1] + 1 ? 1 : 0;
+        EXPECT_EQ(dots, c.spaces);
+    }
+}
+
 }  // namespace tarnvik
