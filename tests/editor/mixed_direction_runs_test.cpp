@@ -314,6 +314,31 @@ TEST_F(mixed_direction_runs_test, the_pointer_lands_on_the_word_drawn_under_it) 
     settle();
     EXPECT_EQ(test::selected_text(editor), QStringLiteral("flow affine"));
     EXPECT_EQ(test::caret(editor), position_of(editor, QStringLiteral("affine")) + 6);
+
+    // A drag from a Latin line, which the component takes, ends where the
+    // pointer is on the line drawn over.
+    const long latin = line_of(editor, latin_line);
+    const long latin_start =
+        send(editor, sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(latin));
+    const columns office = drawn_at(editor, QStringLiteral("office"), 1);
+    const band hebrew = band_of(editor, line_of(editor, hebrew_string));
+    const QPoint latin_left(
+        static_cast<int>(send(editor, sci::SCI_POINTXFROMPOSITION, 0, latin_start)) + 1,
+        band_of(editor, latin).middle());
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, latin_left);
+    QTest::mouseMove(viewport, QPoint(office.left, hebrew.middle()));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(office.left, hebrew.middle()));
+    settle();
+    EXPECT_EQ(test::anchor(editor), latin_start);
+    EXPECT_EQ(test::caret(editor), position_of(editor, QStringLiteral("office"), 1));
+
+    // A third click takes the whole line, its end included.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(office.middle(), hebrew.middle()));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(office.middle(), hebrew.middle()));
+    settle();
+    EXPECT_EQ(test::selected_text(editor), hebrew_string + QStringLiteral("\r\n"));
 }
 
 TEST_F(mixed_direction_runs_test,
