@@ -301,6 +301,18 @@ TEST_F(mixed_direction_runs_test, the_pointer_lands_on_the_word_drawn_under_it) 
         ASSERT_TRUE(caret.found()) << "no caret drawn";
         EXPECT_GE(caret.left, word.left - 3);
         EXPECT_LE(caret.right, word.left + 2);
+
+        // Keys move the caret in the text's order, drawn where the next
+        // letter goes: two letters on, two letters' widths to the right
+        // (the font is of one width).
+        QTest::keyClick(&editor, Qt::Key_Right);
+        QTest::keyClick(&editor, Qt::Key_Right);
+        settle();
+        EXPECT_EQ(test::caret(editor), at + 2);
+        const columns moved = caret_drawn(editor, line);
+        ASSERT_TRUE(moved.found()) << "no caret drawn";
+        const double letter = (word.right - word.left + 2) / static_cast<double>(c.word.size());
+        EXPECT_NEAR(moved.left, caret.left + 2 * letter, 3);
     }
 
     // A drag from before "flow" to behind "affine" takes the two words.
