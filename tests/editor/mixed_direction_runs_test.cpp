@@ -489,6 +489,21 @@ TEST_F(mixed_direction_runs_test, a_long_line_that_begins_right_to_left_scrolls_
     const columns last = drawn_at(editor, QStringLiteral("end"), 1);
     ASSERT_TRUE(last.found()) << "the line's end is not in sight";
     EXPECT_LE(last.right, caret.left + 2);
+    // What is typed there stays in sight, the caret behind it.
+    const QString text = text_of(editor);
+    QTest::keyClicks(&editor, QStringLiteral(" typed"));
+    settle();
+    const columns typed = drawn_at(editor, QStringLiteral("typed"));
+    ASSERT_TRUE(typed.found()) << "the typed word is out of sight";
+    EXPECT_LT(typed.right, width);
+    const columns caret_behind = caret_drawn(editor, line);
+    ASSERT_TRUE(caret_behind.found()) << "no caret drawn";
+    EXPECT_GE(caret_behind.left, typed.right - 2);
+    EXPECT_LT(caret_behind.right, width);
+    for (int n = 0; n < 6 && text_of(editor) != text; ++n)
+        QTest::keyClick(&editor, Qt::Key_Backspace);
+    settle();
+    ASSERT_EQ(text_of(editor), text);
 
     // Found from the line's start, the end's words are brought into sight.
     send(editor, sci::SCI_GOTOPOS,
