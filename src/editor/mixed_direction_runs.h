@@ -24,7 +24,8 @@ class line_layouts;
 // other way round. So a line with a right-to-left letter is drawn over the
 // component's paint, whole, in its styles' fonts and colours, on the line's
 // ground (the caret's line's where it is shown), with the selections in the
-// window's selection colour and the caret where the next letter goes. The
+// window's selection colour, the caret where the next letter goes, and the
+// blanks and the line's end marked where the window shows them. The
 // same layout decides where a click or a drag lands on the line and which
 // word a double-click takes, how wide the line is for the window's
 // horizontal scroll, and where the caret stands when it is to be brought
