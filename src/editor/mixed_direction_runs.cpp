@@ -4,18 +4,24 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <QApplication>
 #include <QByteArray>
 #include <QChar>
 #include <QColor>
 #include <QEvent>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QPalette>
+#include <QScrollBar>
 #include <QString>
+#include <QStyleHints>
 #include <QTextLayout>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,10 +30,6 @@ namespace tarnvik {
 namespace {
 
 using sci = QsciScintillaBase;
-
-// Every bit of a style: older components read a mask of the bits to set
-// where newer ones ignore the value.
-constexpr long all_style_bits = 0xFF;
 
 long ask(const QsciScintillaBase& window, unsigned int msg, unsigned long wparam = 0,
          long lparam = 0) {
@@ -153,29 +155,6 @@ std::optional<shown_lines> shown_lines_with_right_to_left(const QsciScintillaBas
     return shown_lines{first_shown, first, last};
 }
 
-// A run of one style the component cuts into pieces, measured each by
-// itself, from this many bytes on.
-constexpr qsizetype longest_whole_run = 300;
-
-// Whether the component cannot lay out the line of `bytes` with `styles`,
-// its runs joined: its first strong letter is right to left, so that the
-// component measures it the other way round and does not draw it, or the
-// run that holds its first right-to-left letter is long enough to be cut
-// into pieces measured by themselves.
-bool laid_out_wrongly(const QByteArray& bytes, const QByteArray& styles) {
-    if (!may_hold_right_to_left(bytes))
-        return false;
-    const line_characters characters = characters_of(bytes);
-    if (characters.first_right_to_left < 0)
-        return false;
-    if (characters.text.isRightToLeft())
-        return true;
-    qsizetype run = characters.offsets[characters.first_right_to_left];
-    while (run > 0 && styles[run - 1] == styles[run])
-        --run;
-    return bytes.size() - run >= longest_whole_run;
-}
-
 // A style's colour, which the component keeps as 0xBBGGRR.
 QColor style_colour(long bgr) {
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
@@ -186,22 +165,233 @@ QFont style_font(const QsciScintillaBase& window, unsigned long style) {
     QByteArray family(256, '\0');
     window.SendScintilla(sci::SCI_STYLEGETFONT, style, family.data());
     QFont font(QString::fromUtf8(family.constData()));
-    font.setPointSizeF(ask(window, sci::SCI_STYLEGETSIZEFRACTIONAL, style) / 100.0);
+    // The window's zoom adds its points to every style's size, down to 2.
+    font.setPointSizeF(std::max(2.0, ask(window, sci::SCI_STYLEGETSIZEFRACTIONAL, style) / 100.0 +
+                                         static_cast<double>(ask(window, sci::SCI_GETZOOM))));
     font.setWeight(static_cast<QFont::Weight>(
         std::clamp<long>(ask(window, sci::SCI_STYLEGETWEIGHT, style), 1, 1000)));
     font.setItalic(ask(window, sci::SCI_STYLEGETITALIC, style) != 0);
     return font;
 }
 
-// The lines of the window that the component lays out wrongly, drawn over
-// its paint as one paragraph left to right, as the painter lays a text, in
-// their styles' fonts and colours. A child of the window's viewport, over
+// The text area's left edge in the viewport: the margins and the padding
+// before the text.
+int text_left_of(const QsciScintillaBase& window) {
+    int left = static_cast<int>(ask(window, sci::SCI_GETMARGINLEFT));
+    for (unsigned long margin = 0;
+         margin < static_cast<unsigned long>(ask(window, sci::SCI_GETMARGINS)); ++margin)
+        left += static_cast<int>(ask(window, sci::SCI_GETMARGINWIDTHN, margin));
+    return left;
+}
+
+// The colour the component shows a selection in until it is told another.
+constexpr long component_selection_back = 0xC0C0C0;
+
+// How far from the text area's edge a caret brought into view stands.
+constexpr int caret_slop = 50;
+
+}  // namespace
+
+// A line with a right-to-left letter, laid out as it is drawn: its text in
+// its styles' fonts and colours, in one line left to right.
+struct laid_line {
+    line_characters characters;
+    QTextLayout layout;
+    qreal ascent = 0;  // the tallest ascent of its styles' fonts
+    qreal width = 0;   // from the text's left edge to its right edge
+
+    QTextLine line() const { return layout.lineAt(0); }
+
+    // Where the character at byte `byte` of the line begins in the text;
+    // the text's end for the line's end.
+    int text_index(qsizetype byte) const {
+        const auto character =
+            std::lower_bound(characters.offsets.begin(), characters.offsets.end(), byte) -
+            characters.offsets.begin();
+        return static_cast<int>(character < static_cast<qsizetype>(characters.text_at.size())
+                                    ? characters.text_at[character]
+                                    : characters.text.size());
+    }
+
+    // The byte of the line where the character at `index` of the text
+    // begins; the line's length for the text's end.
+    long byte_offset(int index, qsizetype length) const {
+        const auto character =
+            std::lower_bound(characters.text_at.begin(), characters.text_at.end(), index) -
+            characters.text_at.begin();
+        return static_cast<long>(character < static_cast<qsizetype>(characters.offsets.size())
+                                     ? characters.offsets[character]
+                                     : length);
+    }
+};
+
+// The layouts of a window's lines that hold right-to-left letters, each made
+// once for its text, styles and fonts, and where the lines stand.
+class line_layouts {
+public:
+    line_layouts(QsciScintillaBase& window, QWidget& device) : window_(window), device_(device) {}
+
+    // The layout of `line` as it stands now; null when it holds no
+    // right-to-left letter.
+    std::shared_ptr<const laid_line> of(long line);
+
+    // The document line drawn at `y` of the viewport; -1 for none.
+    long line_at(int y) const;
+
+    // The x of the viewport where `line`'s text begins.
+    qreal left_of(long line) const {
+        return static_cast<qreal>(ask(window_, sci::SCI_POINTXFROMPOSITION, 0,
+                                      ask(window_, sci::SCI_POSITIONFROMLINE, line)));
+    }
+
+    // The document position nearest to `x` of the viewport on `line`.
+    long position_at(long line, const laid_line& laid, int x) const;
+
+    // The x of the viewport where the caret at `position` of `line` is
+    // drawn: where the next letter goes.
+    qreal caret_x(long line, const laid_line& laid, long position) const;
+
+    long selection_back = component_selection_back;
+
+private:
+    std::shared_ptr<const laid_line> lay_out(const QByteArray& bytes, const QByteArray& styles);
+
+    QsciScintillaBase& window_;
+    QWidget& device_;  // the fonts are measured for its screen
+    QHash<QByteArray, std::shared_ptr<const laid_line>> laid_;
+};
+
+namespace {
+
+// As many laid lines are kept as a few windows' worth of lines.
+constexpr qsizetype laid_lines_kept = 512;
+
+}  // namespace
+
+std::shared_ptr<const laid_line> line_layouts::of(long line) {
+    const long start = ask(window_, sci::SCI_POSITIONFROMLINE, line);
+    const long end = ask(window_, sci::SCI_GETLINEENDPOSITION, line);
+    const QByteArray bytes = range_bytes(window_, start, end);
+    if (!may_hold_right_to_left(bytes))
+        return nullptr;
+    return lay_out(bytes, range_styles(window_, start, end));
+}
+
+std::shared_ptr<const laid_line> line_layouts::lay_out(const QByteArray& bytes,
+                                                       const QByteArray& styles) {
+    // The layout holds for the same text in the same styles as they are set
+    // now: each style's font and colours and the window's zoom and tabs.
+    QByteArray key = bytes;
+    key += '\0';
+    key += styles;
+    key += '\0';
+    key += QByteArray::number(ask(window_, sci::SCI_GETZOOM)) + ' ' +
+           QByteArray::number(ask(window_, sci::SCI_GETTABWIDTH)) + ' ' +
+           QByteArray::number(ask(window_, sci::SCI_STYLEGETBACK, sci::STYLE_DEFAULT));
+    std::vector<bool> used(256, false);
+    for (const char style : styles)
+        used[static_cast<unsigned char>(style)] = true;
+    used[sci::STYLE_DEFAULT] = true;
+    for (unsigned long style = 0; style < used.size(); ++style) {
+        if (!used[style])
+            continue;
+        key += ' ' + style_font(window_, style).toString().toUtf8() + ' ' +
+               QByteArray::number(ask(window_, sci::SCI_STYLEGETFORE, style)) + ' ' +
+               QByteArray::number(ask(window_, sci::SCI_STYLEGETBACK, style));
+    }
+    if (const auto known = laid_.constFind(key); known != laid_.constEnd())
+        return *known;
+
+    if (laid_.size() >= laid_lines_kept)
+        laid_.clear();
+    auto laid = std::make_shared<laid_line>();
+    laid->characters = characters_of(bytes);
+    // A line of other letters beyond Latin is the component's; that is kept
+    // as well.
+    if (laid->characters.first_right_to_left < 0) {
+        laid_.insert(key, nullptr);
+        return nullptr;
+    }
+    const long ground = ask(window_, sci::SCI_STYLEGETBACK, sci::STYLE_DEFAULT);
+    // Each style run takes its style's font and colours.
+    QList<QTextLayout::FormatRange> formats;
+    for (qsizetype at = 0; at < styles.size();) {
+        qsizetype to = at + 1;
+        while (to < styles.size() && styles[to] == styles[at])
+            ++to;
+        const auto style = static_cast<unsigned char>(styles[at]);
+        QTextLayout::FormatRange range;
+        range.start = laid->text_index(at);
+        range.length = laid->text_index(to) - range.start;
+        const QFont font = style_font(window_, style);
+        laid->ascent = std::max(laid->ascent, QFontMetricsF(font, &device_).ascent());
+        range.format.setFont(font);
+        range.format.setForeground(style_colour(ask(window_, sci::SCI_STYLEGETFORE, style)));
+        const long back = ask(window_, sci::SCI_STYLEGETBACK, style);
+        if (back != ground)
+            range.format.setBackground(style_colour(back));
+        formats.append(range);
+        at = to;
+    }
+    const QFont ground_font = style_font(window_, sci::STYLE_DEFAULT);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(
+        static_cast<qreal>(ask(window_, sci::SCI_GETTABWIDTH)) *
+        QFontMetricsF(ground_font, &device_).horizontalAdvance(QLatin1Char(' ')));
+    laid->layout.setText(laid->characters.text);
+    laid->layout.setFont(ground_font);
+    laid->layout.setTextOption(option);
+    laid->layout.setFormats(formats);
+    laid->layout.beginLayout();
+    QTextLine text_line = laid->layout.createLine();
+    laid->layout.endLayout();
+    if (!text_line.isValid())
+        return nullptr;
+    laid->width = text_line.naturalTextWidth();
+    laid_.insert(key, laid);
+    return laid;
+}
+
+long line_layouts::line_at(int y) const {
+    const long height = ask(window_, sci::SCI_TEXTHEIGHT, 0);
+    if (y < 0 || height <= 0)
+        return -1;
+    const long shown = ask(window_, sci::SCI_GETFIRSTVISIBLELINE) + y / height;
+    const long line = ask(window_, sci::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(shown));
+    if (line < 0 || line >= ask(window_, sci::SCI_GETLINECOUNT))
+        return -1;
+    // A line folded away or wrapped onto several rows stands elsewhere.
+    const long top =
+        ask(window_, sci::SCI_POINTYFROMPOSITION, 0, ask(window_, sci::SCI_POSITIONFROMLINE, line));
+    if (y < top || y >= top + ask(window_, sci::SCI_TEXTHEIGHT, line))
+        return -1;
+    return line;
+}
+
+long line_layouts::position_at(long line, const laid_line& laid, int x) const {
+    const long start = ask(window_, sci::SCI_POSITIONFROMLINE, line);
+    const long end = ask(window_, sci::SCI_GETLINEENDPOSITION, line);
+    const int index = laid.line().xToCursor(x - left_of(line), QTextLine::CursorBetweenCharacters);
+    return start + laid.byte_offset(index, end - start);
+}
+
+qreal line_layouts::caret_x(long line, const laid_line& laid, long position) const {
+    const long start = ask(window_, sci::SCI_POSITIONFROMLINE, line);
+    return left_of(line) + laid.line().cursorToX(laid.text_index(position - start));
+}
+
+namespace {
+
+// The lines of the window that hold right-to-left letters, drawn over its
+// paint as their layouts lay them. A child of the window's viewport, over
 // it, that lets every mouse event through: it paints wherever the viewport
 // paints, after it.
 class lines_drawn_over : public QWidget {
 public:
-    explicit lines_drawn_over(QsciScintillaBase& window)
-        : QWidget(window.viewport()), window_(window) {
+    lines_drawn_over(QsciScintillaBase& window, line_layouts& layouts)
+        : QWidget(window.viewport()), window_(window), layouts_(layouts) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
@@ -212,21 +402,31 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    void draw_line(QPainter& painter, long line, int text_left);
+    // Draws `line`; its width from the text area's left edge, 0 when it is
+    // not drawn here.
+    qreal draw_line(QPainter& painter, long line, int text_left);
+    // Draws the blanks of a line whose text begins at `left` as the
+    // component shows them: a dot in the middle of a space, an arrow along
+    // a tab, in their styles' colours.
+    void draw_blanks(QPainter& painter, const laid_line& laid, const QByteArray& styles, int top,
+                     int height, qreal left);
+    QByteArray styles_of(long start, long end) const { return range_styles(window_, start, end); }
+    // Draws the marks of the line end at `end` from `x` on, as the component
+    // marks one: each character's name in a block of its style's colour.
+    void draw_line_end(QPainter& painter, long end, int top, qreal x, qreal ascent);
 
     QsciScintillaBase& window_;
+    line_layouts& layouts_;
 };
 
 void lines_drawn_over::paintEvent(QPaintEvent*) {
     const std::optional<shown_lines> shown = shown_lines_with_right_to_left(window_);
     if (!shown)
         return;
-    int text_left = static_cast<int>(ask(window_, sci::SCI_GETMARGINLEFT));
-    for (unsigned long margin = 0;
-         margin < static_cast<unsigned long>(ask(window_, sci::SCI_GETMARGINS)); ++margin)
-        text_left += static_cast<int>(ask(window_, sci::SCI_GETMARGINWIDTHN, margin));
+    const int text_left = text_left_of(window_);
     QPainter painter(this);
     const long rows = ask(window_, sci::SCI_LINESONSCREEN);
+    qreal widest = 0;
     for (long shown_line = shown->first_shown; shown_line <= shown->first_shown + rows;
          ++shown_line) {
         const long line = ask(window_, sci::SCI_DOCLINEFROMVISIBLE, shown_line);
@@ -236,188 +436,366 @@ void lines_drawn_over::paintEvent(QPaintEvent*) {
         if (shown_line > shown->first_shown &&
             line == ask(window_, sci::SCI_DOCLINEFROMVISIBLE, shown_line - 1))
             continue;
-        draw_line(painter, line, text_left);
+        widest = std::max(widest, draw_line(painter, line, text_left));
+    }
+    // The horizontal scroll reaches the end of the widest line drawn, the
+    // caret behind it included; it is widened once this paint is over.
+    const long needed =
+        static_cast<long>(std::ceil(widest)) + ask(window_, sci::SCI_GETCARETWIDTH) + 1;
+    if (needed > ask(window_, sci::SCI_GETSCROLLWIDTH)) {
+        QsciScintillaBase* window = &window_;
+        QMetaObject::invokeMethod(
+            window,
+            [window, needed] {
+                if (needed > ask(*window, sci::SCI_GETSCROLLWIDTH))
+                    window->SendScintilla(sci::SCI_SETSCROLLWIDTH,
+                                          static_cast<unsigned long>(needed));
+            },
+            Qt::QueuedConnection);
     }
 }
 
-void lines_drawn_over::draw_line(QPainter& painter, long line, int text_left) {
+qreal lines_drawn_over::draw_line(QPainter& painter, long line, int text_left) {
+    const std::shared_ptr<const laid_line> laid = layouts_.of(line);
+    if (!laid)
+        return 0;
     const long start = ask(window_, sci::SCI_POSITIONFROMLINE, line);
     const long end = ask(window_, sci::SCI_GETLINEENDPOSITION, line);
-    const QByteArray bytes = range_bytes(window_, start, end);
-    const QByteArray styles = range_styles(window_, start, end);
-    if (!laid_out_wrongly(bytes, styles))
-        return;
-    const line_characters characters = characters_of(bytes);
-    const auto text_index = [&](qsizetype byte) {
-        const auto character =
-            std::lower_bound(characters.offsets.begin(), characters.offsets.end(), byte) -
-            characters.offsets.begin();
-        return character < static_cast<qsizetype>(characters.text_at.size())
-                   ? characters.text_at[character]
-                   : characters.text.size();
-    };
     const int top = static_cast<int>(ask(window_, sci::SCI_POINTYFROMPOSITION, 0, start));
     const int height = static_cast<int>(ask(window_, sci::SCI_TEXTHEIGHT, line));
-    const int left = static_cast<int>(ask(window_, sci::SCI_POINTXFROMPOSITION, 0, start));
+    const qreal left = layouts_.left_of(line);
     const QRect band(text_left, top, width() - text_left, height);
+    const QTextLine text_line = laid->line();
 
     // The line's ground, as the component lays it under the line: the
-    // caret's line has a colour of its own where it is shown.
-    const long caret_line =
-        ask(window_, sci::SCI_LINEFROMPOSITION, ask(window_, sci::SCI_GETCURRENTPOS));
-    const bool caret_band = ask(window_, sci::SCI_GETCARETLINEVISIBLE) != 0 && caret_line == line;
-    const long ground = ask(window_, sci::SCI_STYLEGETBACK, sci::STYLE_DEFAULT);
+    // caret's line has a colour of its own where it is shown, over the
+    // styles' own.
+    const long caret = ask(window_, sci::SCI_GETCURRENTPOS);
+    const bool caret_band = ask(window_, sci::SCI_GETCARETLINEVISIBLE) != 0 &&
+                            ask(window_, sci::SCI_LINEFROMPOSITION, caret) == line;
+    const QColor caret_back = style_colour(ask(window_, sci::SCI_GETCARETLINEBACK));
     painter.save();
     painter.setClipRect(band);
-    painter.fillRect(band,
-                     style_colour(caret_band ? ask(window_, sci::SCI_GETCARETLINEBACK) : ground));
+    painter.fillRect(
+        band, caret_band ? caret_back
+                         : style_colour(ask(window_, sci::SCI_STYLEGETBACK, sci::STYLE_DEFAULT)));
+    QList<QTextLayout::FormatRange> over;
+    if (caret_band) {
+        QTextLayout::FormatRange range;
+        range.start = 0;
+        range.length = static_cast<int>(laid->characters.text.size());
+        range.format.setBackground(caret_back);
+        over.append(range);
+    }
+    // Each selection on the line in the window's selection colour, its
+    // letters in their own.
+    const long selections = ask(window_, sci::SCI_GETSELECTIONS);
+    for (long n = 0; n < selections; ++n) {
+        const long from = std::max(
+            start, ask(window_, sci::SCI_GETSELECTIONNSTART, static_cast<unsigned long>(n)));
+        const long to =
+            std::min(end, ask(window_, sci::SCI_GETSELECTIONNEND, static_cast<unsigned long>(n)));
+        if (from >= to)
+            continue;
+        QTextLayout::FormatRange range;
+        range.start = laid->text_index(from - start);
+        range.length = laid->text_index(to - start) - range.start;
+        range.format.setBackground(style_colour(layouts_.selection_back));
+        over.append(range);
+    }
+    laid->layout.draw(&painter, QPointF(left, top + laid->ascent - text_line.ascent()), over);
 
-    // Each style run takes its style's font and colours; the selection is
-    // shown in the window's colours for it.
-    QList<QTextLayout::FormatRange> formats;
-    qreal ascent = 0;
-    for (qsizetype at = 0; at < styles.size();) {
-        qsizetype to = at + 1;
-        while (to < styles.size() && styles[to] == styles[at])
-            ++to;
-        const auto style = static_cast<unsigned char>(styles[at]);
-        QTextLayout::FormatRange range;
-        range.start = text_index(at);
-        range.length = text_index(to) - range.start;
-        const QFont font = style_font(window_, style);
-        ascent = std::max(ascent, QFontMetricsF(font, this).ascent());
-        range.format.setFont(font);
-        range.format.setForeground(style_colour(ask(window_, sci::SCI_STYLEGETFORE, style)));
-        const long back = ask(window_, sci::SCI_STYLEGETBACK, style);
-        if (back != ground && !caret_band)
-            range.format.setBackground(style_colour(back));
-        formats.append(range);
-        at = to;
+    // The carets on the line where the next letter goes, while the window
+    // has the focus.
+    const long caret_style = ask(window_, sci::SCI_GETCARETSTYLE);
+    if (ask(window_, sci::SCI_GETFOCUS) != 0 && caret_style != sci::CARETSTYLE_INVISIBLE) {
+        const QColor caret_fore = style_colour(ask(window_, sci::SCI_GETCARETFORE));
+        const int caret_width = static_cast<int>(ask(window_, sci::SCI_GETCARETWIDTH));
+        for (long n = 0; n < selections; ++n) {
+            const long at =
+                ask(window_, sci::SCI_GETSELECTIONNCARET, static_cast<unsigned long>(n));
+            if (at < start || at > end)
+                continue;
+            const qreal x = layouts_.caret_x(line, *laid, at);
+            int width = caret_width;
+            if (caret_style == sci::CARETSTYLE_BLOCK) {
+                const qreal next = layouts_.caret_x(
+                    line, *laid,
+                    ask(window_, sci::SCI_POSITIONAFTER, static_cast<unsigned long>(at)));
+                width = std::max(1, static_cast<int>(std::lround(std::abs(next - x))));
+            }
+            painter.fillRect(QRect(static_cast<int>(std::floor(x)), top, width, height),
+                             caret_fore);
+        }
     }
-    const long selection_start = std::max(start, ask(window_, sci::SCI_GETSELECTIONSTART));
-    const long selection_end = std::min(end, ask(window_, sci::SCI_GETSELECTIONEND));
-    if (selection_start < selection_end) {
-        QTextLayout::FormatRange range;
-        range.start = text_index(selection_start - start);
-        range.length = text_index(selection_end - start) - range.start;
-        range.format.setBackground(window_.palette().color(QPalette::Highlight));
-        range.format.setForeground(window_.palette().color(QPalette::HighlightedText));
-        formats.append(range);
-    }
-    const QFont ground_font = style_font(window_, sci::STYLE_DEFAULT);
-    QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
-    option.setTabStopDistance(ask(window_, sci::SCI_GETTABWIDTH) *
-                              QFontMetricsF(ground_font, this).horizontalAdvance(QLatin1Char(' ')));
-    QTextLayout layout(characters.text, ground_font, this);
-    layout.setTextOption(option);
-    layout.setFormats(formats);
-    layout.beginLayout();
-    QTextLine laid = layout.createLine();
-    layout.endLayout();
-    if (laid.isValid())
-        layout.draw(&painter, QPointF(left, top + ascent - laid.ascent()));
+    if (ask(window_, sci::SCI_GETVIEWWS) != sci::SCWS_INVISIBLE)
+        draw_blanks(painter, *laid, styles_of(start, end), top, height, left);
+    if (ask(window_, sci::SCI_GETVIEWEOL) != 0)
+        draw_line_end(painter, end, top, left + laid->width, laid->ascent);
     painter.restore();
+    return left - text_left + static_cast<qreal>(ask(window_, sci::SCI_GETXOFFSET)) + laid->width;
+}
+
+void lines_drawn_over::draw_blanks(QPainter& painter, const laid_line& laid,
+                                   const QByteArray& styles, int top, int height, qreal left) {
+    const line_characters& characters = laid.characters;
+    const QTextLine line = laid.line();
+    for (size_t n = 0; n < characters.codes.size(); ++n) {
+        const char32_t code = characters.codes[n];
+        if (code != U' ' && code != U'\t')
+            continue;
+        const qsizetype at = characters.offsets[n];
+        const QColor fore = style_colour(ask(
+            window_, sci::SCI_STYLEGETFORE,
+            at < styles.size() ? static_cast<unsigned long>(static_cast<unsigned char>(styles[at]))
+                               : static_cast<unsigned long>(sci::STYLE_DEFAULT)));
+        // The character's two edges, whichever way its run is laid.
+        int index = static_cast<int>(characters.text_at[n]);
+        const qreal leading = line.cursorToX(&index, QTextLine::Leading);
+        index = static_cast<int>(characters.text_at[n]);
+        const qreal trailing = line.cursorToX(&index, QTextLine::Trailing);
+        const qreal from = left + std::min(leading, trailing);
+        const qreal to = left + std::max(leading, trailing);
+        const int middle = top + height / 2;
+        if (code == U' ') {
+            painter.fillRect(QRect(static_cast<int>(std::floor((from + to) / 2)), middle, 1, 1),
+                             fore);
+            continue;
+        }
+        const int head = std::max(1, std::min(4, height / 4));
+        const int right = static_cast<int>(std::floor(to)) - 2;
+        painter.setPen(fore);
+        painter.drawLine(QPoint(static_cast<int>(std::ceil(from)) + 1, middle),
+                         QPoint(right, middle));
+        painter.drawLine(QPoint(right - head, middle - head), QPoint(right, middle));
+        painter.drawLine(QPoint(right - head, middle + head), QPoint(right, middle));
+    }
+}
+
+void lines_drawn_over::draw_line_end(QPainter& painter, long end, int top, qreal x, qreal ascent) {
+    const long next = std::min(ask(window_, sci::SCI_GETLENGTH), end + 2);
+    const QByteArray bytes = range_bytes(window_, end, next);
+    const QFont font = style_font(window_, sci::STYLE_CONTROLCHAR);
+    const QFontMetricsF metrics(font, this);
+    // The component takes a letter's height as the font's whole ascent.
+    const qreal capital = std::ceil(metrics.ascent());
+    painter.setFont(font);
+    for (qsizetype at = 0; at < bytes.size() && (bytes[at] == '\r' || bytes[at] == '\n'); ++at) {
+        // A line ends at its line feed.
+        if (at > 0 && bytes[at - 1] == '\n')
+            break;
+        const QString name = bytes[at] == '\r' ? QStringLiteral("CR") : QStringLiteral("LF");
+        const long style = ask(window_, sci::SCI_GETSTYLEAT, static_cast<unsigned long>(end + at));
+        const QColor fore =
+            style_colour(ask(window_, sci::SCI_STYLEGETFORE, static_cast<unsigned long>(style)));
+        const QColor back =
+            style_colour(ask(window_, sci::SCI_STYLEGETBACK, static_cast<unsigned long>(style)));
+        const qreal width = std::round(metrics.horizontalAdvance(name)) + 3;
+        // A block one pixel narrower at the top and bottom rows, the name
+        // in the ground's colour inside.
+        const qreal block_top = top + ascent - capital;
+        painter.fillRect(QRectF(x + 1, block_top + 1, width - 1, capital - 1), fore);
+        painter.fillRect(QRectF(x + 2, block_top, width - 3, capital + 1), fore);
+        painter.setPen(back);
+        painter.drawText(QPointF(x + 2, top + ascent), name);
+        x += width;
+    }
 }
 
 }  // namespace
 
 mixed_direction_runs::mixed_direction_runs(QsciScintillaBase& window)
-    : QObject(&window), window_(window), viewport_(window.viewport()) {
+    : QObject(&window),
+      window_(window),
+      viewport_(window.viewport()),
+      layouts_(std::make_unique<line_layouts>(window, *window.viewport())) {
     viewport_->installEventFilter(this);
-    over_ = new lines_drawn_over(window);
+    over_ = new lines_drawn_over(window, *layouts_);
+    // The caret's place is known once the component has moved it.
+    connect(&window, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+        if ((updated & (sci::SC_UPDATE_SELECTION | sci::SC_UPDATE_CONTENT)) != 0)
+            QMetaObject::invokeMethod(
+                this, [this] { bring_caret_into_view(); }, Qt::QueuedConnection);
+    });
+}
+
+mixed_direction_runs::~mixed_direction_runs() = default;
+
+void mixed_direction_runs::set_selection_back(QsciScintillaBase& window, long bgr) {
+    window.SendScintilla(sci::SCI_SETSELBACK, 1UL, bgr);
+    if (auto* runs =
+            window.findChild<mixed_direction_runs*>(QString(), Qt::FindDirectChildrenOnly)) {
+        runs->layouts_->selection_back = bgr;
+        runs->over_->update();
+    }
 }
 
 bool mixed_direction_runs::eventFilter(QObject* watched, QEvent* event) {
     // The viewport as it was made: its events go on while the window goes.
     if (watched != viewport_)
         return false;
-    if (event->type() == QEvent::Paint)
-        join_shown_lines();
-    else if (event->type() == QEvent::Resize)
-        over_->setGeometry(viewport_->rect());
-    return false;
+    switch (event->type()) {
+        case QEvent::Resize:
+            over_->setGeometry(viewport_->rect());
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            return mouse(static_cast<QMouseEvent&>(*event));
+        default:
+            return false;
+    }
 }
 
-void mixed_direction_runs::join_shown_lines() {
-    // Without a lexer of the component's own the styles are the owner's.
-    const long lexer = ask(window_, sci::SCI_GETLEXER);
-    if (lexer == sci::SCLEX_CONTAINER || lexer == sci::SCLEX_NULL)
-        return;
-    const std::optional<shown_lines> shown = shown_lines_with_right_to_left(window_);
-    if (!shown)
-        return;
-    const long lines = ask(window_, sci::SCI_GETLINECOUNT);
-    const long first = shown->first;
-    const long last = shown->last;
-
-    // The lexer styles the shown lines now, as the paint would.
-    const long end = last + 1 < lines ? ask(window_, sci::SCI_POSITIONFROMLINE, last + 1)
-                                      : ask(window_, sci::SCI_GETLENGTH);
-    long styled = ask(window_, sci::SCI_GETENDSTYLED);
-    if (styled < end) {
-        ask(window_, sci::SCI_COLOURISE,
-            ask(window_, sci::SCI_POSITIONFROMLINE,
-                ask(window_, sci::SCI_LINEFROMPOSITION, styled)),
-            end);
-        styled = ask(window_, sci::SCI_GETENDSTYLED);
+long mixed_direction_runs::position_at(QPoint point) const {
+    const long line = layouts_->line_at(point.y());
+    if (line >= 0) {
+        if (const auto laid = layouts_->of(line))
+            return layouts_->position_at(line, *laid, point.x());
     }
-    for (long line = first; line <= last; ++line) {
-        if (ask(window_, sci::SCI_GETLINEENDPOSITION, line) <= styled)
-            join_line(line);
-    }
-    // Setting styles moves the end of the styled text to the last one set;
-    // it goes back where the lexer left it, so that the paint does not style
-    // the joined lines again.
-    ask(window_, sci::SCI_STARTSTYLING, static_cast<unsigned long>(styled), all_style_bits);
+    return ask(window_, sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(point.x()),
+               point.y());
 }
 
-void mixed_direction_runs::join_line(long line) {
-    const long start = ask(window_, sci::SCI_POSITIONFROMLINE, line);
-    const long end = ask(window_, sci::SCI_GETLINEENDPOSITION, line);
-    const QByteArray bytes = range_bytes(window_, start, end);
-    if (!may_hold_right_to_left(bytes))
-        return;
-    const line_characters characters = characters_of(bytes);
-    // A line laid right to left is drawn over the component's paint, in
-    // its own styles (see lines_drawn_over).
-    if (characters.first_right_to_left < 0 || characters.text.isRightToLeft())
-        return;
-    const qsizetype first_rtl = characters.offsets[characters.first_right_to_left];
-    const QByteArray styles = range_styles(window_, start, end);
-    std::vector<qsizetype> run_starts{0};
-    for (qsizetype at = 1; at < styles.size(); ++at) {
-        if (styles[at] != styles[at - 1])
-            run_starts.push_back(at);
-    }
-    // Nothing follows the run that holds the first right-to-left character.
-    if (std::upper_bound(run_starts.begin(), run_starts.end(), first_rtl) == run_starts.end())
-        return;
-    // Back to the last run start from which the line's text is laid left to
-    // right, as the component lays a run, by its first strong letter (one
-    // outside an isolate): the start of the run that holds the last
-    // left-to-right letter before the first right-to-left one, unless an
-    // isolate holds that letter.
-    qsizetype joined = 0;
-    for (qsizetype letter = characters.first_right_to_left; letter-- > 0;) {
-        if (QChar::direction(characters.codes[letter]) != QChar::DirL)
-            continue;
-        const qsizetype run = *std::prev(
-            std::upper_bound(run_starts.begin(), run_starts.end(), characters.offsets[letter]));
-        const auto character =
-            std::lower_bound(characters.offsets.begin(), characters.offsets.end(), run) -
-            characters.offsets.begin();
-        if (!QStringView(characters.text).mid(characters.text_at[character]).isRightToLeft()) {
-            joined = run;
-            break;
+bool mixed_direction_runs::mouse(QMouseEvent& event) {
+    const QPoint point = event.position().toPoint();
+    switch (event.type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            // The margins, the other buttons and a rectangle's drag are the
+            // component's.
+            if (event.button() != Qt::LeftButton || (event.modifiers() & Qt::AltModifier) ||
+                point.x() < text_left_of(window_))
+                return false;
+            const long line = layouts_->line_at(point.y());
+            const auto laid = line < 0 ? nullptr : layouts_->of(line);
+            if (!laid) {
+                component_drag_ = event.type() == QEvent::MouseButtonPress;
+                return false;
+            }
+            window_.setFocus(Qt::MouseFocusReason);
+            taken_ = true;
+            dragging_ = false;
+            const long start = ask(window_, sci::SCI_POSITIONFROMLINE, line);
+            const long end = ask(window_, sci::SCI_GETLINEENDPOSITION, line);
+            if (event.type() == QEvent::MouseButtonDblClick) {
+                // The word, or the run of blanks or marks, of the character
+                // under the pointer, as the component takes one.
+                const int index = laid->line().xToCursor(point.x() - layouts_->left_of(line),
+                                                         QTextLine::CursorOnCharacter);
+                const long at = start + laid->byte_offset(index, end - start);
+                long from = at;
+                long to = at;
+                if (at < end) {
+                    from = ask(window_, sci::SCI_WORDSTARTPOSITION,
+                               static_cast<unsigned long>(ask(window_, sci::SCI_POSITIONAFTER,
+                                                              static_cast<unsigned long>(at))),
+                               0);
+                    to = ask(window_, sci::SCI_WORDENDPOSITION, static_cast<unsigned long>(at), 0);
+                } else if (at > start) {
+                    from =
+                        ask(window_, sci::SCI_WORDSTARTPOSITION, static_cast<unsigned long>(at), 0);
+                    to =
+                        ask(window_, sci::SCI_WORDENDPOSITION, static_cast<unsigned long>(from), 0);
+                }
+                ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(from), to);
+                since_double_.start();
+                double_at_ = point;
+                return true;
+            }
+            // A third click soon after a double-click takes the whole line.
+            if (since_double_.isValid() &&
+                since_double_.elapsed() < QApplication::styleHints()->mouseDoubleClickInterval() &&
+                (point - double_at_).manhattanLength() <= QApplication::startDragDistance()) {
+                since_double_.invalidate();
+                const long next = line + 1 < ask(window_, sci::SCI_GETLINECOUNT)
+                                      ? ask(window_, sci::SCI_POSITIONFROMLINE,
+                                            static_cast<unsigned long>(line + 1))
+                                      : end;
+                ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(start), next);
+                return true;
+            }
+            since_double_.invalidate();
+            const long position = layouts_->position_at(line, *laid, point.x());
+            const long anchor = (event.modifiers() & Qt::ShiftModifier)
+                                    ? ask(window_, sci::SCI_GETANCHOR)
+                                    : position;
+            ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(anchor), position);
+            ask(window_, sci::SCI_CHOOSECARETX);
+            dragging_ = true;
+            return true;
         }
+        case QEvent::MouseMove:
+            if (taken_) {
+                if (dragging_ && (event.buttons() & Qt::LeftButton)) {
+                    ask(window_, sci::SCI_SETSEL,
+                        static_cast<unsigned long>(ask(window_, sci::SCI_GETANCHOR)),
+                        position_at(point));
+                    ask(window_, sci::SCI_CHOOSECARETX);
+                }
+                return true;
+            }
+            if (component_drag_ && (event.buttons() & Qt::LeftButton))
+                follow_drag(point);
+            return false;
+        case QEvent::MouseButtonRelease:
+            if (taken_) {
+                taken_ = false;
+                dragging_ = false;
+                return true;
+            }
+            if (component_drag_ && event.button() == Qt::LeftButton) {
+                follow_drag(point);
+                component_drag_ = false;
+            }
+            return false;
+        default:
+            return false;
     }
-    const char style = styles[joined];
-    if (std::all_of(styles.begin() + joined, styles.end(), [&](char s) { return s == style; }))
+}
+
+void mixed_direction_runs::follow_drag(QPoint point) {
+    const long line = layouts_->line_at(point.y());
+    if (line < 0 || !layouts_->of(line))
         return;
-    ask(window_, sci::SCI_STARTSTYLING, static_cast<unsigned long>(start + joined), all_style_bits);
-    ask(window_, sci::SCI_SETSTYLING, static_cast<unsigned long>(bytes.size() - joined),
-        static_cast<unsigned char>(style));
+    // The component moves the caret by its own measure as it takes the
+    // event; the caret goes where the line is drawn after that.
+    const long position = position_at(point);
+    QMetaObject::invokeMethod(
+        this,
+        [this, position] {
+            if (position <= ask(window_, sci::SCI_GETLENGTH))
+                ask(window_, sci::SCI_SETCURRENTPOS, static_cast<unsigned long>(position));
+        },
+        Qt::QueuedConnection);
+}
+
+void mixed_direction_runs::bring_caret_into_view() {
+    const long caret = ask(window_, sci::SCI_GETCURRENTPOS);
+    const long line = ask(window_, sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+    const auto laid = layouts_->of(line);
+    if (!laid)
+        return;
+    const int text_left = text_left_of(window_);
+    const long offset = ask(window_, sci::SCI_GETXOFFSET);
+    const qreal left = layouts_->left_of(line);
+    // The scroll reaches the line's end before the caret is brought there.
+    const long needed = static_cast<long>(std::ceil(left - text_left + offset + laid->width)) +
+                        ask(window_, sci::SCI_GETCARETWIDTH) + 1;
+    if (needed > ask(window_, sci::SCI_GETSCROLLWIDTH))
+        ask(window_, sci::SCI_SETSCROLLWIDTH, static_cast<unsigned long>(needed));
+    const int x = static_cast<int>(std::floor(layouts_->caret_x(line, *laid, caret)));
+    const int right = viewport_->width() - static_cast<int>(ask(window_, sci::SCI_GETCARETWIDTH));
+    const int slop = std::min(caret_slop, std::max(0, (right - text_left) / 3));
+    long wanted = offset;
+    if (x < text_left)
+        wanted = offset - (text_left - x) - slop;
+    else if (x >= right)
+        wanted = offset + (x - right) + slop;
+    wanted = std::max(0L, wanted);
+    if (wanted != offset)
+        ask(window_, sci::SCI_SETXOFFSET, static_cast<unsigned long>(wanted));
 }
 
 }  // namespace tarnvik

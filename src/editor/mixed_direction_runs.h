@@ -1,62 +1,72 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPoint>
+#include <memory>
 
 class QsciScintillaBase;
+class QMouseEvent;
 class QWidget;
 
 namespace tarnvik {
 
-// Keeps each line of an edit window that holds right-to-left text drawable:
-// the part of the line from where its left-to-right text last begins before
-// its first right-to-left letter to its end becomes one style run, as a line
-// comment is, before the lines are painted.
+class line_layouts;
+
+// Lays out each line of an edit window that holds a right-to-left letter
+// once, as the painter lays a text, left to right, and lets that layout
+// stand for the line wherever the component's own measure would.
 //
-// The component measures every run of one style by itself, laid out in the
-// direction of the run's own first strong letter, takes the width to the
-// run's last character as the run's width, and draws the run with the
-// painter, left to right, where the previous run's width ends. A run that
-// holds right-to-left text measures narrower than it is drawn (its last
-// character is not at its right edge), so the runs after it on the line are
-// drawn over it: an Arabic word of "$PBExportComments$<Arabic> office ..."
-// over "office". A run that ends its line has nothing after it to draw over,
-// and one whose first strong letter is left to right is laid out as the
-// painter lays it; so the run begins at the last run start before the first
-// right-to-left letter from which the line's text is laid left to right
-// and takes the style of the run that began there. A line whose first right-to-left run ends the
-// line keeps its styles: nothing after that run is drawn over it.
-//
-// What styles cannot mend is drawn over the component's paint: a run of 300
-// bytes or more the component cuts into pieces of about 100 bytes at blanks
-// and measures each by itself, and a line whose first strong letter is right
-// to left it measures the other way round, so that it is as wide as nothing
-// there and is not drawn. Such a line is drawn whole, left to right as the
-// painter lays a text, in its styles' fonts and colours, on the line's ground
-// (the caret's line's where it is shown), its selection in the window's
-// colours. The caret and the mouse still find their places in it by the
-// component's measure.
-//
-// The lexer writes its styles again whenever it styles a line once more, so
-// the runs are joined before every paint of the window, for the lines it
-// shows: lines the lexer has not styled yet are styled first.
+// The component measures every run of one style by itself and places the
+// runs side by side; a run that mixes directions is drawn wider or narrower
+// than it measures, a long run is cut into pieces measured each by itself,
+// and a line whose first strong letter is right to left is measured the
+// other way round. So a line with a right-to-left letter is drawn over the
+// component's paint, whole, in its styles' fonts and colours, on the line's
+// ground (the caret's line's where it is shown), with the selections in the
+// window's selection colour, the caret where the next letter goes, and the
+// blanks and the line's end marked where the window shows them. The
+// same layout decides where a click or a drag lands on the line and which
+// word a double-click takes, how wide the line is for the window's
+// horizontal scroll, and where the caret stands when it is to be brought
+// into view. Keys still move the caret in the text's order.
 class mixed_direction_runs : public QObject {
     Q_OBJECT
 public:
-    // Watches the paints of `window`'s viewport; the window owns the watcher.
+    // Watches the paints and the mouse of `window`'s viewport; the window
+    // owns the watcher.
     explicit mixed_direction_runs(QsciScintillaBase& window);
+    ~mixed_direction_runs() override;
+
+    // Sets the background of `window`'s selection (0xBBGGRR), which the
+    // component keeps to itself, and has the lines drawn over show it.
+    static void set_selection_back(QsciScintillaBase& window, long bgr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Styles and joins the runs of the lines the window shows.
-    void join_shown_lines();
-    // Joins the runs of `line` when it holds right-to-left text.
-    void join_line(long line);
+    // Takes a press, a double-click, a drag or a release that the layout of
+    // a line decides; false leaves it to the component.
+    bool mouse(QMouseEvent& event);
+    // The document position the point of the viewport stands for.
+    long position_at(QPoint point) const;
+    // Puts the caret where a drag of the component's own that ended on a
+    // line drawn over has come to, as that line is drawn.
+    void follow_drag(QPoint point);
+    // Scrolls the caret's drawn place into view when its line is drawn over.
+    void bring_caret_into_view();
 
     QsciScintillaBase& window_;
-    QWidget* viewport_;        // the window's, whose paints are watched
-    QWidget* over_ = nullptr;  // draws the lines the component lays out wrongly
+    QWidget* viewport_;  // the window's, whose paints and mouse are watched
+    std::unique_ptr<line_layouts> layouts_;
+    QWidget* over_ = nullptr;  // draws the lines laid out here
+
+    bool taken_ = false;           // a press here: its moves and release are taken too
+    bool dragging_ = false;        // the taken press drags the selection's caret
+    bool component_drag_ = false;  // a press the component took
+    QElapsedTimer since_double_;   // since the last double-click taken here
+    QPoint double_at_;             // where it was
 };
 
 }  // namespace tarnvik

@@ -98,7 +98,7 @@ int32_t u_scilexer::of_sendeditor(int32_t al_msg, const QString& as_parm1, QStri
 int32_t u_scilexer::constructor() {
     of_settabwidth(3);
     of_sendeditor(SCI_STYLESETBACK, style_linenumber, il_margincolor);
-    of_sendeditor(SCI_SETSELBACK, 1, il_selectcolor);
+    mixed_direction_runs::set_selection_back(*this, il_selectcolor);
     // The owner opens its own context menu (rbuttondown); the component's
     // menu would open as well, so it is off from the start.
     of_setusepopup(false);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/text_functions.h"
+#include "editor/mixed_direction_runs.h"
 #include "runtime/datawindow/dw_color.h"
 #include "u_scilexer.h"
 
@@ -210,7 +211,8 @@ int32_t u_scilexer::of_setmarginbackcolor(int32_t al_backcolor) {
 
 int32_t u_scilexer::of_setselectcolor(int32_t al_backcolor) {
     il_selectcolor = al_backcolor;
-    return of_sendeditor(SCI_SETSELBACK, 1, il_selectcolor);
+    mixed_direction_runs::set_selection_back(*this, il_selectcolor);
+    return 0;  // the component's answer to a colour set
 }
 
 uint32_t u_scilexer::of_getsyscolor(int16_t ai_index) const {

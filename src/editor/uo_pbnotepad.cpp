@@ -12,6 +12,7 @@
 #include "base/regular_file.h"
 #include "base/text_codec.h"
 #include "base/whole_write.h"
+#include "editor/mixed_direction_runs.h"
 #include "editor/scintilla_history.h"
 #include "editor/scintilla_text.h"
 #include "runtime/dialogs.h"
@@ -110,7 +111,8 @@ int16_t uo_pbnotepad::of_setcolordatatypes(int32_t al_color) {
 }
 
 int16_t uo_pbnotepad::of_setcolorselected(int32_t al_color) {
-    return low16(send(sci_setselback, 1, al_color));
+    mixed_direction_runs::set_selection_back(*this, al_color);
+    return 0;  // the component's answer to a colour set
 }
 
 int16_t uo_pbnotepad::of_setcolormargin(int32_t al_color) {

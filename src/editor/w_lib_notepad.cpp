@@ -171,7 +171,7 @@ void w_lib_notepad::open(w_lib_frame& frame) {
     uo_editor->of_sendeditor(u_scilexer::SCI_STYLECLEARALL);
     uo_editor->of_sendeditor(u_scilexer::SCI_STYLESETBACK, u_scilexer::style_linenumber,
                              uo_editor->il_margincolor);
-    uo_editor->of_sendeditor(u_scilexer::SCI_SETSELBACK, 1, uo_editor->il_selectcolor);
+    uo_editor->of_setselectcolor(uo_editor->il_selectcolor);
 
     // The tab width chosen last; the control's own 3 for a value out of range.
     if (const int16_t tab_width =
