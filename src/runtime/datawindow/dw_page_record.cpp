@@ -13,6 +13,7 @@
 #include <QTextLayout>
 #include <QTransform>
 #include <algorithm>
+#include <optional>
 #include <variant>
 
 #include "dw_painter.h"
@@ -130,6 +131,10 @@ using command =
 
 static_assert(std::is_nothrow_move_constructible_v<command>);
 
+// The commands from this one on draw; those before it set the state.
+constexpr size_t first_drawing = 12;
+static_assert(std::is_same_v<std::variant_alternative_t<first_drawing, command>, draw_rects>);
+
 // A path of its own: a path's data keeps caches it fills when read, so a
 // record shares none with the thread that made it, and a play shares none
 // with another play of the same record on another thread.
@@ -214,14 +219,25 @@ public:
     void updateState(const QPaintEngineState& state) override {
         const DirtyFlags flags = state.state();
         auto& list = out_.list;
-        if (flags & DirtyTransform)
-            list.emplace_back(set_transform{state.transform()});
-        if (flags & DirtyClipRegion)
-            list.emplace_back(set_clip_region{state.clipRegion(), state.clipOperation()});
-        if (flags & DirtyClipPath)
-            list.emplace_back(set_clip_path{own(state.clipPath()), state.clipOperation()});
-        if (flags & DirtyClipEnabled)
+        if (flags & DirtyTransform) {
+            transform_ = state.transform();
+            list.emplace_back(set_transform{transform_});
+        }
+        if (flags & DirtyClipRegion) {
+            const QRegion& region = state.clipRegion();
+            clip(set_clip_region{region, state.clipOperation()}, state.clipOperation(),
+                 region.rectCount() == 1 ? std::optional<QRectF>(*region.begin()) : std::nullopt);
+        }
+        if (flags & DirtyClipPath) {
+            const QPainterPath& path = state.clipPath();
+            clip(set_clip_path{own(path), state.clipOperation()}, state.clipOperation(),
+                 rectangle(path));
+        }
+        if (flags & DirtyClipEnabled) {
+            if (!state.isClipEnabled())
+                clip_known_ = false;
             list.emplace_back(set_clip_enabled{state.isClipEnabled()});
+        }
         if (flags & DirtyPen)
             list.emplace_back(set_pen{portable(state.pen())});
         if (flags & DirtyBrush)
@@ -279,6 +295,69 @@ public:
     }
 
 private:
+    // A clip costs a PDF a path for each clip it intersects, and each clip set
+    // writes them all again: a clip a later one replaces before anything is
+    // drawn is left out (QPainter::restore replays every clip made since the
+    // page began, and the band's clip is set again after it), and a rectangle
+    // that cuts a rectangular clip is recorded as the one rectangle both
+    // leave, as a clip of its own.
+    void clip(command set, Qt::ClipOperation operation, std::optional<QRectF> rect) {
+        auto& list = out_.list;
+        if (operation == Qt::ReplaceClip || operation == Qt::NoClip)
+            drop_unused_clips();
+        std::optional<QRectF> on_device;
+        if (rect && transform_.type() <= QTransform::TxScale)
+            on_device = transform_.mapRect(*rect);
+        switch (operation) {
+            case Qt::NoClip:
+                clip_known_ = false;
+                break;
+            case Qt::ReplaceClip:
+                clip_known_ = on_device.has_value();
+                clip_ = on_device.value_or(QRectF());
+                break;
+            case Qt::IntersectClip:
+                if (clip_known_ && on_device) {
+                    clip_ &= *on_device;
+                    QPainterPath both;
+                    both.addRect(transform_.inverted().mapRect(clip_));
+                    list.emplace_back(set_clip_path{both, Qt::ReplaceClip});
+                    return;
+                }
+                clip_known_ = false;
+                break;
+        }
+        list.emplace_back(std::move(set));
+    }
+
+    // Drops the clips set since the last drawing.
+    void drop_unused_clips() {
+        auto& list = out_.list;
+        auto first = list.end();
+        while (first != list.begin() && !drawn(*(first - 1)))
+            --first;
+        list.erase(std::remove_if(first, list.end(),
+                                  [](const command& c) {
+                                      return std::holds_alternative<set_clip_path>(c) ||
+                                             std::holds_alternative<set_clip_region>(c);
+                                  }),
+                   list.end());
+    }
+
+    static bool drawn(const command& c) { return c.index() >= first_drawing; }
+
+    // The rectangle `path` is, if it is one.
+    static std::optional<QRectF> rectangle(const QPainterPath& path) {
+        if (path.elementCount() != 5)
+            return std::nullopt;
+        QPainterPath rect;
+        rect.addRect(path.boundingRect());
+        rect.setFillRule(path.fillRule());
+        if (rect != path)
+            return std::nullopt;
+        return path.boundingRect();
+    }
+
     int font_index(const QFont& font) {
         if (last_font_ >= 0 && seen_fonts_[size_t(last_font_)] == font)
             return last_font_;
@@ -294,6 +373,10 @@ private:
     }
 
     dw_page_record::commands& out_;
+    QTransform transform_;
+    // The clip in device pixels while it is known to be one rectangle.
+    bool clip_known_ = false;
+    QRectF clip_;
     // The recording thread's own fonts, to find a font's index quickly.
     std::vector<QFont> seen_fonts_;
     int last_font_ = -1;
