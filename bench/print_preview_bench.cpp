@@ -7,7 +7,9 @@
 //  - the library entry list of 100,000 entries written to a PDF file through
 //    the report's own PDF job, with the interface's page progress turning the
 //    event loop (its longest pause a counter), beside the same pages painted
-//    into images (print_preview_measures.h);
+//    into images (print_preview_measures.h); and the same with a comment
+//    of a shaped script for every entry (the _shaped cases), whose runs a
+//    PDF draws as outlines with their letters set over them;
 //  - opening the preview of the cross-reference view of the 1 GiB library,
 //    beside opening that view (xref_view_measures.h).
 //
@@ -31,6 +33,7 @@ namespace {
 
 using bench::BM_library_view_open;
 using bench::BM_paint_pages_qimage;
+using bench::BM_paint_pages_qimage_shaped;
 using bench::BM_print_preview_open;
 using bench::BM_print_preview_page_step;
 using bench::BM_print_preview_xref_open;
@@ -38,8 +41,8 @@ using bench::BM_print_preview_zoom_repaint;
 using bench::printed_library_list;
 using bench::printed_list;
 
-void BM_print_pdf(benchmark::State& state) {
-    printed_list& list = printed_library_list(static_cast<int>(state.range(0)));
+void print_pdf(benchmark::State& state, bool shaped) {
+    printed_list& list = printed_library_list(static_cast<int>(state.range(0)), shaped);
     const QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("list.pdf"));
     double longest_gap_ms = 0;
@@ -60,6 +63,14 @@ void BM_print_pdf(benchmark::State& state) {
     state.counters["file_MiB"] = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
 }
 
+void BM_print_pdf(benchmark::State& state) {
+    print_pdf(state, false);
+}
+
+void BM_print_pdf_shaped(benchmark::State& state) {
+    print_pdf(state, true);
+}
+
 // Without the measure of its peak memory, which its own program makes.
 void BM_xref_view_open(benchmark::State& state) {
     bench::xref_view_open(state, nullptr);
@@ -71,6 +82,8 @@ BENCHMARK(BM_print_preview_page_step)->UseManualTime()->Unit(benchmark::kMillise
 BENCHMARK(BM_print_preview_zoom_repaint)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_paint_pages_qimage)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_print_pdf)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_paint_pages_qimage_shaped)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_print_pdf_shaped)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_xref_view_open)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_print_preview_xref_open)
     ->UseManualTime()

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "base/whole_write.h"
+#include "runtime/datawindow/dw_page_record.h"
 #include "runtime/datawindow/dw_report.h"
 #include "runtime/screen_text_direction.h"
 
@@ -59,30 +60,39 @@ void set_printer_available_for_test(std::optional<bool> available) {
 }
 
 bool print_window(QWidget& window, QPaintDevice& device, int32_t x, int32_t y) {
+    // The window paints into a record of the page, which is played onto the
+    // device as a report's pages are: on a PDF, so, the shaped runs of text
+    // keep their picture and their letters (see dw_page_record::play).
+    dw_page_record page(QSize(device.width(), device.height()), device.logicalDpiX(),
+                        device.logicalDpiY());
+    {
+        QPainter painter(&page);
+        // Each widget's paint borrows this painter, and lays its texts out in
+        // this painter's direction.
+        lay_out_text_as_on_screen(painter);
+        // The printer's resolution differs from the screen's: scale so that
+        // the window keeps the size it has on the screen.
+        const double sx = static_cast<double>(device.logicalDpiX()) / window.logicalDpiX();
+        const double sy = static_cast<double>(device.logicalDpiY()) / window.logicalDpiY();
+        painter.translate(device.logicalDpiX() * x / 1000.0, device.logicalDpiY() * y / 1000.0);
+        painter.scale(sx, sy);
+        // The page cuts the picture at its edge; what lies past it is not
+        // drawn at all, since a PDF would keep the words of a column or a row
+        // the paper does not show as its text.
+        const QRect on_page = painter.transform()
+                                  .inverted()
+                                  .mapRect(QRectF(0, 0, device.width(), device.height()))
+                                  .toAlignedRect() &
+                              window.rect();
+        if (!on_page.isEmpty())
+            window.render(&painter, on_page.topLeft(), QRegion(on_page),
+                          QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
     QPainter painter;
     if (!painter.begin(&device))
         return false;
-    // Each widget's paint borrows this painter, and lays its texts out in
-    // this painter's direction.
     lay_out_text_as_on_screen(painter);
-    // The printer's resolution differs from the screen's: scale so that the
-    // window keeps the size it has on the screen.
-    const double sx = static_cast<double>(device.logicalDpiX()) / window.logicalDpiX();
-    const double sy = static_cast<double>(device.logicalDpiY()) / window.logicalDpiY();
-    painter.translate(device.logicalDpiX() * x / 1000.0, device.logicalDpiY() * y / 1000.0);
-    painter.scale(sx, sy);
-    // The page cuts the picture at its edge; what lies past it is not drawn
-    // at all, since a PDF would keep the words of a column or a row the paper
-    // does not show as its text.
-    const QRect on_page = painter.transform()
-                              .inverted()
-                              .mapRect(QRectF(0, 0, device.width(), device.height()))
-                              .toAlignedRect() &
-                          window.rect();
-    if (on_page.isEmpty())
-        return painter.end();
-    window.render(&painter, on_page.topLeft(), QRegion(on_page),
-                  QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    page.play(painter);
     return painter.end();
 }
 

@@ -533,4 +533,55 @@ TEST_F(list_pdf_text_test, a_list_s_page_clips_only_what_its_cells_ink_passes) {
     EXPECT_LE(clips->front(), 60);
 }
 
+// A clip is written once for a cell, however many runs its text is set in,
+// and a clip the page sets again before it draws anything is not written:
+// beside its band's clip, a row whose comment mixes Arabic and Latin words
+// (four runs, two of them shaped, their ink taller than the cell) writes one
+// clip more than the same row in Latin, whose ink stays inside its cell.
+TEST_F(list_pdf_text_test, a_shaped_cell_s_runs_share_its_clip) {
+    if (!test::has_program(QStringLiteral("qpdf")))
+        GTEST_SKIP() << "qpdf is not installed";
+    struct Case {
+        const char* what;
+        QString comment;
+    };
+    const Case cases[] = {
+        {"Latin", QStringLiteral("comment office library file")},
+        {"Arabic and Latin",
+         QStringLiteral(u"\u062A\u0639\u0644\u064A\u0642 office \u0645\u0643\u062A\u0628\u0629"
+                        u" file")},
+    };
+    constexpr int rows = 30;
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    std::vector<int> page_clips;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<QString> comments(rows, c.comment);
+        const QString library =
+            library_of_comments(QStringLiteral("comments%1.pbl").arg(page_clips.size()), comments);
+        frame->show();
+        ASSERT_TRUE(test::make_active(*frame));
+        w_s_library_dump* sheet = open(library);
+        ASSERT_NE(sheet, nullptr);
+        udw_pbl_dump& list = *sheet->dw_lib_blocks;
+        ASSERT_EQ(list.RowCount(), rows);
+        show_names_and_comments(list);
+        // A column wider than every comment.
+        list.Modify(QStringLiteral("comment.width=2000"));
+        settle();
+        const QString pdf = out.filePath(QStringLiteral("list%1.pdf").arg(page_clips.size()));
+        ASSERT_EQ(list.SaveAs(pdf, dw_save_type::pdf), 1);
+        const std::optional<std::vector<int>> clips = test::pdf_clip_counts(pdf);
+        ASSERT_TRUE(clips.has_value());
+        ASSERT_FALSE(clips->empty());
+        page_clips.push_back(clips->front());
+        window_of(sheet)->close();
+        settle();
+    }
+    // A clip for each row's band, and one for the heading's.
+    EXPECT_LE(page_clips[0], rows + 2);
+    EXPECT_LE(page_clips[1], page_clips[0] + rows) << "Latin " << page_clips[0];
+}
+
 }  // namespace tarnvik

@@ -1,15 +1,22 @@
 #include "dw_page_record.h"
 
 #include <QDataStream>
+#include <QGlyphRun>
 #include <QIODevice>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QRawFont>
 #include <QRegion>
+#include <QTextLayout>
 #include <QTransform>
+#include <algorithm>
+#include <optional>
 #include <variant>
+
+#include "dw_painter.h"
 
 namespace tarnvik {
 
@@ -105,12 +112,14 @@ struct draw_tiled {
 };
 // A run of text in one font at its baseline origin, as the painter's text
 // layout placed it: its letters in logical order, laid left to right or
-// right to left as a whole.
+// right to left as a whole; shaped when its script needs it (see
+// dw_text_shaped_runs) and its font shapes it.
 struct draw_text {
     QPointF origin;
     QString text;
     int font;
     bool right_to_left;
+    bool shaped;
 };
 
 // One command of a page, in the order the painter made them.
@@ -121,6 +130,10 @@ using command =
                  draw_points, draw_polygon, draw_image, draw_tiled, draw_text>;
 
 static_assert(std::is_nothrow_move_constructible_v<command>);
+
+// The commands from this one on draw; those before it set the state.
+constexpr size_t first_drawing = 12;
+static_assert(std::is_same_v<std::variant_alternative_t<first_drawing, command>, draw_rects>);
 
 // A path of its own: a path's data keeps caches it fills when read, so a
 // record shares none with the thread that made it, and a play shares none
@@ -180,6 +193,18 @@ struct dw_page_record::commands {
 
 namespace {
 
+// Whether the PDF writer names every glyph of `text`, shaped, by a letter:
+// Arabic's joined letters are the presentation forms the font's character
+// map names, Hebrew's points are their own glyphs.
+bool named_in_its_forms(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        const QChar::Script script = c.script();
+        return script == QChar::Script_Arabic || script == QChar::Script_Hebrew ||
+               script == QChar::Script_Common || script == QChar::Script_Inherited ||
+               script == QChar::Script_Latin;
+    });
+}
+
 class recording_engine : public QPaintEngine {
 public:
     explicit recording_engine(dw_page_record::commands& out)
@@ -194,14 +219,25 @@ public:
     void updateState(const QPaintEngineState& state) override {
         const DirtyFlags flags = state.state();
         auto& list = out_.list;
-        if (flags & DirtyTransform)
-            list.emplace_back(set_transform{state.transform()});
-        if (flags & DirtyClipRegion)
-            list.emplace_back(set_clip_region{state.clipRegion(), state.clipOperation()});
-        if (flags & DirtyClipPath)
-            list.emplace_back(set_clip_path{own(state.clipPath()), state.clipOperation()});
-        if (flags & DirtyClipEnabled)
+        if (flags & DirtyTransform) {
+            transform_ = state.transform();
+            list.emplace_back(set_transform{transform_});
+        }
+        if (flags & DirtyClipRegion) {
+            const QRegion& region = state.clipRegion();
+            clip(set_clip_region{region, state.clipOperation()}, state.clipOperation(),
+                 region.rectCount() == 1 ? std::optional<QRectF>(*region.begin()) : std::nullopt);
+        }
+        if (flags & DirtyClipPath) {
+            const QPainterPath& path = state.clipPath();
+            clip(set_clip_path{own(path), state.clipOperation()}, state.clipOperation(),
+                 rectangle(path));
+        }
+        if (flags & DirtyClipEnabled) {
+            if (!state.isClipEnabled())
+                clip_known_ = false;
             list.emplace_back(set_clip_enabled{state.isClipEnabled()});
+        }
         if (flags & DirtyPen)
             list.emplace_back(set_pen{portable(state.pen())});
         if (flags & DirtyBrush)
@@ -249,11 +285,79 @@ public:
         out_.list.emplace_back(draw_tiled{target, pixmap.toImage(), offset});
     }
     void drawTextItem(const QPointF& origin, const QTextItem& item) override {
-        out_.list.emplace_back(draw_text{origin, item.text(), font_index(item.font()),
-                                         item.renderFlags().testFlag(QTextItem::RightToLeft)});
+        const QFont& font = item.font();
+        const QString text = item.text();
+        const bool shaped = !(font.styleStrategy() & QFont::PreferNoShaping) &&
+                            !dw_text_shaped_runs(text).empty() && !named_in_its_forms(text);
+        out_.list.emplace_back(draw_text{origin, text, font_index(font),
+                                         item.renderFlags().testFlag(QTextItem::RightToLeft),
+                                         shaped});
     }
 
 private:
+    // A clip costs a PDF a path for each clip it intersects, and each clip set
+    // writes them all again: a clip a later one replaces before anything is
+    // drawn is left out (QPainter::restore replays every clip made since the
+    // page began, and the band's clip is set again after it), and a rectangle
+    // that cuts a rectangular clip is recorded as the one rectangle both
+    // leave, as a clip of its own.
+    void clip(command set, Qt::ClipOperation operation, std::optional<QRectF> rect) {
+        auto& list = out_.list;
+        if (operation == Qt::ReplaceClip || operation == Qt::NoClip)
+            drop_unused_clips();
+        std::optional<QRectF> on_device;
+        if (rect && transform_.type() <= QTransform::TxScale)
+            on_device = transform_.mapRect(*rect);
+        switch (operation) {
+            case Qt::NoClip:
+                clip_known_ = false;
+                break;
+            case Qt::ReplaceClip:
+                clip_known_ = on_device.has_value();
+                clip_ = on_device.value_or(QRectF());
+                break;
+            case Qt::IntersectClip:
+                if (clip_known_ && on_device) {
+                    clip_ &= *on_device;
+                    QPainterPath both;
+                    both.addRect(transform_.inverted().mapRect(clip_));
+                    list.emplace_back(set_clip_path{both, Qt::ReplaceClip});
+                    return;
+                }
+                clip_known_ = false;
+                break;
+        }
+        list.emplace_back(std::move(set));
+    }
+
+    // Drops the clips set since the last drawing.
+    void drop_unused_clips() {
+        auto& list = out_.list;
+        auto first = list.end();
+        while (first != list.begin() && !drawn(*(first - 1)))
+            --first;
+        list.erase(std::remove_if(first, list.end(),
+                                  [](const command& c) {
+                                      return std::holds_alternative<set_clip_path>(c) ||
+                                             std::holds_alternative<set_clip_region>(c);
+                                  }),
+                   list.end());
+    }
+
+    static bool drawn(const command& c) { return c.index() >= first_drawing; }
+
+    // The rectangle `path` is, if it is one.
+    static std::optional<QRectF> rectangle(const QPainterPath& path) {
+        if (path.elementCount() != 5)
+            return std::nullopt;
+        QPainterPath rect;
+        rect.addRect(path.boundingRect());
+        rect.setFillRule(path.fillRule());
+        if (rect != path)
+            return std::nullopt;
+        return path.boundingRect();
+    }
+
     int font_index(const QFont& font) {
         if (last_font_ >= 0 && seen_fonts_[size_t(last_font_)] == font)
             return last_font_;
@@ -269,6 +373,10 @@ private:
     }
 
     dw_page_record::commands& out_;
+    QTransform transform_;
+    // The clip in device pixels while it is known to be one rectangle.
+    bool clip_known_ = false;
+    QRectF clip_;
     // The recording thread's own fonts, to find a font's index quickly.
     std::vector<QFont> seen_fonts_;
     int last_font_ = -1;
@@ -409,6 +517,100 @@ bool lays_as_laid(const draw_text& run) {
     return true;
 }
 
+// A PDF writer names each glyph of a text by the font's character map, which
+// names no glyph that shaping makes (a Thai tone mark set lower, a
+// Devanagari conjunct, a letter of Syriac joined) and names the others in
+// the order they are drawn (a Burmese vowel before the consonant it
+// follows): a reader of the file would find other letters, or none. So on a
+// PDF a shaped run's glyphs are drawn as their outlines, the picture the
+// screen shows, and the run's own letters are set over them with no ink,
+// each the glyph its font's character map names, in their order across the
+// drawn run's width: a reader finds them where they are drawn, in their
+// order.
+void play_shaped(QPainter& painter, const draw_text& run, const QString& laid_letters) {
+    QTextLayout laid(laid_letters, painter.font(), painter.device());
+    QTextOption option;
+    option.setTextDirection(painter.layoutDirection());
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    laid.setTextOption(option);
+    laid.beginLayout();
+    QTextLine line = laid.createLine();
+    laid.endLayout();
+    if (!line.isValid())
+        return;
+    // The layout's baseline stands its ascent below its top; drawText's at
+    // the origin.
+    const QPointF at_origin(run.origin.x(), run.origin.y() - line.ascent());
+    QPainterPath outlines;
+    outlines.setFillRule(Qt::WindingFill);
+    std::vector<QRawFont> fonts;
+    for (const QGlyphRun& glyphs : line.glyphRuns()) {
+        const QRawFont font = glyphs.rawFont();
+        fonts.push_back(font);
+        const QList<quint32> ids = glyphs.glyphIndexes();
+        const QList<QPointF> at = glyphs.positions();
+        for (qsizetype g = 0; g < ids.size() && g < at.size(); ++g)
+            outlines.addPath(font.pathForGlyph(ids[g]).translated(at[g] + at_origin));
+    }
+    painter.fillPath(outlines, painter.pen().brush());
+
+    // The letters, each in the first font of the run that has it.
+    struct letter {
+        const QRawFont* font;
+        quint32 glyph;
+        double advance;
+    };
+    std::vector<letter> letters;
+    double set_width = 0;
+    const QString& text = run.text;
+    for (qsizetype at = 0, next = 0; at < text.size(); at = next) {
+        char32_t code = text[at].unicode();
+        next = at + 1;
+        if (text[at].isHighSurrogate() && next < text.size() && text[next].isLowSurrogate())
+            code = QChar::surrogateToUcs4(text[at], text[next++]);
+        if (code < 0x10000 && orders_letters(QChar(char16_t(code))))
+            continue;
+        const auto font = std::find_if(fonts.begin(), fonts.end(), [code](const QRawFont& f) {
+            return f.supportsCharacter(uint(code));
+        });
+        if (font == fonts.end())
+            continue;
+        const QList<quint32> glyph = font->glyphIndexesForString(text.mid(at, next - at));
+        if (glyph.isEmpty())
+            continue;
+        const QList<QPointF> advance = font->advancesForGlyphIndexes(glyph);
+        const double width = advance.isEmpty() ? 0 : std::max(0.0, advance.front().x());
+        letters.push_back({&*font, glyph.front(), width});
+        set_width += width;
+    }
+    const double drawn = line.horizontalAdvance();
+    const double spread = set_width > 0 ? drawn / set_width : 1;
+    const QPen pen = painter.pen();
+    painter.setPen(QPen(Qt::transparent));
+    double before = 0;
+    for (size_t first = 0; first < letters.size();) {
+        size_t end = first;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        for (; end < letters.size() && letters[end].font == letters[first].font; ++end) {
+            const letter& l = letters[end];
+            const double x =
+                run.right_to_left ? drawn - (before + l.advance) * spread : before * spread;
+            glyphs.append(l.glyph);
+            positions.append(QPointF(run.origin.x() + x, run.origin.y()));
+            before += l.advance;
+        }
+        QGlyphRun glyph_run;
+        glyph_run.setRawFont(*letters[first].font);
+        glyph_run.setGlyphIndexes(glyphs);
+        glyph_run.setPositions(positions);
+        painter.drawGlyphRun(QPointF(0, 0), glyph_run);
+        first = end;
+    }
+    painter.setPen(pen);
+}
+
 void play_command(QPainter& painter, const draw_polygon& polygon) {
     const QPointF* points = polygon.points.data();
     const int count = int(polygon.points.size());
@@ -492,6 +694,8 @@ void dw_page_record::play(QPainter& painter) const {
     }
     int font = -1;
     Qt::LayoutDirection direction = painter.layoutDirection();
+    const QPaintEngine* engine = painter.paintEngine();
+    const bool pdf = engine != nullptr && engine->type() == QPaintEngine::Pdf;
     for (const command& c : commands_->list) {
         if (const auto* text = std::get_if<draw_text>(&c)) {
             if (text->font != font) {
@@ -502,7 +706,11 @@ void dw_page_record::play(QPainter& painter) const {
                 text->right_to_left ? Qt::RightToLeft : Qt::LeftToRight;
             if (wanted != direction)
                 painter.setLayoutDirection(direction = wanted);
-            painter.drawText(text->origin, lays_as_laid(*text) ? text->text : as_laid(*text));
+            const QString letters = lays_as_laid(*text) ? text->text : as_laid(*text);
+            if (pdf && text->shaped)
+                play_shaped(painter, *text, letters);
+            else
+                painter.drawText(text->origin, letters);
         } else {
             std::visit(
                 [&painter](const auto& op) {

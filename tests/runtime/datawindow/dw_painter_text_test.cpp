@@ -389,6 +389,7 @@ namespace {
 struct shaped_sample {
     const char* what;
     QString text;
+    int tolerance = 0;  // pixels that may differ
 };
 
 const shaped_sample shaped_samples[] = {
@@ -396,6 +397,14 @@ const shaped_sample shaped_samples[] = {
     {"Arabic of dual-joining letters only", QStringLiteral(u"سيف بيني")},
     // Beside Latin letters that have no ligature to take.
     {"Arabic beside Latin", QStringLiteral(u"تعليق on the name")},
+    // Points set under and over the letters they follow, not where the pen
+    // stands after them (shin with its dot, qamats, holam, hiriq, sheva):
+    // set right-aligned, a point's edge may fall on a pixel beside, where
+    // set unshaped the points stand 200 pixels of ink and more off.
+    {"pointed Hebrew",
+     QStringLiteral(u"\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD \u05E2\u05B4\u05D1\u05B0"
+                    u"\u05E8\u05B4\u05D9\u05EA"),
+     4},
     // The vowel sign E and the medial RA stand before the consonant they
     // follow in the text.
     {"Burmese", QStringLiteral(u"မြန်မာ ကျေးဇူး")},
@@ -482,12 +491,72 @@ TEST(dw_draw_text, a_script_that_needs_shaping_is_shaped_wherever_it_stands) {
                 p.setFont(list_font());
                 dw_draw_text(p, box, align | Qt::AlignVCenter, s.text);
             });
-            EXPECT_EQ(differing_pixels(got, shaped), 0)
-                << differing_pixels(got, whole(list_font())) << " pixels off the text unshaped";
+            const int differ = differing_pixels(got, shaped);
+            EXPECT_TRUE(differ >= 0 && differ <= s.tolerance)
+                << differ << " pixels off the text shaped, "
+                << differing_pixels(got, whole(list_font())) << " off the text unshaped";
         }
     }
     if (!untried.isEmpty())
         GTEST_SKIP() << "no installed font draws " << untried.join(u", ").toStdString();
+}
+
+// An italic letter's stroke reaches past its advance: a text whose last
+// letter's advance ends at its cell's edge is cut there, the stroke past the
+// cell not drawn, aligned left or right.
+TEST(dw_draw_text, an_italic_last_letter_s_stroke_stops_at_its_cell) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(40);
+    font.setItalic(true);
+    font.setStyleStrategy(dw_text_strategy);
+    // Ink left of `from` or from `to` on.
+    const auto ink_outside = [](const QImage& image, int from, int to) {
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if ((x < from || x >= to) && qGray(image.pixel(x, y)) < 128)
+                    ++dark;
+        return dark;
+    };
+    // Texts whose first letter stays inside the cell: only the last one's
+    // stroke passes it.
+    for (const char* text : {"of", "min elf"}) {
+        SCOPED_TRACE(text);
+        for (const auto& [align, direction] :
+             {std::pair{int(Qt::AlignLeft), Qt::LeftToRight},
+              std::pair{int(Qt::AlignRight), Qt::LeftToRight},
+              std::pair{int(Qt::AlignLeft), Qt::RightToLeft},
+              std::pair{int(Qt::AlignRight), Qt::RightToLeft}}) {
+            SCOPED_TRACE(align == Qt::AlignLeft ? "aligned left" : "aligned right");
+            SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+            QImage image(500, 100, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            const QFontMetricsF metrics(font, &image);
+            const QString line = QString::fromLatin1(text);
+            ASSERT_LT(metrics.rightBearing(line.back()), -2) << "no stroke past the advance";
+            ASSERT_GE(metrics.leftBearing(line.front()), 0);
+            // A cell as wide as the text's advances, on whole pixels.
+            const double width = std::ceil(metrics.horizontalAdvance(line));
+            const QRectF cell(40, 20, width, 60);
+            {
+                QPainter p(&image);
+                p.setLayoutDirection(direction);
+                p.setFont(font);
+                p.setPen(Qt::black);
+                p.drawText(cell, align | Qt::AlignVCenter | Qt::TextDontClip, line);
+            }
+            ASSERT_GT(ink_outside(image, 40, 40 + int(width)), 0) << "no ink past the cell";
+            image.fill(Qt::white);
+            {
+                QPainter p(&image);
+                p.setLayoutDirection(direction);
+                p.setFont(font);
+                p.setPen(Qt::black);
+                dw_draw_text(p, cell, align | Qt::AlignVCenter, line);
+            }
+            EXPECT_EQ(ink_outside(image, 40, 40 + int(width)), 0);
+        }
+    }
 }
 
 TEST(dw_draw_text, latin_greek_and_cyrillic_take_no_ligature_in_any_text) {
