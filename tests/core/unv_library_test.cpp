@@ -15,6 +15,7 @@
 #include "core/unv_node_w.h"
 #include "core/unv_pbtypes.h"
 #include "damage_records.h"
+#include "support/ask_clock.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
 #include "support/scoped_time_zone.h"
@@ -1658,6 +1659,9 @@ TEST(unv_library, the_cross_reference_walk_reports_each_megabyte_and_stops_when_
 // read, from 0, the claims that no block of the chains is read yet (0), the
 // chains the blocks they read.
 TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stops_there) {
+    // The owners are made with questions by their count alone: the time
+    // that asks too stands still.
+    const test::still_ask_clock still;
     constexpr int entries = 10'000;
     constexpr int entries_per_node = 50;
     QTemporaryDir dir;
