@@ -101,34 +101,32 @@ const written_library* stretch_library(const benchmark::State& state) {
 // keeps it past the read's end: a view keeps what its read made, and frees
 // it on its own time.
 using library_read = bool (*)(unv_library&, const unv_library::walk_progress&,
-                              std::shared_ptr<void>& made);
+                              std::shared_ptr<const void>& made);
 
 bool read_object_list(unv_library& library, const unv_library::walk_progress& progress,
-                      std::shared_ptr<void>& made) {
+                      std::shared_ptr<const void>& made) {
     auto rows = std::make_shared<std::vector<s_libentry>>();
     made = rows;
     return library.uf_load_library_dump_fast(*rows, progress) == 1;
 }
 
 bool read_xref(unv_library& library, const unv_library::walk_progress& progress,
-               std::shared_ptr<void>&) {
+               std::shared_ptr<const void>&) {
     return library.uf_load_library_xref(progress) == 1;
 }
 
 // FileMon's read: the blocks' owners, then their index (see
 // unv_pb_to_filemon's read_owners).
 bool read_filemon(unv_library& library, const unv_library::walk_progress& progress,
-                  std::shared_ptr<void>& made) {
-    std::vector<uint32_t> owners;
-    if (library.uf_load_block_owners(owners, progress) != 1)
-        return false;
-    made = std::make_shared<block_owner_index>(library.xref_libentries(), owners,
-                                               library.xref_extent().file_blocks);
-    return true;
+                  std::shared_ptr<const void>& made) {
+    std::shared_ptr<const block_owner_index> index;
+    const bool read = block_owner_index::load_while_still_wanted(library, index, progress) == 1;
+    made = index;
+    return read;
 }
 
 bool read_node_list(unv_library& library, const unv_library::walk_progress& progress,
-                    std::shared_ptr<void>&) {
+                    std::shared_ptr<const void>&) {
     return library.uf_load_library_xnod(progress) == 1;
 }
 
@@ -151,7 +149,7 @@ int measure_stretch(const char* name, const QString& path) {
         if (std::strcmp(r.name, name) != 0)
             continue;
         unv_library library;
-        std::shared_ptr<void> made;
+        std::shared_ptr<const void> made;
         return bench::print_ask_stretches([&](const std::function<bool()>& ask) {
             return library.uf_set_filename(path) == 1 &&
                    r.read(
