@@ -6,18 +6,30 @@
 // thread's time, so that a Cancel is heard at once on a quiet machine and
 // soon on a busy one.
 //
-// Reported per read as counters: the longest stretch of the first read in
-// the run (a first read of a process pays for what later ones find ready),
-// the longest of all reads in the run, and the questions one read asks.
+// Each read is measured in a fresh copy of the running program, as the
+// first read of its process: a first read pays for what later ones find
+// ready (memory the process has touched before, tables it has loaded), and
+// a process that has just written the library it reads has its memory
+// warm. The library is written by the benchmark's own process beforehand.
+// Reported per benchmark as counters: the median and the longest of the
+// reads' longest stretches, and the questions one read asks.
 #pragma once
 
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace tarnvik::bench {
 
@@ -52,36 +64,71 @@ private:
     int64_t asks_ = 0;
 };
 
-// Runs `read(ask)` once per iteration, `ask` the read's question of its
-// Cancel (always "go on"), and reports its stretches. `read` returns false
-// when it failed, which skips the benchmark. What a read made is let go of
-// by `let_go`, outside the stretches, before the next read and at the end:
-// a view keeps what its read made, and frees it on its own time.
-inline void measure_ask_stretches(benchmark::State& state,
-                                  const std::function<bool(const std::function<bool()>&)>& read,
-                                  const std::function<void()>& let_go = {}) {
-    double first_ms = -1;
-    double longest_ms = 0;
-    int64_t asks = 0;
+// The child's side: `read(ask)` once, `ask` the read's question of its
+// Cancel (always "go on"), printed as "<longest stretch in ms> <questions>".
+// 1 when the read failed.
+inline int print_ask_stretches(const std::function<bool(const std::function<bool()>&)>& read) {
+    ask_stretches stretches;
+    const bool done = read([&stretches] { return stretches.ask(); });
+    stretches.ask();  // the read's end
+    if (!done)
+        return 1;
+    std::printf("%.3f %lld\n", stretches.longest_ms(), static_cast<long long>(stretches.asks()));
+    return 0;
+}
+
+// What a fresh copy of this program, started with `args`, printed on its
+// standard output; empty when it failed.
+inline std::string output_of_child(const std::vector<QByteArray>& args) {
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0)
+        return {};
+    const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+    std::vector<char*> argv{const_cast<char*>(self.constData())};
+    for (const QByteArray& arg : args)
+        argv.push_back(const_cast<char*>(arg.constData()));
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipe_ends[1], STDOUT_FILENO);
+        ::close(pipe_ends[0]);
+        ::close(pipe_ends[1]);
+        ::execv(self.constData(), argv.data());
+        ::_exit(127);
+    }
+    ::close(pipe_ends[1]);
+    std::string text;
+    char chunk[256];
+    ssize_t got = 0;
+    while (child > 0 && (got = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0)
+        text.append(chunk, static_cast<std::size_t>(got));
+    ::close(pipe_ends[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return {};
+    return text;
+}
+
+// Per iteration one read in a fresh copy of this program started with
+// `args`, whose main hands them to print_ask_stretches' read; reports the
+// reads' stretches. A child that failed skips the benchmark.
+inline void measure_ask_stretches_in_children(benchmark::State& state,
+                                              const std::vector<QByteArray>& args) {
+    std::vector<double> longest;
+    long long asks = 0;
     for (auto _ : state) {
-        if (let_go)
-            let_go();
-        ask_stretches stretches;
-        const bool done = read([&stretches] { return stretches.ask(); });
-        stretches.ask();  // the read's end
-        if (!done) {
-            state.SkipWithError("the read failed");
+        const std::string text = output_of_child(args);
+        double ms = -1;
+        if (std::sscanf(text.c_str(), "%lf %lld", &ms, &asks) != 2 || ms < 0) {
+            state.SkipWithError("the reading process failed");
             return;
         }
-        if (first_ms < 0)
-            first_ms = stretches.longest_ms();
-        longest_ms = std::max(longest_ms, stretches.longest_ms());
-        asks = stretches.asks();
+        longest.push_back(ms);
     }
-    if (let_go)
-        let_go();
-    state.counters["first_longest_ms"] = first_ms;
-    state.counters["longest_ms"] = longest_ms;
+    std::sort(longest.begin(), longest.end());
+    state.counters["median_longest_ms"] = longest[longest.size() / 2];
+    state.counters["longest_ms"] = longest.back();
     state.counters["asks"] = static_cast<double>(asks);
 }
 

@@ -9,16 +9,17 @@
 //    and deleted when the program ends; without 2 GiB free on the disk these
 //    benchmarks are skipped;
 //  - the longest stretch of each read's thread time between two questions
-//    of its Cancel (see cancel_ask_measures.h): the object list, the
-//    cross-reference, FileMon's owners and the node list, of a library of
-//    1,000,001 entries (arg 0) and of the 1 GiB library (arg 1).
+//    of its Cancel (see cancel_ask_measures.h), each read the first of a
+//    process of its own: the object list, the cross-reference, FileMon's
+//    owners and the node list, of a library of 1,000,001 entries (arg 0)
+//    and of the 1 GiB library (arg 1).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdint>
 #include <cstring>
-#include <optional>
+#include <memory>
 #include <vector>
 
 #include "cancel_ask_measures.h"
@@ -93,70 +94,97 @@ const written_library* stretch_library(const benchmark::State& state) {
     return lib.path.isEmpty() ? nullptr : &lib;
 }
 
-// measure_ask_stretches of `read(library, progress)` on a library object of
-// its own per read, as every view reads. The library, and what `let_go`
-// frees of what the read made, are made and go outside the stretches: a
-// view makes the library before the read, and keeps what it made.
-void measure_library_read(
-    benchmark::State& state,
-    const std::function<bool(unv_library&, const unv_library::walk_progress&)>& read,
-    const std::function<void()>& let_go = {}) {
+// The reads whose stretches are measured, by the name the measuring
+// process is given: each on a library object of its own, as every view
+// reads, made before the read (a view makes it on the window's thread).
+// What a read made outside its library object it hands to `made`, which
+// keeps it past the read's end: a view keeps what its read made, and frees
+// it on its own time.
+using library_read = bool (*)(unv_library&, const unv_library::walk_progress&,
+                              std::shared_ptr<const void>& made);
+
+bool read_object_list(unv_library& library, const unv_library::walk_progress& progress,
+                      std::shared_ptr<const void>& made) {
+    auto rows = std::make_shared<std::vector<s_libentry>>();
+    made = rows;
+    return library.uf_load_library_dump_fast(*rows, progress) == 1;
+}
+
+bool read_xref(unv_library& library, const unv_library::walk_progress& progress,
+               std::shared_ptr<const void>&) {
+    return library.uf_load_library_xref(progress) == 1;
+}
+
+// FileMon's read: the blocks' owners, then their index (see
+// unv_pb_to_filemon's read_owners).
+bool read_filemon(unv_library& library, const unv_library::walk_progress& progress,
+                  std::shared_ptr<const void>& made) {
+    std::shared_ptr<const block_owner_index> index;
+    const bool read = block_owner_index::load_while_still_wanted(library, index, progress) == 1;
+    made = index;
+    return read;
+}
+
+bool read_node_list(unv_library& library, const unv_library::walk_progress& progress,
+                    std::shared_ptr<const void>&) {
+    return library.uf_load_library_xnod(progress) == 1;
+}
+
+struct named_read {
+    const char* name;
+    library_read read;
+};
+constexpr named_read library_reads[] = {
+    {"object_list", read_object_list},
+    {"xref", read_xref},
+    {"filemon", read_filemon},
+    {"node_list", read_node_list},
+};
+
+// The measuring process's side: the read named `name` of the library at
+// `path`, once (see print_ask_stretches). What it made goes after the last
+// question, as a view frees it on its own time.
+int measure_stretch(const char* name, const QString& path) {
+    for (const named_read& r : library_reads) {
+        if (std::strcmp(r.name, name) != 0)
+            continue;
+        unv_library library;
+        std::shared_ptr<const void> made;
+        return bench::print_ask_stretches([&](const std::function<bool()>& ask) {
+            return library.uf_set_filename(path) == 1 &&
+                   r.read(
+                       library, [&ask](int64_t, int64_t) { return ask(); }, made);
+        });
+    }
+    return 1;
+}
+
+// The stretches of the read named `name` on the library of the benchmark's
+// argument, each read in a process of its own.
+void measure_library_read(benchmark::State& state, const char* name) {
     const written_library* lib = stretch_library(state);
     if (!lib) {
         state.SkipWithError("the library could not be written");
         return;
     }
-    std::optional<unv_library> library;
-    bench::measure_ask_stretches(
-        state,
-        [&](const std::function<bool()>& ask) {
-            return library->uf_set_filename(lib->path) == 1 &&
-                   read(*library, [&ask](int64_t, int64_t) { return ask(); });
-        },
-        [&] {
-            if (let_go)
-                let_go();
-            // Made on the window's thread, before the read's.
-            library.emplace();
-        });
+    bench::measure_ask_stretches_in_children(
+        state, {QByteArray("--measure-stretch"), QByteArray(name), QFile::encodeName(lib->path)});
 }
 
 void BM_cancel_stretch_object_list(benchmark::State& state) {
-    std::vector<s_libentry> rows;
-    measure_library_read(
-        state,
-        [&rows](unv_library& library, const auto& progress) {
-            return library.uf_load_library_dump_fast(rows, progress) == 1;
-        },
-        [&rows] { std::vector<s_libentry>().swap(rows); });
+    measure_library_read(state, "object_list");
 }
 
 void BM_cancel_stretch_xref(benchmark::State& state) {
-    measure_library_read(state, [](unv_library& library, const auto& progress) {
-        return library.uf_load_library_xref(progress) == 1;
-    });
+    measure_library_read(state, "xref");
 }
 
-// FileMon's read: the blocks' owners, then their index (see
-// unv_pb_to_filemon's read_owners).
 void BM_cancel_stretch_filemon(benchmark::State& state) {
-    std::optional<block_owner_index> index;
-    measure_library_read(
-        state,
-        [&index](unv_library& library, const auto& progress) {
-            std::vector<uint32_t> owners;
-            if (library.uf_load_block_owners(owners, progress) != 1)
-                return false;
-            index.emplace(library.xref_libentries(), owners, library.xref_extent().file_blocks);
-            return true;
-        },
-        [&index] { index.reset(); });
+    measure_library_read(state, "filemon");
 }
 
 void BM_cancel_stretch_node_list(benchmark::State& state) {
-    measure_library_read(state, [](unv_library& library, const auto& progress) {
-        return library.uf_load_library_xnod(progress) == 1;
-    });
+    measure_library_read(state, "node_list");
 }
 
 BENCHMARK(BM_object_list)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
@@ -165,10 +193,10 @@ BENCHMARK(BM_object_list_peak_memory)->Iterations(1)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_read_1GiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_xref_1GiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_xnod_1GiB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_cancel_stretch_object_list)->DenseRange(0, 1)->ArgNames({"gib"})->Iterations(3);
-BENCHMARK(BM_cancel_stretch_xref)->DenseRange(0, 1)->ArgNames({"gib"})->Iterations(3);
-BENCHMARK(BM_cancel_stretch_filemon)->DenseRange(0, 1)->ArgNames({"gib"})->Iterations(3);
-BENCHMARK(BM_cancel_stretch_node_list)->DenseRange(0, 1)->ArgNames({"gib"})->Iterations(3);
+BENCHMARK(BM_cancel_stretch_object_list)->DenseRange(0, 1)->ArgNames({"gib"})->Iterations(5);
+BENCHMARK(BM_cancel_stretch_xref)->DenseRange(0, 1)->ArgNames({"gib"})->Iterations(5);
+BENCHMARK(BM_cancel_stretch_filemon)->DenseRange(0, 1)->ArgNames({"gib"})->Iterations(5);
+BENCHMARK(BM_cancel_stretch_node_list)->DenseRange(0, 1)->ArgNames({"gib"})->Iterations(5);
 
 }  // namespace
 
@@ -176,6 +204,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--measure-object-list") == 0)
         return measure_object_list(QFile::decodeName(argv[2]));
+    if (argc == 4 && std::strcmp(argv[1], "--measure-stretch") == 0)
+        return measure_stretch(argv[2], QFile::decodeName(argv[3]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

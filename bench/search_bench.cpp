@@ -3,8 +3,8 @@
 // window, the longest time the event loop waits during a search with a large
 // library in the tree, and how soon Cancel ends a search; the longest
 // stretch of one library's read in a search between two questions of its
-// Cancel (see cancel_ask_measures.h), of 1,000,001 entries (arg 0) and of the
-// 1 GiB library (arg 1).
+// Cancel (see cancel_ask_measures.h), each read the first of a process of
+// its own, of 1,000,001 entries (arg 0) and of the 1 GiB library (arg 1).
 //
 // BM_search_scan/1000 over BM_object_list_bytes_files/1000 is the ratio the
 // scan is held to.
@@ -19,7 +19,6 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <memory>
-#include <optional>
 
 #include "app/unv_directorywalker.h"
 #include "app/w_lib_frame.h"
@@ -36,6 +35,9 @@
 #include "views/w_lib_search_objects.h"
 
 namespace tarnvik {
+
+// The flag that has this program measure one read's stretches.
+constexpr const char* search_stretch_flag = "--measure-search-stretch";
 
 namespace {
 
@@ -241,6 +243,21 @@ void BM_search_stop(benchmark::State& state) {
 
 }  // namespace
 
+// The measuring process's side: one library's read in a search of the
+// library at `path`, the first of its process (see print_ask_stretches).
+// The library object is made before, as the sheet's worker is made before
+// its reads; the scan's slices are kept past the read's end, as the sheet
+// takes them.
+int measure_search_stretch(const QString& path) {
+    unv_library library;
+    std::shared_ptr<library_scan> scan;
+    return bench::print_ask_stretches([&](const std::function<bool()>& ask) {
+        scan = search_scan_worker::read_library(library, 1, path, QStringLiteral("lib"), QString(),
+                                                ask);
+        return scan && !scan->stopped && scan->rows > 0;
+    });
+}
+
 void BM_cancel_stretch_search(benchmark::State& state) {
     const bench::written_library* lib =
         state.range(0) == 1 ? bench::large_library() : &bench::unicode_library(1'000'001);
@@ -248,23 +265,11 @@ void BM_cancel_stretch_search(benchmark::State& state) {
         state.SkipWithError("the library could not be written");
         return;
     }
-    std::optional<unv_library> library;
-    std::shared_ptr<library_scan> scan;
-    bench::measure_ask_stretches(
-        state,
-        [&](const std::function<bool()>& ask) {
-            scan = search_scan_worker::read_library(*library, 1, lib->path, QStringLiteral("lib"),
-                                                    QString(), ask);
-            return scan && !scan->stopped && scan->rows > 0;
-        },
-        [&] {
-            scan.reset();
-            // Made with the sheet's worker, before its reads.
-            library.emplace();
-        });
+    bench::measure_ask_stretches_in_children(
+        state, {QByteArray(search_stretch_flag), QFile::encodeName(lib->path)});
 }
 
-BENCHMARK(BM_cancel_stretch_search)->DenseRange(0, 1)->ArgNames({"gib"})->Iterations(3);
+BENCHMARK(BM_cancel_stretch_search)->DenseRange(0, 1)->ArgNames({"gib"})->Iterations(5);
 BENCHMARK(BM_object_list_bytes_files)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_search_scan)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_search_longest_stall)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -273,5 +278,6 @@ BENCHMARK(BM_search_stop)->UseManualTime()->Iterations(5)->Unit(benchmark::kMill
 }  // namespace tarnvik
 
 int main(int argc, char** argv) {
-    return tarnvik::bench::run_frame_benchmarks(argc, argv);
+    return tarnvik::bench::run_frame_benchmarks(argc, argv, tarnvik::search_stretch_flag,
+                                                tarnvik::measure_search_stretch);
 }

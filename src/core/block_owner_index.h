@@ -3,11 +3,14 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace tarnvik {
 
 struct s_xref_libentry;
+class unv_library;
 
 // The owners of a library file's 512-byte blocks, kept compact for as long as
 // a program run may ask about them: the owners' names once, and per block
@@ -28,6 +31,26 @@ public:
     block_owner_index(const std::vector<s_xref_libentry>& names,
                       const std::vector<uint32_t>& block_owners, int64_t file_blocks = 0);
 
+    // The same index, made with `still_wanted()` asked before every slice of
+    // its work (bytes_per_ask of names or of blocks, see base/heap_memory.h)
+    // but the first of its names and of its blocks: the index of a library of a million entries is
+    // written in fresh memory for a hundred milliseconds and more, after
+    // the walk's last question, and a read's Cancel must not wait for it.
+    // Null when an answer is no: nothing of the index is kept.
+    static std::shared_ptr<const block_owner_index> make_while_still_wanted(
+        const std::vector<s_xref_libentry>& names, const std::vector<uint32_t>& block_owners,
+        int64_t file_blocks, const std::function<bool()>& still_wanted);
+
+    // The index of the library `library` has located, as FileMon reads it:
+    // its blocks' owners (unv_library::uf_load_block_owners), then their
+    // index made as make_while_still_wanted makes it, the walk's `progress`
+    // asked as it is made too, told every block read. What
+    // uf_load_block_owners returns (1, 0 when `progress` stopped it, -1),
+    // or 0 when `progress` stopped the index; `index` is set on 1 only.
+    static int16_t load_while_still_wanted(
+        unv_library& library, std::shared_ptr<const block_owner_index>& index,
+        const std::function<bool(int64_t done, int64_t total)>& progress = {});
+
     // The owners of `count` blocks from block `first` on, as the
     // cross-reference names them (see core/xref_owner_text.h).
     QString owners(int64_t first, int64_t count) const;
@@ -39,6 +62,10 @@ public:
     std::size_t memory_bytes() const;
 
 private:
+    // Makes the index of the constructor's arguments, asking as
+    // make_while_still_wanted says; false when an answer was no.
+    bool make(const std::vector<s_xref_libentry>& names, const std::vector<uint32_t>& block_owners,
+              int64_t file_blocks, const std::function<bool()>& still_wanted);
     // The owner's name of block b (1-based), null for none.
     const QString* name_of(int64_t b) const;
     // The owner index of block b (1-based), 0 for none.

@@ -107,8 +107,9 @@ public:
     // Between the node walk and the entries' read the rows are made of the
     // node blocks, told before the first, every unv_node::rows_per_ask
     // records counted for the rows' room (none made) and every
-    // unv_node::rows_per_ask rows made, with the node blocks made into rows
-    // and their count, and the count of the count at the end.
+    // unv_node::rows_per_ask rows made, and sooner where the time of a
+    // question has come (see base/ask_pace.h), with the node blocks made
+    // into rows and their count, and the count of the count at the end.
     int16_t uf_load_library_dump_fast(std::vector<s_libentry>& astr_rows,
                                       const walk_progress& progress = {});
     // The same walk for the object search, told and stopped by `progress` as

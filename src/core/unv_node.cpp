@@ -4,6 +4,7 @@
 #include <QString>
 #include <vector>
 
+#include "base/ask_pace.h"
 #include "base/byte_view.h"
 #include "base/heap_memory.h"
 #include "core/library_format.h"
@@ -160,11 +161,15 @@ int16_t unv_node::parse_rows_while_still_wanted(std::vector<s_libentry>& astr_li
     // of at once by their list, and in small pages both cost the reading
     // thread stretches of tens of milliseconds on a busy machine.
     std::size_t rows = 0;
+    // One pace for the counting and the making: the time since the last
+    // question runs on from the one into the other.
+    ask_pace pace;
     for (int32_t i = 0; i < ii_cnt && !stopped; ++i)
         read_node_entries<false>(
             byte_view(iblb_node[static_cast<std::size_t>(i)]), form, [&](const node_entry&) {
                 ++rows;
-                stopped = progress && rows % rows_per_ask == 0 && !progress(0, ii_cnt);
+                stopped =
+                    progress && (rows % rows_per_ask == 0 || pace.due()) && !progress(0, ii_cnt);
                 return stopped;
             });
     if (stopped)
@@ -174,8 +179,11 @@ int16_t unv_node::parse_rows_while_still_wanted(std::vector<s_libentry>& astr_li
         const byte_view node(iblb_node[static_cast<std::size_t>(i)]);
         read_node_entries(node, form, [&](const node_entry& read) {
             // Asked between rows, not between nodes: a node holds as many
-            // entries as its bytes have room for.
-            if (progress && row > 0 && row % rows_per_ask == 0 && !progress(i, ii_cnt)) {
+            // entries as its bytes have room for. A row's cost varies (its
+            // local time, its texts, the fresh memory it is written to):
+            // asked by the time gone too.
+            if (progress && row > 0 && (row % rows_per_ask == 0 || pace.due()) &&
+                !progress(i, ii_cnt)) {
                 stopped = true;
                 return true;
             }
@@ -206,12 +214,14 @@ int32_t unv_node::parse_owners_while_still_wanted(std::vector<s_xref_libentry>& 
     const encoding form = this->form();
     std::size_t made = 0;
     bool stopped = false;
+    ask_pace pace;
     for (int32_t i = 0; i < ii_cnt && !stopped; ++i) {
         const byte_view node(iblb_node[static_cast<std::size_t>(i)]);
         // The object list's own reading: one owner per row it shows, named
         // alike, also on a damaged node.
         read_node_entries(node, form, [&](const node_entry& read) {
-            if (progress && made > 0 && made % rows_per_ask == 0 && !progress(i, ii_cnt)) {
+            if (progress && made > 0 && (made % rows_per_ask == 0 || pace.due()) &&
+                !progress(i, ii_cnt)) {
                 stopped = true;
                 return true;
             }

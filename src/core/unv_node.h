@@ -57,23 +57,26 @@ public:
     using parse_progress = std::function<bool(int64_t done, int64_t total)>;
     // uf_parse in the parser's form that asks `progress` before the first
     // node, as it counts the records for the rows' room (told 0 nodes made)
-    // and as it makes the rows, before every rows_per_ask records more, and
-    // tells all of all at the end: a library of a million entries takes seconds to be made into
+    // and as it makes the rows, before every rows_per_ask records more and
+    // sooner once the time of a question has come (see base/ask_pace.h),
+    // and tells all of all at the end: a library of a million entries takes seconds to be made into
     // rows, and a Cancel must not wait for them. 1 when every node was read; 0 when `progress`
     // stopped it: the rows written so far are then in the array, the others as they were.
     int16_t parse_rows_while_still_wanted(std::vector<s_libentry>& astr_libentry,
                                           const parse_progress& progress) const;
     // uf_parse_xref in the parser's form that asks `progress` before every
     // rows_per_ask owners after the first (a small library is not asked),
+    // and sooner once the time of a question has come (see base/ask_pace.h),
     // and as the array moves into more room (see
     // room_for_one_more_while_still_wanted in base/heap_memory.h): what
     // uf_parse_xref returns, or 0 when `progress` stopped it, with the
     // owners appended so far in the array (none when it stopped a move).
     int32_t parse_owners_while_still_wanted(std::vector<s_xref_libentry>& astr_xref_libentry,
                                             const parse_progress& progress) const;
-    // How many rows (owners) are made between two questions. A row costs
-    // some microseconds (its local time, its texts): a thousand of them take
-    // a few milliseconds of the thread's time, on a busy machine too.
+    // How many rows (owners) are made at most between two questions. A row
+    // costs some microseconds (its local time, its texts): a thousand of
+    // them take a few milliseconds of the thread's time, but at times a
+    // hundred, and so the time asks too.
     static constexpr std::size_t rows_per_ask = 1024;
 
     // The numeric kind code of the name's extension (sources 1-13, compiled

@@ -60,7 +60,6 @@ struct owners_read {
 // `library` is used nowhere else.
 owners_read read_owners(unv_library& library, const QString& path,
                         const unv_library::walk_progress& progress = {}) {
-    std::vector<uint32_t> owners;
     if (library.uf_set_filename(path) != 1)
         return {};
     // The owners of the blocks links reach, which the walk reads one by one:
@@ -68,12 +67,9 @@ owners_read read_owners(unv_library& library, const QString& path,
     // Where the system has not even that to give, the file names no owners,
     // as one without a library does, and the program goes on.
     try {
-        const int16_t walked = library.uf_load_block_owners(owners, progress);
-        if (walked != 1)
-            return {nullptr, walked == 0};  // 0: the walk was stopped
-        return {std::make_shared<const block_owner_index>(library.xref_libentries(), owners,
-                                                          library.xref_extent().file_blocks),
-                false};
+        std::shared_ptr<const block_owner_index> index;
+        const int16_t read = block_owner_index::load_while_still_wanted(library, index, progress);
+        return {std::move(index), read == 0};  // 0: the read was stopped
     } catch (const std::bad_alloc&) {
         library.release_xref();
         return {};

@@ -15,6 +15,7 @@
 #include "core/unv_node_w.h"
 #include "core/unv_pbtypes.h"
 #include "damage_records.h"
+#include "support/ask_clock.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/library_writer/library_writer.h"
 #include "support/scoped_time_zone.h"
@@ -1576,6 +1577,9 @@ TEST(unv_library, the_older_location_works_on_an_open_file) {
 namespace tarnvik {
 
 TEST(unv_library, the_cross_reference_walk_reports_each_megabyte_and_stops_when_no_longer_wanted) {
+    // A load stopped at a question counted in a whole one: the rows and
+    // owners ask by their count alone, the time that asks too stands still.
+    const test::still_ask_clock still;
     // A library padded to 3 MiB and 100 bytes: 6,144 whole blocks, the bytes
     // past them outside the walk.
     QTemporaryDir dir;
@@ -1662,6 +1666,9 @@ TEST(unv_library, the_cross_reference_walk_reports_each_megabyte_and_stops_when_
 // read, from 0, the claims that no block of the chains is read yet (0), the
 // chains the blocks they read.
 TEST(unv_library, every_step_of_the_cross_reference_asks_for_the_cancel_and_stops_there) {
+    // The owners are made with questions by their count alone: the time
+    // that asks too stands still.
+    const test::still_ask_clock still;
     constexpr int entries = 10'000;
     constexpr int entries_per_node = 50;
     QTemporaryDir dir;
@@ -1815,7 +1822,9 @@ TEST(unv_library,
     // both tell it and stop alike, and differ only in the rows' file name.
     // 300 entries, one per node block: 300 node blocks, then 300 entries to
     // read. A leaf's left link back to the root is damage the whole load
-    // notes, and a stopped one does not.
+    // notes, and a stopped one does not. The rows ask by their count alone:
+    // the time that asks too stands still.
+    const test::still_ask_clock still;
     QTemporaryDir dir;
     const int entries = 300;
     library_writer writer(library_form::ansi);
@@ -1922,6 +1931,9 @@ TEST(unv_library,
 // yet, between every bytes_per_ask of records, and a no there ends the load: the
 // object list's and the search's alike.
 TEST(unv_library, the_object_list_asks_for_the_cancel_as_it_writes_its_rows_records) {
+    // A load stopped at a question counted in a whole one: the rows and
+    // owners ask by their count alone, the time that asks too stands still.
+    const test::still_ask_clock still;
     // Rows without data: every row costs its records and its claim, no read.
     constexpr int entries = 50'000;
     QTemporaryDir dir;
@@ -1987,6 +1999,9 @@ TEST(unv_library, the_object_list_asks_for_the_cancel_as_it_writes_its_rows_reco
 // the walk's question asked between every bytes_per_ask of them, told as
 // far as the walk has read; a no there ends the load, keeping nothing.
 TEST(unv_library, the_cross_reference_asks_for_the_cancel_as_its_records_grow) {
+    // A load stopped at a question counted in a whole one: the rows and
+    // owners ask by their count alone, the time that asks too stands still.
+    const test::still_ask_clock still;
     // A small library at the start of a file of 17 MiB of blocks: the
     // records grow from 1,024 to twice as many, and so on, as the block after
     // the last they have room for is read; up to 32,768 records of more than
@@ -2055,6 +2070,9 @@ TEST(unv_library, the_cross_reference_asks_for_the_cancel_as_its_records_grow) {
 // while such an array is full, before its entries move into more room, and
 // a Cancel there ends the read with nothing kept.
 TEST(unv_library, the_owners_and_the_entries_ask_for_the_cancel_as_they_grow) {
+    // A load stopped at a question counted in a whole one: the rows and
+    // owners ask by their count alone, the time that asks too stands still.
+    const test::still_ask_clock still;
     // Entries without data: a small file of many entries. 66,000 of them
     // fill the owners and the entries' records at 65,536 (more than a
     // megabyte of owners, a megabyte of records) and move them on.

@@ -6,6 +6,7 @@
 #include "core/unv_node.h"
 #include "core/unv_node_w.h"
 #include "node_blocks.h"
+#include "support/ask_clock.h"
 #include "support/library_writer/library_payloads.h"
 #include "support/scoped_time_zone.h"
 
@@ -138,6 +139,9 @@ TEST(unv_node, lists_more_rows_than_a_16_bit_counter_holds) {
 // forms; no step between two questions moves the rows made. A whole making
 // asks once more as it ends, told all of all.
 TEST(unv_node, the_making_of_rows_asks_for_the_cancel_every_few_thousand_rows) {
+    // Questions by the count of rows alone: the time that asks too stands
+    // still.
+    const test::still_ask_clock still;
     constexpr int entries = 10'000;
     constexpr auto per_ask = static_cast<int>(unv_node::rows_per_ask);
     static_assert(entries > 2 * per_ask);

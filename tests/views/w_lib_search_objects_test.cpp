@@ -47,6 +47,7 @@
 #include "runtime/menu_item.h"
 #include "runtime/units.h"
 #include "runtime/window_state.h"
+#include "support/ask_clock.h"
 #include "support/damaged_list_text.h"
 #include "support/event_loop_gaps.h"
 #include "support/library_writer/library_payloads.h"
@@ -1424,11 +1425,57 @@ TEST(search_scan_worker, a_large_library_comes_in_slices) {
     EXPECT_TRUE(none->slices.empty());
 }
 
+// What a row costs varies (its local time, its texts, the fresh memory it
+// is written to, a busy machine), so a read of a library's directory asks
+// for the Cancel by the time gone, not only every so many rows: with a
+// clock on which the rows of one look cost a tenth of a millisecond, and in
+// the read's middle three milliseconds, no stretch between two questions of
+// the read passes the time between questions and the rows of one look.
+namespace {
+int64_t rows_dearer_in_the_middle(int64_t look) {
+    return look >= 100 && look < 300 ? 3'000'000 : 100'000;
+}
+}  // namespace
+
+TEST(search_scan_worker, asks_for_the_cancel_by_the_time_its_rows_take) {
+    QTemporaryDir dir;
+    QStringList names;
+    for (int i = 0; i < 3000; ++i)
+        names << QStringLiteral("w_%1.srw").arg(i, 4, 10, QLatin1Char('0'));
+    const QString path = test::write_file(dir, "big.pbl", library_of(names));
+    using clock = test::costed_ask_clock<rows_dearer_in_the_middle>;
+    int64_t longest = 0;
+    int questions = 0;
+    {
+        const clock costed;
+        unv_library library;
+        int64_t last = clock::now();
+        const auto stretch_ends = [&] {
+            longest = std::max(longest, clock::now() - last);
+            last = clock::now();
+        };
+        const auto scan = search_scan_worker::read_library(library, 1, path, "big.pbl", "", [&] {
+            stretch_ends();
+            ++questions;
+            return true;
+        });
+        stretch_ends();  // the read's end
+        ASSERT_EQ(scan->rows, names.size());
+        // The dear rows were read.
+        ASSERT_GE(clock::looks(), 300);
+    }
+    EXPECT_LE(longest, ask_pace::interval_ns + 3'000'000)
+        << "the longest stretch between two of " << questions << " questions";
+}
+
 // A read that a stop ends lets go of the rows it made, those its library
 // object set aside among them, as the lists let go of theirs: on a thread of
 // their own, not the reader's, and before the next read of that object
 // begins, which finds none of them still held.
 TEST(search_scan_worker, a_stopped_read_lets_go_of_its_rows_before_the_next_read) {
+    // Every read asks as often as the first: the time that asks with the
+    // count of rows stands still.
+    const test::still_ask_clock still;
     QTemporaryDir dir;
     QStringList names;
     for (int i = 0; i < 3000; ++i)
