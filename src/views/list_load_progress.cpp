@@ -2,7 +2,6 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QHideEvent>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -126,8 +125,8 @@ list_load_progress::list_load_progress(QWidget& list)
         dwell_time_over_ = true;
         show_next();
     });
-    // An ended step's bar, full, and the making's, busy, are known painted when
-    // the paint after their change comes.
+    // An ended step's bar is known painted full when the paint after its
+    // change comes.
     bar_->installEventFilter(this);
     hide();
 }
@@ -157,14 +156,30 @@ void list_load_progress::begin(const QString& label, const QStringList& steps) {
     step_ = 1;
     ended_ = 0;
     making_.reset();
+    begun_ = false;
     shown_ended_ = 0;
     dwelling_ = false;
     painted_ = false;
     showing_making_ = false;
-    told_ = false;
+    work_ended_ = false;
+    // The words and the bar's start are set as the panel shows: set now, on
+    // the hidden panel, a screen reader would hear of a panel that a load
+    // which ends within a moment never shows.
+    if (isVisible())
+        show_begun();
+}
+
+void list_load_progress::show_begun() {
+    begun_ = true;
     set_text(step_text(step_));
     bar_->setRange(0, bar_steps);
     bar_->setValue(0);
+}
+
+void list_load_progress::work_ended() {
+    work_ended_ = true;
+    dwell_->stop();
+    dwelling_ = false;
 }
 
 void list_load_progress::set_read(int64_t done, int64_t total, int step, int ended) {
@@ -205,18 +220,11 @@ void list_load_progress::start_dwell() {
     dwell_->start(step_dwell_ms);
 }
 
-void list_load_progress::tell_told() {
-    if (told_)
-        return;
-    told_ = true;
-    emit told();
-}
-
 void list_load_progress::show_next() {
     // What the panel shows is told to a screen reader as it shows: nothing
-    // while it is hidden, and an ended step or the making stands until its
-    // time is over.
-    if (!isVisible() || told_)
+    // while it is hidden, nothing after the making or once the work has
+    // ended, and an ended step stands full until its time is over.
+    if (!isVisible() || showing_making_ || work_ended_)
         return;
     if (dwelling_ && !dwell_over()) {
         // Its time over but not yet painted: looked at again as its paint
@@ -226,11 +234,6 @@ void list_load_progress::show_next() {
         return;
     }
     dwelling_ = false;
-    if (showing_making_) {
-        // The making has stood: the list may take its rows.
-        tell_told();
-        return;
-    }
     if (shown_ended_ < ended_) {
         // Every step in turn, those the window never saw under way too:
         // its words first, then its bar full.
@@ -252,9 +255,6 @@ void list_load_progress::show_next() {
         busy.busy = true;
         QAccessibleStateChangeEvent busy_told(bar_, busy);
         QAccessible::updateAccessibility(&busy_told);
-        // A step of the load as the read's are: it stands for its time,
-        // however soon the rows are made.
-        start_dwell();
         return;
     }
     // The step under way, once the ones before it have been shown ended.
@@ -293,17 +293,12 @@ void list_load_progress::keyPressEvent(QKeyEvent* event) {
 
 void list_load_progress::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
+    if (!begun_) {
+        show_begun();
+        // Placed for its own words, not those of the load before.
+        place();
+    }
     show_next();
-}
-
-void list_load_progress::hideEvent(QHideEvent* event) {
-    QFrame::hideEvent(event);
-    // Hidden (a Cancel, the list's end, the list hidden with its sheet), it
-    // tells nothing more: a list that waits for it waits no longer.
-    dwell_->stop();
-    dwelling_ = false;
-    if (making_)
-        tell_told();
 }
 
 bool list_load_progress::eventFilter(QObject* watched, QEvent* event) {
