@@ -162,26 +162,24 @@ protected:
     // speak to the bus as it does when a screen reader runs: the program as
     // it ships, or the recording program whose loads' jobs make their rows
     // once their progress shows (see tests/support/recording_tarnvik.cpp).
-    // With `pdf`, the recording program saves the list as that PDF once it has
-    // its rows, which it records ("pdf <pages>").
+    // A start `to_the_running` one hands its files over to the program
+    // started before it, which opens them.
     QProcess& start_program(bool making_at_show, const QStringList& arguments,
-                            const QString& pdf = {}) {
+                            bool to_the_running = false) {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("TARNVIK_INSTANCE"),
-                           QUuid::createUuid().toString(QUuid::Id128));
+        if (!to_the_running)
+            environment.insert(QStringLiteral("TARNVIK_INSTANCE"),
+                               QUuid::createUuid().toString(QUuid::Id128));
         environment.insert(QStringLiteral("TARNVIK_INI"),
                            dir.filePath(QStringLiteral("tarnvik.ini")));
         environment.insert(QStringLiteral("TARNVIK_RECORD"),
                            dir.filePath(QStringLiteral("record.txt")));
-        environment.remove(QStringLiteral("TARNVIK_MAKING_AT_SHOW"));
-        environment.remove(QStringLiteral("TARNVIK_PDF_CLOSE"));
-        if (!pdf.isEmpty())
-            environment.insert(QStringLiteral("TARNVIK_PDF_CLOSE"), pdf);
-        if (making_at_show)
+        if (making_at_show) {
             environment.insert(QStringLiteral("TARNVIK_MAKING_AT_SHOW"), QStringLiteral("1"));
-        if (making_at_show || !pdf.isEmpty())
             return start(QStringLiteral(TARNVIK_RECORDING_EXE), arguments);
+        }
+        environment.remove(QStringLiteral("TARNVIK_MAKING_AT_SHOW"));
         return start(QStringLiteral(TARNVIK_EXE), arguments);
     }
 
@@ -324,44 +322,44 @@ TEST_F(bus_session, each_step_of_a_long_load_is_heard_full_before_the_next_steps
     }
 }
 
-// A small library, opened from the command line, whose load ends long
-// before its progress would show: the listener hears nothing of that
-// progress (neither its words nor its bar) by the time the list has its rows
-// and has been saved from them.
+// A small library opened in the running program (a second start hands it
+// over), whose load ends long before its progress would show: the listener,
+// which has heard the program's progress before, hears nothing of this one
+// (neither its words nor its bar) for seconds after.
 TEST_F(bus_session, a_load_that_ends_before_its_progress_shows_is_not_heard) {
-    library_writer writer(library_form::ansi);
-    for (int i = 0; i < 20; ++i)
-        writer.add_entry({QStringLiteral("n_%1.sru").arg(i),
-                          source_data(library_form::ansi, QStringLiteral("u")), QString(),
-                          1330716950});
-    const QString path = dir.filePath(QStringLiteral("small.pbl"));
-    {
+    const QByteArray source = source_data(library_form::ansi, QStringLiteral("u"));
+    const auto write_library = [&](const QString& path, int entries) {
+        library_writer writer(library_form::ansi);
+        for (int i = 0; i < entries; ++i)
+            writer.add_entry({QStringLiteral("n_%1.sru").arg(i), source, QString(), 1330716950});
         QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(writer.write(file));
-    }
-    QProcess& program = start_program(false, {path}, dir.filePath(QStringLiteral("small.pdf")));
-    // What the listener hears until the list has been saved, and a second
-    // after, for the bus's trips.
+        return file.open(QIODevice::WriteOnly) && writer.write(file);
+    };
+    const QString large = dir.filePath(QStringLiteral("large.pbl"));
+    ASSERT_TRUE(write_library(large, 200'000));
+    const QString small = dir.filePath(QStringLiteral("small.pbl"));
+    ASSERT_TRUE(write_library(small, 20));
+
+    // The program speaks to the bus: its first load's progress is heard.
+    QProcess& program = start_program(false, {large});
     QStringList lines;
-    bool rows_saved = false;
-    QDeadlineTimer deadline(120'000);
-    while (!deadline.hasExpired()) {
+    const std::vector<heard> first = hear_load(
+        "Reading the entries of " + QDir::toNativeSeparators(large), 60'000, 240'000, lines);
+    ASSERT_FALSE(first.empty()) << "the program's progress was never heard";
+    EXPECT_EQ(program.state(), QProcess::Running) << "the program ended";
+
+    QProcess& second = start_program(false, {small}, true);
+    EXPECT_TRUE(second.waitForFinished(60'000)) << "the second start did not hand its file over";
+    QStringList after;
+    const QDeadlineTimer listened(10'000);
+    while (!listened.hasExpired())
         if (std::optional<QString> line = next_line(*listener_, 100))
-            lines << *line;
-        if (!rows_saved) {
-            QFile recorded(dir.filePath(QStringLiteral("record.txt")));
-            if (recorded.open(QIODevice::ReadOnly) && recorded.readAll().contains("pdf ")) {
-                rows_saved = true;
-                deadline.setRemainingTime(1'000);
-            }
-        }
-    }
-    SCOPED_TRACE(lines.join(u'\n').toStdString());
+            after << *line;
+    SCOPED_TRACE(after.join(u'\n').toStdString());
+    EXPECT_EQ(program.state(), QProcess::Running) << "the program ended";
     stop(program);
-    ASSERT_TRUE(rows_saved) << "the list never had its rows";
-    const QString label = "Reading the entries of " + QDir::toNativeSeparators(path);
-    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [&](const QString& line) {
+    const QString label = "Reading the entries of " + QDir::toNativeSeparators(small);
+    EXPECT_TRUE(std::none_of(after.begin(), after.end(), [&](const QString& line) {
         return line.contains(label);
     })) << "the progress of a load that ended before it showed was heard";
 }
