@@ -41,6 +41,10 @@ public:
         : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
 
     QString text(QAccessible::Text t) const override {
+        // Its name is its own, not set on the widget: set, it would be told
+        // as the panel is made, hidden, for a load that may never show it.
+        if (t == QAccessible::Name)
+            return QStringLiteral("Progress");
         if (t == QAccessible::Value)
             return bar()->busy() ? load_progress_bar::busy_text()
                                  : QString::number(percent()) + u'%';
@@ -90,7 +94,7 @@ list_load_progress::list_load_progress(QWidget& list)
     : QFrame(&list),
       label_(new elided_label(this)),
       bar_(new load_progress_bar(this)),
-      cancel_(new QPushButton(QStringLiteral("Cancel"), this)),
+      cancel_(new QPushButton(this)),
       dwell_(new QTimer(this)) {
     static const bool told_as_group = [] {
         QAccessible::installFactory(&panel_factory);
@@ -111,7 +115,6 @@ list_load_progress::list_load_progress(QWidget& list)
     bar_->setObjectName(QStringLiteral("load_progress_bar"));
     bar_->setRange(0, bar_steps);
     bar_->setTextVisible(false);
-    bar_->setAccessibleName(QStringLiteral("Progress"));
     cancel_->setObjectName(QStringLiteral("load_progress_cancel"));
     cancel_->setAutoDefault(false);
     cancel_->setFocusPolicy(Qt::StrongFocus);
@@ -171,6 +174,10 @@ void list_load_progress::begin(const QString& label, const QStringList& steps) {
 
 void list_load_progress::show_begun() {
     begun_ = true;
+    // The button's words, given as the panel is made, would be told of a
+    // panel that a load may never show: they come with its first showing.
+    if (cancel_->text().isEmpty())
+        cancel_->setText(QStringLiteral("Cancel"));
     set_text(step_text(step_));
     bar_->setRange(0, bar_steps);
     bar_->setValue(0);

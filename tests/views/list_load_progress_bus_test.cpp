@@ -325,7 +325,7 @@ TEST_F(bus_session, each_step_of_a_long_load_is_heard_full_before_the_next_steps
 // A small library opened in the running program (a second start hands it
 // over), whose load ends long before its progress would show: the listener,
 // which has heard the program's progress before, hears nothing of this one
-// (neither its words nor its bar) for seconds after.
+// (neither its words nor its bar, nor the panel's making) for seconds after.
 TEST_F(bus_session, a_load_that_ends_before_its_progress_shows_is_not_heard) {
     const QByteArray source = source_data(library_form::ansi, QStringLiteral("u"));
     const auto write_library = [&](const QString& path, int entries) {
@@ -358,9 +358,14 @@ TEST_F(bus_session, a_load_that_ends_before_its_progress_shows_is_not_heard) {
     SCOPED_TRACE(after.join(u'\n').toStdString());
     EXPECT_EQ(program.state(), QProcess::Running) << "the program ended";
     stop(program);
+    // Nothing of any progress but the first load's, which may still be told
+    // as it goes.
     const QString label = "Reading the entries of " + QDir::toNativeSeparators(small);
+    const QString heard_before = first.front().group;
     EXPECT_TRUE(std::none_of(after.begin(), after.end(), [&](const QString& line) {
-        return line.contains(label);
+        return line.contains(label) || ((line.startsWith(u"heard ") || line.startsWith(u"shown ") ||
+                                         line.startsWith(u"hidden ")) &&
+                                        !line.contains(heard_before));
     })) << "the progress of a load that ended before it showed was heard";
 }
 
