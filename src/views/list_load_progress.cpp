@@ -41,10 +41,6 @@ public:
         : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
 
     QString text(QAccessible::Text t) const override {
-        // Its name is its own, not set on the widget: set, it would be told
-        // as the panel is made, hidden, for a load that may never show it.
-        if (t == QAccessible::Name)
-            return QStringLiteral("Progress");
         if (t == QAccessible::Value)
             return bar()->busy() ? load_progress_bar::busy_text()
                                  : QString::number(percent()) + u'%';
@@ -174,10 +170,13 @@ void list_load_progress::begin(const QString& label, const QStringList& steps) {
 
 void list_load_progress::show_begun() {
     begun_ = true;
-    // The button's words, given as the panel is made, would be told of a
-    // panel that a load may never show: they come with its first showing.
-    if (cancel_->text().isEmpty())
+    // The bar's name and the button's words, given as the panel is made,
+    // would be told of a panel that a load may never show: they come with its
+    // first showing.
+    if (cancel_->text().isEmpty()) {
+        bar_->setAccessibleName(QStringLiteral("Progress"));
         cancel_->setText(QStringLiteral("Cancel"));
+    }
     set_text(step_text(step_));
     bar_->setRange(0, bar_steps);
     bar_->setValue(0);
