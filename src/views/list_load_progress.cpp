@@ -20,6 +20,11 @@ namespace {
 // The bar's steps: a tenth of a percent each.
 constexpr int bar_steps = 1000;
 
+// What the bar is named.
+QString bar_name() {
+    return QStringLiteral("Progress");
+}
+
 // Qt tells a frame by its border, which a screen reader on Linux reads as a
 // window of its own: the panel is told as the group of controls it is,
 // within the list.
@@ -41,6 +46,10 @@ public:
         : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
 
     QString text(QAccessible::Text t) const override {
+        // Named from the start, hidden or not, though its widget is given
+        // the name only as the panel first shows (see show_begun).
+        if (t == QAccessible::Name)
+            return bar_name();
         if (t == QAccessible::Value)
             return bar()->busy() ? load_progress_bar::busy_text()
                                  : QString::number(percent()) + u'%';
@@ -174,7 +183,7 @@ void list_load_progress::show_begun() {
     // would be told of a panel that a load may never show: they come with its
     // first showing.
     if (cancel_->text().isEmpty()) {
-        bar_->setAccessibleName(QStringLiteral("Progress"));
+        bar_->setAccessibleName(bar_name());
         cancel_->setText(QStringLiteral("Cancel"));
     }
     set_text(step_text(step_));
