@@ -2,7 +2,6 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QHideEvent>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,6 +19,11 @@ namespace {
 
 // The bar's steps: a tenth of a percent each.
 constexpr int bar_steps = 1000;
+
+// What the bar is named.
+QString bar_name() {
+    return QStringLiteral("Progress");
+}
 
 // Qt tells a frame by its border, which a screen reader on Linux reads as a
 // window of its own: the panel is told as the group of controls it is,
@@ -42,6 +46,10 @@ public:
         : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
 
     QString text(QAccessible::Text t) const override {
+        // Named from the start, hidden or not, though its widget is given
+        // the name only as the panel first shows (see show_begun).
+        if (t == QAccessible::Name)
+            return bar_name();
         if (t == QAccessible::Value)
             return bar()->busy() ? load_progress_bar::busy_text()
                                  : QString::number(percent()) + u'%';
@@ -91,7 +99,7 @@ list_load_progress::list_load_progress(QWidget& list)
     : QFrame(&list),
       label_(new elided_label(this)),
       bar_(new load_progress_bar(this)),
-      cancel_(new QPushButton(QStringLiteral("Cancel"), this)),
+      cancel_(new QPushButton(this)),
       dwell_(new QTimer(this)) {
     static const bool told_as_group = [] {
         QAccessible::installFactory(&panel_factory);
@@ -112,7 +120,6 @@ list_load_progress::list_load_progress(QWidget& list)
     bar_->setObjectName(QStringLiteral("load_progress_bar"));
     bar_->setRange(0, bar_steps);
     bar_->setTextVisible(false);
-    bar_->setAccessibleName(QStringLiteral("Progress"));
     cancel_->setObjectName(QStringLiteral("load_progress_cancel"));
     cancel_->setAutoDefault(false);
     cancel_->setFocusPolicy(Qt::StrongFocus);
@@ -126,8 +133,8 @@ list_load_progress::list_load_progress(QWidget& list)
         dwell_time_over_ = true;
         show_next();
     });
-    // An ended step's bar, full, and the making's, busy, are known painted when
-    // the paint after their change comes.
+    // An ended step's bar is known painted full when the paint after its
+    // change comes.
     bar_->installEventFilter(this);
     hide();
 }
@@ -157,14 +164,37 @@ void list_load_progress::begin(const QString& label, const QStringList& steps) {
     step_ = 1;
     ended_ = 0;
     making_.reset();
+    begun_ = false;
     shown_ended_ = 0;
     dwelling_ = false;
     painted_ = false;
     showing_making_ = false;
-    told_ = false;
+    work_ended_ = false;
+    // The words and the bar's start are set as the panel shows: set now, on
+    // the hidden panel, a screen reader would hear of a panel that a load
+    // which ends within a moment never shows.
+    if (isVisible())
+        show_begun();
+}
+
+void list_load_progress::show_begun() {
+    begun_ = true;
+    // The bar's name and the button's words, given as the panel is made,
+    // would be told of a panel that a load may never show: they come with its
+    // first showing.
+    if (cancel_->text().isEmpty()) {
+        bar_->setAccessibleName(bar_name());
+        cancel_->setText(QStringLiteral("Cancel"));
+    }
     set_text(step_text(step_));
     bar_->setRange(0, bar_steps);
     bar_->setValue(0);
+}
+
+void list_load_progress::work_ended() {
+    work_ended_ = true;
+    dwell_->stop();
+    dwelling_ = false;
 }
 
 void list_load_progress::set_read(int64_t done, int64_t total, int step, int ended) {
@@ -205,18 +235,11 @@ void list_load_progress::start_dwell() {
     dwell_->start(step_dwell_ms);
 }
 
-void list_load_progress::tell_told() {
-    if (told_)
-        return;
-    told_ = true;
-    emit told();
-}
-
 void list_load_progress::show_next() {
     // What the panel shows is told to a screen reader as it shows: nothing
-    // while it is hidden, and an ended step or the making stands until its
-    // time is over.
-    if (!isVisible() || told_)
+    // while it is hidden, nothing after the making or once the work has
+    // ended, and an ended step stands full until its time is over.
+    if (!isVisible() || showing_making_ || work_ended_)
         return;
     if (dwelling_ && !dwell_over()) {
         // Its time over but not yet painted: looked at again as its paint
@@ -226,11 +249,6 @@ void list_load_progress::show_next() {
         return;
     }
     dwelling_ = false;
-    if (showing_making_) {
-        // The making has stood: the list may take its rows.
-        tell_told();
-        return;
-    }
     if (shown_ended_ < ended_) {
         // Every step in turn, those the window never saw under way too:
         // its words first, then its bar full.
@@ -252,9 +270,6 @@ void list_load_progress::show_next() {
         busy.busy = true;
         QAccessibleStateChangeEvent busy_told(bar_, busy);
         QAccessible::updateAccessibility(&busy_told);
-        // A step of the load as the read's are: it stands for its time,
-        // however soon the rows are made.
-        start_dwell();
         return;
     }
     // The step under way, once the ones before it have been shown ended.
@@ -293,17 +308,12 @@ void list_load_progress::keyPressEvent(QKeyEvent* event) {
 
 void list_load_progress::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
+    if (!begun_) {
+        show_begun();
+        // Placed for its own words, not those of the load before.
+        place();
+    }
     show_next();
-}
-
-void list_load_progress::hideEvent(QHideEvent* event) {
-    QFrame::hideEvent(event);
-    // Hidden (a Cancel, the list's end, the list hidden with its sheet), it
-    // tells nothing more: a list that waits for it waits no longer.
-    dwell_->stop();
-    dwelling_ = false;
-    if (making_)
-        tell_told();
 }
 
 bool list_load_progress::eventFilter(QObject* watched, QEvent* event) {

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <optional>
 
-class QHideEvent;
 class QKeyEvent;
 class QPushButton;
 class QShowEvent;
@@ -46,7 +45,8 @@ public:
     explicit list_load_progress(QWidget& list);
 
     // A new load: the text says `label` (one line, for a screen reader too)
-    // and the bar stands at its start. A read that goes through its file in
+    // and the bar stands at its start, once the panel shows (nothing is told
+    // of a panel that never shows). A read that goes through its file in
     // several steps, each counted from 0, names in `steps` what each reads,
     // in order: the text then says "<label>: <what the step reads>", so that
     // the bar that starts again does so under words of its own.
@@ -60,14 +60,12 @@ public:
     // the bar back after its change hears the step end.
     void set_read(int64_t done, int64_t total, int step, int ended);
     // The read has ended and the rows are being made: once every ended step
-    // has been shown full, the text says `label` and the bar tells no share,
-    // for step_dwell_ms and until the bar has been painted so, as an ended
-    // step shows; then told() comes.
+    // has been shown full, the text says `label` and the bar tells no share.
     void set_making(const QString& label);
-    // Whether the making was told and the panel is still to show it, or an
-    // ended step before it, for its time: the list that ended its load takes
-    // its rows once told() comes (see udw_library_list).
-    bool telling() const { return making_.has_value() && !told_; }
+    // The work has ended: the panel shows nothing more of it, the steps it
+    // had yet to show left untold, and stands as it is until it is hidden,
+    // with the list's end (see udw_library_list).
+    void work_ended();
     // Places the panel in the middle of the list, as it is now.
     void place();
     // Gives Cancel the focus.
@@ -82,47 +80,43 @@ public:
     // two of the window's looks at the work (see udw_library_list): a step
     // shows full as long as any share of it does. The work does not wait for
     // it: only what the panel shows comes later, by this much for each step
-    // that ended. A load that ends while the panel still has steps to show
-    // (one that ends soon after its progress showed) has its rows taken once
-    // the panel has shown them and the making, at most this much for each
-    // (see udw_library_list).
+    // that ended, and the list's end replaces the panel whatever it still had
+    // to show (see udw_library_list).
     static constexpr int step_dwell_ms = 200;
-    // How long what shows waits for its paint at the most, in milliseconds:
-    // a window that is shown but paints nothing holds neither the steps nor
-    // the list's rows for longer.
+    // How long an ended step waits for its paint at the most, in
+    // milliseconds: a window that is shown but paints nothing holds the next
+    // step's words no longer.
     static constexpr int longest_unpainted_ms = 2000;
 
 signals:
     void cancel_requested();
-    // Every step of the load has been shown to its end, the making of the
-    // rows last, or the panel was hidden before: it has nothing more to tell.
-    void told();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void set_text(const QString& label);
+    // The load's first words and its bar at its start.
+    void show_begun();
     // The load's words in its step `step`.
     QString step_text(int step) const;
-    // Shows what comes next, unless an ended step or the making still stands
-    // for its time: the next ended step full, else the making of the rows,
-    // else the step under way; once the making has stood, told().
+    // Shows what comes next, unless an ended step still stands for its time:
+    // the next ended step full, else the making of the rows, else the step
+    // under way.
     void show_next();
-    // What shows now stands for its time, until it has been painted.
+    // The ended step that shows now stands for its time, until it has been
+    // painted.
     void start_dwell();
-    // Whether what shows has stood long enough, painted.
+    // Whether the ended step that shows has stood long enough, painted.
     bool dwell_over() const;
-    void tell_told();
 
     elided_label* label_;
     load_progress_bar* bar_;
     QPushButton* cancel_;
-    QTimer* dwell_;              // what shows stands its least time, then waits for its paint
-    QElapsedTimer dwell_clock_;  // since what shows began to stand
+    QTimer* dwell_;              // an ended step stands its least time, then waits for its paint
+    QElapsedTimer dwell_clock_;  // since the ended step that shows began to stand
     QString label_text_;         // the load's words, before any step is named
     QStringList steps_;          // what each step of the read reads
     // What the work told last: its step under way and how far it is in it,
@@ -132,15 +126,18 @@ private:
     int step_ = 1;
     int ended_ = 0;
     std::optional<QString> making_;
-    // What shows: the last ended step shown full (0 for none), whether it or
-    // the making stands for its time now, whether the bar was painted since,
-    // whether the making shows, and whether told() came.
+    // What shows: whether the load's first words were set (which wait for
+    // the panel's showing: a panel that never shows tells nothing), the last
+    // ended step shown full (0 for none), whether it stands for its time now,
+    // whether the bar was painted since, whether the making shows, and
+    // whether the work has ended.
+    bool begun_ = false;
     int shown_ended_ = 0;
     bool dwelling_ = false;
     bool dwell_time_over_ = false;
     bool painted_ = false;
     bool showing_making_ = false;
-    bool told_ = false;
+    bool work_ended_ = false;
 };
 
 }  // namespace tarnvik

@@ -435,25 +435,11 @@ void udw_library_list::on_job_finished() {
         return;
     watcher_.reset();
     progress_timer_.stop();
-    // The progress that shows tells the load to its end first: the steps the
-    // job ended since the window last looked, each full for its time, and the
-    // making of the rows, however soon the rows were made. A screen reader
-    // hears every step, and the rows come once it has (see
-    // list_load_progress::step_dwell_ms). A Cancel meanwhile hides the
-    // progress, which then has told all it will.
-    if (progress_->isVisible() && !job_->cancelled) {
-        follow_progress();
-        if (progress_->telling()) {
-            rows_after_told_ =
-                connect(progress_, &list_load_progress::told, this,
-                        &udw_library_list::take_rows_next_turn, Qt::SingleShotConnection);
-            return;
-        }
-    }
-    take_rows_next_turn();
-}
-
-void udw_library_list::take_rows_next_turn() {
+    // The rows are what the user waits for: they are taken as the work ends,
+    // whatever steps the progress had yet to show. The progress tells nothing
+    // more meanwhile, so that what a screen reader hears next is the list's
+    // end (the sheet's title, the rows), not steps told after the fact.
+    progress_->work_ended();
     // What the user gave as the job ended (a Cancel, Esc, Tab then Space),
     // which came behind the job's news, goes first: the list takes the rows
     // on the event loop's next turn, the progress and its Cancel standing
@@ -469,10 +455,8 @@ void udw_library_list::take_rows(const std::shared_ptr<job>& ended) {
         return;
     job_.reset();
     --loads_started;
-    disconnect(rows_after_told_);
-    // The list's rows replace the progress, which has told every step: what
-    // a screen reader hears next is the list's end (the sheet's title, the
-    // rows).
+    // The list's rows replace the progress: what a screen reader hears next
+    // is the list's end (the sheet's title, the rows).
     progress_->hide();
     load_result result = ended->result;
     // A Cancel the user gave once the job had ended, while the progress
@@ -525,7 +509,6 @@ void udw_library_list::abandon_load() {
     job_->cancelled = true;
     watcher_.reset();
     --loads_started;
-    disconnect(rows_after_told_);
     progress_timer_.stop();
     progress_->hide();
     free_later(std::move(job_));

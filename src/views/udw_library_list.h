@@ -200,7 +200,6 @@ private:
     // Takes what the ended job made (nothing after a Cancel), unless the
     // list let the job go meanwhile.
     void take_rows(const std::shared_ptr<job>& ended);
-    void take_rows_next_turn();
     // Shows the progress once the load has taken its time, then follows it.
     void follow_progress();
 
@@ -209,8 +208,6 @@ private:
     load_plan plan_;
     list_load_progress* progress_ = nullptr;
     QTimer progress_timer_;  // the progress's first showing, then its updates
-    // The rows of a job that ended, taken once the progress has told its steps.
-    QMetaObject::Connection rows_after_told_;
 };
 
 }  // namespace tarnvik

@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -161,11 +162,15 @@ protected:
     // speak to the bus as it does when a screen reader runs: the program as
     // it ships, or the recording program whose loads' jobs make their rows
     // once their progress shows (see tests/support/recording_tarnvik.cpp).
-    QProcess& start_program(bool making_at_show, const QStringList& arguments) {
+    // A start `to_the_running` one hands its files over to the program
+    // started before it, which opens them.
+    QProcess& start_program(bool making_at_show, const QStringList& arguments,
+                            bool to_the_running = false) {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("TARNVIK_INSTANCE"),
-                           QUuid::createUuid().toString(QUuid::Id128));
+        if (!to_the_running)
+            environment.insert(QStringLiteral("TARNVIK_INSTANCE"),
+                               QUuid::createUuid().toString(QUuid::Id128));
         environment.insert(QStringLiteral("TARNVIK_INI"),
                            dir.filePath(QStringLiteral("tarnvik.ini")));
         environment.insert(QStringLiteral("TARNVIK_RECORD"),
@@ -181,9 +186,8 @@ protected:
     // What the listener hears of the progress of the load whose words start
     // with `label`, from its showing until it hides, within `load_ms` of its
     // showing: none when no words of it are heard within `show_ms`, or it
-    // never shows within `show_ms` of its first words (which a hidden
-    // progress may take as the load begins); every line it heard meanwhile in
-    // `lines`.
+    // never shows within `show_ms` of its first words; every line it heard
+    // meanwhile in `lines`.
     std::vector<heard> hear_load(const QString& label, int show_ms, int load_ms,
                                  QStringList& lines) {
         std::vector<heard> read_back;
@@ -227,38 +231,42 @@ protected:
 }  // namespace
 
 // The object list of a library, opened from the command line as a user opens
-// it: once its progress shows, the listener hears each step of the read under
-// its own words, in order and none left out, the bar read back full under
-// those words before the next step's words are heard, and last the making of
-// the rows, busy. Two loads: a long one, in the program as it ships, whose
+// it: once its progress shows, the listener hears each step of the read that
+// the load goes through while it shows, under its own words, in order and
+// none left out, the bar read back full under those words before the next
+// step's words are heard, then the making of the rows, busy, if it is under
+// way while the progress shows; the list's end replaces the progress, with no
+// step told after it. Two loads: a long one, in the program as it ships, whose
 // every step is under way while its progress shows; and a short one whose
 // job, in the recording program, waits once its read has ended until the
-// progress shows, and then ends at once, while every step is still to be
-// told (as a load that ends soon after its progress showed does, at whatever
-// time that is on a machine).
+// progress shows, and then ends at once (as a load that ends soon after its
+// progress showed does, at whatever time that is on a machine): the
+// progress's first step is heard, and then it goes.
 TEST_F(bus_session, each_step_of_a_long_load_is_heard_full_before_the_next_steps_words) {
     struct Case {
         const char* load;
         int entries;
         bool ends_as_it_shows;  // run in the recording program, which holds it so
+        int steps_heard;        // the read's steps heard, the making after them or not
+        bool making_heard;
     };
     const Case cases[] = {
-        {"every step under way", 200'000, false},
-        {"ending as its progress shows", 3'000, true},
+        {"every step under way", 200'000, false, 3, true},
+        {"ending as its progress shows", 3'000, true, 1, false},
     };
     const QString making = QStringLiteral("Making the rows...");
     const QByteArray source = source_data(library_form::ansi, QStringLiteral("u"));
+    const auto write_library = [&](const QString& path, int entries) {
+        library_writer writer(library_form::ansi);
+        for (int i = 0; i < entries; ++i)
+            writer.add_entry({QStringLiteral("n_%1.sru").arg(i), source, QString(), 1330716950});
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && writer.write(file);
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.entries) + " entries, " + c.load);
-        library_writer writer(library_form::ansi);
-        for (int i = 0; i < c.entries; ++i)
-            writer.add_entry({QStringLiteral("n_%1.sru").arg(i), source, QString(), 1330716950});
         const QString path = dir.filePath(QStringLiteral("%1.pbl").arg(c.entries));
-        {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            ASSERT_TRUE(writer.write(file));
-        }
+        ASSERT_TRUE(write_library(path, c.entries));
 
         QProcess& program = start_program(c.ends_as_it_shows, {path});
         const QString label = "Reading the entries of " + QDir::toNativeSeparators(path);
@@ -270,13 +278,15 @@ TEST_F(bus_session, each_step_of_a_long_load_is_heard_full_before_the_next_steps
         stop(program);
         ASSERT_FALSE(read_back.empty()) << "its progress was never heard";
 
-        QStringList expected;
+        QStringList steps;
         for (const char* step : {"the node blocks", "the entry records of the node blocks",
                                  "the entries' data blocks"})
-            expected << label + ": " + QString::fromLatin1(step);
-        expected << making;
+            steps << label + ": " + QString::fromLatin1(step);
+        QStringList expected = steps.mid(0, c.steps_heard);
+        if (c.making_heard)
+            expected << making;
         // The words in the order they were heard, each once for as long as it
-        // stayed: each step once, none left out.
+        // stayed: each step once, none left out, none told after the load's end.
         QStringList words;
         for (const heard& h : read_back)
             if (words.isEmpty() || words.back() != h.words)
@@ -291,7 +301,7 @@ TEST_F(bus_session, each_step_of_a_long_load_is_heard_full_before_the_next_steps
                       << "\n";
         }
         // Each step's last reading before the next words: its bar at its end.
-        for (const QString& step : expected.mid(0, expected.size() - 1)) {
+        for (const QString& step : steps.mid(0, c.steps_heard)) {
             SCOPED_TRACE(step.toStdString());
             const auto last = std::find_if(read_back.rbegin(), read_back.rend(),
                                            [&](const heard& h) { return h.words == step; });
@@ -310,6 +320,53 @@ TEST_F(bus_session, each_step_of_a_long_load_is_heard_full_before_the_next_steps
             EXPECT_EQ(made->maximum, 0);
         }
     }
+}
+
+// A small library opened in the running program (a second start hands it
+// over), whose load ends long before its progress would show: the listener,
+// which has heard the program's progress before, hears nothing of this one
+// (neither its words nor its bar, nor the panel's making) for seconds after.
+TEST_F(bus_session, a_load_that_ends_before_its_progress_shows_is_not_heard) {
+    const QByteArray source = source_data(library_form::ansi, QStringLiteral("u"));
+    const auto write_library = [&](const QString& path, int entries) {
+        library_writer writer(library_form::ansi);
+        for (int i = 0; i < entries; ++i)
+            writer.add_entry({QStringLiteral("n_%1.sru").arg(i), source, QString(), 1330716950});
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && writer.write(file);
+    };
+    const QString large = dir.filePath(QStringLiteral("large.pbl"));
+    ASSERT_TRUE(write_library(large, 200'000));
+    const QString small = dir.filePath(QStringLiteral("small.pbl"));
+    ASSERT_TRUE(write_library(small, 20));
+
+    // The program speaks to the bus: its first load's progress is heard.
+    QProcess& program = start_program(false, {large});
+    QStringList lines;
+    const std::vector<heard> first = hear_load(
+        "Reading the entries of " + QDir::toNativeSeparators(large), 60'000, 240'000, lines);
+    ASSERT_FALSE(first.empty()) << "the program's progress was never heard";
+    EXPECT_EQ(program.state(), QProcess::Running) << "the program ended";
+
+    QProcess& second = start_program(false, {small}, true);
+    EXPECT_TRUE(second.waitForFinished(60'000)) << "the second start did not hand its file over";
+    QStringList after;
+    const QDeadlineTimer listened(10'000);
+    while (!listened.hasExpired())
+        if (std::optional<QString> line = next_line(*listener_, 100))
+            after << *line;
+    SCOPED_TRACE(after.join(u'\n').toStdString());
+    EXPECT_EQ(program.state(), QProcess::Running) << "the program ended";
+    stop(program);
+    // Nothing of any progress but the first load's, which may still be told
+    // as it goes.
+    const QString label = "Reading the entries of " + QDir::toNativeSeparators(small);
+    const QString heard_before = first.front().group;
+    EXPECT_TRUE(std::none_of(after.begin(), after.end(), [&](const QString& line) {
+        return line.contains(label) || ((line.startsWith(u"heard ") || line.startsWith(u"shown ") ||
+                                         line.startsWith(u"hidden ")) &&
+                                        !line.contains(heard_before));
+    })) << "the progress of a load that ended before it showed was heard";
 }
 
 }  // namespace tarnvik

@@ -9,10 +9,12 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library_view_harness.h"
@@ -618,6 +621,131 @@ TEST_F(list_load_progress_test, the_words_of_a_long_path_stay_on_one_line_and_wh
     QAccessibleInterface* told = QAccessible::queryAccessibleInterface(label);
     ASSERT_NE(told, nullptr);
     EXPECT_TRUE(test::load_words(told->text(QAccessible::Name), words));
+}
+
+}  // namespace tarnvik
+
+namespace tarnvik {
+
+namespace {
+
+// Clicks `on` at its middle by events posted behind whatever is queued.
+void post_click(QWidget* on) {
+    const QPointF at = QRectF(on->rect()).center();
+    const QPointF global = on->mapToGlobal(at);
+    QCoreApplication::postEvent(
+        on, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                            Qt::NoModifier));
+    QCoreApplication::postEvent(on, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+}  // namespace
+
+// The object list's read ends while its progress shows the first of its
+// steps ended, the others still to be shown each for its time. The list takes
+// its rows as the job's news that it ended arrives, on the turn after it,
+// with no timer run meanwhile (the panel's time for a step among them), and
+// the panel goes with the steps it had yet to show: what comes next is the
+// list's end, not steps told after it (see list_load_progress_bus_test for
+// what a screen reader hears of it).
+TEST_F(list_load_progress_test,
+       a_load_that_ends_while_steps_are_to_be_shown_gives_its_rows_at_once) {
+    const QString path = write(QStringLiteral("two.pbl"), two_entries());
+    held_reads held;
+    QPointer<w_s_library_dump> sheet = open_held(path, held);
+    ASSERT_FALSE(sheet.isNull());
+    auto* label = progress->findChild<QLabel*>(QStringLiteral("load_progress_text"));
+    ASSERT_NE(label, nullptr);
+    const QString words = "Reading the entries of " + QDir::toNativeSeparators(path);
+    // Every step of the read has ended: the first shows full, the others wait.
+    ASSERT_NE(label->text(), words + ": the entries' data blocks");
+
+    held.release();
+    ASSERT_TRUE(test::jobs_ended_without_a_turn());
+    // What was posted, and what that posts in turn, without a timer.
+    for (int turn = 0; turn < 4 && list->loading(); ++turn)
+        QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(list->loading()) << "the rows wait for a timer";
+    EXPECT_EQ(list->RowCount(), 2);
+    EXPECT_FALSE(progress->isVisible()) << "the progress stays after the load's end";
+    EXPECT_EQ(sheet->windowTitle(), path);
+}
+
+// A Cancel ends the load at whatever moment of it it is given: before the
+// progress shows (Esc on the list), while the read runs, while the rows are
+// made, and as the job ends with steps still to be shown (given right behind
+// the job's news). Each time the list stops loading, takes no row, and the
+// sheet says that its list is incomplete.
+TEST_F(list_load_progress_test, a_cancel_at_any_moment_of_a_load_ends_it) {
+    const QString path = write(QStringLiteral("two.pbl"), two_entries());
+    frame->show();
+    ASSERT_TRUE(test::make_active(*frame));
+    enum class moment { before_shown, reading, making, ending };
+    const std::pair<moment, const char*> cases[] = {
+        {moment::before_shown, "before the progress shows"},
+        {moment::reading, "while the read runs"},
+        {moment::making, "while the rows are made"},
+        {moment::ending, "as the job ends, steps still to be shown"},
+    };
+    for (const auto& [when, name] : cases) {
+        SCOPED_TRACE(name);
+        // The job is held at the end of its read, or where its rows are made.
+        std::optional<held_reads> read_held;
+        std::optional<test::job_gate> made_held;
+        if (when == moment::making)
+            made_held.emplace(&udw_library_list::set_rows_made_hook);
+        else
+            read_held.emplace();
+        test::job_gate& gate = made_held ? *made_held : static_cast<test::job_gate&>(*read_held);
+        frame->wf_openfile(path);
+        QPointer<w_s_library_dump> sheet =
+            qobject_cast<w_s_library_dump*>(frame->get_active_sheet());
+        ASSERT_FALSE(sheet.isNull());
+        list = sheet->dw_lib_blocks;
+        progress = list->findChild<QFrame*>(QStringLiteral("load_progress"));
+        ASSERT_NE(progress, nullptr);
+        auto* cancel = progress->findChild<QPushButton*>(QStringLiteral("load_progress_cancel"));
+        ASSERT_NE(cancel, nullptr);
+        auto* label = progress->findChild<QLabel*>(QStringLiteral("load_progress_text"));
+        ASSERT_NE(label, nullptr);
+        ASSERT_TRUE(gate.wait_held());
+        switch (when) {
+            case moment::before_shown:
+                ASSERT_FALSE(progress->isVisible());
+                post_key(list, Qt::Key_Escape);
+                gate.release();
+                break;
+            case moment::reading:
+                ASSERT_TRUE(turn_until([&] { return progress->isVisible(); }));
+                QTest::mouseClick(cancel, Qt::LeftButton);
+                gate.release();
+                break;
+            case moment::making:
+                ASSERT_TRUE(turn_until([&] {
+                    return progress->isVisible() && label->text() == u"Making the rows...";
+                })) << label->text().toStdString();
+                QTest::mouseClick(cancel, Qt::LeftButton);
+                gate.release();
+                break;
+            case moment::ending:
+                ASSERT_TRUE(turn_until([&] { return progress->isVisible(); }));
+                gate.release();
+                ASSERT_TRUE(test::jobs_ended_without_a_turn());
+                ASSERT_TRUE(progress->isVisible());
+                post_click(cancel);
+                break;
+        }
+        EXPECT_TRUE(turn_until([&] { return !list->loading(); })) << "the list kept loading";
+        test::settle();
+        EXPECT_FALSE(list->loading());
+        EXPECT_FALSE(progress->isVisible());
+        EXPECT_EQ(list->RowCount(), 0) << "the list filled after the Cancel";
+        EXPECT_EQ(sheet->windowTitle(), path + " (cancelled: the list is incomplete)");
+        EXPECT_EQ(udw_library_list::loads_under_way(), 0);
+        frame->mdi_1()->closeAllSubWindows();
+        test::settle();
+    }
 }
 
 }  // namespace tarnvik

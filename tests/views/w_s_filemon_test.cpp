@@ -16,9 +16,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <mutex>
+#include <optional>
 
 #include "app/app_environment.h"
 #include "app/sheet_openers.h"
@@ -65,6 +68,44 @@ QByteArray reads_of(const QString& path, int lines) {
         log += log_line(i, path, "Offset: 0 Length: 512");
     return log;
 }
+
+// Holds the FileMon look-up's library reads where each has read its library,
+// before its answer goes back, until released (at most a minute, so that a
+// test that fails halfway leaves no read held): the sheet that waits for
+// the answer is still loading meanwhile, however fast the machine reads. The
+// cache is emptied first, so that the library is read anew.
+class held_library_reads {
+public:
+    held_library_reads() {
+        unv_pb_to_filemon::clear_cache();
+        unv_pb_to_filemon::set_read_ended_hook([this] {
+            std::unique_lock lock(mutex_);
+            changed_.wait_for(lock, std::chrono::minutes(1), [this] { return released_; });
+        });
+    }
+    ~held_library_reads() {
+        release();
+        const QDeadlineTimer deadline(120'000);
+        while (unv_pb_to_filemon::library_reads_under_way() > 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        unv_pb_to_filemon::set_read_ended_hook({});
+    }
+    held_library_reads(const held_library_reads&) = delete;
+    held_library_reads& operator=(const held_library_reads&) = delete;
+
+    void release() {
+        {
+            const std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool released_ = false;
+};
 
 // The threads this process runs now, but for the workers of Qt's thread
 // pool, which it keeps for the next task.
@@ -439,8 +480,6 @@ TEST_F(filemon_sheet, the_list_has_the_focus_once_the_log_is_read) {
     frame->show();
     ASSERT_TRUE(test::make_active(*frame));
     const QByteArray few = reads_of(R"(C:\x\app.pbl)", 3);
-    // Read over many turns of the event loop.
-    const QByteArray many = reads_of(R"(C:\x\app.pbl)", 60'000);
     // Window, then the sheet's number in the list of open sheets, by keys.
     const auto choose_sheet = [&](Qt::Key number) {
         QWidget* focus = QApplication::focusWidget();
@@ -467,15 +506,22 @@ TEST_F(filemon_sheet, the_list_has_the_focus_once_the_log_is_read) {
     auto* first = qobject_cast<w_s_filemon*>(frame->mdi_1()->subWindowList().at(0)->widget());
     ASSERT_NE(first, nullptr);
 
-    // The user goes back to the first sheet while the third reads its log.
-    frame->wf_openfile(write(QStringLiteral("third.log"), many));
+    // The user goes back to the first sheet while the third reads its log:
+    // its look-up of the library the log names is held until then.
+    library_writer library;
+    library.add_entry({QStringLiteral("w_main.srw"), QByteArray(600, 'w')});
+    ASSERT_TRUE(library.write_file(env.path(QStringLiteral("held.pbl"))));
+    std::optional<held_library_reads> held(std::in_place);
+    frame->wf_openfile(write(QStringLiteral("third.log"), reads_of(R"(C:\x\held.pbl)", 60'000)));
     const QPointer<w_s_filemon> third = qobject_cast<w_s_filemon*>(frame->get_active_sheet());
     ASSERT_NE(third, nullptr);
     choose_sheet(Qt::Key_1);
     ASSERT_TRUE(third->is_loading()) << "the log was read before the user left its sheet";
     ASSERT_EQ(frame->get_active_sheet(), first);
     EXPECT_EQ(QApplication::focusWidget(), first->dw_filemon);
+    held->release();
     wait_until_read(third, 120'000);
+    held.reset();
     ASSERT_NE(third, nullptr);
     ASSERT_FALSE(third->is_loading());
     EXPECT_EQ(frame->get_active_sheet(), first);
@@ -524,6 +570,9 @@ TEST_F(filemon_sheet, the_log_s_sheet_stays_active_when_the_frame_is_activated_a
         ASSERT_TRUE(test::make_active(file_dialog));
         file_dialog.hide();
         settle();
+        // The look-up of the library the log names is held until the frame
+        // has come back.
+        std::optional<held_library_reads> held(std::in_place);
         frame->wf_openfile(c.log);
         const QPointer<w_s_filemon> sheet = qobject_cast<w_s_filemon*>(frame->get_active_sheet());
         ASSERT_NE(sheet, nullptr);
@@ -532,9 +581,12 @@ TEST_F(filemon_sheet, the_log_s_sheet_stays_active_when_the_frame_is_activated_a
         ASSERT_TRUE(sheet->is_loading()) << "the log was read before the frame came back";
         ASSERT_TRUE(test::make_active(*frame));
         settle();
+        EXPECT_TRUE(sheet->is_loading()) << "the log was read before the frame came back";
         EXPECT_EQ(frame->get_active_sheet(), sheet.data());
 
+        held->release();
         wait_until_read(sheet, 120'000);
+        held.reset();
         ASSERT_NE(sheet, nullptr);
         ASSERT_FALSE(sheet->is_loading());
         EXPECT_EQ(frame->get_active_sheet(), sheet.data());
