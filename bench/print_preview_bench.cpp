@@ -9,7 +9,7 @@
 //    event loop (its longest pause a counter), beside the same pages painted
 //    into images (print_preview_measures.h); and the same with a comment
 //    of a shaped script for every entry (the _shaped cases), whose runs a
-//    PDF draws as outlines with their letters set over them;
+//    PDF keeps as text, each in a span that gives its letters;
 //  - opening the preview of the cross-reference view of the 1 GiB library,
 //    beside opening that view (xref_view_measures.h).
 //

@@ -18,8 +18,8 @@
 
 namespace tarnvik::bench {
 
-// Texts in the scripts whose shaped runs a PDF draws as outlines, with their
-// letters set over them.
+// Texts in the scripts whose shaped runs a PDF keeps as text in a span that
+// gives their letters.
 inline const std::vector<QString>& shaped_texts() {
     static const std::vector<QString> comments = {
         QStringLiteral(u"\u0E17\u0E35\u0E48\u0E19\u0E35\u0E48 \u0E19\u0E49\u0E33\u0E43\u0E2A "

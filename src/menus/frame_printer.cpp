@@ -1,5 +1,6 @@
 #include "frame_printer.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFileDevice>
 #include <QPainter>
@@ -8,9 +9,11 @@
 #include <QPrinterInfo>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "base/whole_write.h"
 #include "runtime/datawindow/dw_page_record.h"
+#include "runtime/datawindow/dw_pdf_merge.h"
 #include "runtime/datawindow/dw_report.h"
 #include "runtime/screen_text_direction.h"
 
@@ -59,7 +62,12 @@ void set_printer_available_for_test(std::optional<bool> available) {
     available_override() = available;
 }
 
-bool print_window(QWidget& window, QPaintDevice& device, int32_t x, int32_t y) {
+namespace {
+
+// Prints `window` as print_window does, its shaped runs of text on a PDF
+// played as `shaped` says; `marked_texts`, when given, takes their letters.
+bool play_window(QWidget& window, QPaintDevice& device, int32_t x, int32_t y,
+                 dw_page_record::shaped_on_pdf shaped, std::vector<QString>* marked_texts) {
     // The window paints into a record of the page, which is played onto the
     // device as a report's pages are: on a PDF, so, the shaped runs of text
     // keep their picture and their letters (see dw_page_record::play).
@@ -92,8 +100,16 @@ bool print_window(QWidget& window, QPaintDevice& device, int32_t x, int32_t y) {
     if (!painter.begin(&device))
         return false;
     lay_out_text_as_on_screen(painter);
-    page.play(painter);
+    page.play(painter, shaped);
+    if (marked_texts != nullptr)
+        *marked_texts = page.marked_texts();
     return painter.end();
+}
+
+}  // namespace
+
+bool print_window(QWidget& window, QPaintDevice& device, int32_t x, int32_t y) {
+    return play_window(window, device, x, y, dw_page_record::shaped_on_pdf::outlines, nullptr);
 }
 
 bool print_window_to_pdf(QWidget& window, const QPrinter& printer, const QString& file, int32_t x,
@@ -101,13 +117,23 @@ bool print_window_to_pdf(QWidget& window, const QPrinter& printer, const QString
     // A printer writing onto the file would cut it to nothing first and
     // report no write the disk cuts short: the page goes to a new file
     // beside it instead, which replaces it once all is written.
+    // The page is written in memory first, its shaped runs of text between
+    // marks, and goes to the file through the join, which gives those runs
+    // their letters (see dw_pdf_marked_run).
     const whole_file written = write_file_whole(file, [&](QFileDevice& out) {
-        QPdfWriter writer(&out);
-        writer.setResolution(printer.resolution());
-        writer.setPageLayout(printer.pageLayout());
-        if (!printer.docName().isEmpty())
-            writer.setTitle(printer.docName());
-        return print_window(window, writer, x, y);
+        QBuffer page;
+        page.open(QIODevice::WriteOnly);
+        std::vector<QString> texts;
+        {
+            QPdfWriter writer(&page);
+            writer.setResolution(printer.resolution());
+            writer.setPageLayout(printer.pageLayout());
+            if (!printer.docName().isEmpty())
+                writer.setTitle(printer.docName());
+            if (!play_window(window, writer, x, y, dw_page_record::shaped_on_pdf::marked, &texts))
+                return false;
+        }
+        return dw_pdf_merge({QByteArrayView(page.data())}, {0}, out, {texts});
     });
     reason = written.reason;
     return written.written;

@@ -373,7 +373,7 @@ TEST_F(print_test, print_setup_configures_the_printer_that_print_uses) {
     frame_printer().setPageOrientation(QPageLayout::Portrait);
     const QByteArray written = read_all(pdf);
     const QRegularExpressionMatch box =
-        QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"))
+        QRegularExpression(QStringLiteral("/MediaBox \\[ ?0 0 ([0-9.]+) ([0-9.]+) ?\\]"))
             .match(QString::fromLatin1(written));
     ASSERT_TRUE(box.hasMatch());
     EXPECT_GT(box.captured(1).toDouble(), box.captured(2).toDouble()) << "a landscape page";

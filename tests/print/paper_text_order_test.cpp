@@ -387,49 +387,44 @@ TEST_F(paper_text_order_test, each_way_to_paper_holds_every_word_of_every_script
         GTEST_SKIP() << "pdftoppm or pdftotext is not installed";
     // Laid alike, a cell on paper differs from the screen by a few pixels of
     // ink where poppler softens the edges of the glyphs otherwise than the
-    // screen does, and more where it draws a shaped run's outlines (Thai's
-    // and N'Ko's marks); set unshaped, by far more. The words of N'Ko and
-    // Adlam are not yet read back: poppler reads N'Ko's letters laid right
-    // to left as left to right, and the PDF writer names no letter past the
-    // first 65,536, where Adlam's are.
+    // screen does, and more in a shaped run (Thai's and N'Ko's marks); set
+    // unshaped, by far more.
     struct script_row {
         const char* what;
         QString comment;
         int tolerance;
-        bool read_back;
     };
     const script_row rows[] = {
-        {"Latin", QStringLiteral("office flow affine fluffy file"), 3, true},
+        {"Latin", QStringLiteral("office flow affine fluffy file"), 3},
         {"Thai",
          QStringLiteral(
              u"\u0E17\u0E35\u0E48\u0E19\u0E35\u0E48 \u0E19\u0E49\u0E33\u0E43\u0E2A "
              u"\u0E44\u0E21\u0E48\u0E21\u0E35 \u0E40\u0E01\u0E48\u0E32\u0E41\u0E01\u0E48"),
-         80, true},
+         80},
         {"Burmese",
          QStringLiteral(u"\u1019\u103C\u1014\u103A\u1019\u102C \u1000\u103B\u1031\u1038\u1007"
                         u"\u1030\u1038"),
-         20, true},
+         20},
         {"Tibetan",
          QStringLiteral(u"\u0F56\u0F7C\u0F51\u0F0B\u0F61\u0F72\u0F42 \u0F66\u0F90\u0F51\u0F0B"
                         u"\u0F61\u0F72\u0F42"),
-         20, true},
+         20},
         {"Devanagari",
          QStringLiteral(u"\u0939\u093F\u0928\u094D\u0926\u0940 \u092D\u093E\u0937\u093E "
                         u"\u0915\u094D\u0937\u0947\u0924\u094D\u0930"),
-         20, true},
+         20},
         {"Syriac", QStringLiteral(u"\u0720\u072B\u0722\u0710 \u0723\u0718\u072A\u071D\u071D\u0710"),
-         20, true},
-        {"N'Ko", QStringLiteral(u"\u07D2\u07DE\u07CF \u07DE\u07CA\u07F2\u07DC\u07CD"), 80, false},
+         20},
+        {"N'Ko", QStringLiteral(u"\u07D2\u07DE\u07CF \u07DE\u07CA\u07F2\u07DC\u07CD"), 80},
         {"Adlam",
          QStringLiteral(u"\U0001E900\U0001E923\U0001E924\U0001E922\U0001E925 "
                         u"\U0001E906\U0001E935\U0001E924\U0001E922\U0001E92A"),
-         20, false},
+         20},
         {"Arabic",
          QStringLiteral(u"\u062A\u0639\u0644\u064A\u0642 \u0637\u0648\u064A\u0644 "
                         u"\u0645\u0643\u062A\u0628\u0629"),
-         20, true},
-        {"Hebrew", QStringLiteral(u"\u05D4\u05E2\u05E8\u05D4 \u05D0\u05E8\u05D5\u05DB\u05D4"), 3,
-         true},
+         20},
+        {"Hebrew", QStringLiteral(u"\u05D4\u05E2\u05E8\u05D4 \u05D0\u05E8\u05D5\u05DB\u05D4"), 3},
     };
     std::vector<QString> comments;
     for (const script_row& c : rows)
@@ -483,7 +478,7 @@ TEST_F(paper_text_order_test, each_way_to_paper_holds_every_word_of_every_script
             if (std::string_view(w.what) != "the preview's PDF") {
                 EXPECT_LE(differ, c.tolerance) << "pixels of ink differ from the screen";
             }
-            if (w.pdf.isEmpty() || !c.read_back)
+            if (w.pdf.isEmpty())
                 continue;
             const QStringList words = c.comment.split(u' ');
             QStringList missing;

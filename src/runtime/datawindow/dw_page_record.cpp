@@ -17,6 +17,7 @@
 #include <variant>
 
 #include "dw_painter.h"
+#include "dw_pdf_marked_run.h"
 
 namespace tarnvik {
 
@@ -678,7 +679,53 @@ bool dw_page_record::empty() const {
     return commands_->list.empty();
 }
 
-void dw_page_record::play(QPainter& painter) const {
+namespace {
+
+// Whether a reader of a PDF takes `c` as a letter written right to left,
+// laid on the page in the order it is drawn: the right-to-left scripts of
+// Hebrew, Arabic, Syriac and Thaana, whose text PDF writers have always set
+// so. Scripts added since (N'Ko, Adlam) readers take in the order given.
+bool read_as_laid_right_to_left(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x0590 && u < 0x07C0) || (u >= 0xFB1D && u < 0xFE00) ||
+           (u >= 0xFE70 && u < 0xFF00);
+}
+
+// `text` in the order a reader of a PDF takes as the run's: a reader turns
+// each stretch of letters it takes as laid right to left (see above), with
+// what stands between them, as the page lays them, so those stretches are
+// given in that order.
+QString as_read(const QString& text) {
+    QString read = text;
+    for (qsizetype at = 0; at < read.size();) {
+        if (!read_as_laid_right_to_left(read[at])) {
+            ++at;
+            continue;
+        }
+        qsizetype end = at + 1;
+        for (qsizetype next = end; next < read.size(); ++next) {
+            if (read[next].direction() == QChar::DirL)
+                break;
+            if (read_as_laid_right_to_left(read[next]))
+                end = next + 1;
+        }
+        std::reverse(read.begin() + at, read.begin() + end);
+        at = end;
+    }
+    return read;
+}
+
+}  // namespace
+
+std::vector<QString> dw_page_record::marked_texts() const {
+    std::vector<QString> texts;
+    for (const command& c : commands_->list)
+        if (const auto* text = std::get_if<draw_text>(&c); text != nullptr && text->shaped)
+            texts.push_back(text->right_to_left ? as_read(text->text) : text->text);
+    return texts;
+}
+
+void dw_page_record::play(QPainter& painter, shaped_on_pdf shaped) const {
     std::vector<QFont> fonts;
     fonts.reserve(commands_->fonts.size());
     for (const QByteArray& bytes : commands_->fonts) {
@@ -707,10 +754,15 @@ void dw_page_record::play(QPainter& painter) const {
             if (wanted != direction)
                 painter.setLayoutDirection(direction = wanted);
             const QString letters = lays_as_laid(*text) ? text->text : as_laid(*text);
-            if (pdf && text->shaped)
-                play_shaped(painter, *text, letters);
-            else
+            if (pdf && text->shaped && shaped == shaped_on_pdf::marked) {
+                dw_pdf_mark_run(painter, dw_pdf_marked_run::begin);
                 painter.drawText(text->origin, letters);
+                dw_pdf_mark_run(painter, dw_pdf_marked_run::end);
+            } else if (pdf && text->shaped) {
+                play_shaped(painter, *text, letters);
+            } else {
+                painter.drawText(text->origin, letters);
+            }
         } else {
             std::visit(
                 [&painter](const auto& op) {

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPaintDevice>
 #include <QSize>
+#include <QString>
 #include <memory>
 #include <vector>
 
@@ -41,7 +42,18 @@ public:
     // Several threads may play one record at once (a page printed twice goes
     // to both PDF writers): a play gives the painter pens, paths and fonts
     // of its own.
-    void play(QPainter& painter) const;
+    //
+    // On a PDF, a shaped run's glyphs are named by no letter or by others
+    // than its own (see dw_pdf_marked_run): `shaped` says how such a run is
+    // played there. As its outlines, with its letters set over them without
+    // ink; or as its glyphs, which the PDF keeps as text, between the two
+    // marks of dw_pdf_marked_run, for dw_pdf_merge to give that text the
+    // run's letters (marked_texts, in the same order).
+    enum class shaped_on_pdf { outlines, marked };
+    void play(QPainter& painter, shaped_on_pdf shaped = shaped_on_pdf::outlines) const;
+    // The letters of each run played between marks on a PDF, in the order
+    // they are played.
+    std::vector<QString> marked_texts() const;
 
     // Whether anything was drawn.
     bool empty() const;

@@ -1,6 +1,7 @@
 #include "dw_pdf_merge.h"
 
 #include "base/whole_write.h"
+#include "dw_pdf_marked_run.h"
 
 #include <QFileDevice>
 #include <QIODevice>
@@ -94,7 +95,7 @@ bool any_warnings(const std::vector<std::unique_ptr<QPDF>>& docs) {
 }  // namespace
 
 bool dw_pdf_merge(const std::vector<QByteArrayView>& parts, const std::vector<int>& order,
-                  QIODevice& out) {
+                  QIODevice& out, const std::vector<std::vector<QString>>& actual_texts) {
     if (parts.empty())
         return false;
     try {
@@ -129,6 +130,13 @@ bool dw_pdf_merge(const std::vector<QByteArrayView>& parts, const std::vector<in
         std::vector<size_t> cursor(docs.size(), 0);
         for (const int d : order)
             into.addPage(pages[size_t(d)][cursor[size_t(d)]++], false);
+        if (!actual_texts.empty()) {
+            if (actual_texts.size() != order.size())
+                return false;
+            std::vector<QPDFPageObjectHelper> joined_pages = into.getAllPages();
+            for (size_t p = 0; p < joined_pages.size(); ++p)
+                dw_pdf_give_actual_texts(joined_pages[p], actual_texts[p]);
+        }
 
         // Streams go over as they are, neither decoded nor compressed again.
         device_pipeline pipe(out);

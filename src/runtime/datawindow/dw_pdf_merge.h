@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QString>
 #include <vector>
 
 class QIODevice;
@@ -19,7 +20,12 @@ namespace tarnvik {
 // writes the file another way. false too when `order` does not use up each
 // document's pages, or `out` takes no more; what was written is then no
 // document. The documents' bytes must stay as they are until this returns.
+//
+// `actual_texts`, when given, holds for each page of the result the letters
+// of the runs played on it between marks (dw_pdf_marked_run), in their
+// order: each pair of marks becomes a span of that text. A single document
+// may be "joined" so.
 bool dw_pdf_merge(const std::vector<QByteArrayView>& parts, const std::vector<int>& order,
-                  QIODevice& out);
+                  QIODevice& out, const std::vector<std::vector<QString>>& actual_texts = {});
 
 }  // namespace tarnvik

@@ -18,10 +18,12 @@ constexpr size_t pages_ahead = 3;
 
 }  // namespace
 
-dw_pdf_writer::dw_pdf_writer(QIODevice& device, const QPageLayout& paper, const QString& title)
+dw_pdf_writer::dw_pdf_writer(QIODevice& device, const QPageLayout& paper, const QString& title,
+                             dw_page_record_shaped shaped)
     : page_size_(paper.paintRectPixels(resolution).size()) {
     try {
-        thread_ = std::thread([this, &device, paper, title] { write(device, paper, title); });
+        thread_ = std::thread(
+            [this, &device, paper, title, shaped] { write(device, paper, title, shaped); });
     } catch (const std::system_error& error) {
         // No thread to be had (the system's limit of them): the writer has
         // failed before its first page, which the job hears from add().
@@ -72,7 +74,8 @@ void dw_pdf_writer::cancel() {
 
 // The writing thread. The writer and its painter live and die here; the
 // pages arrive through the queue.
-void dw_pdf_writer::write(QIODevice& device, const QPageLayout& paper, const QString& title) {
+void dw_pdf_writer::write(QIODevice& device, const QPageLayout& paper, const QString& title,
+                          dw_page_record_shaped shaped) {
     bool ok = true;
     {
         QPdfWriter writer(&device);
@@ -96,7 +99,7 @@ void dw_pdf_writer::write(QIODevice& device, const QPageLayout& paper, const QSt
             ok = first || writer.newPage();
             if (ok) {
                 painter.save();
-                page->play(painter);
+                page->play(painter, shaped);
                 painter.restore();
                 // The PDF engine tells a cut write only of a QFile: a device
                 // that remembers one is asked after each page (the one

@@ -10,11 +10,13 @@
 #include <thread>
 #include <vector>
 
+#include "dw_page_record.h"
+
 class QIODevice;
 
 namespace tarnvik {
 
-class dw_page_record;
+using dw_page_record_shaped = dw_page_record::shaped_on_pdf;
 
 // Writes a PDF document of recorded pages on a thread of its own, while the
 // caller records the pages that follow. Writing a page (compressing above
@@ -30,8 +32,10 @@ public:
     static constexpr int resolution = 1200;
 
     // Starts the document on `device`, open for writing, each page the size
-    // and orientation of `paper`, titled `title` unless that is empty.
-    dw_pdf_writer(QIODevice& device, const QPageLayout& paper, const QString& title);
+    // and orientation of `paper`, titled `title` unless that is empty. Each
+    // page's shaped runs are played as `shaped` says (dw_page_record::play).
+    dw_pdf_writer(QIODevice& device, const QPageLayout& paper, const QString& title,
+                  dw_page_record_shaped shaped);
     // Cancels whatever is still to be written.
     ~dw_pdf_writer();
     dw_pdf_writer(const dw_pdf_writer&) = delete;
@@ -55,7 +59,8 @@ public:
     void cancel();
 
 private:
-    void write(QIODevice& device, const QPageLayout& paper, const QString& title);
+    void write(QIODevice& device, const QPageLayout& paper, const QString& title,
+               dw_page_record_shaped shaped);
 
     QSize page_size_;
     std::mutex mutex_;

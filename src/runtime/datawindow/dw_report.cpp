@@ -599,9 +599,16 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
         // parts on its own disk leave no room for is written again by one
         // writer, once they are gone, so that a document that fits on the
         // disk is written.
+        //
+        // A job of a few pages has one writer, writing into one temporary
+        // file too, which is "joined" alone: the join is where the shaped runs
+        // of text, played between marks, are given their letters (see
+        // dw_pdf_marked_run). One writer that writes the file itself plays
+        // them as outlines instead, their letters set over them.
         constexpr int pages_per_turn = 4;
         std::vector<std::unique_ptr<QFileDevice>> parts;
-        for (int w = 0; w < 2 && !again && count > pages_per_turn; ++w) {
+        const int part_count = count > pages_per_turn ? 2 : 1;
+        for (int w = 0; w < part_count && !again; ++w) {
             parts.push_back(open_part());
             if (!parts.back()) {
                 parts.clear();
@@ -609,11 +616,15 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
             }
         }
         const int writers = parts.empty() ? 1 : int(parts.size());
+        const dw_page_record_shaped shaped =
+            parts.empty() ? dw_page_record_shaped::outlines : dw_page_record_shaped::marked;
         std::vector<std::unique_ptr<dw_pdf_writer>> writer;
         for (int w = 0; w < writers; ++w) {
             QIODevice& device = parts.empty() ? static_cast<QIODevice&>(out) : *parts[size_t(w)];
-            writer.push_back(std::make_unique<dw_pdf_writer>(device, paper, title));
+            writer.push_back(std::make_unique<dw_pdf_writer>(device, paper, title, shaped));
         }
+        // The letters of each page's marked runs, page by page of the job.
+        std::vector<std::vector<QString>> actual_texts;
         const double scale = dw_pdf_writer::resolution / 96.0;
         std::vector<int> order;  // the writer of each page
         order.reserve(size_t(count));
@@ -633,6 +644,8 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
             if (!writer[size_t(w)]->add(record))
                 return -1;
             order.push_back(w);
+            if (shaped == dw_page_record_shaped::marked)
+                actual_texts.push_back(record->marked_texts());
             const int done = int(order.size());
             // The last page is told once the writers are done, so that the
             // wait for them comes before the interface turns for the last
@@ -645,7 +658,7 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
             }
             return page_told(progress, done, count, again);
         });
-        // A failure of two writers is one of their temporary files: `out` is
+        // A failure of writers into temporary files is one of theirs: `out` is
         // not written until they are joined.
         if (result != 1) {
             for (const auto& each : writer) {
@@ -660,10 +673,10 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
             });
             if (too_large && why.isEmpty())
                 why = qt_error_string(EFBIG);
-            with_one_writer = result == -1 && writers > 1 && !too_large;
+            with_one_writer = result == -1 && !parts.empty() && !too_large;
             return false;
         }
-        if (writers > 1) {
+        if (!parts.empty()) {
             std::vector<QByteArrayView> documents;
             for (const auto& part : parts) {
                 const uchar* bytes = flush_whole(*part) ? part->map(0, part->size()) : nullptr;
@@ -676,7 +689,7 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
             // telling the last page, which turns the event loop, so the
             // interface stays drawn. Nothing is left to cancel by then.
             if (written) {
-                const auto join = [&] { return dw_pdf_merge(documents, order, out); };
+                const auto join = [&] { return dw_pdf_merge(documents, order, out, actual_texts); };
                 std::future<bool> joined;
                 try {
                     joined = std::async(std::launch::async, join);

@@ -1,4 +1,5 @@
 #include "runtime/datawindow/dw_pdf_merge.h"
+#include "runtime/datawindow/dw_pdf_marked_run.h"
 
 #include "support/pdf_tools.h"
 
@@ -73,13 +74,45 @@ std::vector<QByteArray> hand_objects(const QByteArray& text = "Hand made") {
     };
 }
 
+// A document as QPdfWriter writes it, a page for each list of runs: each run
+// drawn on a line of its own, "=" before a run drawn between marks.
+QByteArray written_marked(const std::vector<QStringList>& pages) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    QPainter painter(&writer);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(14);
+    painter.setFont(font);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        if (p > 0)
+            writer.newPage();
+        int y = 1500;
+        for (QString run : pages[p]) {
+            const bool marked = run.startsWith(u'=');
+            if (marked) {
+                run.remove(0, 1);
+                dw_pdf_mark_run(painter, dw_pdf_marked_run::begin);
+            }
+            painter.drawText(QPointF(600, y), run);
+            if (marked)
+                dw_pdf_mark_run(painter, dw_pdf_marked_run::end);
+            y += 400;
+        }
+    }
+    painter.end();
+    return bytes;
+}
+
 std::optional<QByteArray> merged(const std::vector<QByteArray>& parts,
-                                 const std::vector<int>& order) {
+                                 const std::vector<int>& order,
+                                 const std::vector<std::vector<QString>>& actual_texts = {}) {
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
     std::vector<QByteArrayView> views(parts.begin(), parts.end());
-    if (!dw_pdf_merge(views, order, buffer))
+    if (!dw_pdf_merge(views, order, buffer, actual_texts))
         return std::nullopt;
     return out;
 }
@@ -154,6 +187,52 @@ TEST(dw_pdf_merge, joins_the_pages_of_documents_in_the_order_given) {
         EXPECT_EQ(test::pdf_page_texts(path), c.pages);
         EXPECT_EQ(title_of(path).toStdString(), c.title.toStdString());
     }
+}
+
+// A run drawn between marks reads as the letters given for it, in every page
+// of every part, each page's in turn; what is drawn outside the marks reads
+// as drawn, and the document stays sound.
+TEST(dw_pdf_merge, gives_each_marked_run_its_letters) {
+    if (readers_missing())
+        GTEST_SKIP() << "needs pdftotext, pdfinfo and qpdf";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray first = written_marked(
+        {{"Plain one", "=Drawn AA", "Plain two", "=Drawn BB"}, {"=Drawn CC", "Plain three"}});
+    const QByteArray second = written_marked({{"Plain four", "=Drawn DD"}});
+    // Adlam lies past the first 65,536 letters, N'Ko is written right to
+    // left, Thai's marks are glyphs no character map names.
+    const QString adlam = QStringLiteral(u"𞤀𞤣𞤤𞤢𞤥");
+    const QString nko = QStringLiteral(u"ߒߞߏ");
+    const QString thai = QStringLiteral(u"ที่นี่");
+    const QString latin = QStringLiteral("Read");
+    const auto out = merged({first, second}, {0, 1, 0}, {{adlam, nko}, {latin}, {thai}});
+    ASSERT_TRUE(out);
+    const QString path = saved(dir, QStringLiteral("marked.pdf"), *out);
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_TRUE(test::qpdf_accepts(path));
+    const auto pages = test::pdf_page_texts(path);
+    ASSERT_TRUE(pages);
+    ASSERT_EQ(pages->size(), 3);
+    const std::vector<QStringList> expected = {
+        {QStringLiteral("Plain one"), adlam, QStringLiteral("Plain two"), nko},
+        {QStringLiteral("Plain four"), latin},
+        {thai, QStringLiteral("Plain three")},
+    };
+    for (size_t p = 0; p < expected.size(); ++p) {
+        SCOPED_TRACE(p);
+        const QString text = pages->at(qsizetype(p));
+        for (const QString& word : expected[p])
+            EXPECT_TRUE(text.contains(word)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Drawn"))) << text.toStdString();
+    }
+    // Without letters the runs read as drawn.
+    const auto plain = merged({first}, {0, 0});
+    ASSERT_TRUE(plain);
+    const QString plain_path = saved(dir, QStringLiteral("plain.pdf"), *plain);
+    const auto plain_pages = test::pdf_page_texts(plain_path);
+    ASSERT_TRUE(plain_pages);
+    EXPECT_TRUE(plain_pages->join(u' ').contains(QStringLiteral("Drawn AA")));
 }
 
 // Damaged or crafted documents, and an order that does not fit the pages,
