@@ -142,6 +142,31 @@ QPoint best_place(const QImage& screen, const QRect& screen_cell, const QImage& 
     return best;
 }
 
+// How far a page stands from where `list_at` puts the list on it, up to 3
+// pixels either way: where the list's cells `cells`, in the list's viewport
+// at `viewport_at` on the screen, together differ least from the screen. One
+// cell alone may fit equally well a pixel or two higher or lower: its ink on
+// white paper, softened by poppler, reads thicker than on a shaded row of the
+// screen.
+QPoint page_shift(const QImage& screen, QPoint viewport_at, std::span<const QRect> cells,
+                  const QImage& paper, QPoint list_at) {
+    QPoint best;
+    int64_t least = std::numeric_limits<int64_t>::max();
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+            const QPoint shift(dx, dy);
+            int64_t differ = 0;
+            for (const QRect& cell : cells)
+                differ += differing_ink(screen, cell.translated(viewport_at), paper,
+                                        list_at + shift + cell.topLeft());
+            if (differ < least) {
+                least = differ;
+                best = shift;
+            }
+        }
+    return best;
+}
+
 // Where a point of `sheet` is on the page File > Print makes of it, in
 // pixels at the sheet's dots per inch from the paper's top left corner: the
 // sheet's top left corner stands a thousandth of an inch inside the
@@ -452,12 +477,14 @@ TEST_F(paper_text_order_test, each_way_to_paper_holds_every_word_of_every_script
     each_way_to_paper(*sheet, modify, out, ways);
     if (HasFatalFailure())
         return;
-    const QRect latin = cell_on_screen(1);
+    // Each way's page is placed where all its cells together fit the screen
+    // best, so that the softened ink of one row does not move the whole page.
+    std::vector<QRect> cells;
+    for (int32_t row = 1; row <= list.RowCount(); ++row)
+        cells.push_back(cell_on_screen(row));
     for (const way& w : ways) {
         SCOPED_TRACE(w.what);
-        const QPoint shift =
-            best_place(screen, latin.translated(viewport_at), w.page, w.list_at + latin.topLeft()) -
-            (w.list_at + latin.topLeft());
+        const QPoint shift = page_shift(screen, viewport_at, cells, w.page, w.list_at);
         QString text;
         if (!w.pdf.isEmpty()) {
             const auto pages = test::pdf_page_texts(w.pdf);
@@ -469,15 +496,10 @@ TEST_F(paper_text_order_test, each_way_to_paper_holds_every_word_of_every_script
         for (int32_t row = 1; row <= list.RowCount(); ++row) {
             const script_row& c = rows[row - 1];
             SCOPED_TRACE(c.what);
-            const QRect cell = cell_on_screen(row);
+            const QRect cell = cells[size_t(row - 1)];
             const int differ = differing_ink(screen, cell.translated(viewport_at), w.page,
                                              w.list_at + shift + cell.topLeft());
-            // The preview's PDF sets the rows below the first two scripts
-            // lower than the screen and the preview show them (by a few
-            // pixels, shaped or not): its words are compared.
-            if (std::string_view(w.what) != "the preview's PDF") {
-                EXPECT_LE(differ, c.tolerance) << "pixels of ink differ from the screen";
-            }
+            EXPECT_LE(differ, c.tolerance) << "pixels of ink differ from the screen";
             if (w.pdf.isEmpty())
                 continue;
             const QStringList words = c.comment.split(u' ');
