@@ -5,6 +5,7 @@
 #include "core/s_libentry.h"
 #include "runtime/datawindow/dw_control.h"
 #include "runtime/screen_text_direction.h"
+#include "support/image_compare.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -64,15 +65,7 @@ struct shaped_list {
     }
 };
 
-int differing_pixels(const QImage& a, const QImage& b) {
-    if (a.size() != b.size())
-        return -1;
-    int differ = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            differ += a.pixel(x, y) != b.pixel(x, y);
-    return differ;
-}
+using test::differing_pixels;
 
 // The first and last columns of `cell` that hold a letter's ink; -1 for none.
 std::pair<int, int> ink_extent(const QImage& image, const QRect& cell) {

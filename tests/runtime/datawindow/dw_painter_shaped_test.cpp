@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "runtime/datawindow/dw_painter.h"
+#include "support/image_compare.h"
 
 namespace tarnvik {
 
@@ -77,15 +78,7 @@ QImage cell_picture(const std::function<void(QPainter&, const QRectF&)>& paint,
     return image;
 }
 
-int differing_pixels(const QImage& a, const QImage& b) {
-    if (a.size() != b.size())
-        return -1;
-    int differ = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            differ += a.pixel(x, y) != b.pixel(x, y);
-    return differ;
-}
+using test::differing_pixels;
 
 int inked_pixels(const QImage& image) {
     int ink = 0;

@@ -24,6 +24,7 @@
 
 #include "runtime/datawindow/dw_page_record.h"
 #include "runtime/datawindow/dw_painter.h"
+#include "support/image_compare.h"
 #include "support/pdf_tools.h"
 
 namespace tarnvik {
@@ -445,15 +446,7 @@ QImage drawn(const std::function<void(QPainter&, const QRect&)>& draw) {
     return image;
 }
 
-int differing_pixels(const QImage& a, const QImage& b) {
-    if (a.size() != b.size())
-        return -1;
-    int differ = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            differ += a.pixel(x, y) != b.pixel(x, y);
-    return differ;
-}
+using test::differing_pixels;
 
 QFont list_font() {
     QFont font(QStringLiteral("DejaVu Sans"));
