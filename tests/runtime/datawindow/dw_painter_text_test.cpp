@@ -515,11 +515,10 @@ TEST(dw_draw_text, an_italic_last_letter_s_stroke_stops_at_its_cell) {
     // stroke passes it.
     for (const char* text : {"of", "min elf"}) {
         SCOPED_TRACE(text);
-        for (const auto& [align, direction] :
-             {std::pair{int(Qt::AlignLeft), Qt::LeftToRight},
-              std::pair{int(Qt::AlignRight), Qt::LeftToRight},
-              std::pair{int(Qt::AlignLeft), Qt::RightToLeft},
-              std::pair{int(Qt::AlignRight), Qt::RightToLeft}}) {
+        for (const auto& [align, direction] : {std::pair{int(Qt::AlignLeft), Qt::LeftToRight},
+                                               std::pair{int(Qt::AlignRight), Qt::LeftToRight},
+                                               std::pair{int(Qt::AlignLeft), Qt::RightToLeft},
+                                               std::pair{int(Qt::AlignRight), Qt::RightToLeft}}) {
             SCOPED_TRACE(align == Qt::AlignLeft ? "aligned left" : "aligned right");
             SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
             QImage image(500, 100, QImage::Format_RGB32);
