@@ -18,6 +18,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -512,5 +513,52 @@ TEST_F(paper_text_order_test, each_way_to_paper_holds_every_word_of_every_script
                 << text.toStdString();
         }
     }
+}
+
+// The list's own Save As shades its rows as the screen does, the band right
+// of the last column too: every other row grey, the current row a step
+// darker, the others paper white, never black.
+TEST_F(paper_text_order_test,
+       the_lists_save_as_shades_each_row_right_of_its_last_column_as_the_screen_does) {
+    if (!test::has_program(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "pdftoppm is not installed";
+    const std::vector<QString> comments = {QStringLiteral("one"), QStringLiteral("two"),
+                                           QStringLiteral("three"), QStringLiteral("four"),
+                                           QStringLiteral("five")};
+    w_s_library_dump* sheet = nullptr;
+    QString modify;
+    open_comments(comments, 300, sheet, modify);
+    if (HasFatalFailure())
+        return;
+    if (sheet->logicalDpiX() != 96 || sheet->logicalDpiY() != 96)
+        GTEST_SKIP() << "the pages are compared with a screen of 96 dpi";
+    udw_pbl_dump& list = *sheet->dw_lib_blocks;
+    const QImage screen = sheet->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint viewport_at = list.viewport()->mapTo(sheet, QPoint(0, 0));
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString pdf = out.filePath(QStringLiteral("save_as.pdf"));
+    ASSERT_EQ(list.SaveAs(pdf, dw_save_type::pdf), 1);
+    const auto page = test::pdf_page_image(pdf, 1, 96);
+    ASSERT_TRUE(page.has_value());
+    // A report's page holds the list's header and rows from the top left
+    // corner inside its margins.
+    const QPoint list_at =
+        (dw_report(list.store()).page_layout().paintRect(QPageLayout::Point).topLeft() *
+         (96.0 / 72.0))
+            .toPoint();
+    std::set<QRgb> shades;
+    for (int32_t row = 1; row <= list.RowCount(); ++row) {
+        SCOPED_TRACE(row);
+        const QRect cell = list.painted_rect(QStringLiteral("comment"), row);
+        // Half way down the row, 100 pixels right of the column: the band.
+        const QPoint at(cell.right() + 100, cell.center().y());
+        const QRgb on_screen = screen.pixel(viewport_at + at);
+        shades.insert(on_screen);
+        EXPECT_EQ(QColor(page->pixel(list_at + at)).name().toStdString(),
+                  QColor(on_screen).name().toStdString());
+    }
+    // The screen shows more than one shade there: the rows alternate.
+    EXPECT_GE(shades.size(), 2u);
 }
 }  // namespace tarnvik

@@ -364,7 +364,12 @@ void dw_report::paint_band(QPainter& painter, dw_painter& objects, const layout&
                                               : l.summary;
     if (!b || height <= 0)
         return;
-    const QColor background = paper_color(b->properties.value(u"color"), QColor());
+    // A colour driven by an expression (the grid look's shade of every other
+    // row) is evaluated for the band's row, as the screen evaluates it: its
+    // default alone would paint every row in one colour, black for "0".
+    const QColor background = paper_color(
+        store_.property_value(QStringLiteral("datawindow"), band + QStringLiteral(".color"), row),
+        QColor());
     if (background.isValid() && background != Qt::white)
         painter.fillRect(QRectF(l.left, top, l.page.width() - l.left - l.right, height),
                          background);

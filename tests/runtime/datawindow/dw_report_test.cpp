@@ -1199,3 +1199,40 @@ TEST(dw_report, places_and_fonts_driven_by_expressions_follow_each_row) {
         EXPECT_EQ(p.weight, same.weight);
     }
 }
+
+// A band colour driven by an expression, as the grid look shades every other
+// row ("0<TAB>if(...)"), is the expression's colour for each row on paper, as
+// on the screen: the band right of the last column is grey on odd rows and
+// paper white on even ones, never its default "0" (black).
+TEST(dw_report, a_band_colour_driven_by_an_expression_follows_each_row_on_paper) {
+    if (!test::has_program(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "pdftoppm absent";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    dw_store store;
+    ASSERT_EQ(store.Create(list_syntax()), 1);
+    fill(store, 6);
+    // 14211288 is RGB(216, 216, 216), 16777215 white.
+    ASSERT_EQ(
+        s(store.Modify("DataWindow.Detail.Color='0\tif (Mod(GetRow(),2)=1,14211288,16777215)'")),
+        "");
+    dw_report_provider provider(store);
+    const dw_view_link link = store.set_view_provider(provider);
+    const QString file = dir.filePath(QStringLiteral("shaded.pdf"));
+    ASSERT_EQ(store.SaveAs(file, dw_save_type::pdf), 1);
+    const std::optional<QImage> page = test::pdf_page_image(file, 1, 96);
+    ASSERT_TRUE(page.has_value());
+    // At 96 dpi the rows start 24 + 18 px from the top, 17 px each; the
+    // columns end 620 units (under 200 px) from the left margin, and the
+    // right margin is 110 units (under 40 px) of the page's 794.
+    const int x = 600;
+    for (int row = 1; row <= 6; ++row) {
+        SCOPED_TRACE(row);
+        const int y = 42 + 17 * (row - 1) + 8;
+        const QRgb expected = row % 2 == 1 ? qRgb(216, 216, 216) : qRgb(255, 255, 255);
+        EXPECT_EQ(QColor(page->pixel(x, y)).name().toStdString(),
+                  QColor(expected).name().toStdString());
+    }
+    // Below the last row the paper is bare.
+    EXPECT_EQ(page->pixel(x, 42 + 17 * 6 + 20), qRgb(255, 255, 255));
+}
