@@ -557,11 +557,6 @@ void dw_draw_text(QPainter& p, const QRectF& box, int align, const QString& text
 }
 
 void dw_draw_text(QPainter& p, const QRectF& box, const QRectF& room, int align,
-                  const QString& text) {
-    dw_draw_text(p, box, room, align, text, nullptr);
-}
-
-void dw_draw_text(QPainter& p, const QRectF& box, const QRectF& room, int align,
                   const QString& text, dw_shaped_layouts* layouts) {
     if (text.isEmpty())
         return;

@@ -136,13 +136,11 @@ private:
 // and last glyphs, as it stands, and its letters' height) can pass its box.
 void dw_draw_text(QPainter& p, const QRectF& box, int align, const QString& text);
 // The same, the text placed by `align` in `box` and cut at the edges of
-// `room`, a rectangle around the box whose margin the letters' ink may take.
+// `room`, a rectangle around the box whose margin the letters' ink may take;
+// a shaped text's layout taken from `layouts` (and kept there) when it holds
+// one for the text as the painter draws it.
 void dw_draw_text(QPainter& p, const QRectF& box, const QRectF& room, int align,
-                  const QString& text);
-// The same, a shaped text's layout taken from `layouts` (and kept there) when
-// it holds one for the text as the painter draws it.
-void dw_draw_text(QPainter& p, const QRectF& box, const QRectF& room, int align,
-                  const QString& text, dw_shaped_layouts* layouts);
+                  const QString& text, dw_shaped_layouts* layouts = nullptr);
 
 // A property of an object for a row: a constant as it stands, an expression
 // evaluated by the store (an object without a name: the default before the

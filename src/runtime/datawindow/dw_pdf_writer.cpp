@@ -19,7 +19,7 @@ constexpr size_t pages_ahead = 3;
 }  // namespace
 
 dw_pdf_writer::dw_pdf_writer(QIODevice& device, const QPageLayout& paper, const QString& title,
-                             dw_page_record_shaped shaped)
+                             dw_page_record::shaped_on_pdf shaped)
     : page_size_(paper.paintRectPixels(resolution).size()) {
     try {
         thread_ = std::thread(
@@ -75,7 +75,7 @@ void dw_pdf_writer::cancel() {
 // The writing thread. The writer and its painter live and die here; the
 // pages arrive through the queue.
 void dw_pdf_writer::write(QIODevice& device, const QPageLayout& paper, const QString& title,
-                          dw_page_record_shaped shaped) {
+                          dw_page_record::shaped_on_pdf shaped) {
     bool ok = true;
     {
         QPdfWriter writer(&device);

@@ -16,8 +16,6 @@ class QIODevice;
 
 namespace tarnvik {
 
-using dw_page_record_shaped = dw_page_record::shaped_on_pdf;
-
 // Writes a PDF document of recorded pages on a thread of its own, while the
 // caller records the pages that follow. Writing a page (compressing above
 // all) takes longer than painting it, so a caller may keep two busy, each
@@ -35,7 +33,7 @@ public:
     // and orientation of `paper`, titled `title` unless that is empty. Each
     // page's shaped runs are played as `shaped` says (dw_page_record::play).
     dw_pdf_writer(QIODevice& device, const QPageLayout& paper, const QString& title,
-                  dw_page_record_shaped shaped);
+                  dw_page_record::shaped_on_pdf shaped);
     // Cancels whatever is still to be written.
     ~dw_pdf_writer();
     dw_pdf_writer(const dw_pdf_writer&) = delete;
@@ -60,7 +58,7 @@ public:
 
 private:
     void write(QIODevice& device, const QPageLayout& paper, const QString& title,
-               dw_page_record_shaped shaped);
+               dw_page_record::shaped_on_pdf shaped);
 
     QSize page_size_;
     std::mutex mutex_;

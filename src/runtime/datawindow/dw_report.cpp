@@ -621,8 +621,9 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
             }
         }
         const int writers = parts.empty() ? 1 : int(parts.size());
-        const dw_page_record_shaped shaped =
-            parts.empty() ? dw_page_record_shaped::outlines : dw_page_record_shaped::marked;
+        const dw_page_record::shaped_on_pdf shaped = parts.empty()
+                                                         ? dw_page_record::shaped_on_pdf::outlines
+                                                         : dw_page_record::shaped_on_pdf::marked;
         std::vector<std::unique_ptr<dw_pdf_writer>> writer;
         for (int w = 0; w < writers; ++w) {
             QIODevice& device = parts.empty() ? static_cast<QIODevice&>(out) : *parts[size_t(w)];
@@ -649,7 +650,7 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
             if (!writer[size_t(w)]->add(record))
                 return -1;
             order.push_back(w);
-            if (shaped == dw_page_record_shaped::marked)
+            if (shaped == dw_page_record::shaped_on_pdf::marked)
                 actual_texts.push_back(record->marked_texts());
             const int done = int(order.size());
             // The last page is told once the writers are done, so that the

@@ -41,7 +41,8 @@ std::shared_ptr<const dw_page_record> noise_page(const dw_pdf_writer& writer) {
 whole_file write_noise_pdf(const QString& path) {
     const QPageLayout paper(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
     return write_file_whole(path, [&paper](QFileDevice& file) {
-        dw_pdf_writer writer(file, paper, QStringLiteral("Noise"), dw_page_record_shaped::marked);
+        dw_pdf_writer writer(file, paper, QStringLiteral("Noise"),
+                             dw_page_record::shaped_on_pdf::marked);
         return writer.add(noise_page(writer)) && writer.finish();
     });
 }
