@@ -442,6 +442,8 @@ bool walk_nodes(int16_t file, int64_t root, Visit&& visit, const damage_note& no
             return 0;
         return byte_view(tag).u32(0).value_or(0);
     };
+    // What stands off the node tree is named on the library's grid.
+    const int64_t grid = note.origin >= 0 ? note.origin : root;
     while (!pending.empty()) {
         const link next = pending.back();
         if (next.to == 0) {
@@ -469,8 +471,7 @@ bool walk_nodes(int16_t file, int64_t root, Visit&& visit, const damage_note& no
         if (next.to > size - format::node_size) {
             // The file's end cuts what stands there: a node block, or what
             // is no node block (the trailer, the last data block), named.
-            const damage_kind met = block_met(next.to, note.origin >= 0 ? note.origin : root,
-                                              [&](int64_t offset) { return tag_in(offset); });
+            const damage_kind met = block_met(next.to, grid, tag_in);
             note(met == damage_kind::node_met || met == damage_kind::bad_tag
                      ? damage_kind::unreadable_block
                      : met,
@@ -492,9 +493,7 @@ bool walk_nodes(int16_t file, int64_t root, Visit&& visit, const damage_note& no
         const byte_view node(block);
         if (!node.has_tag(0, format::node_tag)) {
             // Named by what stands there, on the library's grid.
-            note(block_met(next.to, note.origin >= 0 ? note.origin : root,
-                           [&](int64_t offset) { return tag_in(offset); }),
-                 next.to);
+            note(block_met(next.to, grid, tag_in), next.to);
             continue;
         }
         ++visited;

@@ -398,37 +398,35 @@ int16_t n_pb_pblraw::of_entries_as_listed(const QString& as_filename,
         wanted.insert(
             {listed.s_objectname, static_cast<uint32_t>(listed.ul_offset), listed.l_size, time});
     }
+    // Where a record's name stands in it.
+    const int64_t name_at = format::entry_of(le_encoding != encoding::ansi).name();
     // A node's entries are read as the list reads them, so that every row it
     // shows, also one past its node's count, is found here.
-    walk_nodes(
-        file.number(), root,
-        [&](int64_t offset, const QByteArray& node_bytes) {
-            const byte_view node(node_bytes);
-            damage_.note(node_entry_damage(node, le_encoding, offset));
-            return read_node_entries(node, le_encoding, [&](const node_entry& entry) {
-                const bool listed =
-                    wanted.erase({entry.name, entry.first_block, entry.size, entry.time}) != 0;
-                // A size its chain cannot hold: the open tells it at the
-                // node block too (see node_entry_damage).
-                if (listed && listed_damage != nullptr &&
-                    entry_outgrows_its_chain(entry.first_block, entry.size, entry.comment_length,
-                                             le_encoding))
-                    listed_damage->note(damage_kind::size_without_chain, offset,
-                                        damage_walk::node_tree);
-                // A name as stored that is not the entry's whole name:
-                // an action would write or show the entry under it.
-                if (listed && listed_damage != nullptr &&
-                    !name_ends_at_its_length(
-                        node.slice(
-                            entry.at + format::entry_of(le_encoding != encoding::ansi).name(),
-                            entry.name_length),
-                        le_encoding))
-                    listed_damage->note(damage_kind::name_not_ended, offset,
-                                        damage_walk::node_tree);
-                return wanted.empty();
-            });
-        },
-        {&damage_, damage_walk::node_tree, ll_hdroffset});
+    walk_nodes(file.number(), root,
+               [&](int64_t offset, const QByteArray& node_bytes) {
+                   const byte_view node(node_bytes);
+                   damage_.note(node_entry_damage(node, le_encoding, offset));
+                   return read_node_entries(node, le_encoding, [&](const node_entry& entry) {
+                       const bool listed = wanted.erase({entry.name, entry.first_block, entry.size,
+                                                         entry.time}) != 0;
+                       if (listed && listed_damage != nullptr) {
+                           // A size its chain cannot hold: the open tells it at the
+                           // node block too (see node_entry_damage).
+                           if (entry_outgrows_its_chain(entry.first_block, entry.size,
+                                                        entry.comment_length, le_encoding))
+                               listed_damage->note(damage_kind::size_without_chain, offset,
+                                                   damage_walk::node_tree);
+                           // A name as stored that is not the entry's whole name:
+                           // an action would write or show the entry under it.
+                           if (!name_ends_at_its_length(
+                                   node.slice(entry.at + name_at, entry.name_length), le_encoding))
+                               listed_damage->note(damage_kind::name_not_ended, offset,
+                                                   damage_walk::node_tree);
+                       }
+                       return wanted.empty();
+                   });
+               },
+               {&damage_, damage_walk::node_tree, ll_hdroffset});
     return wanted.empty() ? 1 : 0;
 }
 

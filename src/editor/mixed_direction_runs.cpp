@@ -14,7 +14,6 @@
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QString>
 #include <QStyleHints>
 #include <QTextLayout>
@@ -757,11 +756,12 @@ bool mixed_direction_runs::mouse(QMouseEvent& event) {
 
 void mixed_direction_runs::follow_drag(QPoint point) {
     const long line = layouts_->line_at(point.y());
-    if (line < 0 || !layouts_->of(line))
+    const auto laid = line >= 0 ? layouts_->of(line) : nullptr;
+    if (!laid)
         return;
     // The component moves the caret by its own measure as it takes the
     // event; the caret goes where the line is drawn after that.
-    const long position = position_at(point);
+    const long position = layouts_->position_at(line, *laid, point.x());
     QMetaObject::invokeMethod(
         this,
         [this, position] {
