@@ -15,21 +15,19 @@
 // reads' longest stretches, and the questions one read asks.
 #pragma once
 
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QFile>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "child_output.h"
 
 namespace tarnvik::bench {
 
@@ -75,39 +73,6 @@ inline int print_ask_stretches(const std::function<bool(const std::function<bool
         return 1;
     std::printf("%.3f %lld\n", stretches.longest_ms(), static_cast<long long>(stretches.asks()));
     return 0;
-}
-
-// What a fresh copy of this program, started with `args`, printed on its
-// standard output; empty when it failed.
-inline std::string output_of_child(const std::vector<QByteArray>& args) {
-    int pipe_ends[2];
-    if (::pipe(pipe_ends) != 0)
-        return {};
-    const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
-    std::vector<char*> argv{const_cast<char*>(self.constData())};
-    for (const QByteArray& arg : args)
-        argv.push_back(const_cast<char*>(arg.constData()));
-    argv.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(pipe_ends[1], STDOUT_FILENO);
-        ::close(pipe_ends[0]);
-        ::close(pipe_ends[1]);
-        ::execv(self.constData(), argv.data());
-        ::_exit(127);
-    }
-    ::close(pipe_ends[1]);
-    std::string text;
-    char chunk[256];
-    ssize_t got = 0;
-    while (child > 0 && (got = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0)
-        text.append(chunk, static_cast<std::size_t>(got));
-    ::close(pipe_ends[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return {};
-    return text;
 }
 
 // Per iteration one read in a fresh copy of this program started with

@@ -199,11 +199,9 @@ void BM_filemon_wide_ranges(benchmark::State& state) {
 }
 
 void BM_filemon_lookup_1GiB(benchmark::State& state) {
-    const bench::written_library* lib = bench::large_library();
-    if (!lib) {
-        state.SkipWithError("under 2 GiB free on the disk, or the library could not be written");
+    const bench::written_library* lib = bench::large_library_or_skip(state);
+    if (!lib)
         return;
-    }
     QString owners;
     for (auto _ : state) {
         state.PauseTiming();

@@ -117,13 +117,20 @@ inline double xref_arrays_kib(const unv_library& library) {
     return double(bytes) / 1024.0;
 }
 
+// The 1 GiB library for a benchmark, or null with the benchmark skipped and
+// told why.
+inline const written_library* large_library_or_skip(benchmark::State& state) {
+    const written_library* lib = large_library();
+    if (!lib)
+        state.SkipWithError("under 2 GiB free on the disk, or the library could not be written");
+    return lib;
+}
+
 // The whole file in 1 MiB reads, as the cross-reference reads it, unparsed.
 inline void BM_read_1GiB(benchmark::State& state) {
-    const written_library* lib = large_library();
-    if (!lib) {
-        state.SkipWithError("under 2 GiB free on the disk, or the library could not be written");
+    const written_library* lib = large_library_or_skip(state);
+    if (!lib)
         return;
-    }
     QFile file(lib->path);
     if (!file.open(QIODevice::ReadOnly)) {
         state.SkipWithError("the library could not be opened");
@@ -141,11 +148,9 @@ inline void BM_read_1GiB(benchmark::State& state) {
 
 // The block cross-reference of the 1 GiB library.
 inline void BM_xref_1GiB(benchmark::State& state) {
-    const written_library* lib = large_library();
-    if (!lib) {
-        state.SkipWithError("under 2 GiB free on the disk, or the library could not be written");
+    const written_library* lib = large_library_or_skip(state);
+    if (!lib)
         return;
-    }
     unv_library library;
     library.uf_set_filename(lib->path);
     for (auto _ : state) {

@@ -38,6 +38,7 @@ using bench::BM_object_list_bytes;
 using bench::BM_read_1GiB;
 using bench::BM_xref_1GiB;
 using bench::large_library;
+using bench::large_library_or_skip;
 using bench::measure_object_list;
 using bench::peak_kib_in_child;
 using bench::unicode_library;
@@ -65,11 +66,9 @@ void BM_object_list_peak_memory(benchmark::State& state) {
 // --- the 1 GiB library
 
 void BM_xnod_1GiB(benchmark::State& state) {
-    const written_library* lib = large_library();
-    if (!lib) {
-        state.SkipWithError("under 2 GiB free on the disk, or the library could not be written");
+    const written_library* lib = large_library_or_skip(state);
+    if (!lib)
         return;
-    }
     unv_library library;
     library.uf_set_filename(lib->path);
     for (auto _ : state) {

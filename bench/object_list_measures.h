@@ -5,19 +5,18 @@
 // freed earlier is used again.
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "child_output.h"
 #include "core/unv_library.h"
 #include "synthetic_library.h"
 
@@ -43,29 +42,10 @@ inline void BM_object_list(benchmark::State& state) {
 // as its first number: the growth in KiB the child measured. -1 when the
 // measurement failed.
 inline long peak_kib_in_child(const char* flag, const QString& path) {
-    int pipe_ends[2];
-    if (::pipe(pipe_ends) != 0)
+    const std::string text = output_of_child({QByteArray(flag), QFile::encodeName(path)});
+    if (text.empty())
         return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(pipe_ends[1], STDOUT_FILENO);
-        ::close(pipe_ends[0]);
-        ::close(pipe_ends[1]);
-        const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
-        const QByteArray file = QFile::encodeName(path);
-        ::execl(self.constData(), self.constData(), flag, file.constData(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(pipe_ends[1]);
-    char text[64] = {};
-    const ssize_t got = child > 0 ? ::read(pipe_ends[0], text, sizeof text - 1) : -1;
-    ::close(pipe_ends[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0 || got <= 0)
-        return -1;
-    return std::strtol(text, nullptr, 10);
+    return std::strtol(text.c_str(), nullptr, 10);
 }
 
 // A "VmRSS" or "VmHWM" line of /proc/self/status, in KiB; 0 when absent.

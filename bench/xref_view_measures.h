@@ -70,11 +70,9 @@ inline bool shows_names_and_sort(udw_pbl_xref& list) {
 inline w_s_library_xref* open_large_xref(benchmark::State& state, frame_program& p,
                                          w_s_library_dump*& library) {
     library = nullptr;
-    const written_library* lib = large_library();
-    if (!lib) {
-        state.SkipWithError("under 2 GiB free on the disk, or the library could not be written");
+    const written_library* lib = large_library_or_skip(state);
+    if (!lib)
         return nullptr;
-    }
     save_xref_sort(p, saved_xref_sort);
     library = open_library(p, lib->path);
     w_s_library_xref* sheet = library ? open_xref(p, *library) : nullptr;
@@ -155,11 +153,9 @@ inline void xref_view_take(benchmark::State& state, const QString& path) {
 // `peak_flag`: the flag with which this program, started again, measures the
 // view's peak memory (see block_views_bench.cpp); null for no such measure.
 inline void xref_view_open(benchmark::State& state, const char* peak_flag) {
-    const written_library* lib = large_library();
-    if (!lib) {
-        state.SkipWithError("under 2 GiB free on the disk, or the library could not be written");
+    const written_library* lib = large_library_or_skip(state);
+    if (!lib)
         return;
-    }
     frame_program& p = *the_program();
     w_s_library_dump* library = open_library(p, lib->path);
     if (library == nullptr) {

@@ -10,6 +10,7 @@
 
 #include "base/regular_file.h"
 #include "base/text_codec.h"
+#include "base/text_functions.h"
 #include "base/whole_write.h"
 
 namespace tarnvik {
@@ -219,16 +220,6 @@ std::optional<ini_document> read_document(const QString& path, QString* reason =
     return document;
 }
 
-QString trim_blanks(QStringView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text[end - 1] == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin).toString();
-}
-
 // The section named by a "[name]" line, or nothing for any other line.
 std::optional<QString> section_of(const QString& line) {
     const QString trimmed = line.trimmed();
@@ -289,7 +280,7 @@ std::optional<std::size_t> find_key(const std::vector<ini_line>& lines, std::siz
 // back once written, blanks around it dropped; the whole of it, in its own
 // letter case (a path changed only in case is a change).
 bool holds_already(QStringView held, const QString& value) {
-    return trim_blanks(held) == trim_blanks(value);
+    return trim(held) == trim(value);
 }
 
 bool has_line_break(const QString& text) {
@@ -309,7 +300,7 @@ std::optional<QString> ini_file::profile_value(const QString& section, const QSt
     if (!at)
         return std::nullopt;
     const QString& line = document->lines[*at].text;
-    return trim_blanks(QStringView(line).mid(line.indexOf(QLatin1Char('=')) + 1));
+    return trim(QStringView(line).mid(line.indexOf(QLatin1Char('=')) + 1));
 }
 
 bool ini_file::holds(const QString& section, const QString& key, const QString& value) const {

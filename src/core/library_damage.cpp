@@ -4,26 +4,29 @@ namespace tarnvik {
 
 namespace {
 
+// The kinds of damage where a walk met another kind of block than its own,
+// or the middle of one, each with what stands there: the block the message
+// names, whatever the walk.
+struct block_met_at {
+    damage_kind kind;
+    QStringView noun;
+};
+constexpr block_met_at blocks_met[] = {
+    {damage_kind::header_met, u"library header"},
+    {damage_kind::bitmap_met, u"free-block bitmap"},
+    {damage_kind::node_met, u"node block"},
+    {damage_kind::data_met, u"data block"},
+    {damage_kind::trailer_met, u"library trailer"},
+    {damage_kind::inside_node, u"middle of a node block"},
+    {damage_kind::inside_data, u"middle of a data block"},
+};
+
 // What stands at the offset where a walk wanted its own kind of block, or
 // empty for another kind of damage.
-QString block_met_noun(damage_kind kind) {
-    switch (kind) {
-        case damage_kind::header_met:
-            return QStringLiteral("library header");
-        case damage_kind::bitmap_met:
-            return QStringLiteral("free-block bitmap");
-        case damage_kind::node_met:
-            return QStringLiteral("node block");
-        case damage_kind::data_met:
-            return QStringLiteral("data block");
-        case damage_kind::trailer_met:
-            return QStringLiteral("library trailer");
-        case damage_kind::inside_node:
-            return QStringLiteral("middle of a node block");
-        case damage_kind::inside_data:
-            return QStringLiteral("middle of a data block");
-        default:
-            break;
+QStringView block_met_noun(damage_kind kind) {
+    for (const block_met_at& met : blocks_met) {
+        if (met.kind == kind)
+            return met.noun;
     }
     return {};
 }
@@ -31,8 +34,8 @@ QString block_met_noun(damage_kind kind) {
 // What the offset names, by walk: the block that holds the fault; for a
 // block of another kind, what is there.
 QString block_noun(const library_damage& damage) {
-    if (const QString met = block_met_noun(damage.kind); !met.isEmpty())
-        return met;
+    if (const QStringView met = block_met_noun(damage.kind); !met.isEmpty())
+        return met.toString();
     switch (damage.walk) {
         case damage_walk::location:
             // The locator follows the trailer's link to the header: a fault
@@ -66,6 +69,23 @@ QString what_was_met(damage_kind kind, damage_walk walk) {
         if (kind == damage_kind::chain_long)
             return QStringLiteral("takes the chain past the length the library header states");
     }
+    // A block of another kind is named by what is there: said is what the
+    // link wanted.
+    if (!block_met_noun(kind).isEmpty()) {
+        switch (walk) {
+            case damage_walk::location:
+                return QStringLiteral("is linked as the library header");
+            case damage_walk::node_tree:
+                return QStringLiteral("is linked as a node block");
+            case damage_walk::object_info:
+            case damage_walk::object_info_link:
+                return QStringLiteral("is linked as an object-info block");
+            case damage_walk::entry_chain:
+            case damage_walk::none:
+                break;
+        }
+        return QStringLiteral("is linked as a data block");
+    }
     switch (kind) {
         case damage_kind::loop:
             return QStringLiteral("links back to a block read before");
@@ -79,27 +99,6 @@ QString what_was_met(damage_kind kind, damage_walk walk) {
             return QStringLiteral("cannot be read whole");
         case damage_kind::bad_tag:
             return QStringLiteral("does not begin with its tag");
-        case damage_kind::header_met:
-        case damage_kind::bitmap_met:
-        case damage_kind::node_met:
-        case damage_kind::data_met:
-        case damage_kind::trailer_met:
-        case damage_kind::inside_node:
-        case damage_kind::inside_data:
-            // Named by what is there: said is what the link wanted.
-            switch (walk) {
-                case damage_walk::location:
-                    return QStringLiteral("is linked as the library header");
-                case damage_walk::node_tree:
-                    return QStringLiteral("is linked as a node block");
-                case damage_walk::object_info:
-                case damage_walk::object_info_link:
-                    return QStringLiteral("is linked as an object-info block");
-                case damage_walk::entry_chain:
-                case damage_walk::none:
-                    break;
-            }
-            return QStringLiteral("is linked as a data block");
         case damage_kind::entry_without_tag:
             return QStringLiteral("counts an entry that does not begin with its tag");
         case damage_kind::entries_end_early:
@@ -124,6 +123,7 @@ QString what_was_met(damage_kind kind, damage_walk walk) {
         case damage_kind::chain_long:
             return QStringLiteral("takes its entry's chain past the entry's size");
         case damage_kind::none:
+        default:  // the kinds of blocks_met, said above
             break;
     }
     return {};

@@ -30,42 +30,44 @@ library_damage node_entry_damage(const byte_view& node, encoding form, int64_t a
     const int64_t end = format::node_size - node.u16(format::node_space_left_at).value_or(0);
     library_damage damage;
     const auto note = [&](damage_kind kind) { damage.note(kind, at, damage_walk::node_tree); };
+    // Where the record behind the last one listed begins.
     qsizetype record = format::node_first_entry_at;
     int records = 0;
-    bool read_to_its_end = false;
-    for (;;) {
-        // The list ends at a position without the tag: a record the count
-        // names, or one before the stated end, is lost there. Records past
-        // both are none: the node's list ends where it should.
-        if (!node.has_tag(record, format::entry_tag)) {
-            if (records < count)
-                note(damage_kind::entry_without_tag);
-            else if (record < end)
-                note(damage_kind::entries_end_early);
-            read_to_its_end = true;
-            break;
-        }
-        const int16_t name_length = node.i16(record + layout.name_length()).value_or(0);
-        if (name_length < 1 || !node.contains(record + layout.name(), name_length)) {
+    // The reading stops at the record whose name cuts the list; otherwise it
+    // ends at a position without the tag.
+    const bool cut = read_node_entries<false>(node, form, [&](const node_entry& entry) {
+        const qsizetype name_at = entry.at + layout.name();
+        if (!name_lies_in_node(node, name_at, entry.name_length)) {
             note(damage_kind::bad_length);
-            break;
+            return true;
         }
         // Listed, with the name as stored; the records behind it are read
         // from where its stated length ends.
-        if (!name_ends_at_its_length(node.slice(record + layout.name(), name_length), form))
+        if (!name_ends_at_its_length(node.slice(name_at, entry.name_length), form))
             note(damage_kind::name_not_ended);
-        // Listed whole: the records behind it are read on.
-        if (entry_outgrows_its_chain(node.u32(record + layout.first_block).value_or(0),
-                                     node.i32(record + layout.size()).value_or(0),
-                                     node.i16(record + layout.comment_length()).value_or(0), form))
+        // Listed whole: the records behind it are read on. Its fields lie
+        // before its name, whole in the node.
+        if (entry_outgrows_its_chain(entry.first_block, entry.size, entry.comment_length, form))
             note(damage_kind::size_without_chain);
         ++records;
-        record += layout.name() + name_length;
+        record = name_at + entry.name_length;
+        return false;
+    });
+    // The list ends at a position without the tag: a record the count
+    // names, or one before the stated end, is lost there. Records past both
+    // are none: the node's list ends where it should.
+    if (!cut) {
+        if (records < count)
+            note(damage_kind::entry_without_tag);
+        else if (record < end)
+            note(damage_kind::entries_end_early);
+        // Records read whole past the stated end are listed: the node
+        // states its free bytes wrong.
+        if (record > end)
+            note(damage_kind::entries_past_free);
     }
-    // Records read whole past the stated end, or past the count, are listed:
-    // the node states its free bytes or its count wrong.
-    if (read_to_its_end && record > end)
-        note(damage_kind::entries_past_free);
+    // Records read whole past the count are listed: the node states its
+    // count wrong.
     if (records > count)
         note(damage_kind::count_short);
     return damage;

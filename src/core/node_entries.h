@@ -22,6 +22,13 @@ struct node_entry {
     QString name;  // empty for a name length below 1
 };
 
+// Whether a record's name, at `name_at` in the node, has a length of 1 or
+// more and lies whole in the node's bytes: only then does a next record
+// begin behind it.
+inline bool name_lies_in_node(const byte_view& node, qsizetype name_at, int16_t name_length) {
+    return name_length >= 1 && node.contains(name_at, name_length);
+}
+
 // The one reading of a node block's entry records, which the object list
 // shows and the check that listed entries are still there (see
 // n_pb_pblraw::of_entries_as_listed) compares with, so that every row the list
@@ -57,7 +64,7 @@ bool read_node_entries(const byte_view& node, encoding form, Visit&& visit) {
             entry.name = decode_text(node.slice(name_at, entry.name_length).bytes(), form);
         if (visit(std::as_const(entry)))
             return true;
-        if (entry.name_length < 1 || !node.contains(name_at, entry.name_length))
+        if (!name_lies_in_node(node, name_at, entry.name_length))
             break;
         at = name_at + entry.name_length;
     }

@@ -15,6 +15,7 @@
 #include "core/n_pb_pblraw.h"
 #include "core/node_entries.h"
 #include "core/object_info_header.h"
+#include "core/retold_progress.h"
 #include "core/unv_block_reader.h"
 #include "core/unv_entity.h"
 #include "core/unv_entity_w.h"
@@ -359,18 +360,13 @@ bool unv_library::uf_read_nodx(int16_t ai_filenum, int64_t al_offset,
     };
     // The records grow with the node blocks read, and ask as they move into
     // more room, told as the walk told last.
-    std::pair<int64_t, int64_t> told{0, 0};
-    const walk_progress walked = [&](int64_t done, int64_t total) {
-        told = {done, total};
-        return !progress || progress(done, total);
-    };
+    retold_progress walked(progress);
     bool stopped = false;
     const bool whole = walk_node_tree(
         ai_filenum, al_offset,
         [&](int64_t offset, const QByteArray& block) {
-            stopped = stopped || !room_for_one_more_while_still_wanted(istr_xnod_block, [&] {
-                          return walked(told.first, told.second);
-                      });
+            stopped = stopped || !room_for_one_more_while_still_wanted(
+                                     istr_xnod_block, [&] { return walked.again(); });
             if (stopped)
                 return;
             const byte_view node(block);
@@ -388,7 +384,7 @@ bool unv_library::uf_read_nodx(int16_t ai_filenum, int64_t al_offset,
             record.s_first_object = node_name(node, record.i_pos_first_object, form);
             istr_xnod_block.push_back(std::move(record));
         },
-        walked);
+        std::ref(walked));
     return whole && !stopped;
 }
 

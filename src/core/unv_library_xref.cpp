@@ -22,6 +22,7 @@
 #include "core/library_format.h"
 #include "core/library_walk.h"
 #include "core/node_entries.h"
+#include "core/retold_progress.h"
 #include "core/unv_entity.h"
 #include "core/unv_library.h"
 #include "core/unv_node.h"
@@ -377,11 +378,7 @@ bool unv_library::note_entry_chains(const std::vector<scanned_block>* scanned,
     // entries' tree takes most of a second, and asks for the Cancel as
     // every node walk does). The entries grow with the records read, and
     // ask as they move into more room, told as the walk told last.
-    std::pair<int64_t, int64_t> told{0, 0};
-    const walk_progress walked = [&](int64_t done, int64_t total) {
-        told = {done, total};
-        return !progress || progress(done, total);
-    };
+    retold_progress walked(progress);
     bool stopped = false;
     if (!walk_node_tree(
             file.number(), il_lib_offset + format::root_at(ib_unicode),
@@ -389,13 +386,13 @@ bool unv_library::note_entry_chains(const std::vector<scanned_block>* scanned,
                 if (scanned && !stopped)
                     read_node_entries(byte_view(block), form, [&](const node_entry& entry) {
                         stopped = !room_for_one_more_while_still_wanted(
-                            entries, [&] { return walked(told.first, told.second); });
+                            entries, [&] { return walked.again(); });
                         if (!stopped)
                             entries.push_back({entry.first_block, entry.size});
                         return stopped;
                     });
             },
-            walked) ||
+            std::ref(walked)) ||
         stopped)
         return false;
     if (!scanned) {

@@ -103,6 +103,16 @@ const kind_row& kind_of(const QString& name) {
     return it == by_extension.constEnd() ? rows.back() : rows[it.value()];
 }
 
+// Whether the making stops here, after `done` rows (owners): `progress`,
+// told `made` of `total` nodes, is asked every unv_node::rows_per_ask of
+// them and sooner once the pace's time has come, never before the first,
+// and says no.
+bool stopped_by(const unv_node::parse_progress& progress, std::size_t done, ask_pace& pace,
+                int64_t made, int64_t total) {
+    return progress && done > 0 && (done % unv_node::rows_per_ask == 0 || pace.due()) &&
+           !progress(made, total);
+}
+
 }  // namespace
 
 void unv_node::uf_reset() {
@@ -165,13 +175,12 @@ int16_t unv_node::parse_rows_while_still_wanted(std::vector<s_libentry>& astr_li
     // question runs on from the one into the other.
     ask_pace pace;
     for (int32_t i = 0; i < ii_cnt && !stopped; ++i)
-        read_node_entries<false>(
-            byte_view(iblb_node[static_cast<std::size_t>(i)]), form, [&](const node_entry&) {
-                ++rows;
-                stopped =
-                    progress && (rows % rows_per_ask == 0 || pace.due()) && !progress(0, ii_cnt);
-                return stopped;
-            });
+        read_node_entries<false>(byte_view(iblb_node[static_cast<std::size_t>(i)]), form,
+                                 [&](const node_entry&) {
+                                     ++rows;
+                                     stopped = stopped_by(progress, rows, pace, 0, ii_cnt);
+                                     return stopped;
+                                 });
     if (stopped)
         return 0;
     reserve_in_large_pages(astr_libentry, rows);
@@ -182,8 +191,7 @@ int16_t unv_node::parse_rows_while_still_wanted(std::vector<s_libentry>& astr_li
             // entries as its bytes have room for. A row's cost varies (its
             // local time, its texts, the fresh memory it is written to):
             // asked by the time gone too.
-            if (progress && row > 0 && (row % rows_per_ask == 0 || pace.due()) &&
-                !progress(i, ii_cnt)) {
+            if (stopped_by(progress, row, pace, i, ii_cnt)) {
                 stopped = true;
                 return true;
             }
@@ -220,8 +228,7 @@ int32_t unv_node::parse_owners_while_still_wanted(std::vector<s_xref_libentry>& 
         // The object list's own reading: one owner per row it shows, named
         // alike, also on a damaged node.
         read_node_entries(node, form, [&](const node_entry& read) {
-            if (progress && made > 0 && (made % rows_per_ask == 0 || pace.due()) &&
-                !progress(i, ii_cnt)) {
+            if (stopped_by(progress, made, pace, i, ii_cnt)) {
                 stopped = true;
                 return true;
             }

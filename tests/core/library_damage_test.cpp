@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <vector>
 
 #include "core/library_damage.h"
@@ -102,6 +103,14 @@ TEST(library_damage, every_kind_has_its_sentence) {
         {{node_met, 0xBF400, damage_walk::location},
          "The library is damaged: the list may be incomplete (node block at 0x000BF400 is "
          "linked as the library header)"},
+        // The header's link to the object-info chain leads to a block of
+        // another kind: named by what stands there, as the chain's own links.
+        {{data_met, 0x800, damage_walk::object_info_link},
+         "The library is damaged: the list may be incomplete (data block at 0x00000800 is "
+         "linked as an object-info block)"},
+        {{inside_data, 0x801, damage_walk::location},
+         "The library is damaged: the list may be incomplete (middle of a data block at "
+         "0x00000801 is linked as the library header)"},
         // A node block's records, and the names in them.
         {{name_not_ended, 0x600, damage_walk::node_tree},
          "The library is damaged: the list may be incomplete (node block at 0x00000600 holds a "
@@ -124,6 +133,26 @@ TEST(library_damage, every_kind_has_its_sentence) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         EXPECT_EQ(damage_message(c.damage), QString::fromLatin1(c.message));
+    }
+}
+
+TEST(library_damage, no_kind_goes_without_words_in_any_walk) {
+    // Every damage a walk can meet names the block and says what is wrong
+    // with it: no sentence ends on the bare offset.
+    const QRegularExpression said(QStringLiteral(R"(^.+ \(.+ at 0x[0-9A-F]{8} [a-z].*\)$)"));
+    for (int kind = static_cast<int>(damage_kind::loop);
+         kind <= static_cast<int>(damage_kind::chain_long); ++kind) {
+        for (const damage_walk walk :
+             {damage_walk::location, damage_walk::node_tree, damage_walk::entry_chain,
+              damage_walk::object_info, damage_walk::object_info_link, damage_walk::none}) {
+            const library_damage damage{static_cast<damage_kind>(kind), 0x600, walk};
+            for (const damage_context where : {damage_context::list, damage_context::object}) {
+                const QString message = damage_message(damage, where);
+                SCOPED_TRACE(message.toStdString());
+                EXPECT_TRUE(said.match(message).hasMatch())
+                    << "kind " << kind << ", walk " << static_cast<int>(walk);
+            }
+        }
     }
 }
 

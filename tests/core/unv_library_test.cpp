@@ -2161,6 +2161,61 @@ TEST(unv_library, the_owners_and_the_entries_ask_for_the_cancel_as_they_grow) {
     }
 }
 
+// The node list's records grow with the node blocks read, as the owners do:
+// a read asks while they are full, before they move into more room, told
+// the figures the walk told last; a Cancel there ends the read.
+TEST(unv_library, the_node_list_asks_for_the_cancel_as_it_grows) {
+    const test::still_ask_clock still;
+    // One entry a node block: 8,200 node blocks fill the records at 8,192,
+    // which move on in more than one slice of bytes_per_ask.
+    constexpr int nodes = 8'200;
+    constexpr std::size_t large = 8'192;
+    static_assert(large > elements_per_ask<s_xnod_block>());
+    QTemporaryDir dir;
+    library_writer writer(library_form::ansi);
+    writer.set_entries_per_node(1);
+    for (int i = 0; i < nodes; ++i)
+        writer.add_entry({QStringLiteral("e%1.srs").arg(i, 5, 10, QLatin1Char('0')), {}});
+    const QString path = test::write_file(dir, "nodes.pbl", writer.build());
+
+    struct asked {
+        int64_t done, total;
+        std::size_t records, room;
+    };
+    std::vector<asked> told;
+    {
+        unv_library library;
+        ASSERT_EQ(library.uf_set_filename(path), 1);
+        ASSERT_EQ(library.uf_load_library_xnod([&](int64_t done, int64_t total) {
+            const auto& records = library.xnod_blocks();
+            told.push_back({done, total, records.size(), records.capacity()});
+            return true;
+        }),
+                  1);
+        ASSERT_EQ(library.xnod_blocks().size(), std::size_t(nodes));
+    }
+    // While full, past the walk's own report at that node block: asked
+    // again, told as the walk told last (the same bytes of the same whole).
+    const auto repeated =
+        std::adjacent_find(told.begin(), told.end(), [&](const asked& before, const asked& a) {
+            return a.records >= large && a.records == a.room && a.done == before.done &&
+                   a.total == before.total;
+        });
+    ASSERT_NE(repeated, told.end()) << "no question while the records grow";
+    const auto growing = repeated + 1;  // the question of the growth
+    EXPECT_GT(growing->done, 0);
+
+    // A Cancel there ends the read, keeping no record.
+    const auto stop_at = static_cast<std::size_t>(growing - told.begin());
+    unv_library library;
+    ASSERT_EQ(library.uf_set_filename(path), 1);
+    std::size_t asked_count = 0;
+    EXPECT_EQ(
+        library.uf_load_library_xnod([&](int64_t, int64_t) { return ++asked_count <= stop_at; }),
+        0);
+    EXPECT_TRUE(library.xnod_blocks().empty());
+}
+
 }  // namespace tarnvik
 
 namespace tarnvik {
