@@ -111,13 +111,10 @@ std::optional<udw_library_list::load_plan> udw_pbl_xref::plan_load() {
         owners.index_dropdown(data_column);
         if (const int column = owners.column_number(display_column); fit && column > 0) {
             // Every name the column can show, as its drop-down shows it.
-            dw_text_measure measure(owner_font);
-            dw_interrupt_ticker ticker(256);
-            for (int32_t row = 1, count = owners.RowCount(); row <= count; ++row) {
-                ticker.tick();
-                measure.add(owners.GetItemString(row, column));
-            }
-            state->owner_width = measure.width();
+            state->owner_width =
+                dw_widest_text_width(owner_font, owners.RowCount(), [&owners, column](int64_t i) {
+                    return owners.GetItemString(int32_t(i + 1), column);
+                });
         }
     };
     plan.take = [this, state, fit](const load_result& read) {
