@@ -8,7 +8,6 @@
 #include "core/unv_library.h"
 #include "lists/list_layout.h"
 #include "menus/m_popup.h"
-#include "runtime/datawindow/dw_interrupt.h"
 #include "runtime/datawindow/dw_painter.h"
 #include "runtime/dialogs.h"
 #include "views/library_messages.h"
