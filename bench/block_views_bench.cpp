@@ -98,8 +98,14 @@ void BM_xref_view_open(benchmark::State& state) {
     bench::xref_view_open(state, "--measure-xref-view");
 }
 
+// Arg 1: two owners in three named in Arabic or Hebrew, whose shaped names
+// the Owner column's fit measures.
 void BM_xref_view_take(benchmark::State& state) {
-    bench::xref_view_take(state, bench::unicode_library(static_cast<int>(state.range(0))).path);
+    const auto names =
+        state.range(1) != 0 ? bench::name_script::arabic_and_hebrew : bench::name_script::latin;
+    bench::xref_view_take(
+        state, bench::unicode_library(static_cast<int>(state.range(0)), false, names).path);
+    state.SetLabel(state.range(1) != 0 ? "two thirds Arabic and Hebrew" : "Latin");
 }
 
 void BM_xref_view_page_down(benchmark::State& state) {
@@ -160,8 +166,9 @@ void BM_xref_view_column_fit(benchmark::State& state) {
 BENCHMARK(BM_xref_1GiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_xref_view_open)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_xref_view_take)
-    ->Arg(1'000'001)
-    ->ArgNames({"entries"})
+    ->Args({1'000'001, 0})
+    ->Args({1'000'001, 1})
+    ->ArgNames({"entries", "shaped"})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "base/byte_order.h"
@@ -30,9 +31,15 @@ struct written_library {
     library_layout layout;
 };
 
+// The script of the objects' names: Latin, or two objects in three named in
+// Arabic or Hebrew (as a development team writing in those languages names
+// them), the rest in Latin.
+enum class name_script { latin, arabic_and_hebrew };
+
 // Per object its source and its compiled form, of the common kinds, some with
 // a comment, all with times.
-inline void add_objects(library_writer& writer, int entries, library_form form) {
+inline void add_objects(library_writer& writer, int entries, library_form form,
+                        name_script names = name_script::latin) {
     struct kind {
         const char* prefix;
         const char* source;
@@ -52,8 +59,13 @@ inline void add_objects(library_writer& writer, int entries, library_form form) 
     const QByteArray dw_compiled = compiled_datawindow_data();
     for (int i = 0; i < entries; ++i) {
         const kind& k = kinds[(i / 2) % 4];
-        const QString stem = QLatin1String(k.prefix) +
-                             QStringLiteral("object_%1").arg(i / 2, 6, 10, QLatin1Char('0'));
+        const int object = i / 2;
+        const QString word = names == name_script::latin || object % 3 == 2
+                                 ? QStringLiteral("object_")
+                             : object % 3 == 0 ? QStringLiteral(u"\u0643\u0627\u0626\u0646_")
+                                               : QStringLiteral(u"\u05E2\u05E6\u05DD_");
+        const QString stem = QLatin1String(k.prefix) + word +
+                             QStringLiteral("%1").arg(object, 6, 10, QLatin1Char('0'));
         const uint32_t time = base_time + static_cast<uint32_t>(i) * 37;
         const QString comment =
             (i / 2) % 3 == 0 ? QStringLiteral("Object %1").arg(i / 2) : QString();
@@ -87,21 +99,23 @@ inline bool name_one_block(const library_writer& writer, const written_library& 
 
 // The Unicode library of `entries` entries, written at first use; with
 // `one_block`, damaged by name_one_block.
-inline const written_library& unicode_library(int entries, bool one_block = false) {
-    static std::map<std::pair<int, bool>, written_library> made;
-    auto it = made.find({entries, one_block});
+inline const written_library& unicode_library(int entries, bool one_block = false,
+                                              name_script names = name_script::latin) {
+    static std::map<std::tuple<int, bool, name_script>, written_library> made;
+    auto it = made.find({entries, one_block, names});
     if (it == made.end()) {
         library_writer writer(library_form::unicode);
-        add_objects(writer, entries, library_form::unicode);
+        add_objects(writer, entries, library_form::unicode, names);
         written_library lib;
         lib.path = work_dir().filePath(
-            QStringLiteral("%1_%2.pbl")
-                .arg(one_block ? QStringLiteral("one_block") : QStringLiteral("unicode"))
+            QStringLiteral("%1%2_%3.pbl")
+                .arg(one_block ? QStringLiteral("one_block") : QStringLiteral("unicode"),
+                     names == name_script::latin ? QString() : QStringLiteral("_rtl"))
                 .arg(entries));
         if (!writer.write_file(lib.path, &lib.layout) ||
             (one_block && !name_one_block(writer, lib)))
             lib.path.clear();
-        it = made.emplace(std::pair(entries, one_block), std::move(lib)).first;
+        it = made.emplace(std::tuple(entries, one_block, names), std::move(lib)).first;
     }
     return it->second;
 }

@@ -8,7 +8,6 @@
 #include "core/unv_library.h"
 #include "lists/list_layout.h"
 #include "menus/m_popup.h"
-#include "runtime/datawindow/dw_interrupt.h"
 #include "runtime/datawindow/dw_painter.h"
 #include "runtime/dialogs.h"
 #include "views/library_messages.h"
@@ -111,13 +110,10 @@ std::optional<udw_library_list::load_plan> udw_pbl_xref::plan_load() {
         owners.index_dropdown(data_column);
         if (const int column = owners.column_number(display_column); fit && column > 0) {
             // Every name the column can show, as its drop-down shows it.
-            dw_text_measure measure(owner_font);
-            dw_interrupt_ticker ticker(256);
-            for (int32_t row = 1, count = owners.RowCount(); row <= count; ++row) {
-                ticker.tick();
-                measure.add(owners.GetItemString(row, column));
-            }
-            state->owner_width = measure.width();
+            state->owner_width =
+                dw_widest_text_width(owner_font, owners.RowCount(), [&owners, column](int64_t i) {
+                    return owners.GetItemString(int32_t(i + 1), column);
+                });
         }
     };
     plan.take = [this, state, fit](const load_result& read) {

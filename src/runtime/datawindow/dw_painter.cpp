@@ -2,6 +2,7 @@
 
 #include "dw_color.h"
 #include "dw_definition.h"
+#include "dw_interrupt.h"
 #include "dw_number.h"
 #include "dw_store.h"
 #include "runtime/painter_scope.h"
@@ -15,10 +16,15 @@
 #include <QRawFont>
 #include <QStyleOptionButton>
 #include <QTextLayout>
+#include <QThread>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 namespace tarnvik {
 
@@ -670,6 +676,81 @@ void dw_draw_text(QPainter& p, const QRectF& box, const QRectF& room, int align,
     if (!room.contains(reached))
         clip_to_box();
     p.drawText(box, flags, text);
+}
+
+QFont dw_font_of_its_own(const QFont& font) {
+    // A change parts a copy from the others; the second puts the kerning
+    // back, which leaves the copy equal to the font.
+    QFont own(font);
+    own.setKerning(!font.kerning());
+    own.setKerning(font.kerning());
+    own.setResolveMask(font.resolveMask());
+    return own;
+}
+
+dw_text_measure::dw_text_measure(const QFont& font)
+    : font_(dw_font_of_its_own(font)), metrics_(font_) {}
+
+double dw_widest_text_width(const QFont& font, int64_t count,
+                            const std::function<QString(int64_t)>& text_at) {
+    // Slices small enough that a Cancel stops every thread within
+    // milliseconds, taken in turn so that no thread waits on another's
+    // longer names.
+    constexpr int64_t slice = 256;
+    const int64_t slices = (std::max<int64_t>(count, 0) + slice - 1) / slice;
+    const int64_t others = std::clamp<int64_t>(std::min(QThread::idealThreadCount(), 8) - 1, 0,
+                                               std::max<int64_t>(slices - 1, 0));
+    std::atomic<int64_t> next{0};
+    std::atomic<bool> stop{false};
+    std::vector<double> widths(size_t(others) + 1, 0);
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(others));
+    const auto measure_slices = [&](dw_text_measure& measure, bool asks) {
+        for (;;) {
+            if (stop.load(std::memory_order_relaxed))
+                return;
+            if (asks)
+                dw_check_interrupt();
+            const int64_t first = next.fetch_add(1, std::memory_order_relaxed) * slice;
+            if (first >= count)
+                return;
+            for (int64_t i = first, end = std::min(count, first + slice); i < end; ++i)
+                measure.add(text_at(i));
+        }
+    };
+    {
+        std::vector<std::jthread> threads;
+        threads.reserve(size_t(others));
+        for (size_t t = 0; t < size_t(others); ++t) {
+            try {
+                threads.emplace_back([&, t] {
+                    try {
+                        dw_text_measure measure(font);
+                        measure_slices(measure, false);
+                        widths[t + 1] = measure.width();
+                    } catch (...) {
+                        failures[t] = std::current_exception();
+                        stop = true;
+                    }
+                });
+            } catch (const std::system_error&) {
+                break;  // no more threads to be had: the ones made share the work
+            }
+        }
+        try {
+            dw_text_measure measure(font);
+            measure_slices(measure, true);
+            widths[0] = measure.width();
+        } catch (...) {
+            // The other threads stop at their next slice and are joined
+            // before the Cancel goes on.
+            stop = true;
+            throw;
+        }
+    }
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    return *std::max_element(widths.begin(), widths.end());
 }
 
 void dw_text_measure::add(const QString& text) {

@@ -12,6 +12,7 @@
 #include <QStringView>
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -106,7 +107,10 @@ struct dw_paint_target {
 // on two threads at once).
 class dw_text_measure {
 public:
-    explicit dw_text_measure(const QFont& font) : font_(font), metrics_(font) {}
+    // The measure keeps a copy of `font` with a private part of its own (see
+    // dw_font_of_its_own), so that measures on several threads may be made
+    // from one font.
+    explicit dw_text_measure(const QFont& font);
     void add(const QString& text);
     // The room alone when no text was added.
     double width() const;
@@ -120,6 +124,22 @@ private:
     std::optional<QFontMetricsF> unshaped_metrics_;
     double widest_ = 0;
 };
+
+// A copy of `font` that shares nothing with it: copies of a font share one
+// private part, in which each thread that draws or measures with any of them
+// keeps the font engines it finds, so that two threads must not use copies
+// of one font at once.
+QFont dw_font_of_its_own(const QFont& font);
+
+// What a dw_text_measure on `font` gives for the texts text_at(0) to
+// text_at(count - 1): the widest of a list's texts. Names in shaped scripts
+// cost microseconds each to measure, a million of them seconds, so the
+// texts are measured on as many threads as the machine runs at once (at most
+// eight), each with a font of its own; `text_at` is called from each of them
+// at once. Asks for the Cancel of the calling thread (dw_check_interrupt)
+// between slices of the texts: a Cancel stops every thread before it throws.
+double dw_widest_text_width(const QFont& font, int64_t count,
+                            const std::function<QString(int64_t)>& text_at);
 
 // Draws `text` on one line in `box`, placed as QPainter::drawText places it
 // by `align`, cut at the box's edges and at the painter's clip.

@@ -12,11 +12,16 @@
 #include <QImage>
 #include <QPainter>
 #include <QTextLayout>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <new>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "runtime/datawindow/dw_interrupt.h"
 #include "runtime/datawindow/dw_painter.h"
 #include "support/image_compare.h"
 
@@ -44,6 +49,26 @@ QFont list_font(int pixels = 18) {
     font.setPixelSize(pixels);
     font.setStyleStrategy(dw_text_strategy);
     return font;
+}
+
+// The advance of `text` as a painter lays it out on one line, each run shaped
+// as its script needs.
+double laid_out_advance(const QString& text, int pixels) {
+    QTextLayout layout(text, list_font(pixels));
+    QTextCharFormat shaping;
+    shaping.setFontStyleStrategy(QFont::PreferDefault);
+    QList<QTextLayout::FormatRange> formats;
+    for (const auto& [start, length] : dw_text_shaped_runs(text))
+        formats.append({int(start), int(length), shaping});
+    layout.setFormats(formats);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    return line.horizontalAdvance();
 }
 
 // The same font as drawText shapes a whole text in it.
@@ -261,29 +286,63 @@ TEST(dw_text_measure, a_shaped_text_measures_as_wide_as_it_is_laid_out) {
     for (const int pixels : {11, 18}) {
         for (const sample& s : texts) {
             SCOPED_TRACE(s.what);
-            // The text as a painter lays it out on one line, each run shaped
-            // as its script needs.
-            QTextLayout layout(s.text, list_font(pixels));
-            QTextCharFormat shaping;
-            shaping.setFontStyleStrategy(QFont::PreferDefault);
-            QList<QTextLayout::FormatRange> formats;
-            for (const auto& [start, length] : dw_text_shaped_runs(s.text))
-                formats.append({int(start), int(length), shaping});
-            ASSERT_FALSE(formats.isEmpty());
-            layout.setFormats(formats);
-            QTextOption option;
-            option.setTextDirection(Qt::LeftToRight);
-            layout.setTextOption(option);
-            layout.beginLayout();
-            QTextLine line = layout.createLine();
-            line.setLineWidth(1e6);
-            layout.endLayout();
+            ASSERT_FALSE(dw_text_shaped_runs(s.text).empty());
             dw_text_measure measure(list_font(pixels));
             measure.add(s.text);
             // The line's advance, by which a cell places it, and a pixel of
             // room either side, which ink past the advance may take.
-            EXPECT_DOUBLE_EQ(measure.width(), line.horizontalAdvance() + 2);
+            EXPECT_DOUBLE_EQ(measure.width(), laid_out_advance(s.text, pixels) + 2);
         }
+    }
+}
+
+TEST(dw_text_measure, the_widest_of_many_texts_is_found_wherever_it_stands) {
+    // Names of every kind, and one twice as long as any other, put first,
+    // among the first thread's slices, and last.
+    constexpr int64_t count = 5'000;
+    std::vector<QString> texts;
+    for (int64_t i = 0; i < count; ++i)
+        texts.push_back(samples[i % std::size(samples)].text.left(12) + QString::number(i));
+    const QString widest = samples[0].text + samples[1].text;
+    const double wanted = laid_out_advance(widest, 11) + 2;
+    for (const int64_t at : {int64_t(0), int64_t(300), count - 1}) {
+        SCOPED_TRACE(at);
+        std::vector<QString> these = texts;
+        these[size_t(at)] = widest;
+        const double got =
+            dw_widest_text_width(list_font(11), count, [&](int64_t i) { return these[size_t(i)]; });
+        EXPECT_DOUBLE_EQ(got, wanted);
+    }
+    // No text: the room alone.
+    EXPECT_DOUBLE_EQ(dw_widest_text_width(list_font(11), 0, [](int64_t) { return QString(); }), 2);
+}
+
+TEST(dw_text_measure, a_cancel_or_a_failure_stops_every_thread_before_the_measure_returns) {
+    constexpr int64_t count = 200'000;
+    const QString name = samples[0].text;
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "a Cancel" : "no memory");
+        std::atomic<bool> cancelled{false};
+        std::atomic<int64_t> asked{0};
+        dw_interrupt_scope scope(cancelled);
+        const auto text_at = [&](int64_t i) {
+            asked.fetch_add(1);
+            if (i == 3'000) {
+                if (!cancel)
+                    throw std::bad_alloc();
+                cancelled = true;
+            }
+            return name;
+        };
+        if (cancel)
+            EXPECT_THROW(dw_widest_text_width(list_font(11), count, text_at), dw_interrupted);
+        else
+            EXPECT_THROW(dw_widest_text_width(list_font(11), count, text_at), std::bad_alloc);
+        // Every thread has ended: no text is asked for after the throw.
+        const int64_t at_the_end = asked.load();
+        EXPECT_LT(at_the_end, count);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(asked.load(), at_the_end);
     }
 }
 
