@@ -12,11 +12,13 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QString>
 #include <QStyleHints>
 #include <QTextLayout>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -185,6 +187,8 @@ int text_left_of(const QsciScintillaBase& window) {
 
 // The colour the component shows a selection in until it is told another.
 constexpr long component_selection_back = 0xC0C0C0;
+// And the other selections of a rectangle.
+constexpr long component_additional_selection_back = 0xD7D7D7;
 
 // How far from the text area's edge a caret brought into view stands.
 constexpr int caret_slop = 50;
@@ -251,6 +255,8 @@ public:
     qreal caret_x(long line, const laid_line& laid, long position) const;
 
     long selection_back = component_selection_back;
+    long additional_selection_back = component_additional_selection_back;
+    bool caret_shown = true;  // in the visible half of its period
 
 private:
     std::shared_ptr<const laid_line> lay_out(const QByteArray& bytes, const QByteArray& styles);
@@ -486,9 +492,10 @@ qreal lines_drawn_over::draw_line(QPainter& painter, long line, int text_left) {
         range.format.setBackground(caret_back);
         over.append(range);
     }
-    // Each selection on the line in the window's selection colour, its
-    // letters in their own.
+    // Each selection on the line in the window's selection colour, the
+    // main one's or the others', its letters in their own.
     const long selections = ask(window_, sci::SCI_GETSELECTIONS);
+    const long main_selection = ask(window_, sci::SCI_GETMAINSELECTION);
     for (long n = 0; n < selections; ++n) {
         const long from = std::max(
             start, ask(window_, sci::SCI_GETSELECTIONNSTART, static_cast<unsigned long>(n)));
@@ -499,15 +506,17 @@ qreal lines_drawn_over::draw_line(QPainter& painter, long line, int text_left) {
         QTextLayout::FormatRange range;
         range.start = laid->text_index(from - start);
         range.length = laid->text_index(to - start) - range.start;
-        range.format.setBackground(style_colour(layouts_.selection_back));
+        range.format.setBackground(style_colour(
+            n == main_selection ? layouts_.selection_back : layouts_.additional_selection_back));
         over.append(range);
     }
     laid->layout.draw(&painter, QPointF(left, top + laid->ascent - text_line.ascent()), over);
 
     // The carets on the line where the next letter goes, while the window
-    // has the focus.
+    // has the focus, in the visible half of their period (steady for none).
     const long caret_style = ask(window_, sci::SCI_GETCARETSTYLE);
-    if (ask(window_, sci::SCI_GETFOCUS) != 0 && caret_style != sci::CARETSTYLE_INVISIBLE) {
+    if (ask(window_, sci::SCI_GETFOCUS) != 0 && caret_style != sci::CARETSTYLE_INVISIBLE &&
+        (layouts_.caret_shown || ask(window_, sci::SCI_GETCARETPERIOD) <= 0)) {
         const QColor caret_fore = style_colour(ask(window_, sci::SCI_GETCARETFORE));
         const int caret_width = static_cast<int>(ask(window_, sci::SCI_GETCARETWIDTH));
         for (long n = 0; n < selections; ++n) {
@@ -607,14 +616,25 @@ mixed_direction_runs::mixed_direction_runs(QsciScintillaBase& window)
     : QObject(&window),
       window_(window),
       viewport_(window.viewport()),
-      layouts_(std::make_unique<line_layouts>(window, *window.viewport())) {
+      layouts_(std::make_unique<line_layouts>(window, *window.viewport())),
+      blink_(new QTimer(this)) {
     viewport_->installEventFilter(this);
+    window.installEventFilter(this);
     over_ = new lines_drawn_over(window, *layouts_);
-    // The caret's place is known once the component has moved it.
+    // A timer that fires late shows the caret late, never early.
+    blink_->setTimerType(Qt::PreciseTimer);
+    connect(blink_, &QTimer::timeout, this, &mixed_direction_runs::blink);
+    // The caret's place is known once the component has moved it; a caret
+    // moved is shown for a whole period.
     connect(&window, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if ((updated & (sci::SC_UPDATE_SELECTION | sci::SC_UPDATE_CONTENT)) != 0)
             QMetaObject::invokeMethod(
-                this, [this] { bring_caret_into_view(); }, Qt::QueuedConnection);
+                this,
+                [this] {
+                    restart_blink();
+                    bring_caret_into_view();
+                },
+                Qt::QueuedConnection);
     });
 }
 
@@ -625,11 +645,44 @@ void mixed_direction_runs::set_selection_back(QsciScintillaBase& window, long bg
     if (auto* runs =
             window.findChild<mixed_direction_runs*>(QString(), Qt::FindDirectChildrenOnly)) {
         runs->layouts_->selection_back = bgr;
+        runs->layouts_->additional_selection_back = bgr;
+        runs->over_->update();
+    }
+}
+
+void mixed_direction_runs::set_additional_selection_back(QsciScintillaBase& window, long bgr) {
+    window.SendScintilla(sci::SCI_SETADDITIONALSELBACK, static_cast<unsigned long>(bgr));
+    if (auto* runs =
+            window.findChild<mixed_direction_runs*>(QString(), Qt::FindDirectChildrenOnly)) {
+        runs->layouts_->additional_selection_back = bgr;
         runs->over_->update();
     }
 }
 
 bool mixed_direction_runs::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &window_) {
+        switch (event->type()) {
+            case QEvent::KeyPress: {
+                restart_blink();
+                const auto& key = static_cast<const QKeyEvent&>(*event);
+                if (vertical_key(key))
+                    return true;
+                if (key.key() != Qt::Key_Up && key.key() != Qt::Key_Down)
+                    vertical_caret_ = -1;
+                return false;
+            }
+            case QEvent::FocusIn:
+                restart_blink();
+                return false;
+            case QEvent::FocusOut:
+                // Asks nothing of the window: it may be going.
+                blink_->stop();
+                layouts_->caret_shown = true;
+                return false;
+            default:
+                return false;
+        }
+    }
     // The viewport as it was made: its events go on while the window goes.
     if (watched != viewport_)
         return false;
@@ -671,11 +724,13 @@ bool mixed_direction_runs::mouse(QMouseEvent& event) {
             const auto laid = line < 0 ? nullptr : layouts_->of(line);
             if (!laid) {
                 component_drag_ = event.type() == QEvent::MouseButtonPress;
+                vertical_caret_ = -1;
                 return false;
             }
             window_.setFocus(Qt::MouseFocusReason);
             taken_ = true;
-            dragging_ = false;
+            dragging_ = drag_unit::none;
+            vertical_caret_ = -1;
             const long start = ask(window_, sci::SCI_POSITIONFROMLINE, line);
             const long end = ask(window_, sci::SCI_GETLINEENDPOSITION, line);
             if (event.type() == QEvent::MouseButtonDblClick) {
@@ -701,6 +756,9 @@ bool mixed_direction_runs::mouse(QMouseEvent& event) {
                 ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(from), to);
                 since_double_.start();
                 double_at_ = point;
+                dragging_ = drag_unit::word;
+                clicked_from_ = from;
+                clicked_to_ = to;
                 return true;
             }
             // A third click soon after a double-click takes the whole line.
@@ -713,6 +771,8 @@ bool mixed_direction_runs::mouse(QMouseEvent& event) {
                                             static_cast<unsigned long>(line + 1))
                                       : end;
                 ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(start), next);
+                dragging_ = drag_unit::line;
+                clicked_from_ = line;
                 return true;
             }
             since_double_.invalidate();
@@ -722,17 +782,13 @@ bool mixed_direction_runs::mouse(QMouseEvent& event) {
                                     : position;
             ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(anchor), position);
             ask(window_, sci::SCI_CHOOSECARETX);
-            dragging_ = true;
+            dragging_ = drag_unit::letter;
             return true;
         }
         case QEvent::MouseMove:
             if (taken_) {
-                if (dragging_ && (event.buttons() & Qt::LeftButton)) {
-                    ask(window_, sci::SCI_SETSEL,
-                        static_cast<unsigned long>(ask(window_, sci::SCI_GETANCHOR)),
-                        position_at(point));
-                    ask(window_, sci::SCI_CHOOSECARETX);
-                }
+                if (event.buttons() & Qt::LeftButton)
+                    drag_by_unit(point);
                 return true;
             }
             if (component_drag_ && (event.buttons() & Qt::LeftButton))
@@ -741,7 +797,7 @@ bool mixed_direction_runs::mouse(QMouseEvent& event) {
         case QEvent::MouseButtonRelease:
             if (taken_) {
                 taken_ = false;
-                dragging_ = false;
+                dragging_ = drag_unit::none;
                 return true;
             }
             if (component_drag_ && event.button() == Qt::LeftButton) {
@@ -751,6 +807,151 @@ bool mixed_direction_runs::mouse(QMouseEvent& event) {
             return false;
         default:
             return false;
+    }
+}
+
+void mixed_direction_runs::drag_by_unit(QPoint point) {
+    const long at = position_at(point);
+    switch (dragging_) {
+        case drag_unit::none:
+            return;
+        case drag_unit::letter:
+            ask(window_, sci::SCI_SETSEL,
+                static_cast<unsigned long>(ask(window_, sci::SCI_GETANCHOR)), at);
+            break;
+        case drag_unit::word:
+            // The word clicked stays taken; the caret goes to the far edge of
+            // the word the pointer is on.
+            if (at < clicked_from_)
+                ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(clicked_to_),
+                    ask(window_, sci::SCI_WORDSTARTPOSITION, static_cast<unsigned long>(at), 0));
+            else if (at > clicked_to_)
+                ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(clicked_from_),
+                    ask(window_, sci::SCI_WORDENDPOSITION, static_cast<unsigned long>(at), 0));
+            else
+                ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(clicked_from_),
+                    clicked_to_);
+            break;
+        case drag_unit::line: {
+            // The lines from the one clicked to the pointer's, whole, the
+            // caret at the far end.
+            const long lines = ask(window_, sci::SCI_GETLINECOUNT);
+            const auto line_start = [&](long line) {
+                return line < lines ? ask(window_, sci::SCI_POSITIONFROMLINE,
+                                          static_cast<unsigned long>(line))
+                                    : ask(window_, sci::SCI_GETLENGTH);
+            };
+            const long line =
+                ask(window_, sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(at));
+            if (line < clicked_from_)
+                ask(window_, sci::SCI_SETSEL,
+                    static_cast<unsigned long>(line_start(clicked_from_ + 1)), line_start(line));
+            else
+                ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(line_start(clicked_from_)),
+                    line_start(line + 1));
+            break;
+        }
+    }
+    ask(window_, sci::SCI_CHOOSECARETX);
+}
+
+bool mixed_direction_runs::vertical_key(const QKeyEvent& event) {
+    const bool up = event.key() == Qt::Key_Up;
+    if ((!up && event.key() != Qt::Key_Down) ||
+        (event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != 0 ||
+        ask(window_, sci::SCI_GETSELECTIONS) != 1)
+        return false;
+    const long caret = ask(window_, sci::SCI_GETCURRENTPOS);
+    const long line = ask(window_, sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+    // The line shown above or below, past those folded away; none at either
+    // end, where the component's move is kept.
+    const long next =
+        ask(window_, sci::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line)) + (up ? -1 : 1);
+    const long target =
+        next < 0 ? line
+                 : ask(window_, sci::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(next));
+    const bool moves = target != line && target < ask(window_, sci::SCI_GETLINECOUNT);
+    const auto from = layouts_->of(line);
+    const auto onto = moves ? layouts_->of(target) : nullptr;
+    const long offset = ask(window_, sci::SCI_GETXOFFSET);
+    // The first of a run of them takes the place where the caret is drawn.
+    const bool going_on = vertical_caret_ == caret;
+    if (!going_on) {
+        vertical_x_ =
+            (from ? layouts_->caret_x(line, *from, caret)
+                  : static_cast<qreal>(ask(window_, sci::SCI_POINTXFROMPOSITION, 0, caret))) +
+            static_cast<qreal>(offset);
+        vertical_ours_ = false;
+    }
+    if (!moves || (!from && !onto && !(going_on && vertical_ours_))) {
+        // The component's own move between lines it draws, which keeps the
+        // same place; where it leaves the caret is known once it has taken
+        // the key.
+        vertical_ours_ = false;
+        vertical_caret_ = -1;
+        QMetaObject::invokeMethod(
+            this, [this] { vertical_caret_ = ask(window_, sci::SCI_GETCURRENTPOS); },
+            Qt::QueuedConnection);
+        return false;
+    }
+    const qreal x = vertical_x_ - static_cast<qreal>(offset);
+    long position = 0;
+    if (onto) {
+        position = layouts_->position_at(target, *onto, static_cast<int>(std::lround(x)));
+    } else {
+        const long top =
+            ask(window_, sci::SCI_POINTYFROMPOSITION, 0,
+                ask(window_, sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(target)));
+        position =
+            ask(window_, sci::SCI_POSITIONFROMPOINT,
+                static_cast<unsigned long>(std::max(0L, std::lround(x))),
+                top + ask(window_, sci::SCI_TEXTHEIGHT, static_cast<unsigned long>(target)) / 2);
+    }
+    const long anchor =
+        (event.modifiers() & Qt::ShiftModifier) ? ask(window_, sci::SCI_GETANCHOR) : position;
+    ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(anchor), position);
+    vertical_caret_ = position;
+    vertical_ours_ = true;
+    return true;
+}
+
+void mixed_direction_runs::restart_blink() {
+    layouts_->caret_shown = true;
+    const long period = ask(window_, sci::SCI_GETCARETPERIOD);
+    if (period > 0 && window_.hasFocus())
+        blink_->start(static_cast<int>(period));
+    else
+        blink_->stop();
+    update_caret_lines();
+}
+
+void mixed_direction_runs::blink() {
+    const long period = ask(window_, sci::SCI_GETCARETPERIOD);
+    if (period <= 0 || !window_.hasFocus()) {
+        blink_->stop();
+        layouts_->caret_shown = true;
+    } else {
+        layouts_->caret_shown = !layouts_->caret_shown;
+        if (blink_->interval() != period)
+            blink_->start(static_cast<int>(period));
+    }
+    update_caret_lines();
+}
+
+void mixed_direction_runs::update_caret_lines() {
+    const long selections = ask(window_, sci::SCI_GETSELECTIONS);
+    for (long n = 0; n < selections; ++n) {
+        const long line = ask(window_, sci::SCI_LINEFROMPOSITION,
+                              static_cast<unsigned long>(ask(window_, sci::SCI_GETSELECTIONNCARET,
+                                                             static_cast<unsigned long>(n))));
+        if (!layouts_->of(line))
+            continue;
+        const int top = static_cast<int>(
+            ask(window_, sci::SCI_POINTYFROMPOSITION, 0,
+                ask(window_, sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line))));
+        over_->update(QRect(
+            0, top, over_->width(),
+            static_cast<int>(ask(window_, sci::SCI_TEXTHEIGHT, static_cast<unsigned long>(line)))));
     }
 }
 
