@@ -1,5 +1,6 @@
 #include "mixed_direction_runs.h"
 
+#include "editor/scintilla_guards.h"
 #include "editor/scintilla_text.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -8,11 +9,14 @@
 #include <QByteArray>
 #include <QChar>
 #include <QColor>
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QString>
@@ -257,6 +261,10 @@ public:
     long selection_back = component_selection_back;
     long additional_selection_back = component_additional_selection_back;
     bool caret_shown = true;  // in the visible half of its period
+    // While text is dragged over the window, only the place it would be
+    // dropped at has a caret: -1 for none on a line drawn over.
+    bool dragged_over = false;
+    long drop_at = -1;
 
 private:
     std::shared_ptr<const laid_line> lay_out(const QByteArray& bytes, const QByteArray& styles);
@@ -513,27 +521,36 @@ qreal lines_drawn_over::draw_line(QPainter& painter, long line, int text_left) {
     laid->layout.draw(&painter, QPointF(left, top + laid->ascent - text_line.ascent()), over);
 
     // The carets on the line where the next letter goes, while the window
-    // has the focus, in the visible half of their period (steady for none).
+    // has the focus, in the visible half of their period (steady for none);
+    // while text is dragged over the window, a line caret where it would be
+    // dropped alone, focus or not.
     const long caret_style = ask(window_, sci::SCI_GETCARETSTYLE);
-    if (ask(window_, sci::SCI_GETFOCUS) != 0 && caret_style != sci::CARETSTYLE_INVISIBLE &&
-        (layouts_.caret_shown || ask(window_, sci::SCI_GETCARETPERIOD) <= 0)) {
-        const QColor caret_fore = style_colour(ask(window_, sci::SCI_GETCARETFORE));
-        const int caret_width = static_cast<int>(ask(window_, sci::SCI_GETCARETWIDTH));
+    const QColor caret_fore = style_colour(ask(window_, sci::SCI_GETCARETFORE));
+    const int caret_width = static_cast<int>(ask(window_, sci::SCI_GETCARETWIDTH));
+    const auto draw_caret = [&](long at, int width) {
+        painter.fillRect(QRect(static_cast<int>(std::floor(layouts_.caret_x(line, *laid, at))), top,
+                               width, height),
+                         caret_fore);
+    };
+    if (layouts_.dragged_over) {
+        if (layouts_.drop_at >= start && layouts_.drop_at <= end)
+            draw_caret(layouts_.drop_at, caret_width);
+    } else if (ask(window_, sci::SCI_GETFOCUS) != 0 && caret_style != sci::CARETSTYLE_INVISIBLE &&
+               (layouts_.caret_shown || ask(window_, sci::SCI_GETCARETPERIOD) <= 0)) {
         for (long n = 0; n < selections; ++n) {
             const long at =
                 ask(window_, sci::SCI_GETSELECTIONNCARET, static_cast<unsigned long>(n));
             if (at < start || at > end)
                 continue;
-            const qreal x = layouts_.caret_x(line, *laid, at);
             int width = caret_width;
             if (caret_style == sci::CARETSTYLE_BLOCK) {
+                const qreal x = layouts_.caret_x(line, *laid, at);
                 const qreal next = layouts_.caret_x(
                     line, *laid,
                     ask(window_, sci::SCI_POSITIONAFTER, static_cast<unsigned long>(at)));
                 width = std::max(1, static_cast<int>(std::lround(std::abs(next - x))));
             }
-            painter.fillRect(QRect(static_cast<int>(std::floor(x)), top, width, height),
-                             caret_fore);
+            draw_caret(at, width);
         }
     }
     if (ask(window_, sci::SCI_GETVIEWWS) != sci::SCWS_INVISIBLE)
@@ -695,6 +712,14 @@ bool mixed_direction_runs::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseMove:
         case QEvent::MouseButtonRelease:
             return mouse(static_cast<QMouseEvent&>(*event));
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return drag_over(static_cast<QDropEvent&>(*event));
+        case QEvent::DragLeave:
+            layouts_->dragged_over = false;
+            over_->update();
+            return false;
         default:
             return false;
     }
@@ -953,6 +978,60 @@ void mixed_direction_runs::update_caret_lines() {
             0, top, over_->width(),
             static_cast<int>(ask(window_, sci::SCI_TEXTHEIGHT, static_cast<unsigned long>(line)))));
     }
+}
+
+bool mixed_direction_runs::drag_over(QDropEvent& event) {
+    const QPoint point = event.position().toPoint();
+    const long line = layouts_->line_at(point.y());
+    const auto laid = line >= 0 ? layouts_->of(line) : nullptr;
+    const long position = laid ? layouts_->position_at(line, *laid, point.x()) : -1;
+    layouts_->dragged_over = event.type() != QEvent::Drop;
+    layouts_->drop_at = position;
+    over_->update();
+    // The component takes and refuses what is dragged, and drops it on the
+    // lines it draws; on a line drawn over it would place it by its own
+    // measure of the point.
+    const QMimeData* dragged = event.mimeData();
+    if (event.type() != QEvent::Drop || !laid || dragged == nullptr || !dragged->hasText() ||
+        dragged->hasUrls() || dragged->hasFormat(QStringLiteral("text/x-qscintilla-rectangular")) ||
+        ask(window_, sci::SCI_GETREADONLY) != 0)
+        return false;
+    // Text moved from this window leaves its place; dropped on itself, it
+    // stays where it is.
+    const bool inside = event.source() == &window_;
+    const bool moving = inside && event.dropAction() == Qt::MoveAction;
+    const long from = ask(window_, sci::SCI_GETSELECTIONSTART);
+    const long to = ask(window_, sci::SCI_GETSELECTIONEND);
+    if (inside && position >= from && position <= to &&
+        (moving || (position > from && position < to))) {
+        ask(window_, sci::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(position));
+    } else {
+        // The text's line ends become the document's.
+        QString text = dragged->text();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+            .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        const long eol = ask(window_, sci::SCI_GETEOLMODE);
+        text.replace(QLatin1Char('\n'), eol == sci::SC_EOL_CRLF ? QStringLiteral("\r\n")
+                                        : eol == sci::SC_EOL_CR ? QStringLiteral("\r")
+                                                                : QStringLiteral("\n"));
+        const QByteArray bytes = text.toUtf8();
+        const undo_step step(window_);
+        long at = position;
+        if (moving) {
+            if (at > from)
+                at -= to - from;
+            ask(window_, sci::SCI_DELETERANGE, static_cast<unsigned long>(from), to - from);
+        }
+        window_.SendScintilla(sci::SCI_INSERTTEXT, static_cast<unsigned long>(at),
+                              bytes.constData());
+        ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(at), at + bytes.size());
+    }
+    event.setDropAction(moving ? Qt::MoveAction : Qt::CopyAction);
+    event.accept();
+    // The component's own drop caret goes with the drag.
+    QDragLeaveEvent left;
+    QCoreApplication::sendEvent(viewport_, &left);
+    return true;
 }
 
 void mixed_direction_runs::follow_drag(QPoint point) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QsciScintillaBase;
+class QDropEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QTimer;
@@ -31,9 +32,9 @@ class line_layouts;
 // same layout decides where a click or a drag lands on the line and which
 // word a double-click takes (and a drag after it, by words or by lines), how
 // wide the line is for the window's horizontal scroll, and where the caret
-// stands when it is to be brought into view. The caret drawn there blinks as
-// the component's does. Keys still move the caret in the text's order, but
-// Up and Down keep the place where the caret is drawn.
+// stands when it is to be brought into view, and where text dragged there
+// is dropped. The caret drawn there blinks as the component's does. Keys still move the caret in
+// the text's order, but Up and Down keep the place where the caret is drawn.
 class mixed_direction_runs : public QObject {
     Q_OBJECT
 public:
@@ -60,6 +61,10 @@ private:
     // Takes Up or Down, with Shift or not, that leaves, reaches or crosses
     // a line drawn over; false leaves the key to the component.
     bool vertical_key(const QKeyEvent& event);
+    // Shows where text dragged over a line drawn over would be dropped, and
+    // drops it there, where the pointer is in the line's layout; false
+    // leaves the event to the component.
+    bool drag_over(QDropEvent& event);
     // Extends the selection of a drag begun by a double or a triple click
     // to the word or the line under `point`.
     void drag_by_unit(QPoint point);

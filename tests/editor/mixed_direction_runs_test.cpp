@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -931,6 +933,59 @@ TEST_F(mixed_direction_runs_test, a_rectangle_s_other_lines_take_the_additional_
                 EXPECT_EQ(in_colour(image, rows, main).pixels, 0);
             }
         }
+    }
+}
+
+TEST_F(mixed_direction_runs_test, a_drop_lands_where_the_pointer_is_on_a_line_drawn_over) {
+    u_scilexer* opened = open_source();
+    ASSERT_NE(opened, nullptr);
+    u_scilexer& editor = *opened;
+    QWidget& viewport = *editor.viewport();
+    struct Case {
+        const char* what;
+        QString word;  // the text lands just before it
+        int n;
+        QString line;
+    };
+    const Case cases[] = {
+        {"an Arabic comment behind code", QStringLiteral("fluffy"), 1, code_and_comment},
+        {"a Hebrew string's Latin word", QStringLiteral("office"), 1, hebrew_string},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long at = position_of(editor, c.word, c.n);
+        const columns word = drawn_at(editor, c.word, c.n);
+        ASSERT_TRUE(word.found());
+        const band rows = band_of(editor, line_of(editor, c.line));
+        send(editor, sci::SCI_GOTOPOS, 0);
+        const QImage before = shot(editor);
+
+        // Text dragged from elsewhere over the word's left edge: the drop's
+        // caret is drawn there.
+        QMimeData dragged;
+        dragged.setText(QStringLiteral("XYZ"));
+        const QPoint point(word.left, rows.middle());
+        QDragEnterEvent enter(point, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&viewport, &enter);
+        QDragMoveEvent move(point, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&viewport, &move);
+        ASSERT_TRUE(move.isAccepted());
+        const columns drop_caret = differing(before, shot(editor), rows);
+        EXPECT_TRUE(drop_caret.found()) << "no drop caret drawn";
+        EXPECT_GE(drop_caret.left, word.left - 3);
+        EXPECT_LE(drop_caret.right, word.left + 2);
+
+        // Dropped, it lands there, and nowhere else.
+        const QString text = text_of(editor);
+        QDropEvent drop(point, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&viewport, &drop);
+        settle();
+        QString expected = text;
+        expected.insert(QString::fromUtf8(text.toUtf8().left(at)).size(), QStringLiteral("XYZ"));
+        EXPECT_EQ(text_of(editor).toStdString(), expected.toStdString());
+        send(editor, sci::SCI_UNDO);
+        settle();
+        ASSERT_EQ(text_of(editor), text);
     }
 }
 
