@@ -197,17 +197,58 @@ constexpr long component_additional_selection_back = 0xD7D7D7;
 // How far from the text area's edge a caret brought into view stands.
 constexpr int caret_slop = 50;
 
+// A style as the component shows it: its font and colours.
+struct style_look {
+    QFont font;
+    long fore = 0;
+    long back = 0;
+};
+
+style_look look_of(const QsciScintillaBase& window, unsigned long style) {
+    return {style_font(window, style), ask(window, sci::SCI_STYLEGETFORE, style),
+            ask(window, sci::SCI_STYLEGETBACK, style)};
+}
+
+// The scroll width that reaches a line's text drawn up to `right` of the
+// viewport, the caret behind it included.
+long scroll_width_for(const QsciScintillaBase& window, qreal right) {
+    return static_cast<long>(std::ceil(right - text_left_of(window) +
+                                       static_cast<qreal>(ask(window, sci::SCI_GETXOFFSET)))) +
+           ask(window, sci::SCI_GETCARETWIDTH) + 1;
+}
+
 }  // namespace
+
+// Where a line stands now: its first position and the x of the viewport
+// where its text begins.
+struct line_place {
+    long start = 0;
+    qreal left = 0;
+};
 
 // A line with a right-to-left letter, laid out as it is drawn: its text in
 // its styles' fonts and colours, in one line left to right.
 struct laid_line {
     line_characters characters;
+    QByteArray styles;                   // the style of each byte
+    QHash<unsigned char, QColor> fores;  // the colour of each of those styles' letters
     QTextLayout layout;
     qreal ascent = 0;  // the tallest ascent of its styles' fonts
     qreal width = 0;   // from the text's left edge to its right edge
 
     QTextLine line() const { return layout.lineAt(0); }
+
+    // The document position nearest to `x` of the viewport.
+    long position_at(const line_place& place, qreal x) const {
+        return place.start +
+               byte_offset(line().xToCursor(x - place.left, QTextLine::CursorBetweenCharacters));
+    }
+
+    // The x of the viewport where the caret at `position` is drawn: where
+    // the next letter goes.
+    qreal caret_x(const line_place& place, long position) const {
+        return place.left + line().cursorToX(text_index(position - place.start));
+    }
 
     // Where the character at byte `byte` of the line begins in the text;
     // the text's end for the line's end.
@@ -222,13 +263,13 @@ struct laid_line {
 
     // The byte of the line where the character at `index` of the text
     // begins; the line's length for the text's end.
-    long byte_offset(int index, qsizetype length) const {
+    long byte_offset(int index) const {
         const auto character =
             std::lower_bound(characters.text_at.begin(), characters.text_at.end(), index) -
             characters.text_at.begin();
         return static_cast<long>(character < static_cast<qsizetype>(characters.offsets.size())
                                      ? characters.offsets[character]
-                                     : length);
+                                     : styles.size());
     }
 };
 
@@ -245,18 +286,11 @@ public:
     // The document line drawn at `y` of the viewport; -1 for none.
     long line_at(int y) const;
 
-    // The x of the viewport where `line`'s text begins.
-    qreal left_of(long line) const {
-        return static_cast<qreal>(ask(window_, sci::SCI_POINTXFROMPOSITION, 0,
-                                      ask(window_, sci::SCI_POSITIONFROMLINE, line)));
+    // Where `line` stands now.
+    line_place place_of(long line) const {
+        const long start = ask(window_, sci::SCI_POSITIONFROMLINE, line);
+        return {start, static_cast<qreal>(ask(window_, sci::SCI_POINTXFROMPOSITION, 0, start))};
     }
-
-    // The document position nearest to `x` of the viewport on `line`.
-    long position_at(long line, const laid_line& laid, int x) const;
-
-    // The x of the viewport where the caret at `position` of `line` is
-    // drawn: where the next letter goes.
-    qreal caret_x(long line, const laid_line& laid, long position) const;
 
     long selection_back = component_selection_back;
     long additional_selection_back = component_additional_selection_back;
@@ -293,25 +327,27 @@ std::shared_ptr<const laid_line> line_layouts::of(long line) {
 std::shared_ptr<const laid_line> line_layouts::lay_out(const QByteArray& bytes,
                                                        const QByteArray& styles) {
     // The layout holds for the same text in the same styles as they are set
-    // now: each style's font and colours and the window's zoom and tabs.
+    // now: each style's font (the window's zoom in its size) and colours,
+    // the default style's ground among them, and the window's tabs. They
+    // are asked for once here.
     QByteArray key = bytes;
     key += '\0';
     key += styles;
     key += '\0';
-    key += QByteArray::number(ask(window_, sci::SCI_GETZOOM)) + ' ' +
-           QByteArray::number(ask(window_, sci::SCI_GETTABWIDTH)) + ' ' +
-           QByteArray::number(ask(window_, sci::SCI_STYLEGETBACK, sci::STYLE_DEFAULT));
-    std::vector<bool> used(256, false);
+    const long tab_width = ask(window_, sci::SCI_GETTABWIDTH);
+    key += QByteArray::number(tab_width);
+    std::vector<std::optional<style_look>> looks(256);
+    const auto use = [&](unsigned long style) {
+        if (looks[style])
+            return;
+        looks[style] = look_of(window_, style);
+        key += ' ' + QByteArray::number(style) + ' ' + looks[style]->font.toString().toUtf8() +
+               ' ' + QByteArray::number(looks[style]->fore) + ' ' +
+               QByteArray::number(looks[style]->back);
+    };
+    use(sci::STYLE_DEFAULT);
     for (const char style : styles)
-        used[static_cast<unsigned char>(style)] = true;
-    used[sci::STYLE_DEFAULT] = true;
-    for (unsigned long style = 0; style < used.size(); ++style) {
-        if (!used[style])
-            continue;
-        key += ' ' + style_font(window_, style).toString().toUtf8() + ' ' +
-               QByteArray::number(ask(window_, sci::SCI_STYLEGETFORE, style)) + ' ' +
-               QByteArray::number(ask(window_, sci::SCI_STYLEGETBACK, style));
-    }
+        use(static_cast<unsigned char>(style));
     if (const auto known = laid_.constFind(key); known != laid_.constEnd())
         return *known;
 
@@ -319,13 +355,14 @@ std::shared_ptr<const laid_line> line_layouts::lay_out(const QByteArray& bytes,
         laid_.clear();
     auto laid = std::make_shared<laid_line>();
     laid->characters = characters_of(bytes);
+    laid->styles = styles;
     // A line of other letters beyond Latin is the component's; that is kept
     // as well.
     if (laid->characters.first_right_to_left < 0) {
         laid_.insert(key, nullptr);
         return nullptr;
     }
-    const long ground = ask(window_, sci::SCI_STYLEGETBACK, sci::STYLE_DEFAULT);
+    const style_look& ground = *looks[sci::STYLE_DEFAULT];
     // Each style run takes its style's font and colours.
     QList<QTextLayout::FormatRange> formats;
     for (qsizetype at = 0; at < styles.size();) {
@@ -336,22 +373,22 @@ std::shared_ptr<const laid_line> line_layouts::lay_out(const QByteArray& bytes,
         QTextLayout::FormatRange range;
         range.start = laid->text_index(at);
         range.length = laid->text_index(to) - range.start;
-        const QFont font = style_font(window_, style);
-        laid->ascent = std::max(laid->ascent, QFontMetricsF(font, &device_).ascent());
-        range.format.setFont(font);
-        range.format.setForeground(style_colour(ask(window_, sci::SCI_STYLEGETFORE, style)));
-        const long back = ask(window_, sci::SCI_STYLEGETBACK, style);
-        if (back != ground)
-            range.format.setBackground(style_colour(back));
+        const style_look& look = *looks[style];
+        laid->ascent = std::max(laid->ascent, QFontMetricsF(look.font, &device_).ascent());
+        laid->fores.insert(style, style_colour(look.fore));
+        range.format.setFont(look.font);
+        range.format.setForeground(style_colour(look.fore));
+        if (look.back != ground.back)
+            range.format.setBackground(style_colour(look.back));
         formats.append(range);
         at = to;
     }
-    const QFont ground_font = style_font(window_, sci::STYLE_DEFAULT);
+    const QFont& ground_font = ground.font;
     QTextOption option;
     option.setTextDirection(Qt::LeftToRight);
     option.setWrapMode(QTextOption::NoWrap);
     option.setTabStopDistance(
-        static_cast<qreal>(ask(window_, sci::SCI_GETTABWIDTH)) *
+        static_cast<qreal>(tab_width) *
         QFontMetricsF(ground_font, &device_).horizontalAdvance(QLatin1Char(' ')));
     laid->layout.setText(laid->characters.text);
     laid->layout.setFont(ground_font);
@@ -383,18 +420,6 @@ long line_layouts::line_at(int y) const {
     return line;
 }
 
-long line_layouts::position_at(long line, const laid_line& laid, int x) const {
-    const long start = ask(window_, sci::SCI_POSITIONFROMLINE, line);
-    const long end = ask(window_, sci::SCI_GETLINEENDPOSITION, line);
-    const int index = laid.line().xToCursor(x - left_of(line), QTextLine::CursorBetweenCharacters);
-    return start + laid.byte_offset(index, end - start);
-}
-
-qreal line_layouts::caret_x(long line, const laid_line& laid, long position) const {
-    const long start = ask(window_, sci::SCI_POSITIONFROMLINE, line);
-    return left_of(line) + laid.line().cursorToX(laid.text_index(position - start));
-}
-
 namespace {
 
 // The lines of the window that hold right-to-left letters, drawn over its
@@ -415,15 +440,13 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    // Draws `line`; its width from the text area's left edge, 0 when it is
-    // not drawn here.
-    qreal draw_line(QPainter& painter, long line, int text_left);
+    // Draws `line`; the x of the viewport where its text ends, nothing when
+    // it is not drawn here.
+    std::optional<qreal> draw_line(QPainter& painter, long line, int text_left);
     // Draws the blanks of a line whose text begins at `left` as the
     // component shows them: a dot in the middle of a space, an arrow along
     // a tab, in their styles' colours.
-    void draw_blanks(QPainter& painter, const laid_line& laid, const QByteArray& styles, int top,
-                     int height, qreal left);
-    QByteArray styles_of(long start, long end) const { return range_styles(window_, start, end); }
+    void draw_blanks(QPainter& painter, const laid_line& laid, int top, int height, qreal left);
     // Draws the marks of the line end at `end` from `x` on, as the component
     // marks one: each character's name in a block of its style's colour.
     void draw_line_end(QPainter& painter, long end, int top, qreal x, qreal ascent);
@@ -439,7 +462,7 @@ void lines_drawn_over::paintEvent(QPaintEvent*) {
     const int text_left = text_left_of(window_);
     QPainter painter(this);
     const long rows = ask(window_, sci::SCI_LINESONSCREEN);
-    qreal widest = 0;
+    std::optional<qreal> right;
     for (long shown_line = shown->first_shown; shown_line <= shown->first_shown + rows;
          ++shown_line) {
         const long line = ask(window_, sci::SCI_DOCLINEFROMVISIBLE, shown_line);
@@ -449,12 +472,14 @@ void lines_drawn_over::paintEvent(QPaintEvent*) {
         if (shown_line > shown->first_shown &&
             line == ask(window_, sci::SCI_DOCLINEFROMVISIBLE, shown_line - 1))
             continue;
-        widest = std::max(widest, draw_line(painter, line, text_left));
+        if (const std::optional<qreal> end = draw_line(painter, line, text_left))
+            right = std::max(right.value_or(*end), *end);
     }
     // The horizontal scroll reaches the end of the widest line drawn, the
     // caret behind it included; it is widened once this paint is over.
-    const long needed =
-        static_cast<long>(std::ceil(widest)) + ask(window_, sci::SCI_GETCARETWIDTH) + 1;
+    if (!right)
+        return;
+    const long needed = scroll_width_for(window_, *right);
     if (needed > ask(window_, sci::SCI_GETSCROLLWIDTH)) {
         QsciScintillaBase* window = &window_;
         QMetaObject::invokeMethod(
@@ -468,15 +493,16 @@ void lines_drawn_over::paintEvent(QPaintEvent*) {
     }
 }
 
-qreal lines_drawn_over::draw_line(QPainter& painter, long line, int text_left) {
+std::optional<qreal> lines_drawn_over::draw_line(QPainter& painter, long line, int text_left) {
     const std::shared_ptr<const laid_line> laid = layouts_.of(line);
     if (!laid)
-        return 0;
-    const long start = ask(window_, sci::SCI_POSITIONFROMLINE, line);
-    const long end = ask(window_, sci::SCI_GETLINEENDPOSITION, line);
+        return std::nullopt;
+    const line_place place = layouts_.place_of(line);
+    const long start = place.start;
+    const long end = start + laid->styles.size();
     const int top = static_cast<int>(ask(window_, sci::SCI_POINTYFROMPOSITION, 0, start));
     const int height = static_cast<int>(ask(window_, sci::SCI_TEXTHEIGHT, line));
-    const qreal left = layouts_.left_of(line);
+    const qreal left = place.left;
     const QRect band(text_left, top, width() - text_left, height);
     const QTextLine text_line = laid->line();
 
@@ -528,9 +554,9 @@ qreal lines_drawn_over::draw_line(QPainter& painter, long line, int text_left) {
     const QColor caret_fore = style_colour(ask(window_, sci::SCI_GETCARETFORE));
     const int caret_width = static_cast<int>(ask(window_, sci::SCI_GETCARETWIDTH));
     const auto draw_caret = [&](long at, int width) {
-        painter.fillRect(QRect(static_cast<int>(std::floor(layouts_.caret_x(line, *laid, at))), top,
-                               width, height),
-                         caret_fore);
+        painter.fillRect(
+            QRect(static_cast<int>(std::floor(laid->caret_x(place, at))), top, width, height),
+            caret_fore);
     };
     if (layouts_.dragged_over) {
         if (layouts_.drop_at >= start && layouts_.drop_at <= end)
@@ -544,36 +570,32 @@ qreal lines_drawn_over::draw_line(QPainter& painter, long line, int text_left) {
                 continue;
             int width = caret_width;
             if (caret_style == sci::CARETSTYLE_BLOCK) {
-                const qreal x = layouts_.caret_x(line, *laid, at);
-                const qreal next = layouts_.caret_x(
-                    line, *laid,
-                    ask(window_, sci::SCI_POSITIONAFTER, static_cast<unsigned long>(at)));
+                const qreal x = laid->caret_x(place, at);
+                const qreal next = laid->caret_x(
+                    place, ask(window_, sci::SCI_POSITIONAFTER, static_cast<unsigned long>(at)));
                 width = std::max(1, static_cast<int>(std::lround(std::abs(next - x))));
             }
             draw_caret(at, width);
         }
     }
     if (ask(window_, sci::SCI_GETVIEWWS) != sci::SCWS_INVISIBLE)
-        draw_blanks(painter, *laid, styles_of(start, end), top, height, left);
+        draw_blanks(painter, *laid, top, height, left);
     if (ask(window_, sci::SCI_GETVIEWEOL) != 0)
         draw_line_end(painter, end, top, left + laid->width, laid->ascent);
     painter.restore();
-    return left - text_left + static_cast<qreal>(ask(window_, sci::SCI_GETXOFFSET)) + laid->width;
+    return left + laid->width;
 }
 
-void lines_drawn_over::draw_blanks(QPainter& painter, const laid_line& laid,
-                                   const QByteArray& styles, int top, int height, qreal left) {
+void lines_drawn_over::draw_blanks(QPainter& painter, const laid_line& laid, int top, int height,
+                                   qreal left) {
     const line_characters& characters = laid.characters;
     const QTextLine line = laid.line();
     for (size_t n = 0; n < characters.codes.size(); ++n) {
         const char32_t code = characters.codes[n];
         if (code != U' ' && code != U'\t')
             continue;
-        const qsizetype at = characters.offsets[n];
-        const QColor fore = style_colour(ask(
-            window_, sci::SCI_STYLEGETFORE,
-            at < styles.size() ? static_cast<unsigned long>(static_cast<unsigned char>(styles[at]))
-                               : static_cast<unsigned long>(sci::STYLE_DEFAULT)));
+        const QColor fore =
+            laid.fores.value(static_cast<unsigned char>(laid.styles[characters.offsets[n]]));
         // The character's two edges, whichever way its run is laid.
         int index = static_cast<int>(characters.text_at[n]);
         const qreal leading = line.cursorToX(&index, QTextLine::Leading);
@@ -729,7 +751,7 @@ long mixed_direction_runs::position_at(QPoint point) const {
     const long line = layouts_->line_at(point.y());
     if (line >= 0) {
         if (const auto laid = layouts_->of(line))
-            return layouts_->position_at(line, *laid, point.x());
+            return laid->position_at(layouts_->place_of(line), point.x());
     }
     return ask(window_, sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(point.x()),
                point.y());
@@ -756,14 +778,15 @@ bool mixed_direction_runs::mouse(QMouseEvent& event) {
             taken_ = true;
             dragging_ = drag_unit::none;
             vertical_caret_ = -1;
-            const long start = ask(window_, sci::SCI_POSITIONFROMLINE, line);
-            const long end = ask(window_, sci::SCI_GETLINEENDPOSITION, line);
+            const line_place place = layouts_->place_of(line);
+            const long start = place.start;
+            const long end = start + laid->styles.size();
             if (event.type() == QEvent::MouseButtonDblClick) {
                 // The word, or the run of blanks or marks, of the character
                 // under the pointer, as the component takes one.
-                const int index = laid->line().xToCursor(point.x() - layouts_->left_of(line),
-                                                         QTextLine::CursorOnCharacter);
-                const long at = start + laid->byte_offset(index, end - start);
+                const int index =
+                    laid->line().xToCursor(point.x() - place.left, QTextLine::CursorOnCharacter);
+                const long at = start + laid->byte_offset(index);
                 long from = at;
                 long to = at;
                 if (at < end) {
@@ -801,7 +824,7 @@ bool mixed_direction_runs::mouse(QMouseEvent& event) {
                 return true;
             }
             since_double_.invalidate();
-            const long position = layouts_->position_at(line, *laid, point.x());
+            const long position = laid->position_at(place, point.x());
             const long anchor = (event.modifiers() & Qt::ShiftModifier)
                                     ? ask(window_, sci::SCI_GETANCHOR)
                                     : position;
@@ -903,7 +926,7 @@ bool mixed_direction_runs::vertical_key(const QKeyEvent& event) {
     const bool going_on = vertical_caret_ == caret;
     if (!going_on) {
         vertical_x_ =
-            (from ? layouts_->caret_x(line, *from, caret)
+            (from ? from->caret_x(layouts_->place_of(line), caret)
                   : static_cast<qreal>(ask(window_, sci::SCI_POINTXFROMPOSITION, 0, caret))) +
             static_cast<qreal>(offset);
         vertical_ours_ = false;
@@ -922,7 +945,7 @@ bool mixed_direction_runs::vertical_key(const QKeyEvent& event) {
     const qreal x = vertical_x_ - static_cast<qreal>(offset);
     long position = 0;
     if (onto) {
-        position = layouts_->position_at(target, *onto, static_cast<int>(std::lround(x)));
+        position = onto->position_at(layouts_->place_of(target), x);
     } else {
         const long top =
             ask(window_, sci::SCI_POINTYFROMPOSITION, 0,
@@ -984,7 +1007,7 @@ bool mixed_direction_runs::drag_over(QDropEvent& event) {
     const QPoint point = event.position().toPoint();
     const long line = layouts_->line_at(point.y());
     const auto laid = line >= 0 ? layouts_->of(line) : nullptr;
-    const long position = laid ? layouts_->position_at(line, *laid, point.x()) : -1;
+    const long position = laid ? laid->position_at(layouts_->place_of(line), point.x()) : -1;
     layouts_->dragged_over = event.type() != QEvent::Drop;
     layouts_->drop_at = position;
     over_->update();
@@ -1041,7 +1064,7 @@ void mixed_direction_runs::follow_drag(QPoint point) {
         return;
     // The component moves the caret by its own measure as it takes the
     // event; the caret goes where the line is drawn after that.
-    const long position = layouts_->position_at(line, *laid, point.x());
+    const long position = laid->position_at(layouts_->place_of(line), point.x());
     QMetaObject::invokeMethod(
         this,
         [this, position] {
@@ -1057,15 +1080,14 @@ void mixed_direction_runs::bring_caret_into_view() {
     const auto laid = layouts_->of(line);
     if (!laid)
         return;
-    const int text_left = text_left_of(window_);
-    const long offset = ask(window_, sci::SCI_GETXOFFSET);
-    const qreal left = layouts_->left_of(line);
+    const line_place place = layouts_->place_of(line);
     // The scroll reaches the line's end before the caret is brought there.
-    const long needed = static_cast<long>(std::ceil(left - text_left + offset + laid->width)) +
-                        ask(window_, sci::SCI_GETCARETWIDTH) + 1;
+    const long needed = scroll_width_for(window_, place.left + laid->width);
     if (needed > ask(window_, sci::SCI_GETSCROLLWIDTH))
         ask(window_, sci::SCI_SETSCROLLWIDTH, static_cast<unsigned long>(needed));
-    const int x = static_cast<int>(std::floor(layouts_->caret_x(line, *laid, caret)));
+    const int text_left = text_left_of(window_);
+    const long offset = ask(window_, sci::SCI_GETXOFFSET);
+    const int x = static_cast<int>(std::floor(laid->caret_x(place, caret)));
     const int right = viewport_->width() - static_cast<int>(ask(window_, sci::SCI_GETCARETWIDTH));
     const int slop = std::min(caret_slop, std::max(0, (right - text_left) / 3));
     long wanted = offset;
