@@ -989,4 +989,25 @@ TEST_F(mixed_direction_runs_test, a_drop_lands_where_the_pointer_is_on_a_line_dr
     }
 }
 
+TEST_F(mixed_direction_runs_test, a_line_drawn_over_follows_the_zoom) {
+    // Zoomed, a word on a line drawn over grows as a word the component
+    // draws: the line is laid out again in the zoomed fonts.
+    u_scilexer* opened = open_source();
+    ASSERT_NE(opened, nullptr);
+    u_scilexer& editor = *opened;
+    const auto width = [](const columns& word) { return word.right - word.left + 1; };
+    const columns latin = drawn_at(editor, QStringLiteral("office"), 3);
+    const columns drawn_over = drawn_at(editor, QStringLiteral("fluffy"), 1);
+    ASSERT_TRUE(latin.found());
+    ASSERT_TRUE(drawn_over.found());
+    send(editor, sci::SCI_SETZOOM, 8);
+    settle();
+    const columns latin_zoomed = drawn_at(editor, QStringLiteral("office"), 3);
+    const columns drawn_over_zoomed = drawn_at(editor, QStringLiteral("fluffy"), 1);
+    send(editor, sci::SCI_SETZOOM, 0);
+    const double grown = static_cast<double>(width(latin_zoomed)) / width(latin);
+    EXPECT_GT(grown, 1.3);
+    EXPECT_NEAR(static_cast<double>(width(drawn_over_zoomed)) / width(drawn_over), grown, 0.15);
+}
+
 }  // namespace tarnvik
