@@ -27,14 +27,16 @@ class line_layouts;
 // other way round. So a line with a right-to-left letter is drawn over the
 // component's paint, whole, in its styles' fonts and colours, on the line's
 // ground (the caret's line's where it is shown), with the selections in the
-// window's selection colour, the caret where the next letter goes, and the
-// blanks and the line's end marked where the window shows them. The
-// same layout decides where a click or a drag lands on the line and which
-// word a double-click takes (and a drag after it, by words or by lines), how
-// wide the line is for the window's horizontal scroll, and where the caret
-// stands when it is to be brought into view, and where text dragged there
-// is dropped. The caret drawn there blinks as the component's does. Keys still move the caret in
-// the text's order, but Up and Down keep the place where the caret is drawn.
+// window's selection colours (the main one's, and the other selections' of a
+// rectangle), the caret where the next letter goes, blinking as the
+// component's does, and the blanks and the line's end marked where the
+// window shows them. The same layout decides where a click or a drag lands
+// on the line, which word a double-click takes (and a drag after it, by
+// words, or after a triple click by lines), where text dragged there is
+// dropped and its drop caret drawn, how wide the line is for the window's
+// horizontal scroll, and where the caret stands when it is to be brought
+// into view. Keys still move the caret in the text's order, but Up and Down
+// keep the place where the caret is drawn.
 class mixed_direction_runs : public QObject {
     Q_OBJECT
 public:
