@@ -1,5 +1,7 @@
 #include "mixed_direction_runs.h"
 
+#include "editor/line_layouts.h"
+#include "editor/scintilla_guards.h"
 #include "editor/scintilla_text.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -8,15 +10,20 @@
 #include <QByteArray>
 #include <QChar>
 #include <QColor>
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QString>
 #include <QStyleHints>
 #include <QTextLayout>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -33,103 +40,6 @@ using sci = QsciScintillaBase;
 long ask(const QsciScintillaBase& window, unsigned int msg, unsigned long wparam = 0,
          long lparam = 0) {
     return window.SendScintilla(msg, wparam, lparam);
-}
-
-// The style of each byte from `start` to `end`.
-QByteArray range_styles(const QsciScintillaBase& window, long start, long end) {
-    if (end <= start)
-        return {};
-    // Each byte comes with its style behind it, and the pair of zeros ends them.
-    QByteArray pairs(2 * (end - start) + 2, '\0');
-    window.SendScintilla(sci::SCI_GETSTYLEDTEXT, start, end, pairs.data());
-    QByteArray styles(end - start, '\0');
-    for (qsizetype at = 0; at < styles.size(); ++at)
-        styles[at] = pairs[2 * at + 1];
-    return styles;
-}
-
-// Whether `bytes` may hold right-to-left text: every character that lays
-// text right to left is at U+0590 or above, whose UTF-8 lead byte is 0xD6 or
-// above.
-bool may_hold_right_to_left(const QByteArray& bytes) {
-    return std::any_of(bytes.begin(), bytes.end(),
-                       [](char byte) { return static_cast<unsigned char>(byte) >= 0xD6; });
-}
-
-// The length in bytes of the UTF-8 character at `at` of `bytes` and its code
-// point; a byte that begins no whole character is one byte of U+FFFD, as the
-// component reads it.
-std::pair<int, char32_t> character_at(const QByteArray& bytes, qsizetype at) {
-    const auto byte = [&](qsizetype n) { return static_cast<unsigned char>(bytes[at + n]); };
-    const unsigned char lead = byte(0);
-    int length = 0;
-    char32_t code = 0;
-    if (lead < 0x80)
-        return {1, lead};
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07;
-    } else {
-        return {1, 0xFFFD};
-    }
-    if (at + length > bytes.size())
-        return {1, 0xFFFD};
-    for (int n = 1; n < length; ++n) {
-        if ((byte(n) & 0xC0) != 0x80)
-            return {1, 0xFFFD};
-        code = (code << 6) | (byte(n) & 0x3F);
-    }
-    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return {1, 0xFFFD};
-    return {length, code};
-}
-
-// Whether a character lays the text after it right to left: a right-to-left
-// letter, or an embedding, override or isolate that can.
-bool lays_right_to_left(char32_t code) {
-    switch (QChar::direction(code)) {
-        case QChar::DirR:
-        case QChar::DirAL:
-        case QChar::DirRLE:
-        case QChar::DirRLO:
-        case QChar::DirRLI:
-        case QChar::DirFSI:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// The characters of a line: the byte offset of each, the text they make,
-// and the first that lays text right to left.
-struct line_characters {
-    std::vector<qsizetype> offsets;
-    std::vector<char32_t> codes;
-    std::vector<qsizetype> text_at;  // where each begins in `text`
-    QString text;
-    qsizetype first_right_to_left = -1;  // its number, -1 when there is none
-};
-
-line_characters characters_of(const QByteArray& bytes) {
-    line_characters line;
-    for (qsizetype at = 0; at < bytes.size();) {
-        const auto [length, code] = character_at(bytes, at);
-        if (line.first_right_to_left < 0 && lays_right_to_left(code))
-            line.first_right_to_left = static_cast<qsizetype>(line.codes.size());
-        line.offsets.push_back(at);
-        line.codes.push_back(code);
-        line.text_at.push_back(line.text.size());
-        line.text.append(QChar::fromUcs4(code));
-        at += length;
-    }
-    return line;
 }
 
 // The lines the window shows, the one cut by the bottom edge among them: the
@@ -154,234 +64,8 @@ std::optional<shown_lines> shown_lines_with_right_to_left(const QsciScintillaBas
     return shown_lines{first_shown, first, last};
 }
 
-// A style's colour, which the component keeps as 0xBBGGRR.
-QColor style_colour(long bgr) {
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
-
-// A style's font as the component makes it.
-QFont style_font(const QsciScintillaBase& window, unsigned long style) {
-    QByteArray family(256, '\0');
-    window.SendScintilla(sci::SCI_STYLEGETFONT, style, family.data());
-    QFont font(QString::fromUtf8(family.constData()));
-    // The window's zoom adds its points to every style's size, down to 2.
-    font.setPointSizeF(std::max(2.0, ask(window, sci::SCI_STYLEGETSIZEFRACTIONAL, style) / 100.0 +
-                                         static_cast<double>(ask(window, sci::SCI_GETZOOM))));
-    font.setWeight(static_cast<QFont::Weight>(
-        std::clamp<long>(ask(window, sci::SCI_STYLEGETWEIGHT, style), 1, 1000)));
-    font.setItalic(ask(window, sci::SCI_STYLEGETITALIC, style) != 0);
-    return font;
-}
-
-// The text area's left edge in the viewport: the margins and the padding
-// before the text.
-int text_left_of(const QsciScintillaBase& window) {
-    int left = static_cast<int>(ask(window, sci::SCI_GETMARGINLEFT));
-    for (unsigned long margin = 0;
-         margin < static_cast<unsigned long>(ask(window, sci::SCI_GETMARGINS)); ++margin)
-        left += static_cast<int>(ask(window, sci::SCI_GETMARGINWIDTHN, margin));
-    return left;
-}
-
-// The colour the component shows a selection in until it is told another.
-constexpr long component_selection_back = 0xC0C0C0;
-
 // How far from the text area's edge a caret brought into view stands.
 constexpr int caret_slop = 50;
-
-}  // namespace
-
-// A line with a right-to-left letter, laid out as it is drawn: its text in
-// its styles' fonts and colours, in one line left to right.
-struct laid_line {
-    line_characters characters;
-    QTextLayout layout;
-    qreal ascent = 0;  // the tallest ascent of its styles' fonts
-    qreal width = 0;   // from the text's left edge to its right edge
-
-    QTextLine line() const { return layout.lineAt(0); }
-
-    // Where the character at byte `byte` of the line begins in the text;
-    // the text's end for the line's end.
-    int text_index(qsizetype byte) const {
-        const auto character =
-            std::lower_bound(characters.offsets.begin(), characters.offsets.end(), byte) -
-            characters.offsets.begin();
-        return static_cast<int>(character < static_cast<qsizetype>(characters.text_at.size())
-                                    ? characters.text_at[character]
-                                    : characters.text.size());
-    }
-
-    // The byte of the line where the character at `index` of the text
-    // begins; the line's length for the text's end.
-    long byte_offset(int index, qsizetype length) const {
-        const auto character =
-            std::lower_bound(characters.text_at.begin(), characters.text_at.end(), index) -
-            characters.text_at.begin();
-        return static_cast<long>(character < static_cast<qsizetype>(characters.offsets.size())
-                                     ? characters.offsets[character]
-                                     : length);
-    }
-};
-
-// The layouts of a window's lines that hold right-to-left letters, each made
-// once for its text, styles and fonts, and where the lines stand.
-class line_layouts {
-public:
-    line_layouts(QsciScintillaBase& window, QWidget& device) : window_(window), device_(device) {}
-
-    // The layout of `line` as it stands now; null when it holds no
-    // right-to-left letter.
-    std::shared_ptr<const laid_line> of(long line);
-
-    // The document line drawn at `y` of the viewport; -1 for none.
-    long line_at(int y) const;
-
-    // The x of the viewport where `line`'s text begins.
-    qreal left_of(long line) const {
-        return static_cast<qreal>(ask(window_, sci::SCI_POINTXFROMPOSITION, 0,
-                                      ask(window_, sci::SCI_POSITIONFROMLINE, line)));
-    }
-
-    // The document position nearest to `x` of the viewport on `line`.
-    long position_at(long line, const laid_line& laid, int x) const;
-
-    // The x of the viewport where the caret at `position` of `line` is
-    // drawn: where the next letter goes.
-    qreal caret_x(long line, const laid_line& laid, long position) const;
-
-    long selection_back = component_selection_back;
-
-private:
-    std::shared_ptr<const laid_line> lay_out(const QByteArray& bytes, const QByteArray& styles);
-
-    QsciScintillaBase& window_;
-    QWidget& device_;  // the fonts are measured for its screen
-    QHash<QByteArray, std::shared_ptr<const laid_line>> laid_;
-};
-
-namespace {
-
-// As many laid lines are kept as a few windows' worth of lines.
-constexpr qsizetype laid_lines_kept = 512;
-
-}  // namespace
-
-std::shared_ptr<const laid_line> line_layouts::of(long line) {
-    const long start = ask(window_, sci::SCI_POSITIONFROMLINE, line);
-    const long end = ask(window_, sci::SCI_GETLINEENDPOSITION, line);
-    const QByteArray bytes = range_bytes(window_, start, end);
-    if (!may_hold_right_to_left(bytes))
-        return nullptr;
-    return lay_out(bytes, range_styles(window_, start, end));
-}
-
-std::shared_ptr<const laid_line> line_layouts::lay_out(const QByteArray& bytes,
-                                                       const QByteArray& styles) {
-    // The layout holds for the same text in the same styles as they are set
-    // now: each style's font and colours and the window's zoom and tabs.
-    QByteArray key = bytes;
-    key += '\0';
-    key += styles;
-    key += '\0';
-    key += QByteArray::number(ask(window_, sci::SCI_GETZOOM)) + ' ' +
-           QByteArray::number(ask(window_, sci::SCI_GETTABWIDTH)) + ' ' +
-           QByteArray::number(ask(window_, sci::SCI_STYLEGETBACK, sci::STYLE_DEFAULT));
-    std::vector<bool> used(256, false);
-    for (const char style : styles)
-        used[static_cast<unsigned char>(style)] = true;
-    used[sci::STYLE_DEFAULT] = true;
-    for (unsigned long style = 0; style < used.size(); ++style) {
-        if (!used[style])
-            continue;
-        key += ' ' + style_font(window_, style).toString().toUtf8() + ' ' +
-               QByteArray::number(ask(window_, sci::SCI_STYLEGETFORE, style)) + ' ' +
-               QByteArray::number(ask(window_, sci::SCI_STYLEGETBACK, style));
-    }
-    if (const auto known = laid_.constFind(key); known != laid_.constEnd())
-        return *known;
-
-    if (laid_.size() >= laid_lines_kept)
-        laid_.clear();
-    auto laid = std::make_shared<laid_line>();
-    laid->characters = characters_of(bytes);
-    // A line of other letters beyond Latin is the component's; that is kept
-    // as well.
-    if (laid->characters.first_right_to_left < 0) {
-        laid_.insert(key, nullptr);
-        return nullptr;
-    }
-    const long ground = ask(window_, sci::SCI_STYLEGETBACK, sci::STYLE_DEFAULT);
-    // Each style run takes its style's font and colours.
-    QList<QTextLayout::FormatRange> formats;
-    for (qsizetype at = 0; at < styles.size();) {
-        qsizetype to = at + 1;
-        while (to < styles.size() && styles[to] == styles[at])
-            ++to;
-        const auto style = static_cast<unsigned char>(styles[at]);
-        QTextLayout::FormatRange range;
-        range.start = laid->text_index(at);
-        range.length = laid->text_index(to) - range.start;
-        const QFont font = style_font(window_, style);
-        laid->ascent = std::max(laid->ascent, QFontMetricsF(font, &device_).ascent());
-        range.format.setFont(font);
-        range.format.setForeground(style_colour(ask(window_, sci::SCI_STYLEGETFORE, style)));
-        const long back = ask(window_, sci::SCI_STYLEGETBACK, style);
-        if (back != ground)
-            range.format.setBackground(style_colour(back));
-        formats.append(range);
-        at = to;
-    }
-    const QFont ground_font = style_font(window_, sci::STYLE_DEFAULT);
-    QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTabStopDistance(
-        static_cast<qreal>(ask(window_, sci::SCI_GETTABWIDTH)) *
-        QFontMetricsF(ground_font, &device_).horizontalAdvance(QLatin1Char(' ')));
-    laid->layout.setText(laid->characters.text);
-    laid->layout.setFont(ground_font);
-    laid->layout.setTextOption(option);
-    laid->layout.setFormats(formats);
-    laid->layout.beginLayout();
-    QTextLine text_line = laid->layout.createLine();
-    laid->layout.endLayout();
-    if (!text_line.isValid())
-        return nullptr;
-    laid->width = text_line.naturalTextWidth();
-    laid_.insert(key, laid);
-    return laid;
-}
-
-long line_layouts::line_at(int y) const {
-    const long height = ask(window_, sci::SCI_TEXTHEIGHT, 0);
-    if (y < 0 || height <= 0)
-        return -1;
-    const long shown = ask(window_, sci::SCI_GETFIRSTVISIBLELINE) + y / height;
-    const long line = ask(window_, sci::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(shown));
-    if (line < 0 || line >= ask(window_, sci::SCI_GETLINECOUNT))
-        return -1;
-    // A line folded away or wrapped onto several rows stands elsewhere.
-    const long top =
-        ask(window_, sci::SCI_POINTYFROMPOSITION, 0, ask(window_, sci::SCI_POSITIONFROMLINE, line));
-    if (y < top || y >= top + ask(window_, sci::SCI_TEXTHEIGHT, line))
-        return -1;
-    return line;
-}
-
-long line_layouts::position_at(long line, const laid_line& laid, int x) const {
-    const long start = ask(window_, sci::SCI_POSITIONFROMLINE, line);
-    const long end = ask(window_, sci::SCI_GETLINEENDPOSITION, line);
-    const int index = laid.line().xToCursor(x - left_of(line), QTextLine::CursorBetweenCharacters);
-    return start + laid.byte_offset(index, end - start);
-}
-
-qreal line_layouts::caret_x(long line, const laid_line& laid, long position) const {
-    const long start = ask(window_, sci::SCI_POSITIONFROMLINE, line);
-    return left_of(line) + laid.line().cursorToX(laid.text_index(position - start));
-}
-
-namespace {
 
 // The lines of the window that hold right-to-left letters, drawn over its
 // paint as their layouts lay them. A child of the window's viewport, over
@@ -401,15 +85,13 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    // Draws `line`; its width from the text area's left edge, 0 when it is
-    // not drawn here.
-    qreal draw_line(QPainter& painter, long line, int text_left);
+    // Draws `line`; the x of the viewport where its text ends, nothing when
+    // it is not drawn here.
+    std::optional<qreal> draw_line(QPainter& painter, long line, int text_left);
     // Draws the blanks of a line whose text begins at `left` as the
     // component shows them: a dot in the middle of a space, an arrow along
     // a tab, in their styles' colours.
-    void draw_blanks(QPainter& painter, const laid_line& laid, const QByteArray& styles, int top,
-                     int height, qreal left);
-    QByteArray styles_of(long start, long end) const { return range_styles(window_, start, end); }
+    void draw_blanks(QPainter& painter, const laid_line& laid, int top, int height, qreal left);
     // Draws the marks of the line end at `end` from `x` on, as the component
     // marks one: each character's name in a block of its style's colour.
     void draw_line_end(QPainter& painter, long end, int top, qreal x, qreal ascent);
@@ -425,7 +107,7 @@ void lines_drawn_over::paintEvent(QPaintEvent*) {
     const int text_left = text_left_of(window_);
     QPainter painter(this);
     const long rows = ask(window_, sci::SCI_LINESONSCREEN);
-    qreal widest = 0;
+    std::optional<qreal> right;
     for (long shown_line = shown->first_shown; shown_line <= shown->first_shown + rows;
          ++shown_line) {
         const long line = ask(window_, sci::SCI_DOCLINEFROMVISIBLE, shown_line);
@@ -435,12 +117,14 @@ void lines_drawn_over::paintEvent(QPaintEvent*) {
         if (shown_line > shown->first_shown &&
             line == ask(window_, sci::SCI_DOCLINEFROMVISIBLE, shown_line - 1))
             continue;
-        widest = std::max(widest, draw_line(painter, line, text_left));
+        if (const std::optional<qreal> end = draw_line(painter, line, text_left))
+            right = std::max(right.value_or(*end), *end);
     }
     // The horizontal scroll reaches the end of the widest line drawn, the
     // caret behind it included; it is widened once this paint is over.
-    const long needed =
-        static_cast<long>(std::ceil(widest)) + ask(window_, sci::SCI_GETCARETWIDTH) + 1;
+    if (!right)
+        return;
+    const long needed = scroll_width_for(window_, *right);
     if (needed > ask(window_, sci::SCI_GETSCROLLWIDTH)) {
         QsciScintillaBase* window = &window_;
         QMetaObject::invokeMethod(
@@ -454,15 +138,16 @@ void lines_drawn_over::paintEvent(QPaintEvent*) {
     }
 }
 
-qreal lines_drawn_over::draw_line(QPainter& painter, long line, int text_left) {
+std::optional<qreal> lines_drawn_over::draw_line(QPainter& painter, long line, int text_left) {
     const std::shared_ptr<const laid_line> laid = layouts_.of(line);
     if (!laid)
-        return 0;
-    const long start = ask(window_, sci::SCI_POSITIONFROMLINE, line);
-    const long end = ask(window_, sci::SCI_GETLINEENDPOSITION, line);
+        return std::nullopt;
+    const line_place place = layouts_.place_of(line);
+    const long start = place.start;
+    const long end = start + laid->styles.size();
     const int top = static_cast<int>(ask(window_, sci::SCI_POINTYFROMPOSITION, 0, start));
     const int height = static_cast<int>(ask(window_, sci::SCI_TEXTHEIGHT, line));
-    const qreal left = layouts_.left_of(line);
+    const qreal left = place.left;
     const QRect band(text_left, top, width() - text_left, height);
     const QTextLine text_line = laid->line();
 
@@ -486,9 +171,10 @@ qreal lines_drawn_over::draw_line(QPainter& painter, long line, int text_left) {
         range.format.setBackground(caret_back);
         over.append(range);
     }
-    // Each selection on the line in the window's selection colour, its
-    // letters in their own.
+    // Each selection on the line in the window's selection colour, the
+    // main one's or the others', its letters in their own.
     const long selections = ask(window_, sci::SCI_GETSELECTIONS);
+    const long main_selection = ask(window_, sci::SCI_GETMAINSELECTION);
     for (long n = 0; n < selections; ++n) {
         const long from = std::max(
             start, ask(window_, sci::SCI_GETSELECTIONNSTART, static_cast<unsigned long>(n)));
@@ -499,55 +185,62 @@ qreal lines_drawn_over::draw_line(QPainter& painter, long line, int text_left) {
         QTextLayout::FormatRange range;
         range.start = laid->text_index(from - start);
         range.length = laid->text_index(to - start) - range.start;
-        range.format.setBackground(style_colour(layouts_.selection_back));
+        range.format.setBackground(style_colour(
+            n == main_selection ? layouts_.selection_back : layouts_.additional_selection_back));
         over.append(range);
     }
     laid->layout.draw(&painter, QPointF(left, top + laid->ascent - text_line.ascent()), over);
 
     // The carets on the line where the next letter goes, while the window
-    // has the focus.
+    // has the focus, in the visible half of their period (steady for none);
+    // while text is dragged over the window, a line caret where it would be
+    // dropped alone, focus or not.
     const long caret_style = ask(window_, sci::SCI_GETCARETSTYLE);
-    if (ask(window_, sci::SCI_GETFOCUS) != 0 && caret_style != sci::CARETSTYLE_INVISIBLE) {
-        const QColor caret_fore = style_colour(ask(window_, sci::SCI_GETCARETFORE));
-        const int caret_width = static_cast<int>(ask(window_, sci::SCI_GETCARETWIDTH));
+    const QColor caret_fore = style_colour(ask(window_, sci::SCI_GETCARETFORE));
+    const int caret_width = static_cast<int>(ask(window_, sci::SCI_GETCARETWIDTH));
+    const auto draw_caret = [&](long at, int width) {
+        painter.fillRect(
+            QRect(static_cast<int>(std::floor(laid->caret_x(place, at))), top, width, height),
+            caret_fore);
+    };
+    if (layouts_.dragged_over) {
+        if (layouts_.drop_at >= start && layouts_.drop_at <= end)
+            draw_caret(layouts_.drop_at, caret_width);
+    } else if (ask(window_, sci::SCI_GETFOCUS) != 0 && caret_style != sci::CARETSTYLE_INVISIBLE &&
+               (layouts_.caret_shown || ask(window_, sci::SCI_GETCARETPERIOD) <= 0)) {
         for (long n = 0; n < selections; ++n) {
             const long at =
                 ask(window_, sci::SCI_GETSELECTIONNCARET, static_cast<unsigned long>(n));
             if (at < start || at > end)
                 continue;
-            const qreal x = layouts_.caret_x(line, *laid, at);
             int width = caret_width;
             if (caret_style == sci::CARETSTYLE_BLOCK) {
-                const qreal next = layouts_.caret_x(
-                    line, *laid,
-                    ask(window_, sci::SCI_POSITIONAFTER, static_cast<unsigned long>(at)));
+                const qreal x = laid->caret_x(place, at);
+                const qreal next = laid->caret_x(
+                    place, ask(window_, sci::SCI_POSITIONAFTER, static_cast<unsigned long>(at)));
                 width = std::max(1, static_cast<int>(std::lround(std::abs(next - x))));
             }
-            painter.fillRect(QRect(static_cast<int>(std::floor(x)), top, width, height),
-                             caret_fore);
+            draw_caret(at, width);
         }
     }
     if (ask(window_, sci::SCI_GETVIEWWS) != sci::SCWS_INVISIBLE)
-        draw_blanks(painter, *laid, styles_of(start, end), top, height, left);
+        draw_blanks(painter, *laid, top, height, left);
     if (ask(window_, sci::SCI_GETVIEWEOL) != 0)
         draw_line_end(painter, end, top, left + laid->width, laid->ascent);
     painter.restore();
-    return left - text_left + static_cast<qreal>(ask(window_, sci::SCI_GETXOFFSET)) + laid->width;
+    return left + laid->width;
 }
 
-void lines_drawn_over::draw_blanks(QPainter& painter, const laid_line& laid,
-                                   const QByteArray& styles, int top, int height, qreal left) {
+void lines_drawn_over::draw_blanks(QPainter& painter, const laid_line& laid, int top, int height,
+                                   qreal left) {
     const line_characters& characters = laid.characters;
     const QTextLine line = laid.line();
     for (size_t n = 0; n < characters.codes.size(); ++n) {
         const char32_t code = characters.codes[n];
         if (code != U' ' && code != U'\t')
             continue;
-        const qsizetype at = characters.offsets[n];
-        const QColor fore = style_colour(ask(
-            window_, sci::SCI_STYLEGETFORE,
-            at < styles.size() ? static_cast<unsigned long>(static_cast<unsigned char>(styles[at]))
-                               : static_cast<unsigned long>(sci::STYLE_DEFAULT)));
+        const QColor fore =
+            laid.fores.value(static_cast<unsigned char>(laid.styles[characters.offsets[n]]));
         // The character's two edges, whichever way its run is laid.
         int index = static_cast<int>(characters.text_at[n]);
         const qreal leading = line.cursorToX(&index, QTextLine::Leading);
@@ -607,14 +300,25 @@ mixed_direction_runs::mixed_direction_runs(QsciScintillaBase& window)
     : QObject(&window),
       window_(window),
       viewport_(window.viewport()),
-      layouts_(std::make_unique<line_layouts>(window, *window.viewport())) {
+      layouts_(std::make_unique<line_layouts>(window, *window.viewport())),
+      blink_(new QTimer(this)) {
     viewport_->installEventFilter(this);
+    window.installEventFilter(this);
     over_ = new lines_drawn_over(window, *layouts_);
-    // The caret's place is known once the component has moved it.
+    // A timer that fires late shows the caret late, never early.
+    blink_->setTimerType(Qt::PreciseTimer);
+    connect(blink_, &QTimer::timeout, this, &mixed_direction_runs::blink);
+    // The caret's place is known once the component has moved it; a caret
+    // moved is shown for a whole period.
     connect(&window, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if ((updated & (sci::SC_UPDATE_SELECTION | sci::SC_UPDATE_CONTENT)) != 0)
             QMetaObject::invokeMethod(
-                this, [this] { bring_caret_into_view(); }, Qt::QueuedConnection);
+                this,
+                [this] {
+                    restart_blink();
+                    bring_caret_into_view();
+                },
+                Qt::QueuedConnection);
     });
 }
 
@@ -625,11 +329,44 @@ void mixed_direction_runs::set_selection_back(QsciScintillaBase& window, long bg
     if (auto* runs =
             window.findChild<mixed_direction_runs*>(QString(), Qt::FindDirectChildrenOnly)) {
         runs->layouts_->selection_back = bgr;
+        runs->layouts_->additional_selection_back = bgr;
+        runs->over_->update();
+    }
+}
+
+void mixed_direction_runs::set_additional_selection_back(QsciScintillaBase& window, long bgr) {
+    window.SendScintilla(sci::SCI_SETADDITIONALSELBACK, static_cast<unsigned long>(bgr));
+    if (auto* runs =
+            window.findChild<mixed_direction_runs*>(QString(), Qt::FindDirectChildrenOnly)) {
+        runs->layouts_->additional_selection_back = bgr;
         runs->over_->update();
     }
 }
 
 bool mixed_direction_runs::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &window_) {
+        switch (event->type()) {
+            case QEvent::KeyPress: {
+                restart_blink();
+                const auto& key = static_cast<const QKeyEvent&>(*event);
+                if (vertical_key(key))
+                    return true;
+                if (key.key() != Qt::Key_Up && key.key() != Qt::Key_Down)
+                    vertical_caret_ = -1;
+                return false;
+            }
+            case QEvent::FocusIn:
+                restart_blink();
+                return false;
+            case QEvent::FocusOut:
+                // Asks nothing of the window: it may be going.
+                blink_->stop();
+                layouts_->caret_shown = true;
+                return false;
+            default:
+                return false;
+        }
+    }
     // The viewport as it was made: its events go on while the window goes.
     if (watched != viewport_)
         return false;
@@ -642,6 +379,14 @@ bool mixed_direction_runs::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseMove:
         case QEvent::MouseButtonRelease:
             return mouse(static_cast<QMouseEvent&>(*event));
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return drag_over(static_cast<QDropEvent&>(*event));
+        case QEvent::DragLeave:
+            layouts_->dragged_over = false;
+            over_->update();
+            return false;
         default:
             return false;
     }
@@ -651,7 +396,7 @@ long mixed_direction_runs::position_at(QPoint point) const {
     const long line = layouts_->line_at(point.y());
     if (line >= 0) {
         if (const auto laid = layouts_->of(line))
-            return layouts_->position_at(line, *laid, point.x());
+            return laid->position_at(layouts_->place_of(line), point.x());
     }
     return ask(window_, sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(point.x()),
                point.y());
@@ -671,19 +416,22 @@ bool mixed_direction_runs::mouse(QMouseEvent& event) {
             const auto laid = line < 0 ? nullptr : layouts_->of(line);
             if (!laid) {
                 component_drag_ = event.type() == QEvent::MouseButtonPress;
+                vertical_caret_ = -1;
                 return false;
             }
             window_.setFocus(Qt::MouseFocusReason);
             taken_ = true;
-            dragging_ = false;
-            const long start = ask(window_, sci::SCI_POSITIONFROMLINE, line);
-            const long end = ask(window_, sci::SCI_GETLINEENDPOSITION, line);
+            dragging_ = drag_unit::none;
+            vertical_caret_ = -1;
+            const line_place place = layouts_->place_of(line);
+            const long start = place.start;
+            const long end = start + laid->styles.size();
             if (event.type() == QEvent::MouseButtonDblClick) {
                 // The word, or the run of blanks or marks, of the character
                 // under the pointer, as the component takes one.
-                const int index = laid->line().xToCursor(point.x() - layouts_->left_of(line),
-                                                         QTextLine::CursorOnCharacter);
-                const long at = start + laid->byte_offset(index, end - start);
+                const int index =
+                    laid->line().xToCursor(point.x() - place.left, QTextLine::CursorOnCharacter);
+                const long at = start + laid->byte_offset(index);
                 long from = at;
                 long to = at;
                 if (at < end) {
@@ -701,6 +449,9 @@ bool mixed_direction_runs::mouse(QMouseEvent& event) {
                 ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(from), to);
                 since_double_.start();
                 double_at_ = point;
+                dragging_ = drag_unit::word;
+                clicked_from_ = from;
+                clicked_to_ = to;
                 return true;
             }
             // A third click soon after a double-click takes the whole line.
@@ -713,26 +464,24 @@ bool mixed_direction_runs::mouse(QMouseEvent& event) {
                                             static_cast<unsigned long>(line + 1))
                                       : end;
                 ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(start), next);
+                dragging_ = drag_unit::line;
+                clicked_from_ = line;
                 return true;
             }
             since_double_.invalidate();
-            const long position = layouts_->position_at(line, *laid, point.x());
+            const long position = laid->position_at(place, point.x());
             const long anchor = (event.modifiers() & Qt::ShiftModifier)
                                     ? ask(window_, sci::SCI_GETANCHOR)
                                     : position;
             ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(anchor), position);
             ask(window_, sci::SCI_CHOOSECARETX);
-            dragging_ = true;
+            dragging_ = drag_unit::letter;
             return true;
         }
         case QEvent::MouseMove:
             if (taken_) {
-                if (dragging_ && (event.buttons() & Qt::LeftButton)) {
-                    ask(window_, sci::SCI_SETSEL,
-                        static_cast<unsigned long>(ask(window_, sci::SCI_GETANCHOR)),
-                        position_at(point));
-                    ask(window_, sci::SCI_CHOOSECARETX);
-                }
+                if (event.buttons() & Qt::LeftButton)
+                    drag_by_unit(point);
                 return true;
             }
             if (component_drag_ && (event.buttons() & Qt::LeftButton))
@@ -741,7 +490,7 @@ bool mixed_direction_runs::mouse(QMouseEvent& event) {
         case QEvent::MouseButtonRelease:
             if (taken_) {
                 taken_ = false;
-                dragging_ = false;
+                dragging_ = drag_unit::none;
                 return true;
             }
             if (component_drag_ && event.button() == Qt::LeftButton) {
@@ -754,6 +503,205 @@ bool mixed_direction_runs::mouse(QMouseEvent& event) {
     }
 }
 
+void mixed_direction_runs::drag_by_unit(QPoint point) {
+    const long at = position_at(point);
+    switch (dragging_) {
+        case drag_unit::none:
+            return;
+        case drag_unit::letter:
+            ask(window_, sci::SCI_SETSEL,
+                static_cast<unsigned long>(ask(window_, sci::SCI_GETANCHOR)), at);
+            break;
+        case drag_unit::word:
+            // The word clicked stays taken; the caret goes to the far edge of
+            // the word the pointer is on.
+            if (at < clicked_from_)
+                ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(clicked_to_),
+                    ask(window_, sci::SCI_WORDSTARTPOSITION, static_cast<unsigned long>(at), 0));
+            else if (at > clicked_to_)
+                ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(clicked_from_),
+                    ask(window_, sci::SCI_WORDENDPOSITION, static_cast<unsigned long>(at), 0));
+            else
+                ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(clicked_from_),
+                    clicked_to_);
+            break;
+        case drag_unit::line: {
+            // The lines from the one clicked to the pointer's, whole, the
+            // caret at the far end.
+            const long lines = ask(window_, sci::SCI_GETLINECOUNT);
+            const auto line_start = [&](long line) {
+                return line < lines ? ask(window_, sci::SCI_POSITIONFROMLINE,
+                                          static_cast<unsigned long>(line))
+                                    : ask(window_, sci::SCI_GETLENGTH);
+            };
+            const long line =
+                ask(window_, sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(at));
+            if (line < clicked_from_)
+                ask(window_, sci::SCI_SETSEL,
+                    static_cast<unsigned long>(line_start(clicked_from_ + 1)), line_start(line));
+            else
+                ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(line_start(clicked_from_)),
+                    line_start(line + 1));
+            break;
+        }
+    }
+    ask(window_, sci::SCI_CHOOSECARETX);
+}
+
+bool mixed_direction_runs::vertical_key(const QKeyEvent& event) {
+    const bool up = event.key() == Qt::Key_Up;
+    if ((!up && event.key() != Qt::Key_Down) ||
+        (event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != 0 ||
+        ask(window_, sci::SCI_GETSELECTIONS) != 1)
+        return false;
+    const long caret = ask(window_, sci::SCI_GETCURRENTPOS);
+    const long line = ask(window_, sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+    // The line shown above or below, past those folded away; none at either
+    // end, where the component's move is kept.
+    const long next =
+        ask(window_, sci::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line)) + (up ? -1 : 1);
+    const long target =
+        next < 0 ? line
+                 : ask(window_, sci::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(next));
+    const bool moves = target != line && target < ask(window_, sci::SCI_GETLINECOUNT);
+    const auto from = layouts_->of(line);
+    const auto onto = moves ? layouts_->of(target) : nullptr;
+    const long offset = ask(window_, sci::SCI_GETXOFFSET);
+    // The first of a run of them takes the place where the caret is drawn.
+    const bool going_on = vertical_caret_ == caret;
+    if (!going_on) {
+        vertical_x_ =
+            (from ? from->caret_x(layouts_->place_of(line), caret)
+                  : static_cast<qreal>(ask(window_, sci::SCI_POINTXFROMPOSITION, 0, caret))) +
+            static_cast<qreal>(offset);
+        vertical_ours_ = false;
+    }
+    if (!moves || (!from && !onto && !(going_on && vertical_ours_))) {
+        // The component's own move between lines it draws, which keeps the
+        // same place; where it leaves the caret is known once it has taken
+        // the key.
+        vertical_ours_ = false;
+        vertical_caret_ = -1;
+        QMetaObject::invokeMethod(
+            this, [this] { vertical_caret_ = ask(window_, sci::SCI_GETCURRENTPOS); },
+            Qt::QueuedConnection);
+        return false;
+    }
+    const qreal x = vertical_x_ - static_cast<qreal>(offset);
+    long position = 0;
+    if (onto) {
+        position = onto->position_at(layouts_->place_of(target), x);
+    } else {
+        const long top =
+            ask(window_, sci::SCI_POINTYFROMPOSITION, 0,
+                ask(window_, sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(target)));
+        position =
+            ask(window_, sci::SCI_POSITIONFROMPOINT,
+                static_cast<unsigned long>(std::max(0L, std::lround(x))),
+                top + ask(window_, sci::SCI_TEXTHEIGHT, static_cast<unsigned long>(target)) / 2);
+    }
+    const long anchor =
+        (event.modifiers() & Qt::ShiftModifier) ? ask(window_, sci::SCI_GETANCHOR) : position;
+    ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(anchor), position);
+    vertical_caret_ = position;
+    vertical_ours_ = true;
+    return true;
+}
+
+void mixed_direction_runs::restart_blink() {
+    layouts_->caret_shown = true;
+    const long period = ask(window_, sci::SCI_GETCARETPERIOD);
+    if (period > 0 && window_.hasFocus())
+        blink_->start(static_cast<int>(period));
+    else
+        blink_->stop();
+    update_caret_lines();
+}
+
+void mixed_direction_runs::blink() {
+    const long period = ask(window_, sci::SCI_GETCARETPERIOD);
+    if (period <= 0 || !window_.hasFocus()) {
+        blink_->stop();
+        layouts_->caret_shown = true;
+    } else {
+        layouts_->caret_shown = !layouts_->caret_shown;
+        if (blink_->interval() != period)
+            blink_->start(static_cast<int>(period));
+    }
+    update_caret_lines();
+}
+
+void mixed_direction_runs::update_caret_lines() {
+    const long selections = ask(window_, sci::SCI_GETSELECTIONS);
+    for (long n = 0; n < selections; ++n) {
+        const long line = ask(window_, sci::SCI_LINEFROMPOSITION,
+                              static_cast<unsigned long>(ask(window_, sci::SCI_GETSELECTIONNCARET,
+                                                             static_cast<unsigned long>(n))));
+        if (!layouts_->of(line))
+            continue;
+        const int top = static_cast<int>(
+            ask(window_, sci::SCI_POINTYFROMPOSITION, 0,
+                ask(window_, sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line))));
+        over_->update(QRect(
+            0, top, over_->width(),
+            static_cast<int>(ask(window_, sci::SCI_TEXTHEIGHT, static_cast<unsigned long>(line)))));
+    }
+}
+
+bool mixed_direction_runs::drag_over(QDropEvent& event) {
+    const QPoint point = event.position().toPoint();
+    const long line = layouts_->line_at(point.y());
+    const auto laid = line >= 0 ? layouts_->of(line) : nullptr;
+    const long position = laid ? laid->position_at(layouts_->place_of(line), point.x()) : -1;
+    layouts_->dragged_over = event.type() != QEvent::Drop;
+    layouts_->drop_at = position;
+    over_->update();
+    // The component takes and refuses what is dragged, and drops it on the
+    // lines it draws; on a line drawn over it would place it by its own
+    // measure of the point.
+    const QMimeData* dragged = event.mimeData();
+    if (event.type() != QEvent::Drop || !laid || dragged == nullptr || !dragged->hasText() ||
+        dragged->hasUrls() || dragged->hasFormat(QStringLiteral("text/x-qscintilla-rectangular")) ||
+        ask(window_, sci::SCI_GETREADONLY) != 0)
+        return false;
+    // Text moved from this window leaves its place; dropped on itself, it
+    // stays where it is.
+    const bool inside = event.source() == &window_;
+    const bool moving = inside && event.dropAction() == Qt::MoveAction;
+    const long from = ask(window_, sci::SCI_GETSELECTIONSTART);
+    const long to = ask(window_, sci::SCI_GETSELECTIONEND);
+    if (inside && position >= from && position <= to &&
+        (moving || (position > from && position < to))) {
+        ask(window_, sci::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(position));
+    } else {
+        // The text's line ends become the document's.
+        QString text = dragged->text();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+            .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        const long eol = ask(window_, sci::SCI_GETEOLMODE);
+        text.replace(QLatin1Char('\n'), eol == sci::SC_EOL_CRLF ? QStringLiteral("\r\n")
+                                        : eol == sci::SC_EOL_CR ? QStringLiteral("\r")
+                                                                : QStringLiteral("\n"));
+        const QByteArray bytes = text.toUtf8();
+        const undo_step step(window_);
+        long at = position;
+        if (moving) {
+            if (at > from)
+                at -= to - from;
+            ask(window_, sci::SCI_DELETERANGE, static_cast<unsigned long>(from), to - from);
+        }
+        window_.SendScintilla(sci::SCI_INSERTTEXT, static_cast<unsigned long>(at),
+                              bytes.constData());
+        ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(at), at + bytes.size());
+    }
+    event.setDropAction(moving ? Qt::MoveAction : Qt::CopyAction);
+    event.accept();
+    // The component's own drop caret goes with the drag.
+    QDragLeaveEvent left;
+    QCoreApplication::sendEvent(viewport_, &left);
+    return true;
+}
+
 void mixed_direction_runs::follow_drag(QPoint point) {
     const long line = layouts_->line_at(point.y());
     const auto laid = line >= 0 ? layouts_->of(line) : nullptr;
@@ -761,7 +709,7 @@ void mixed_direction_runs::follow_drag(QPoint point) {
         return;
     // The component moves the caret by its own measure as it takes the
     // event; the caret goes where the line is drawn after that.
-    const long position = layouts_->position_at(line, *laid, point.x());
+    const long position = laid->position_at(layouts_->place_of(line), point.x());
     QMetaObject::invokeMethod(
         this,
         [this, position] {
@@ -777,15 +725,14 @@ void mixed_direction_runs::bring_caret_into_view() {
     const auto laid = layouts_->of(line);
     if (!laid)
         return;
-    const int text_left = text_left_of(window_);
-    const long offset = ask(window_, sci::SCI_GETXOFFSET);
-    const qreal left = layouts_->left_of(line);
+    const line_place place = layouts_->place_of(line);
     // The scroll reaches the line's end before the caret is brought there.
-    const long needed = static_cast<long>(std::ceil(left - text_left + offset + laid->width)) +
-                        ask(window_, sci::SCI_GETCARETWIDTH) + 1;
+    const long needed = scroll_width_for(window_, place.left + laid->width);
     if (needed > ask(window_, sci::SCI_GETSCROLLWIDTH))
         ask(window_, sci::SCI_SETSCROLLWIDTH, static_cast<unsigned long>(needed));
-    const int x = static_cast<int>(std::floor(layouts_->caret_x(line, *laid, caret)));
+    const int text_left = text_left_of(window_);
+    const long offset = ask(window_, sci::SCI_GETXOFFSET);
+    const int x = static_cast<int>(std::floor(laid->caret_x(place, caret)));
     const int right = viewport_->width() - static_cast<int>(ask(window_, sci::SCI_GETCARETWIDTH));
     const int slop = std::min(caret_slop, std::max(0, (right - text_left) / 3));
     long wanted = offset;

@@ -1,234 +1,24 @@
 // Lines that hold right-to-left text in the real source editor, opened by
 // View Source: the pointer lands where a word is drawn, a double-click takes
 // the word drawn under it, the caret and the found words are drawn where
-// their letters are, in the line's own styles and colours, and the end of a
-// long line can be scrolled to.
+// their letters are, in the line's own styles and colours, a rectangle's
+// other lines in the other selections' colour, the end of a long line can be
+// scrolled to, and the zoom reaches the line.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
-#include "editor/editor_openers.h"
-#include "editor/mixed_line_ink.h"
-#include "editor/scilexer_probe.h"
-#include "editor/w_lib_notepad.h"
-#include "support/library_writer/library_payloads.h"
-#include "support/library_writer/library_writer.h"
-#include "support/make_active.h"
-#include "views/library_view_harness.h"
+#include "editor/mixed_direction_runs.h"
+#include "editor/mixed_direction_runs_harness.h"
 
 namespace tarnvik {
 
-namespace {
-
-using sci = QsciScintillaBase;
-using test::ink;
-using test::position_of;
-using test::send;
-using test::settle;
-using test::text_of;
-
-const QString greeting = QStringLiteral(u"سلام عليكم");
-const QString welcome = QStringLiteral(u"مرحبا");
-const QString shalom = QStringLiteral(u"שלום עולם");
-
-// The source's lines: comments, strings and code that mix directions, a
-// Latin line for the colours the component itself draws, and a long comment
-// that begins right to left.
-const QString arabic_comment = QStringLiteral("// ") + greeting +
-                               QStringLiteral(" office flow affine ") + welcome +
-                               QStringLiteral(" fluffy file");
-const QString hebrew_string =
-    QStringLiteral("string ls_he = \"") + shalom + QStringLiteral(" office\"");
-const QString code_and_comment =
-    QStringLiteral("ls_x = \"office\" // ") + welcome + QStringLiteral(" fluffy");
-const QString latin_line = QStringLiteral("string ls_latin = \"office\"");
-
-QString long_comment() {
-    QStringList words{QStringLiteral("//"), greeting};
-    for (int n = 0; n < 150; ++n)
-        words << QStringLiteral("w%1").arg(n);
-    words << QStringLiteral("fluffy file end");
-    return words.join(QLatin1Char(' '));
-}
-
-// A colour as the component keeps it, 0xBBGGRR.
-QColor from_bgr(long bgr) {
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
-
-// The rows of a line in the viewport: its top, and its height less the last
-// row, which the next line's marks may reach.
-struct band {
-    int top = 0;
-    int height = 0;
-    int middle() const { return top + height / 2; }
-};
-
-band band_of(const u_scilexer& editor, long line) {
-    return {
-        static_cast<int>(
-            send(editor, sci::SCI_POINTYFROMPOSITION, 0,
-                 send(editor, sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)))),
-        static_cast<int>(send(editor, sci::SCI_TEXTHEIGHT, static_cast<unsigned long>(line))) - 1};
-}
-
-QImage shot(u_scilexer& editor) {
-    settle();
-    return editor.viewport()->grab().toImage();
-}
-
-// The columns of a band where two pictures differ, and how many pixels.
-struct columns {
-    int left = -1;
-    int right = -1;  // the last column
-    int pixels = 0;
-    bool found() const { return left >= 0; }
-    int middle() const { return (left + right) / 2; }
-};
-
-columns differing(const QImage& a, const QImage& b, const band& rows) {
-    columns found;
-    for (int y = rows.top; y < rows.top + rows.height && y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) == b.pixel(x, y))
-                continue;
-            ++found.pixels;
-            found.left = found.left < 0 ? x : std::min(found.left, x);
-            found.right = std::max(found.right, x);
-        }
-    }
-    return found;
-}
-
-// Where the `n`-th `word` of the text is drawn: the columns whose ink goes
-// when the word's letters become blanks (the font is of one width, so
-// nothing else moves). The caret is drawn without width meanwhile.
-columns drawn_at(u_scilexer& editor, const QString& word, int n = 0) {
-    const long at = position_of(editor, word, n);
-    const long line = send(editor, sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(at));
-    const long caret_width = send(editor, sci::SCI_GETCARETWIDTH);
-    send(editor, sci::SCI_SETCARETWIDTH, 0);
-    const QString text = text_of(editor);
-    const QImage before = shot(editor);
-    const QByteArray blanks(word.toUtf8().size(), ' ');
-    send(editor, sci::SCI_BEGINUNDOACTION);
-    send(editor, sci::SCI_SETTARGETSTART, static_cast<unsigned long>(at));
-    send(editor, sci::SCI_SETTARGETEND, static_cast<unsigned long>(at + blanks.size()));
-    editor.SendScintilla(sci::SCI_REPLACETARGET, static_cast<unsigned long>(blanks.size()),
-                         blanks.constData());
-    send(editor, sci::SCI_ENDUNDOACTION);
-    const QImage after = shot(editor);
-    send(editor, sci::SCI_UNDO);
-    send(editor, sci::SCI_SETCARETWIDTH, static_cast<unsigned long>(caret_width));
-    settle();
-    EXPECT_EQ(text_of(editor), text);
-    return differing(before, after, band_of(editor, line));
-}
-
-// The columns of the caret on `line`: where the picture with a caret two
-// pixels wide differs from one without a caret.
-columns caret_drawn(u_scilexer& editor, long line) {
-    const long caret_width = send(editor, sci::SCI_GETCARETWIDTH);
-    send(editor, sci::SCI_SETCARETWIDTH, 2);
-    const QImage with = shot(editor);
-    send(editor, sci::SCI_SETCARETWIDTH, 0);
-    const QImage without = shot(editor);
-    send(editor, sci::SCI_SETCARETWIDTH, static_cast<unsigned long>(caret_width));
-    return differing(with, without, band_of(editor, line));
-}
-
-// The pixels of `line`'s band in `colour`, and their columns.
-columns in_colour(const QImage& image, const band& rows, QColor colour) {
-    columns found;
-    for (int y = rows.top; y < rows.top + rows.height && y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) != colour.rgb())
-                continue;
-            ++found.pixels;
-            found.left = found.left < 0 ? x : std::min(found.left, x);
-            found.right = std::max(found.right, x);
-        }
-    }
-    return found;
-}
-
-// The mean colour of the inked pixels between columns `from` and `to` of a
-// band.
-QColor ink_colour(const QImage& image, const band& rows, const columns& where) {
-    long red = 0;
-    long green = 0;
-    long blue = 0;
-    long count = 0;
-    for (int y = rows.top; y < rows.top + rows.height; ++y) {
-        for (int x = where.left; x <= where.right; ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            if (ink(pixel) < 160)
-                continue;
-            red += qRed(pixel);
-            green += qGreen(pixel);
-            blue += qBlue(pixel);
-            ++count;
-        }
-    }
-    if (count == 0)
-        return {};
-    return QColor(static_cast<int>(red / count), static_cast<int>(green / count),
-                  static_cast<int>(blue / count));
-}
-
-int colour_distance(QColor a, QColor b) {
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                     std::abs(a.blue() - b.blue())});
-}
-
-long line_of(const u_scilexer& editor, const QString& word, int n = 0) {
-    return send(editor, sci::SCI_LINEFROMPOSITION,
-                static_cast<unsigned long>(position_of(editor, word, n)));
-}
-
-class mixed_direction_runs_test : public test::library_view_harness {
-protected:
-    mixed_direction_runs_test() { register_editor_openers(true); }
-    ~mixed_direction_runs_test() override {
-        sheet_openers::set(sheet_kind::editor, nullptr);
-        sheet_openers::set_request<new_editor_request>(nullptr);
-        sheet_openers::set_request<view_source_request>(nullptr);
-    }
-
-    // Opens the source of the lines in the real editor, with the focus, its
-    // caret steady.
-    u_scilexer* open_source() {
-        library_writer writer(library_form::unicode);
-        const QString source = QStringLiteral("forward\r\nend forward\r\n") + arabic_comment +
-                               QStringLiteral("\r\n") + hebrew_string + QStringLiteral("\r\n") +
-                               code_and_comment + QStringLiteral("\r\n") + latin_line +
-                               QStringLiteral("\r\n") + long_comment() + QStringLiteral("\r\n");
-        writer.add_entry({QStringLiteral("w_mixed.srw"), source_data(library_form::unicode, source),
-                          QString(), 1330716950});
-        w_s_library_dump* list_sheet = open(write(QStringLiteral("mixed.pbl"), writer.build()));
-        if (list_sheet == nullptr)
-            return nullptr;
-        choose(*list_sheet->dw_lib_blocks, 1, QStringLiteral("&View Source..."));
-        auto* sheet = qobject_cast<w_lib_notepad*>(frame->get_active_sheet());
-        if (sheet == nullptr)
-            return nullptr;
-        u_scilexer& editor = *sheet->uo_editor;
-        send(editor, sci::SCI_SETCARETPERIOD, 0);
-        frame->show();
-        if (!test::make_active(*frame))
-            return nullptr;
-        editor.setFocus();
-        settle();
-        return &editor;
-    }
-};
-
-}  // namespace
+using namespace mixed_lines;
 
 TEST_F(mixed_direction_runs_test, the_pointer_lands_on_the_word_drawn_under_it) {
     u_scilexer* opened = open_source();
@@ -324,7 +114,7 @@ TEST_F(mixed_direction_runs_test, the_pointer_lands_on_the_word_drawn_under_it) 
     QTest::mouseMove(viewport, QPoint(affine.right + 1, rows.middle()));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(affine.right + 1, rows.middle()));
     settle();
-    EXPECT_EQ(test::selected_text(editor), QStringLiteral("flow affine"));
+    EXPECT_EQ(test::selected_text(editor).toStdString(), "flow affine");
     EXPECT_EQ(test::caret(editor), position_of(editor, QStringLiteral("affine")) + 6);
 
     // A drag from a Latin line, which the component takes, ends where the
@@ -588,6 +378,87 @@ TEST_F(mixed_direction_runs_test, the_blanks_are_dotted_on_a_line_drawn_over) {
             dots += n == 0 || changed[n] > changed[n - 1] + 1 ? 1 : 0;
         EXPECT_EQ(dots, c.spaces);
     }
+}
+
+TEST_F(mixed_direction_runs_test, a_rectangle_s_other_lines_take_the_additional_selection_colour) {
+    u_scilexer* opened = open_source();
+    ASSERT_NE(opened, nullptr);
+    u_scilexer& editor = *opened;
+    const long latin = line_of(editor, latin_line);
+    // The lines drawn over that the rectangle crosses with letters taken (the
+    // component, measuring the Arabic comment from its right, takes none of
+    // that line's).
+    const long drawn_over[] = {line_of(editor, hebrew_string), line_of(editor, code_and_comment)};
+    // The component shows the other selections in the main selection's
+    // colour until it is told a colour of their own, and again once the
+    // main one is set.
+    struct Case {
+        const char* what;
+        long main;        // the main selection's colour set, -1 for none
+        long additional;  // the other selections' colour set, -1 for none
+        long shown;       // the colour the other selections are shown in
+    };
+    const long opened_with = editor.il_selectcolor;
+    const Case cases[] = {
+        {"as the editor opens", -1, -1, opened_with},
+        {"a colour of their own", -1, 0x40C0F0, 0x40C0F0},
+        {"the main colour set again", 0x60E0A0, -1, 0x60E0A0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.main >= 0)
+            editor.of_setselectcolor(static_cast<int32_t>(c.main));
+        if (c.additional >= 0)
+            mixed_direction_runs::set_additional_selection_back(editor, c.additional);
+        // A rectangle by the keys from the first line's start down to the
+        // Latin line: the Latin line holds the main selection, the others
+        // additional ones.
+        send(editor, sci::SCI_GOTOPOS, 0);
+        settle();
+        for (int n = 0; n < 4; ++n)
+            QTest::keyClick(&editor, Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
+        for (long line = 0; line < latin; ++line)
+            QTest::keyClick(&editor, Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+        settle();
+        ASSERT_EQ(send(editor, sci::SCI_GETSELECTIONS), latin + 1);
+        ASSERT_EQ(send(editor, sci::SCI_GETMAINSELECTION), latin);
+        const QImage image = shot(editor);
+        const QColor main = from_bgr(editor.il_selectcolor);
+        const QColor shown = from_bgr(c.shown);
+        // The component's own lines: the first line's selection in the
+        // other selections' colour, the Latin line's in the main one.
+        EXPECT_GT(in_colour(image, band_of(editor, 0), shown).pixels, 0);
+        EXPECT_GT(in_colour(image, band_of(editor, latin), main).pixels, 0);
+        for (const long line : drawn_over) {
+            SCOPED_TRACE(line);
+            const band rows = band_of(editor, line);
+            EXPECT_GT(in_colour(image, rows, shown).pixels, rows.height * 2);
+            if (shown != main) {
+                EXPECT_EQ(in_colour(image, rows, main).pixels, 0);
+            }
+        }
+    }
+}
+
+TEST_F(mixed_direction_runs_test, a_line_drawn_over_follows_the_zoom) {
+    // Zoomed, a word on a line drawn over grows as a word the component
+    // draws: the line is laid out again in the zoomed fonts.
+    u_scilexer* opened = open_source();
+    ASSERT_NE(opened, nullptr);
+    u_scilexer& editor = *opened;
+    const auto width = [](const columns& word) { return word.right - word.left + 1; };
+    const columns latin = drawn_at(editor, QStringLiteral("office"), 3);
+    const columns drawn_over = drawn_at(editor, QStringLiteral("fluffy"), 1);
+    ASSERT_TRUE(latin.found());
+    ASSERT_TRUE(drawn_over.found());
+    send(editor, sci::SCI_SETZOOM, 8);
+    settle();
+    const columns latin_zoomed = drawn_at(editor, QStringLiteral("office"), 3);
+    const columns drawn_over_zoomed = drawn_at(editor, QStringLiteral("fluffy"), 1);
+    send(editor, sci::SCI_SETZOOM, 0);
+    const double grown = static_cast<double>(width(latin_zoomed)) / width(latin);
+    EXPECT_GT(grown, 1.3);
+    EXPECT_NEAR(static_cast<double>(width(drawn_over_zoomed)) / width(drawn_over), grown, 0.15);
 }
 
 }  // namespace tarnvik
