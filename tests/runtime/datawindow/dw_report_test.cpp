@@ -860,7 +860,8 @@ TEST(dw_report, a_disk_that_fills_during_the_join_keeps_the_old_file_and_says_wh
 // When the disk cuts the file short, the job stops within a few pages of the
 // cut (the writer plays the pages a few behind their painting), not after
 // painting every page, and says why; the old file stays with nothing beside
-// it.
+// it. The one writer that writes the file itself is the job's last resort:
+// neither temporary files nor memory can hold the document here.
 TEST(dw_report, a_file_the_disk_cuts_stops_the_job_within_a_few_pages_and_says_why) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -871,6 +872,7 @@ TEST(dw_report, a_file_the_disk_cuts_stops_the_job_within_a_few_pages_and_says_w
     ASSERT_EQ(report.page_count(), 40);
     const QString file = dir.filePath(QStringLiteral("list.pdf"));
     dw_report::set_part_opener_for_test([] { return std::unique_ptr<QFileDevice>(); });
+    dw_report::set_memory_part_room_for_test(0);
     ASSERT_EQ(report.save_pdf(file), 1);
     const qint64 size = QFileInfo(file).size();
     ASSERT_TRUE(QFile::remove(file) && put_old_file(file));
@@ -888,11 +890,13 @@ TEST(dw_report, a_file_the_disk_cuts_stops_the_job_within_a_few_pages_and_says_w
         test::file_size_limit full(static_cast<rlim_t>(size / 6));
         if (!full.holds()) {
             dw_report::set_part_opener_for_test({});
+            dw_report::set_memory_part_room_for_test(std::nullopt);
             GTEST_SKIP() << "no file size limit can be set";
         }
         result = report.save_pdf(file, told);
     }
     dw_report::set_part_opener_for_test({});
+    dw_report::set_memory_part_room_for_test(std::nullopt);
     EXPECT_EQ(result, -1);
     EXPECT_EQ(report.failure(), QString::fromLocal8Bit(std::strerror(EFBIG)));
     EXPECT_GT(furthest, 0);
@@ -1071,6 +1075,101 @@ TEST(dw_report, a_pdf_that_cannot_fit_is_written_again_only_where_its_parts_took
         }
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"list.pdf"});
         EXPECT_EQ(QDir(usual_temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
+}
+
+// Where no temporary file can be had, the document is written into memory
+// and joined into the file from there, as parts are. On a disk without room
+// for it, or past the limit on a file's size, the job then fails at once with
+// the system's reason, each page painted once, and the old file stays with
+// nothing beside it. Only where memory cannot hold the document either does
+// one writer write the file itself, every page, as a pass of its own.
+TEST(dw_report, a_pdf_held_in_memory_is_written_whole_or_not_at_all) {
+    dw_store store;
+    // A page number of its own, which tells each page as it is painted.
+    ASSERT_EQ(store.Create(list_syntax(
+                  QStringLiteral("footer(height=0) summary(height=0)"),
+                  QStringLiteral("compute(band=header expression=\"page()\" x=\"700\" y=\"8\" "
+                                 "height=\"56\" width=\"200\" name=page_number )\r\n"))),
+              1);
+    fill(store, 62 * 39 + 1);
+    painted_pages provider(store);
+    const dw_view_link link = store.set_view_provider(provider);
+    dw_report& report = provider.report();
+    ASSERT_EQ(report.page_count(), 40);
+    struct restore_routes {
+        ~restore_routes() {
+            dw_report::set_part_opener_for_test({});
+            dw_report::set_memory_part_room_for_test(std::nullopt);
+        }
+    } restore;
+    dw_report::set_part_opener_for_test([] { return std::unique_ptr<QFileDevice>(); });
+
+    QTemporaryDir roomy;
+    ASSERT_TRUE(roomy.isValid());
+    ASSERT_EQ(report.save_pdf(roomy.filePath(QStringLiteral("list.pdf"))), 1);
+    const qint64 size = QFileInfo(roomy.filePath(QStringLiteral("list.pdf"))).size();
+    constexpr qint64 slack = 16 * 1024;  // whole pages of 4 KiB, as in the tests above
+    ASSERT_GT(size, 4 * slack);
+
+    struct Case {
+        const char* what;
+        qint64 room;    // of a disk of the file's own; 0: a folder of the usual disk
+        qint64 limit;   // on a file's size; 0: none
+        qint64 memory;  // the most a part in memory may hold; 0: as much as it takes
+        int32_t result;
+        int reason;  // errno of a failure
+        bool again;  // written again, by the writer that writes the file itself
+    };
+    const Case cases[] = {
+        {"room for the file", size + slack, 0, 0, 1, 0, false},
+        {"a disk with room for half the file", size / 2, 0, 0, -1, ENOSPC, false},
+        {"a file may not grow to the document", 0, size / 2, 0, -1, EFBIG, false},
+        {"memory that cannot hold the document", 0, 0, size / 2, 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir own_folder;
+        ASSERT_TRUE(own_folder.isValid());
+        std::optional<test::small_disk> disk;
+        if (c.room > 0) {
+            disk.emplace(c.room);
+            if (!disk->holds())
+                GTEST_SKIP() << disk->why_not().toStdString();
+        }
+        const QString folder = disk ? disk->path() : own_folder.path();
+        const QString file = QDir(folder).filePath(QStringLiteral("list.pdf"));
+        ASSERT_TRUE(put_old_file(file));
+        if (c.memory > 0)
+            dw_report::set_memory_part_room_for_test(c.memory);
+        std::vector<std::pair<bool, int>> told;  // again, done
+        provider.painted.clear();
+        int32_t result = 0;
+        {
+            std::optional<test::file_size_limit> limited;
+            if (c.limit > 0) {
+                limited.emplace(static_cast<rlim_t>(c.limit));
+                if (!limited->holds())
+                    GTEST_SKIP() << "no file size limit can be set";
+            }
+            result = report.save_pdf(file, [&told](int done, int, bool again) {
+                told.emplace_back(again, done);
+                return true;
+            });
+        }
+        dw_report::set_memory_part_room_for_test(std::nullopt);
+        EXPECT_EQ(result, c.result);
+        const auto again_from = std::find(told.begin(), told.end(), std::pair{true, 1});
+        EXPECT_EQ(again_from != told.end(), c.again);
+        if (c.result == 1) {
+            EXPECT_EQ(pdf_pages(file), 40);
+            EXPECT_EQ(told.back(), std::pair(c.again, 40));
+        } else {
+            EXPECT_EQ(s(report.failure()), s(QString::fromLocal8Bit(std::strerror(c.reason))));
+            EXPECT_EQ(bytes_of(file), "old");
+            EXPECT_EQ(provider.painted.size(), 40u) << "each page painted once";
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"list.pdf"});
     }
 }
 
