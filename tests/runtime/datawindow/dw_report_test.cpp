@@ -977,6 +977,38 @@ public:
     }
 };
 
+// A list whose every page carries a page number of its own, which tells
+// painted_pages each page as it is painted.
+QString numbered_list_syntax() {
+    return list_syntax(QStringLiteral("footer(height=0) summary(height=0)"),
+                       QStringLiteral("compute(band=header expression=\"page()\" x=\"700\" y=\"8\" "
+                                      "height=\"56\" width=\"200\" name=page_number )\r\n"));
+}
+
+// What a PDF job gave, and what it told of its pages: whether in a pass
+// written again, and how many were done.
+struct told_job {
+    int32_t result = 0;
+    std::vector<std::pair<bool, int>> told;
+};
+
+// Writes `report` to `file` with a limit on a file's size of `limit` bytes
+// (0: none); none when no limit can be set.
+std::optional<told_job> save_pdf_telling(dw_report& report, const QString& file, qint64 limit) {
+    std::optional<test::file_size_limit> limited;
+    if (limit > 0) {
+        limited.emplace(static_cast<rlim_t>(limit));
+        if (!limited->holds())
+            return std::nullopt;
+    }
+    told_job job;
+    job.result = report.save_pdf(file, [&job](int done, int, bool again) {
+        job.told.emplace_back(again, done);
+        return true;
+    });
+    return job;
+}
+
 // A document that the file cannot take is written again by one writer only
 // where the parts took room on the file's own disk, which their going gives
 // back. Where they lay on another disk, or where the file meets the limit on
@@ -986,11 +1018,7 @@ public:
 // again is told so, from its first page.
 TEST(dw_report, a_pdf_that_cannot_fit_is_written_again_only_where_its_parts_took_the_room) {
     dw_store store;
-    ASSERT_EQ(store.Create(list_syntax(
-                  QStringLiteral("footer(height=0) summary(height=0)"),
-                  QStringLiteral("compute(band=header expression=\"page()\" x=\"700\" y=\"8\" "
-                                 "height=\"56\" width=\"200\" name=page_number )\r\n"))),
-              1);
+    ASSERT_EQ(store.Create(numbered_list_syntax()), 1);
     fill(store, 62 * 59 + 1);
     painted_pages provider(store);
     const dw_view_link link = store.set_view_provider(provider);
@@ -1042,22 +1070,12 @@ TEST(dw_report, a_pdf_that_cannot_fit_is_written_again_only_where_its_parts_took
         const QString file = QDir(folder).filePath(QStringLiteral("list.pdf"));
         ASSERT_TRUE(put_old_file(file));
 
-        std::vector<std::pair<bool, int>> told;  // again, done
         provider.painted.clear();
-        int32_t result = 0;
-        {
-            std::optional<test::file_size_limit> limited;
-            if (c.limit > 0) {
-                limited.emplace(static_cast<rlim_t>(c.limit));
-                if (!limited->holds())
-                    GTEST_SKIP() << "no file size limit can be set";
-            }
-            result = report.save_pdf(file, [&told](int done, int, bool again) {
-                told.emplace_back(again, done);
-                return true;
-            });
-        }
-        EXPECT_EQ(result, c.result);
+        const std::optional<told_job> job = save_pdf_telling(report, file, c.limit);
+        if (!job)
+            GTEST_SKIP() << "no file size limit can be set";
+        const auto& told = job->told;
+        EXPECT_EQ(job->result, c.result);
         EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
         const auto again_from = std::find(told.begin(), told.end(), std::pair{true, 1});
         EXPECT_EQ(again_from != told.end(), c.again);
@@ -1086,12 +1104,7 @@ TEST(dw_report, a_pdf_that_cannot_fit_is_written_again_only_where_its_parts_took
 // one writer write the file itself, every page, as a pass of its own.
 TEST(dw_report, a_pdf_held_in_memory_is_written_whole_or_not_at_all) {
     dw_store store;
-    // A page number of its own, which tells each page as it is painted.
-    ASSERT_EQ(store.Create(list_syntax(
-                  QStringLiteral("footer(height=0) summary(height=0)"),
-                  QStringLiteral("compute(band=header expression=\"page()\" x=\"700\" y=\"8\" "
-                                 "height=\"56\" width=\"200\" name=page_number )\r\n"))),
-              1);
+    ASSERT_EQ(store.Create(numbered_list_syntax()), 1);
     fill(store, 62 * 39 + 1);
     painted_pages provider(store);
     const dw_view_link link = store.set_view_provider(provider);
@@ -1142,23 +1155,13 @@ TEST(dw_report, a_pdf_held_in_memory_is_written_whole_or_not_at_all) {
         ASSERT_TRUE(put_old_file(file));
         if (c.memory > 0)
             dw_report::set_memory_part_room_for_test(c.memory);
-        std::vector<std::pair<bool, int>> told;  // again, done
         provider.painted.clear();
-        int32_t result = 0;
-        {
-            std::optional<test::file_size_limit> limited;
-            if (c.limit > 0) {
-                limited.emplace(static_cast<rlim_t>(c.limit));
-                if (!limited->holds())
-                    GTEST_SKIP() << "no file size limit can be set";
-            }
-            result = report.save_pdf(file, [&told](int done, int, bool again) {
-                told.emplace_back(again, done);
-                return true;
-            });
-        }
+        const std::optional<told_job> job = save_pdf_telling(report, file, c.limit);
         dw_report::set_memory_part_room_for_test(std::nullopt);
-        EXPECT_EQ(result, c.result);
+        if (!job)
+            GTEST_SKIP() << "no file size limit can be set";
+        const auto& told = job->told;
+        EXPECT_EQ(job->result, c.result);
         const auto again_from = std::find(told.begin(), told.end(), std::pair{true, 1});
         EXPECT_EQ(again_from != told.end(), c.again);
         if (c.result == 1) {
