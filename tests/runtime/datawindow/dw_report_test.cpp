@@ -985,6 +985,20 @@ QString numbered_list_syntax() {
                                       "height=\"56\" width=\"200\" name=page_number )\r\n"));
 }
 
+// A list of `rows` rows on numbered pages, its pages counted as painted.
+struct numbered_report {
+    explicit numbered_report(int rows) {
+        created = store.Create(numbered_list_syntax());
+        fill(store, rows);
+    }
+    dw_report& report() { return provider.report(); }
+
+    dw_store store;
+    int32_t created = 0;
+    painted_pages provider{store};
+    const dw_view_link link{store.set_view_provider(provider)};
+};
+
 // What a PDF job gave, and what it told of its pages: whether in a pass
 // written again, and how many were done.
 struct told_job {
@@ -1017,12 +1031,10 @@ std::optional<told_job> save_pdf_telling(dw_report& report, const QString& file,
 // count of pages told never goes back within a pass, and a pass written
 // again is told so, from its first page.
 TEST(dw_report, a_pdf_that_cannot_fit_is_written_again_only_where_its_parts_took_the_room) {
-    dw_store store;
-    ASSERT_EQ(store.Create(numbered_list_syntax()), 1);
-    fill(store, 62 * 59 + 1);
-    painted_pages provider(store);
-    const dw_view_link link = store.set_view_provider(provider);
-    dw_report& report = provider.report();
+    numbered_report numbered(62 * 59 + 1);
+    ASSERT_EQ(numbered.created, 1);
+    painted_pages& provider = numbered.provider;
+    dw_report& report = numbered.report();
     ASSERT_EQ(report.page_count(), 60);
 
     const std::optional<job_room> room = room_of(report);
@@ -1103,12 +1115,10 @@ TEST(dw_report, a_pdf_that_cannot_fit_is_written_again_only_where_its_parts_took
 // nothing beside it. Only where memory cannot hold the document either does
 // one writer write the file itself, every page, as a pass of its own.
 TEST(dw_report, a_pdf_held_in_memory_is_written_whole_or_not_at_all) {
-    dw_store store;
-    ASSERT_EQ(store.Create(numbered_list_syntax()), 1);
-    fill(store, 62 * 39 + 1);
-    painted_pages provider(store);
-    const dw_view_link link = store.set_view_provider(provider);
-    dw_report& report = provider.report();
+    numbered_report numbered(62 * 39 + 1);
+    ASSERT_EQ(numbered.created, 1);
+    painted_pages& provider = numbered.provider;
+    dw_report& report = numbered.report();
     ASSERT_EQ(report.page_count(), 40);
     struct restore_routes {
         ~restore_routes() {
