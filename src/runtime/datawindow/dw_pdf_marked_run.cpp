@@ -241,9 +241,13 @@ void dw_pdf_give_actual_texts(std::vector<QPDFPageObjectHelper>& pages,
                 }
             }
         };
+        // No more threads than pages to filter: a page without shaped runs
+        // needs none.
+        const size_t to_filter = size_t(std::count_if(
+            content.begin(), content.end(), [](const auto& page) { return page != nullptr; }));
         std::vector<std::thread> helpers;
         try {
-            while (helpers.size() + 1 < threads)
+            while (helpers.size() + 1 < std::min(threads, to_filter))
                 helpers.emplace_back(filter_pages);
         } catch (const std::system_error&) {
             // No more threads to be had: those there are do the work.
