@@ -1,6 +1,5 @@
 #include "frame_printer.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFileDevice>
 #include <QPainter>
@@ -13,6 +12,7 @@
 
 #include "base/whole_write.h"
 #include "runtime/datawindow/dw_page_record.h"
+#include "runtime/datawindow/dw_pdf_memory_part.h"
 #include "runtime/datawindow/dw_pdf_merge.h"
 #include "runtime/datawindow/dw_report.h"
 #include "runtime/screen_text_direction.h"
@@ -120,9 +120,9 @@ bool print_window_to_pdf(QWidget& window, const QPrinter& printer, const QString
     // The page is written in memory first, its shaped runs of text between
     // marks, and goes to the file through the join, which gives those runs
     // their letters (see dw_pdf_marked_run).
+    QString reason_of_page;  // why the page could not be held
     const whole_file written = write_file_whole(file, [&](QFileDevice& out) {
-        QBuffer page;
-        page.open(QIODevice::WriteOnly);
+        dw_pdf_memory_part page;
         std::vector<QString> texts;
         {
             QPdfWriter writer(&page);
@@ -133,9 +133,13 @@ bool print_window_to_pdf(QWidget& window, const QPrinter& printer, const QString
             if (!play_window(window, writer, x, y, dw_page_record::shaped_on_pdf::marked, &texts))
                 return false;
         }
-        return dw_pdf_merge({QByteArrayView(page.data())}, {0}, out, {texts});
+        if (was_cut(page)) {
+            reason_of_page = page.cut_reason();
+            return false;
+        }
+        return dw_pdf_merge({page.bytes()}, {0}, out, {texts});
     });
-    reason = written.reason;
+    reason = written.reason.isEmpty() ? reason_of_page : written.reason;
     return written.written;
 }
 

@@ -44,6 +44,11 @@ void print_active_sheet(w_lib_frame* frame) {
             status->clearMessage();
             return;
         }
+    } else if (printer.outputFormat() == QPrinter::PdfFormat) {
+        // A printer set up to print into a PDF file: the file is written as
+        // one without a printer is, whole or not at all, and with the letters
+        // of every script.
+        file = printer.outputFileName();
     }
     QString reason;
     const bool printed = file.isEmpty()

@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -270,8 +271,11 @@ protected:
     };
 
     // Puts the list of `sheet`, shown by `modify`, to paper in every way, the
-    // PDF files in `out`: File > Print, the list's own Save As, the print
-    // preview's view and the preview's PDF, into `ways`.
+    // PDF files in `out`: File > Print, without a printer and on a printer
+    // set up to print into a file; the list's own Save As, also where the
+    // job's temporary files cannot be had, take no write, or cannot be read
+    // back for the join; the print preview's view and the preview's PDF,
+    // into `ways`.
     void each_way_to_paper(w_s_library_dump& sheet, const QString& modify, const QTemporaryDir& out,
                            std::vector<way>& ways) {
         udw_pbl_dump& list = *sheet.dw_lib_blocks;
@@ -285,6 +289,21 @@ protected:
             ASSERT_TRUE(page.has_value());
             ways.push_back({"File > Print", *page, on_printed_page(sheet, viewport_at), pdf});
         }
+        {
+            const QString pdf = out.filePath(QStringLiteral("printer_file.pdf"));
+            QPrinter& printer = frame_printer();
+            set_printer_available_for_test(true);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            frame->menu_id()->item(QStringLiteral("m_print"))->action()->trigger();
+            settle();
+            printer.setOutputFileName(QString());
+            set_printer_available_for_test(false);
+            const auto page = test::pdf_page_image(pdf, 1, 96);
+            ASSERT_TRUE(page.has_value());
+            ways.push_back({"File > Print on a printer printing into a file", *page,
+                            on_printed_page(sheet, viewport_at), pdf});
+        }
         // A report's page holds the list's header and rows from the top left
         // corner inside its margins.
         const QPointF margins =
@@ -296,6 +315,41 @@ protected:
             const auto page = test::pdf_page_image(pdf, 1, 96);
             ASSERT_TRUE(page.has_value());
             ways.push_back({"the list's Save As", *page, margins.toPoint(), pdf});
+        }
+        {
+            struct restore_parts {
+                ~restore_parts() { dw_report::set_part_opener_for_test({}); }
+            } restore;
+            int unreadable = 0;
+            struct fallback {
+                const char* what;
+                const char* file;
+                std::function<std::unique_ptr<QFileDevice>()> opener;
+            };
+            const fallback fallbacks[] = {
+                {"the list's Save As with no temporary file", "no_part.pdf",
+                 [] { return std::unique_ptr<QFileDevice>(); }},
+                // Where there is no /dev/full, no temporary file again.
+                {"the list's Save As with a temporary folder that takes no write", "full_part.pdf",
+                 [] {
+                     auto full = std::make_unique<QFile>(QStringLiteral("/dev/full"));
+                     return full->open(QIODevice::ReadWrite) ? std::move(full) : nullptr;
+                 }},
+                {"the list's Save As after a join that could not read its parts", "unread_part.pdf",
+                 [&] {
+                     auto part = std::make_unique<QFile>(
+                         out.filePath(QStringLiteral("part%1").arg(++unreadable)));
+                     return part->open(QIODevice::WriteOnly) ? std::move(part) : nullptr;
+                 }},
+            };
+            for (const fallback& f : fallbacks) {
+                dw_report::set_part_opener_for_test(f.opener);
+                const QString pdf = out.filePath(QLatin1String(f.file));
+                ASSERT_EQ(list.SaveAs(pdf, dw_save_type::pdf), 1) << f.what;
+                const auto page = test::pdf_page_image(pdf, 1, 96);
+                ASSERT_TRUE(page.has_value()) << f.what;
+                ways.push_back({f.what, *page, margins.toPoint(), pdf});
+            }
         }
         w_printpreview* preview = request_preview(list);
         ASSERT_NE(preview, nullptr);

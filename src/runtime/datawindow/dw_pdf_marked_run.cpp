@@ -1,14 +1,21 @@
 #include "dw_pdf_marked_run.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/Pl_Flate.hh>
+#include <qpdf/Pl_QPDFTokenizer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -41,10 +48,23 @@ const std::string& end_token() {
     return token;
 }
 
-// Passes the content through, each mark pair turned into a span.
+// The operators that begin a span of each text in turn.
+std::vector<std::string> span_beginnings(const std::vector<QString>& texts) {
+    std::vector<std::string> spans;
+    spans.reserve(texts.size());
+    for (const QString& text : texts)
+        spans.push_back("/Span <</ActualText " +
+                        QPDFObjectHandle::newUnicodeString(text.toStdString()).unparse() +
+                        ">> BDC");
+    return spans;
+}
+
+// Passes the content through, each mark pair turned into a span. It touches
+// no document, so that the content of several pages may pass through
+// filters of their own at once, one to a thread.
 class actual_text_filter final : public QPDFObjectHandle::TokenFilter {
 public:
-    explicit actual_text_filter(const std::vector<QString>& texts) : texts_(texts) {}
+    explicit actual_text_filter(const std::vector<std::string>& spans) : spans_(spans) {}
 
     // qpdf calls the filter from frames that may let no exception through:
     // a failure (no memory) is kept, and what follows dropped.
@@ -100,9 +120,7 @@ private:
         held_.clear();
         matched_ = 0;
         if (begins_) {
-            const QString text = next_ < texts_.size() ? texts_[next_++] : QString();
-            write("/Span <</ActualText " +
-                  QPDFObjectHandle::newUnicodeString(text.toStdString()).unparse() + ">> BDC");
+            write(next_ < spans_.size() ? spans_[next_++] : empty_span());
             ++open_;
         } else if (open_ > 0) {
             write("EMC");
@@ -124,7 +142,13 @@ private:
         matched_ = 0;
     }
 
-    const std::vector<QString>& texts_;
+    // A mark with no text left gives a span of none.
+    static const std::string& empty_span() {
+        static const std::string span = span_beginnings({QString()}).front();
+        return span;
+    }
+
+    const std::vector<std::string>& spans_;
     std::vector<QPDFTokenizer::Token> held_;
     size_t matched_ = 0;
     bool begins_ = false;
@@ -146,21 +170,97 @@ void dw_pdf_mark_run(QPainter& painter, dw_pdf_marked_run mark) {
     painter.restore();
 }
 
-void dw_pdf_give_actual_texts(QPDFPageObjectHelper& page, const std::vector<QString>& texts) {
-    if (texts.empty())
-        return;
-    actual_text_filter filter(texts);
+namespace {
+
+// A page's content, decoded, as it is with its marks turned into spans, and
+// compressed again. Throws what qpdf throws, and std::bad_alloc when the
+// content could not be held.
+std::shared_ptr<Buffer> filtered_content(const Buffer& plain,
+                                         const std::vector<std::string>& spans) {
+    actual_text_filter filter(spans);
     Pl_Buffer content("page content");
     Pl_Flate deflated("page content compressed", &content, Pl_Flate::a_deflate);
-    page.filterContents(&filter, &deflated);
+    Pl_QPDFTokenizer tokens("page content", &filter, &deflated);
+    tokens.write(plain.getBuffer(), plain.getSize());
+    tokens.finish();
     if (filter.failed())
         throw std::bad_alloc();
+    return content.getBufferSharedPointer();
+}
+
+// The content of `page`, decoded, all its streams in turn.
+std::shared_ptr<Buffer> content_of(QPDFPageObjectHelper& page) {
+    Pl_Buffer plain("page content");
+    page.pipeContents(&plain);
+    return plain.getBufferSharedPointer();
+}
+
+void replace_content(QPDFPageObjectHelper& page, const std::shared_ptr<Buffer>& content) {
     QPDF& pdf = *page.getObjectHandle().getOwningQPDF();
     QPDFObjectHandle stream = QPDFObjectHandle::newStream(&pdf);
-    stream.replaceStreamData(content.getBufferSharedPointer(),
-                             QPDFObjectHandle::newName("/FlateDecode"),
+    stream.replaceStreamData(content, QPDFObjectHandle::newName("/FlateDecode"),
                              QPDFObjectHandle::newNull());
     page.getObjectHandle().replaceKey("/Contents", stream);
+}
+
+}  // namespace
+
+void dw_pdf_give_actual_texts(std::vector<QPDFPageObjectHelper>& pages,
+                              const std::vector<std::vector<QString>>& texts) {
+    // Reading every token of every page is most of a join's work, and each
+    // page's is its own: the document's pages go a batch at a time, read out
+    // of the document here, filtered on as many threads as the machine has
+    // cores, and put back here (a document is for one thread at a time). A
+    // batch holds a few pages per thread, so that what is held stays small.
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const size_t batch = threads * 4;
+    const size_t count = std::min(pages.size(), texts.size());
+    for (size_t first = 0; first < count; first += batch) {
+        const size_t end = std::min(count, first + batch);
+        std::vector<std::shared_ptr<Buffer>> content(end - first);
+        std::vector<std::vector<std::string>> spans(end - first);
+        for (size_t p = first; p < end; ++p) {
+            if (texts[p].empty())
+                continue;  // a page with no shaped run stays as it is
+            content[p - first] = content_of(pages[p]);
+            spans[p - first] = span_beginnings(texts[p]);
+        }
+        std::atomic<size_t> next{0};
+        std::mutex failure_lock;
+        std::exception_ptr failure;
+        const auto filter_pages = [&] {
+            for (size_t i = next++; i < content.size(); i = next++) {
+                if (!content[i])
+                    continue;
+                try {
+                    content[i] = filtered_content(*content[i], spans[i]);
+                } catch (...) {
+                    const std::lock_guard lock(failure_lock);
+                    if (!failure)
+                        failure = std::current_exception();
+                }
+            }
+        };
+        // No more threads than pages to filter: a page without shaped runs
+        // needs none.
+        const size_t to_filter = size_t(std::count_if(
+            content.begin(), content.end(), [](const auto& page) { return page != nullptr; }));
+        std::vector<std::thread> helpers;
+        try {
+            while (helpers.size() + 1 < std::min(threads, to_filter))
+                helpers.emplace_back(filter_pages);
+        } catch (const std::system_error&) {
+            // No more threads to be had: those there are do the work.
+        }
+        filter_pages();
+        for (std::thread& helper : helpers)
+            helper.join();
+        if (failure)
+            std::rethrow_exception(failure);
+        for (size_t p = first; p < end; ++p)
+            if (content[p - first])
+                replace_content(pages[p], content[p - first]);
+    }
 }
 
 }  // namespace tarnvik

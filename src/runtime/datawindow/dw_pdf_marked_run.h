@@ -29,10 +29,13 @@ enum class dw_pdf_marked_run { begin, end };
 // as it was.
 void dw_pdf_mark_run(QPainter& painter, dw_pdf_marked_run mark);
 
-// Rewrites the content of `page` so that each pair of marks, in turn,
-// becomes a span whose actual text is the next of `texts`; a page with no
-// text is left as it is. Throws what qpdf throws, and std::bad_alloc when
-// the content could not be held.
-void dw_pdf_give_actual_texts(QPDFPageObjectHelper& page, const std::vector<QString>& texts);
+// Rewrites the content of each of `pages`, all of one document, so that each
+// pair of marks, in turn, becomes a span whose actual text is the next of
+// the texts at the page's place in `texts`; a page with no text is left as
+// it is. The pages' content is filtered on several threads at once. Throws
+// the first failure met: what qpdf throws, and std::bad_alloc when the
+// content could not be held.
+void dw_pdf_give_actual_texts(std::vector<QPDFPageObjectHelper>& pages,
+                              const std::vector<std::vector<QString>>& texts);
 
 }  // namespace tarnvik

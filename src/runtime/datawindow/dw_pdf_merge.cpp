@@ -134,8 +134,7 @@ bool dw_pdf_merge(const std::vector<QByteArrayView>& parts, const std::vector<in
             if (actual_texts.size() != order.size())
                 return false;
             std::vector<QPDFPageObjectHelper> joined_pages = into.getAllPages();
-            for (size_t p = 0; p < joined_pages.size(); ++p)
-                dw_pdf_give_actual_texts(joined_pages[p], actual_texts[p]);
+            dw_pdf_give_actual_texts(joined_pages, actual_texts);
         }
 
         // Streams go over as they are, neither decoded nor compressed again.

@@ -5,6 +5,7 @@
 #include "dw_number.h"
 #include "dw_page_record.h"
 #include "dw_painter.h"
+#include "dw_pdf_memory_part.h"
 #include "dw_pdf_merge.h"
 #include "dw_pdf_writer.h"
 #include "dw_store.h"
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <functional>
 #include <future>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -538,6 +540,11 @@ std::function<std::unique_ptr<QFileDevice>()>& part_opener() {
     return opener;
 }
 
+std::optional<qint64>& memory_part_room() {
+    static std::optional<qint64> room;
+    return room;
+}
+
 // A temporary file for one writer's part of a job, open for reading and
 // writing; null when none can be made. A write the disk cuts short fails,
 // as in the file itself, so that a cut part is not joined.
@@ -574,8 +581,12 @@ void dw_report::set_part_opener_for_test(std::function<std::unique_ptr<QFileDevi
     part_opener() = std::move(opener);
 }
 
+void dw_report::set_memory_part_room_for_test(std::optional<qint64> bytes) {
+    memory_part_room() = bytes;
+}
+
 int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages, int copies,
-                             bool collate, const page_progress& progress, bool again) {
+                             bool collate, const page_progress& progress, pdf_route route) {
     failure_.clear();
     if (file.isEmpty() || pages.empty())
         return -1;
@@ -588,45 +599,56 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
     // The pages go to a new file that replaces `file` only once all are on
     // disk: a cancelled or failed job leaves the old file as it was.
     int32_t result = 1;
-    bool with_one_writer = false;
-    QString why;  // why the job failed where the file does not say
+    // Any pass but the first is told as a pass of its own.
+    const bool again = route != pdf_route::parts;
+    std::optional<pdf_route> next;  // the route that writes the job again
+    QString why;                    // why the job failed where the file does not say
     const whole_file outcome = write_file_whole(file, [&](QFileDevice& out) {
         // This thread paints each page into a record, which a writer on a
         // thread of its own plays into PDF while the next page is painted.
         // Writing PDF (compressing above all) takes longer than painting, so
         // a job of more than a few pages has two writers, taking turns a few
         // pages at a time, each writing a document of its own into a
-        // temporary file; the two are joined at the end. Without room for
-        // temporary files, or when they cannot be joined, one writer writes
-        // the whole file: a full temporary folder costs time, not the file.
-        // A page repeated in place is painted once. The parts and the
-        // joined file take about twice the document's room: a file that
-        // parts on its own disk leave no room for is written again by one
-        // writer, once they are gone, so that a document that fits on the
-        // disk is written.
+        // temporary file; the two are joined at the end. A job of a few
+        // pages has one writer, writing into one temporary file too, which is
+        // "joined" alone: the join is where the shaped runs of text, played
+        // between marks, are given their letters (see dw_pdf_marked_run).
+        // A page repeated in place is painted once.
         //
-        // A job of a few pages has one writer, writing into one temporary
-        // file too, which is "joined" alone: the join is where the shaped runs
-        // of text, played between marks, are given their letters (see
-        // dw_pdf_marked_run). One writer that writes the file itself plays
-        // them as outlines instead, their letters set over them.
+        // Without room for temporary files, or when they cannot be joined,
+        // one writer writes the document into memory, which is joined the
+        // same way: a full temporary folder costs time, not the file nor its
+        // letters. The parts and the joined file take about twice the
+        // document's room: a file that parts on its own disk leave no room
+        // for is written again so too. Only where memory cannot hold the
+        // document, or the join cannot read it, does one writer write the
+        // file itself; it plays the shaped runs as outlines, their letters
+        // set over them, which a reader finds for every script but those
+        // past the writer's reach (N'Ko, Adlam).
         constexpr int pages_per_turn = 4;
         std::vector<std::unique_ptr<QFileDevice>> parts;
         const int part_count = count > pages_per_turn ? 2 : 1;
-        for (int w = 0; w < part_count && !again; ++w) {
+        for (int w = 0; w < part_count && route == pdf_route::parts; ++w) {
             parts.push_back(open_part());
             if (!parts.back()) {
                 parts.clear();
+                route = pdf_route::memory;
                 break;
             }
         }
+        std::unique_ptr<dw_pdf_memory_part> memory;
+        if (route == pdf_route::memory)
+            memory = std::make_unique<dw_pdf_memory_part>(
+                memory_part_room().value_or(std::numeric_limits<qint64>::max()));
         const int writers = parts.empty() ? 1 : int(parts.size());
-        const dw_page_record::shaped_on_pdf shaped = parts.empty()
+        const dw_page_record::shaped_on_pdf shaped = route == pdf_route::direct
                                                          ? dw_page_record::shaped_on_pdf::outlines
                                                          : dw_page_record::shaped_on_pdf::marked;
         std::vector<std::unique_ptr<dw_pdf_writer>> writer;
         for (int w = 0; w < writers; ++w) {
-            QIODevice& device = parts.empty() ? static_cast<QIODevice&>(out) : *parts[size_t(w)];
+            QIODevice& device = !parts.empty() ? static_cast<QIODevice&>(*parts[size_t(w)])
+                                : memory       ? static_cast<QIODevice&>(*memory)
+                                               : static_cast<QIODevice&>(out);
             writer.push_back(std::make_unique<dw_pdf_writer>(device, paper, title, shaped));
         }
         // The letters of each page's marked runs, page by page of the job.
@@ -664,8 +686,8 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
             }
             return page_told(progress, done, count, again);
         });
-        // A failure of writers into temporary files is one of theirs: `out` is
-        // not written until they are joined.
+        // A failure of writers into temporary files or memory is one of
+        // theirs: `out` is not written until they are joined.
         if (result != 1) {
             for (const auto& each : writer) {
                 each->cancel();
@@ -679,10 +701,11 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
             });
             if (too_large && why.isEmpty())
                 why = qt_error_string(EFBIG);
-            with_one_writer = result == -1 && !parts.empty() && !too_large;
+            if (result == -1 && !too_large && route != pdf_route::direct)
+                next = route == pdf_route::parts ? pdf_route::memory : pdf_route::direct;
             return false;
         }
-        if (!parts.empty()) {
+        if (route != pdf_route::direct) {
             std::vector<QByteArrayView> documents;
             for (const auto& part : parts) {
                 const uchar* bytes = flush_whole(*part) ? part->map(0, part->size()) : nullptr;
@@ -690,6 +713,8 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
                 documents.emplace_back(reinterpret_cast<const char*>(bytes),
                                        bytes ? part->size() : 0);
             }
+            if (memory)
+                documents.push_back(memory->bytes());
             // Joining takes a while on a long job (about a second for 2,000
             // pages): it runs on a thread of its own while this one keeps
             // telling the last page, which turns the event loop, so the
@@ -711,20 +736,24 @@ int32_t dw_report::write_pdf(const QString& file, const std::vector<int>& pages,
                     written = join();
                 }
             }
-            // A failed join is written again by one writer, unless the file
-            // itself could not take the document where writing it again
-            // fails the same way: on a disk the parts left alone (their
-            // going gives no room), or past the system's limit on the size
-            // of a file. The job then fails at once, each page painted once.
-            with_one_writer =
-                !written && (!was_cut(out) || (cut_error(out) != EFBIG && on_disk_of(out, parts)));
+            // A failed join is written again by the next route, unless the
+            // file itself could not take the document where writing it
+            // again fails the same way: on a disk the parts left alone
+            // (their going gives no room), past the system's limit on the
+            // size of a file, or from memory (outlines take more room than
+            // the joined glyphs). The job then fails at once.
+            const bool again_fits =
+                !was_cut(out) ||
+                (route == pdf_route::parts && cut_error(out) != EFBIG && on_disk_of(out, parts));
+            if (!written && again_fits)
+                next = route == pdf_route::parts ? pdf_route::memory : pdf_route::direct;
         }
         return written;
     });
-    // The one writer paints the pages again from the first, told as a pass
+    // The next route paints the pages again from the first, told as a pass
     // of its own.
-    if (with_one_writer)
-        return write_pdf(file, pages, copies, collate, progress, true);
+    if (next)
+        return write_pdf(file, pages, copies, collate, progress, *next);
     if (outcome)
         return 1;
     if (result == 1 || result == -1)

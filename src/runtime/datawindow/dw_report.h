@@ -106,6 +106,9 @@ public:
     // open for reading and writing, or null when none can be made) instead
     // of the temporary folder, until called with an empty function.
     static void set_part_opener_for_test(std::function<std::unique_ptr<QFileDevice>()> opener);
+    // Tests: a job's part held in memory takes at most `bytes`, a write past
+    // them failing as memory that runs out fails, until called with none.
+    static void set_memory_part_room_for_test(std::optional<qint64> bytes);
 
     // The print preview's zoom in percent (print.preview.zoom) and whether it
     // shows rulers (print.preview.rulers).
@@ -138,11 +141,16 @@ private:
     // page repeated in place. 1 done, 0 cancelled by `progress`, -1 failed.
     int32_t paint_pages(QPainter& painter, QPagedPaintDevice& device, const std::vector<int>& pages,
                         int copies, bool collate, const page_progress& progress);
+    // Where a PDF job's writers write (see write_pdf): into temporary files,
+    // joined at the end; into memory, joined likewise; or, where neither
+    // can, straight into the file.
+    enum class pdf_route { parts, memory, direct };
     // Writes `pages` as a PDF file, as paint_pages paints them; same codes.
-    // A job of more than a few pages is split between two writers, unless it
-    // is written `again` by one writer where the two could not write it.
+    // A job of more than a few pages is split between two writers writing
+    // temporary files. A route that fails hands the job to the next, which
+    // writes it again from its first page with one writer.
     int32_t write_pdf(const QString& file, const std::vector<int>& pages, int copies, bool collate,
-                      const page_progress& progress, bool again = false);
+                      const page_progress& progress, pdf_route route = pdf_route::parts);
 
     dw_store& store_;
     int painting_page_ = 0;

@@ -860,7 +860,8 @@ TEST(dw_report, a_disk_that_fills_during_the_join_keeps_the_old_file_and_says_wh
 // When the disk cuts the file short, the job stops within a few pages of the
 // cut (the writer plays the pages a few behind their painting), not after
 // painting every page, and says why; the old file stays with nothing beside
-// it.
+// it. The one writer that writes the file itself is the job's last resort:
+// neither temporary files nor memory can hold the document here.
 TEST(dw_report, a_file_the_disk_cuts_stops_the_job_within_a_few_pages_and_says_why) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -871,6 +872,7 @@ TEST(dw_report, a_file_the_disk_cuts_stops_the_job_within_a_few_pages_and_says_w
     ASSERT_EQ(report.page_count(), 40);
     const QString file = dir.filePath(QStringLiteral("list.pdf"));
     dw_report::set_part_opener_for_test([] { return std::unique_ptr<QFileDevice>(); });
+    dw_report::set_memory_part_room_for_test(0);
     ASSERT_EQ(report.save_pdf(file), 1);
     const qint64 size = QFileInfo(file).size();
     ASSERT_TRUE(QFile::remove(file) && put_old_file(file));
@@ -888,11 +890,13 @@ TEST(dw_report, a_file_the_disk_cuts_stops_the_job_within_a_few_pages_and_says_w
         test::file_size_limit full(static_cast<rlim_t>(size / 6));
         if (!full.holds()) {
             dw_report::set_part_opener_for_test({});
+            dw_report::set_memory_part_room_for_test(std::nullopt);
             GTEST_SKIP() << "no file size limit can be set";
         }
         result = report.save_pdf(file, told);
     }
     dw_report::set_part_opener_for_test({});
+    dw_report::set_memory_part_room_for_test(std::nullopt);
     EXPECT_EQ(result, -1);
     EXPECT_EQ(report.failure(), QString::fromLocal8Bit(std::strerror(EFBIG)));
     EXPECT_GT(furthest, 0);
@@ -973,6 +977,52 @@ public:
     }
 };
 
+// A list whose every page carries a page number of its own, which tells
+// painted_pages each page as it is painted.
+QString numbered_list_syntax() {
+    return list_syntax(QStringLiteral("footer(height=0) summary(height=0)"),
+                       QStringLiteral("compute(band=header expression=\"page()\" x=\"700\" y=\"8\" "
+                                      "height=\"56\" width=\"200\" name=page_number )\r\n"));
+}
+
+// A list of `rows` rows on numbered pages, its pages counted as painted.
+struct numbered_report {
+    explicit numbered_report(int rows) {
+        created = store.Create(numbered_list_syntax());
+        fill(store, rows);
+    }
+    dw_report& report() { return provider.report(); }
+
+    dw_store store;
+    int32_t created = 0;
+    painted_pages provider{store};
+    const dw_view_link link{store.set_view_provider(provider)};
+};
+
+// What a PDF job gave, and what it told of its pages: whether in a pass
+// written again, and how many were done.
+struct told_job {
+    int32_t result = 0;
+    std::vector<std::pair<bool, int>> told;
+};
+
+// Writes `report` to `file` with a limit on a file's size of `limit` bytes
+// (0: none); none when no limit can be set.
+std::optional<told_job> save_pdf_telling(dw_report& report, const QString& file, qint64 limit) {
+    std::optional<test::file_size_limit> limited;
+    if (limit > 0) {
+        limited.emplace(static_cast<rlim_t>(limit));
+        if (!limited->holds())
+            return std::nullopt;
+    }
+    told_job job;
+    job.result = report.save_pdf(file, [&job](int done, int, bool again) {
+        job.told.emplace_back(again, done);
+        return true;
+    });
+    return job;
+}
+
 // A document that the file cannot take is written again by one writer only
 // where the parts took room on the file's own disk, which their going gives
 // back. Where they lay on another disk, or where the file meets the limit on
@@ -981,16 +1031,10 @@ public:
 // count of pages told never goes back within a pass, and a pass written
 // again is told so, from its first page.
 TEST(dw_report, a_pdf_that_cannot_fit_is_written_again_only_where_its_parts_took_the_room) {
-    dw_store store;
-    ASSERT_EQ(store.Create(list_syntax(
-                  QStringLiteral("footer(height=0) summary(height=0)"),
-                  QStringLiteral("compute(band=header expression=\"page()\" x=\"700\" y=\"8\" "
-                                 "height=\"56\" width=\"200\" name=page_number )\r\n"))),
-              1);
-    fill(store, 62 * 59 + 1);
-    painted_pages provider(store);
-    const dw_view_link link = store.set_view_provider(provider);
-    dw_report& report = provider.report();
+    numbered_report numbered(62 * 59 + 1);
+    ASSERT_EQ(numbered.created, 1);
+    painted_pages& provider = numbered.provider;
+    dw_report& report = numbered.report();
     ASSERT_EQ(report.page_count(), 60);
 
     const std::optional<job_room> room = room_of(report);
@@ -1038,22 +1082,12 @@ TEST(dw_report, a_pdf_that_cannot_fit_is_written_again_only_where_its_parts_took
         const QString file = QDir(folder).filePath(QStringLiteral("list.pdf"));
         ASSERT_TRUE(put_old_file(file));
 
-        std::vector<std::pair<bool, int>> told;  // again, done
         provider.painted.clear();
-        int32_t result = 0;
-        {
-            std::optional<test::file_size_limit> limited;
-            if (c.limit > 0) {
-                limited.emplace(static_cast<rlim_t>(c.limit));
-                if (!limited->holds())
-                    GTEST_SKIP() << "no file size limit can be set";
-            }
-            result = report.save_pdf(file, [&told](int done, int, bool again) {
-                told.emplace_back(again, done);
-                return true;
-            });
-        }
-        EXPECT_EQ(result, c.result);
+        const std::optional<told_job> job = save_pdf_telling(report, file, c.limit);
+        if (!job)
+            GTEST_SKIP() << "no file size limit can be set";
+        const auto& told = job->told;
+        EXPECT_EQ(job->result, c.result);
         EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
         const auto again_from = std::find(told.begin(), told.end(), std::pair{true, 1});
         EXPECT_EQ(again_from != told.end(), c.again);
@@ -1071,6 +1105,84 @@ TEST(dw_report, a_pdf_that_cannot_fit_is_written_again_only_where_its_parts_took
         }
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"list.pdf"});
         EXPECT_EQ(QDir(usual_temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
+}
+
+// Where no temporary file can be had, the document is written into memory
+// and joined into the file from there, as parts are. On a disk without room
+// for it, or past the limit on a file's size, the job then fails at once with
+// the system's reason, each page painted once, and the old file stays with
+// nothing beside it. Only where memory cannot hold the document either does
+// one writer write the file itself, every page, as a pass of its own.
+TEST(dw_report, a_pdf_held_in_memory_is_written_whole_or_not_at_all) {
+    numbered_report numbered(62 * 39 + 1);
+    ASSERT_EQ(numbered.created, 1);
+    painted_pages& provider = numbered.provider;
+    dw_report& report = numbered.report();
+    ASSERT_EQ(report.page_count(), 40);
+    struct restore_routes {
+        ~restore_routes() {
+            dw_report::set_part_opener_for_test({});
+            dw_report::set_memory_part_room_for_test(std::nullopt);
+        }
+    } restore;
+    dw_report::set_part_opener_for_test([] { return std::unique_ptr<QFileDevice>(); });
+
+    QTemporaryDir roomy;
+    ASSERT_TRUE(roomy.isValid());
+    ASSERT_EQ(report.save_pdf(roomy.filePath(QStringLiteral("list.pdf"))), 1);
+    const qint64 size = QFileInfo(roomy.filePath(QStringLiteral("list.pdf"))).size();
+    constexpr qint64 slack = 16 * 1024;  // whole pages of 4 KiB, as in the tests above
+    ASSERT_GT(size, 4 * slack);
+
+    struct Case {
+        const char* what;
+        qint64 room;    // of a disk of the file's own; 0: a folder of the usual disk
+        qint64 limit;   // on a file's size; 0: none
+        qint64 memory;  // the most a part in memory may hold; 0: as much as it takes
+        int32_t result;
+        int reason;  // errno of a failure
+        bool again;  // written again, by the writer that writes the file itself
+    };
+    const Case cases[] = {
+        {"room for the file", size + slack, 0, 0, 1, 0, false},
+        {"a disk with room for half the file", size / 2, 0, 0, -1, ENOSPC, false},
+        {"a file may not grow to the document", 0, size / 2, 0, -1, EFBIG, false},
+        {"memory that cannot hold the document", 0, 0, size / 2, 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir own_folder;
+        ASSERT_TRUE(own_folder.isValid());
+        std::optional<test::small_disk> disk;
+        if (c.room > 0) {
+            disk.emplace(c.room);
+            if (!disk->holds())
+                GTEST_SKIP() << disk->why_not().toStdString();
+        }
+        const QString folder = disk ? disk->path() : own_folder.path();
+        const QString file = QDir(folder).filePath(QStringLiteral("list.pdf"));
+        ASSERT_TRUE(put_old_file(file));
+        if (c.memory > 0)
+            dw_report::set_memory_part_room_for_test(c.memory);
+        provider.painted.clear();
+        const std::optional<told_job> job = save_pdf_telling(report, file, c.limit);
+        dw_report::set_memory_part_room_for_test(std::nullopt);
+        if (!job)
+            GTEST_SKIP() << "no file size limit can be set";
+        const auto& told = job->told;
+        EXPECT_EQ(job->result, c.result);
+        const auto again_from = std::find(told.begin(), told.end(), std::pair{true, 1});
+        EXPECT_EQ(again_from != told.end(), c.again);
+        if (c.result == 1) {
+            EXPECT_EQ(pdf_pages(file), 40);
+            EXPECT_EQ(told.back(), std::pair(c.again, 40));
+        } else {
+            EXPECT_EQ(s(report.failure()), s(QString::fromLocal8Bit(std::strerror(c.reason))));
+            EXPECT_EQ(bytes_of(file), "old");
+            EXPECT_EQ(provider.painted.size(), 40u) << "each page painted once";
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"list.pdf"});
     }
 }
 
