@@ -678,6 +678,13 @@ TEST(dw_report, jobs_tell_each_page_and_a_cancel_stops_before_the_next) {
                 result = report.print(printer, progress);
             }
             EXPECT_EQ(result, c.result);
+            // While the file's parts are joined the last page is told again
+            // now and then, so that the window stays drawn: as often as the
+            // join takes turns, which a busy machine lengthens.
+            const auto retold = std::unique(calls.begin(), calls.end(), [](auto a, auto b) {
+                return a == b && a.first == a.second;
+            });
+            calls.erase(retold, calls.end());
             EXPECT_EQ(calls, c.told);
             if (c.result == 1) {
                 EXPECT_TRUE(bytes_of(file).startsWith("%PDF"));
