@@ -16,11 +16,6 @@ namespace {
 
 using sci = QsciScintillaBase;
 
-long ask(const QsciScintillaBase& window, unsigned int msg, unsigned long wparam = 0,
-         long lparam = 0) {
-    return window.SendScintilla(msg, wparam, lparam);
-}
-
 // The style of each byte from `start` to `end`.
 QByteArray range_styles(const QsciScintillaBase& window, long start, long end) {
     if (end <= start)
@@ -108,8 +103,8 @@ struct style_look {
 };
 
 style_look look_of(const QsciScintillaBase& window, unsigned long style) {
-    return {style_font(window, style), ask(window, sci::SCI_STYLEGETFORE, style),
-            ask(window, sci::SCI_STYLEGETBACK, style)};
+    return {style_font(window, style), sci_ask(window, sci::SCI_STYLEGETFORE, style),
+            sci_ask(window, sci::SCI_STYLEGETBACK, style)};
 }
 
 }  // namespace
@@ -133,21 +128,22 @@ QFont style_font(const QsciScintillaBase& window, unsigned long style) {
     window.SendScintilla(sci::SCI_STYLEGETFONT, style, family.data());
     QFont font(QString::fromUtf8(family.constData()));
     // The window's zoom adds its points to every style's size, down to 2.
-    font.setPointSizeF(std::max(2.0, ask(window, sci::SCI_STYLEGETSIZEFRACTIONAL, style) / 100.0 +
-                                         static_cast<double>(ask(window, sci::SCI_GETZOOM))));
+    font.setPointSizeF(
+        std::max(2.0, sci_ask(window, sci::SCI_STYLEGETSIZEFRACTIONAL, style) / 100.0 +
+                          static_cast<double>(sci_ask(window, sci::SCI_GETZOOM))));
     font.setWeight(static_cast<QFont::Weight>(
-        std::clamp<long>(ask(window, sci::SCI_STYLEGETWEIGHT, style), 1, 1000)));
-    font.setItalic(ask(window, sci::SCI_STYLEGETITALIC, style) != 0);
+        std::clamp<long>(sci_ask(window, sci::SCI_STYLEGETWEIGHT, style), 1, 1000)));
+    font.setItalic(sci_ask(window, sci::SCI_STYLEGETITALIC, style) != 0);
     return font;
 }
 
 // The text area's left edge in the viewport: the margins and the padding
 // before the text.
 int text_left_of(const QsciScintillaBase& window) {
-    int left = static_cast<int>(ask(window, sci::SCI_GETMARGINLEFT));
+    int left = static_cast<int>(sci_ask(window, sci::SCI_GETMARGINLEFT));
     for (unsigned long margin = 0;
-         margin < static_cast<unsigned long>(ask(window, sci::SCI_GETMARGINS)); ++margin)
-        left += static_cast<int>(ask(window, sci::SCI_GETMARGINWIDTHN, margin));
+         margin < static_cast<unsigned long>(sci_ask(window, sci::SCI_GETMARGINS)); ++margin)
+        left += static_cast<int>(sci_ask(window, sci::SCI_GETMARGINWIDTHN, margin));
     return left;
 }
 
@@ -155,8 +151,8 @@ int text_left_of(const QsciScintillaBase& window) {
 // viewport, the caret behind it included.
 long scroll_width_for(const QsciScintillaBase& window, qreal right) {
     return static_cast<long>(std::ceil(right - text_left_of(window) +
-                                       static_cast<qreal>(ask(window, sci::SCI_GETXOFFSET)))) +
-           ask(window, sci::SCI_GETCARETWIDTH) + 1;
+                                       static_cast<qreal>(sci_ask(window, sci::SCI_GETXOFFSET)))) +
+           sci_ask(window, sci::SCI_GETCARETWIDTH) + 1;
 }
 
 namespace {
@@ -167,8 +163,8 @@ constexpr qsizetype laid_lines_kept = 512;
 }  // namespace
 
 std::shared_ptr<const laid_line> line_layouts::of(long line) {
-    const long start = ask(window_, sci::SCI_POSITIONFROMLINE, line);
-    const long end = ask(window_, sci::SCI_GETLINEENDPOSITION, line);
+    const long start = sci_ask(window_, sci::SCI_POSITIONFROMLINE, line);
+    const long end = sci_ask(window_, sci::SCI_GETLINEENDPOSITION, line);
     const QByteArray bytes = range_bytes(window_, start, end);
     if (!may_hold_right_to_left(bytes))
         return nullptr;
@@ -185,7 +181,7 @@ std::shared_ptr<const laid_line> line_layouts::lay_out(const QByteArray& bytes,
     key += '\0';
     key += styles;
     key += '\0';
-    const long tab_width = ask(window_, sci::SCI_GETTABWIDTH);
+    const long tab_width = sci_ask(window_, sci::SCI_GETTABWIDTH);
     key += QByteArray::number(tab_width);
     std::vector<std::optional<style_look>> looks(256);
     const auto use = [&](unsigned long style) {
@@ -256,22 +252,23 @@ std::shared_ptr<const laid_line> line_layouts::lay_out(const QByteArray& bytes,
 }
 
 line_place line_layouts::place_of(long line) const {
-    const long start = ask(window_, sci::SCI_POSITIONFROMLINE, line);
-    return {start, static_cast<qreal>(ask(window_, sci::SCI_POINTXFROMPOSITION, 0, start))};
+    const long start = sci_ask(window_, sci::SCI_POSITIONFROMLINE, line);
+    return {start, static_cast<qreal>(sci_ask(window_, sci::SCI_POINTXFROMPOSITION, 0, start))};
 }
 
 long line_layouts::line_at(int y) const {
-    const long height = ask(window_, sci::SCI_TEXTHEIGHT, 0);
+    const long height = sci_ask(window_, sci::SCI_TEXTHEIGHT, 0);
     if (y < 0 || height <= 0)
         return -1;
-    const long shown = ask(window_, sci::SCI_GETFIRSTVISIBLELINE) + y / height;
-    const long line = ask(window_, sci::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(shown));
-    if (line < 0 || line >= ask(window_, sci::SCI_GETLINECOUNT))
+    const long shown = sci_ask(window_, sci::SCI_GETFIRSTVISIBLELINE) + y / height;
+    const long line =
+        sci_ask(window_, sci::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(shown));
+    if (line < 0 || line >= sci_ask(window_, sci::SCI_GETLINECOUNT))
         return -1;
     // A line folded away or wrapped onto several rows stands elsewhere.
-    const long top =
-        ask(window_, sci::SCI_POINTYFROMPOSITION, 0, ask(window_, sci::SCI_POSITIONFROMLINE, line));
-    if (y < top || y >= top + ask(window_, sci::SCI_TEXTHEIGHT, line))
+    const long top = sci_ask(window_, sci::SCI_POINTYFROMPOSITION, 0,
+                             sci_ask(window_, sci::SCI_POSITIONFROMLINE, line));
+    if (y < top || y >= top + sci_ask(window_, sci::SCI_TEXTHEIGHT, line))
         return -1;
     return line;
 }

@@ -37,11 +37,6 @@ namespace {
 
 using sci = QsciScintillaBase;
 
-long ask(const QsciScintillaBase& window, unsigned int msg, unsigned long wparam = 0,
-         long lparam = 0) {
-    return window.SendScintilla(msg, wparam, lparam);
-}
-
 // The lines the window shows, the one cut by the bottom edge among them: the
 // first shown row, and the first and last lines of the document there.
 // Nothing when none of them may hold right-to-left text.
@@ -52,14 +47,15 @@ struct shown_lines {
 };
 
 std::optional<shown_lines> shown_lines_with_right_to_left(const QsciScintillaBase& window) {
-    const long lines = ask(window, sci::SCI_GETLINECOUNT);
-    const long first_shown = ask(window, sci::SCI_GETFIRSTVISIBLELINE);
-    const long first = ask(window, sci::SCI_DOCLINEFROMVISIBLE, first_shown);
-    const long last = std::min(lines - 1, ask(window, sci::SCI_DOCLINEFROMVISIBLE,
-                                              first_shown + ask(window, sci::SCI_LINESONSCREEN)));
-    if (first > last ||
-        !may_hold_right_to_left(range_bytes(window, ask(window, sci::SCI_POSITIONFROMLINE, first),
-                                            ask(window, sci::SCI_GETLINEENDPOSITION, last))))
+    const long lines = sci_ask(window, sci::SCI_GETLINECOUNT);
+    const long first_shown = sci_ask(window, sci::SCI_GETFIRSTVISIBLELINE);
+    const long first = sci_ask(window, sci::SCI_DOCLINEFROMVISIBLE, first_shown);
+    const long last =
+        std::min(lines - 1, sci_ask(window, sci::SCI_DOCLINEFROMVISIBLE,
+                                    first_shown + sci_ask(window, sci::SCI_LINESONSCREEN)));
+    if (first > last || !may_hold_right_to_left(
+                            range_bytes(window, sci_ask(window, sci::SCI_POSITIONFROMLINE, first),
+                                        sci_ask(window, sci::SCI_GETLINEENDPOSITION, last))))
         return std::nullopt;
     return shown_lines{first_shown, first, last};
 }
@@ -106,16 +102,16 @@ void lines_drawn_over::paintEvent(QPaintEvent*) {
         return;
     const int text_left = text_left_of(window_);
     QPainter painter(this);
-    const long rows = ask(window_, sci::SCI_LINESONSCREEN);
+    const long rows = sci_ask(window_, sci::SCI_LINESONSCREEN);
     std::optional<qreal> right;
     for (long shown_line = shown->first_shown; shown_line <= shown->first_shown + rows;
          ++shown_line) {
-        const long line = ask(window_, sci::SCI_DOCLINEFROMVISIBLE, shown_line);
+        const long line = sci_ask(window_, sci::SCI_DOCLINEFROMVISIBLE, shown_line);
         if (line > shown->last)
             break;
         // A wrapped line's later rows show the same line again.
         if (shown_line > shown->first_shown &&
-            line == ask(window_, sci::SCI_DOCLINEFROMVISIBLE, shown_line - 1))
+            line == sci_ask(window_, sci::SCI_DOCLINEFROMVISIBLE, shown_line - 1))
             continue;
         if (const std::optional<qreal> end = draw_line(painter, line, text_left))
             right = std::max(right.value_or(*end), *end);
@@ -125,12 +121,12 @@ void lines_drawn_over::paintEvent(QPaintEvent*) {
     if (!right)
         return;
     const long needed = scroll_width_for(window_, *right);
-    if (needed > ask(window_, sci::SCI_GETSCROLLWIDTH)) {
+    if (needed > sci_ask(window_, sci::SCI_GETSCROLLWIDTH)) {
         QsciScintillaBase* window = &window_;
         QMetaObject::invokeMethod(
             window,
             [window, needed] {
-                if (needed > ask(*window, sci::SCI_GETSCROLLWIDTH))
+                if (needed > sci_ask(*window, sci::SCI_GETSCROLLWIDTH))
                     window->SendScintilla(sci::SCI_SETSCROLLWIDTH,
                                           static_cast<unsigned long>(needed));
             },
@@ -145,8 +141,8 @@ std::optional<qreal> lines_drawn_over::draw_line(QPainter& painter, long line, i
     const line_place place = layouts_.place_of(line);
     const long start = place.start;
     const long end = start + laid->styles.size();
-    const int top = static_cast<int>(ask(window_, sci::SCI_POINTYFROMPOSITION, 0, start));
-    const int height = static_cast<int>(ask(window_, sci::SCI_TEXTHEIGHT, line));
+    const int top = static_cast<int>(sci_ask(window_, sci::SCI_POINTYFROMPOSITION, 0, start));
+    const int height = static_cast<int>(sci_ask(window_, sci::SCI_TEXTHEIGHT, line));
     const qreal left = place.left;
     const QRect band(text_left, top, width() - text_left, height);
     const QTextLine text_line = laid->line();
@@ -154,15 +150,15 @@ std::optional<qreal> lines_drawn_over::draw_line(QPainter& painter, long line, i
     // The line's ground, as the component lays it under the line: the
     // caret's line has a colour of its own where it is shown, over the
     // styles' own.
-    const long caret = ask(window_, sci::SCI_GETCURRENTPOS);
-    const bool caret_band = ask(window_, sci::SCI_GETCARETLINEVISIBLE) != 0 &&
-                            ask(window_, sci::SCI_LINEFROMPOSITION, caret) == line;
-    const QColor caret_back = style_colour(ask(window_, sci::SCI_GETCARETLINEBACK));
+    const long caret = sci_ask(window_, sci::SCI_GETCURRENTPOS);
+    const bool caret_band = sci_ask(window_, sci::SCI_GETCARETLINEVISIBLE) != 0 &&
+                            sci_ask(window_, sci::SCI_LINEFROMPOSITION, caret) == line;
+    const QColor caret_back = style_colour(sci_ask(window_, sci::SCI_GETCARETLINEBACK));
     painter.save();
     painter.setClipRect(band);
-    painter.fillRect(
-        band, caret_band ? caret_back
-                         : style_colour(ask(window_, sci::SCI_STYLEGETBACK, sci::STYLE_DEFAULT)));
+    painter.fillRect(band, caret_band ? caret_back
+                                      : style_colour(sci_ask(window_, sci::SCI_STYLEGETBACK,
+                                                             sci::STYLE_DEFAULT)));
     QList<QTextLayout::FormatRange> over;
     if (caret_band) {
         QTextLayout::FormatRange range;
@@ -173,13 +169,13 @@ std::optional<qreal> lines_drawn_over::draw_line(QPainter& painter, long line, i
     }
     // Each selection on the line in the window's selection colour, the
     // main one's or the others', its letters in their own.
-    const long selections = ask(window_, sci::SCI_GETSELECTIONS);
-    const long main_selection = ask(window_, sci::SCI_GETMAINSELECTION);
+    const long selections = sci_ask(window_, sci::SCI_GETSELECTIONS);
+    const long main_selection = sci_ask(window_, sci::SCI_GETMAINSELECTION);
     for (long n = 0; n < selections; ++n) {
         const long from = std::max(
-            start, ask(window_, sci::SCI_GETSELECTIONNSTART, static_cast<unsigned long>(n)));
-        const long to =
-            std::min(end, ask(window_, sci::SCI_GETSELECTIONNEND, static_cast<unsigned long>(n)));
+            start, sci_ask(window_, sci::SCI_GETSELECTIONNSTART, static_cast<unsigned long>(n)));
+        const long to = std::min(
+            end, sci_ask(window_, sci::SCI_GETSELECTIONNEND, static_cast<unsigned long>(n)));
         if (from >= to)
             continue;
         QTextLayout::FormatRange range;
@@ -195,9 +191,9 @@ std::optional<qreal> lines_drawn_over::draw_line(QPainter& painter, long line, i
     // has the focus, in the visible half of their period (steady for none);
     // while text is dragged over the window, a line caret where it would be
     // dropped alone, focus or not.
-    const long caret_style = ask(window_, sci::SCI_GETCARETSTYLE);
-    const QColor caret_fore = style_colour(ask(window_, sci::SCI_GETCARETFORE));
-    const int caret_width = static_cast<int>(ask(window_, sci::SCI_GETCARETWIDTH));
+    const long caret_style = sci_ask(window_, sci::SCI_GETCARETSTYLE);
+    const QColor caret_fore = style_colour(sci_ask(window_, sci::SCI_GETCARETFORE));
+    const int caret_width = static_cast<int>(sci_ask(window_, sci::SCI_GETCARETWIDTH));
     const auto draw_caret = [&](long at, int width) {
         painter.fillRect(
             QRect(static_cast<int>(std::floor(laid->caret_x(place, at))), top, width, height),
@@ -206,26 +202,27 @@ std::optional<qreal> lines_drawn_over::draw_line(QPainter& painter, long line, i
     if (layouts_.dragged_over) {
         if (layouts_.drop_at >= start && layouts_.drop_at <= end)
             draw_caret(layouts_.drop_at, caret_width);
-    } else if (ask(window_, sci::SCI_GETFOCUS) != 0 && caret_style != sci::CARETSTYLE_INVISIBLE &&
-               (layouts_.caret_shown || ask(window_, sci::SCI_GETCARETPERIOD) <= 0)) {
+    } else if (sci_ask(window_, sci::SCI_GETFOCUS) != 0 &&
+               caret_style != sci::CARETSTYLE_INVISIBLE &&
+               (layouts_.caret_shown || sci_ask(window_, sci::SCI_GETCARETPERIOD) <= 0)) {
         for (long n = 0; n < selections; ++n) {
             const long at =
-                ask(window_, sci::SCI_GETSELECTIONNCARET, static_cast<unsigned long>(n));
+                sci_ask(window_, sci::SCI_GETSELECTIONNCARET, static_cast<unsigned long>(n));
             if (at < start || at > end)
                 continue;
             int width = caret_width;
             if (caret_style == sci::CARETSTYLE_BLOCK) {
                 const qreal x = laid->caret_x(place, at);
-                const qreal next = laid->caret_x(
-                    place, ask(window_, sci::SCI_POSITIONAFTER, static_cast<unsigned long>(at)));
+                const qreal next = laid->caret_x(place, sci_ask(window_, sci::SCI_POSITIONAFTER,
+                                                                static_cast<unsigned long>(at)));
                 width = std::max(1, static_cast<int>(std::lround(std::abs(next - x))));
             }
             draw_caret(at, width);
         }
     }
-    if (ask(window_, sci::SCI_GETVIEWWS) != sci::SCWS_INVISIBLE)
+    if (sci_ask(window_, sci::SCI_GETVIEWWS) != sci::SCWS_INVISIBLE)
         draw_blanks(painter, *laid, top, height, left);
-    if (ask(window_, sci::SCI_GETVIEWEOL) != 0)
+    if (sci_ask(window_, sci::SCI_GETVIEWEOL) != 0)
         draw_line_end(painter, end, top, left + laid->width, laid->ascent);
     painter.restore();
     return left + laid->width;
@@ -265,7 +262,7 @@ void lines_drawn_over::draw_blanks(QPainter& painter, const laid_line& laid, int
 }
 
 void lines_drawn_over::draw_line_end(QPainter& painter, long end, int top, qreal x, qreal ascent) {
-    const long next = std::min(ask(window_, sci::SCI_GETLENGTH), end + 2);
+    const long next = std::min(sci_ask(window_, sci::SCI_GETLENGTH), end + 2);
     const QByteArray bytes = range_bytes(window_, end, next);
     const QFont font = style_font(window_, sci::STYLE_CONTROLCHAR);
     const QFontMetricsF metrics(font, this);
@@ -277,11 +274,12 @@ void lines_drawn_over::draw_line_end(QPainter& painter, long end, int top, qreal
         if (at > 0 && bytes[at - 1] == '\n')
             break;
         const QString name = bytes[at] == '\r' ? QStringLiteral("CR") : QStringLiteral("LF");
-        const long style = ask(window_, sci::SCI_GETSTYLEAT, static_cast<unsigned long>(end + at));
-        const QColor fore =
-            style_colour(ask(window_, sci::SCI_STYLEGETFORE, static_cast<unsigned long>(style)));
-        const QColor back =
-            style_colour(ask(window_, sci::SCI_STYLEGETBACK, static_cast<unsigned long>(style)));
+        const long style =
+            sci_ask(window_, sci::SCI_GETSTYLEAT, static_cast<unsigned long>(end + at));
+        const QColor fore = style_colour(
+            sci_ask(window_, sci::SCI_STYLEGETFORE, static_cast<unsigned long>(style)));
+        const QColor back = style_colour(
+            sci_ask(window_, sci::SCI_STYLEGETBACK, static_cast<unsigned long>(style)));
         const qreal width = std::round(metrics.horizontalAdvance(name)) + 3;
         // A block one pixel narrower at the top and bottom rows, the name
         // in the ground's colour inside.
@@ -398,8 +396,8 @@ long mixed_direction_runs::position_at(QPoint point) const {
         if (const auto laid = layouts_->of(line))
             return laid->position_at(layouts_->place_of(line), point.x());
     }
-    return ask(window_, sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(point.x()),
-               point.y());
+    return sci_ask(window_, sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(point.x()),
+                   point.y());
 }
 
 bool mixed_direction_runs::mouse(QMouseEvent& event) {
@@ -435,18 +433,20 @@ bool mixed_direction_runs::mouse(QMouseEvent& event) {
                 long from = at;
                 long to = at;
                 if (at < end) {
-                    from = ask(window_, sci::SCI_WORDSTARTPOSITION,
-                               static_cast<unsigned long>(ask(window_, sci::SCI_POSITIONAFTER,
-                                                              static_cast<unsigned long>(at))),
-                               0);
-                    to = ask(window_, sci::SCI_WORDENDPOSITION, static_cast<unsigned long>(at), 0);
-                } else if (at > start) {
                     from =
-                        ask(window_, sci::SCI_WORDSTARTPOSITION, static_cast<unsigned long>(at), 0);
-                    to =
-                        ask(window_, sci::SCI_WORDENDPOSITION, static_cast<unsigned long>(from), 0);
+                        sci_ask(window_, sci::SCI_WORDSTARTPOSITION,
+                                static_cast<unsigned long>(sci_ask(window_, sci::SCI_POSITIONAFTER,
+                                                                   static_cast<unsigned long>(at))),
+                                0);
+                    to = sci_ask(window_, sci::SCI_WORDENDPOSITION, static_cast<unsigned long>(at),
+                                 0);
+                } else if (at > start) {
+                    from = sci_ask(window_, sci::SCI_WORDSTARTPOSITION,
+                                   static_cast<unsigned long>(at), 0);
+                    to = sci_ask(window_, sci::SCI_WORDENDPOSITION,
+                                 static_cast<unsigned long>(from), 0);
                 }
-                ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(from), to);
+                sci_ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(from), to);
                 since_double_.start();
                 double_at_ = point;
                 dragging_ = drag_unit::word;
@@ -459,11 +459,11 @@ bool mixed_direction_runs::mouse(QMouseEvent& event) {
                 since_double_.elapsed() < QApplication::styleHints()->mouseDoubleClickInterval() &&
                 (point - double_at_).manhattanLength() <= QApplication::startDragDistance()) {
                 since_double_.invalidate();
-                const long next = line + 1 < ask(window_, sci::SCI_GETLINECOUNT)
-                                      ? ask(window_, sci::SCI_POSITIONFROMLINE,
-                                            static_cast<unsigned long>(line + 1))
+                const long next = line + 1 < sci_ask(window_, sci::SCI_GETLINECOUNT)
+                                      ? sci_ask(window_, sci::SCI_POSITIONFROMLINE,
+                                                static_cast<unsigned long>(line + 1))
                                       : end;
-                ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(start), next);
+                sci_ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(start), next);
                 dragging_ = drag_unit::line;
                 clicked_from_ = line;
                 return true;
@@ -471,10 +471,10 @@ bool mixed_direction_runs::mouse(QMouseEvent& event) {
             since_double_.invalidate();
             const long position = laid->position_at(place, point.x());
             const long anchor = (event.modifiers() & Qt::ShiftModifier)
-                                    ? ask(window_, sci::SCI_GETANCHOR)
+                                    ? sci_ask(window_, sci::SCI_GETANCHOR)
                                     : position;
-            ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(anchor), position);
-            ask(window_, sci::SCI_CHOOSECARETX);
+            sci_ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(anchor), position);
+            sci_ask(window_, sci::SCI_CHOOSECARETX);
             dragging_ = drag_unit::letter;
             return true;
         }
@@ -509,70 +509,76 @@ void mixed_direction_runs::drag_by_unit(QPoint point) {
         case drag_unit::none:
             return;
         case drag_unit::letter:
-            ask(window_, sci::SCI_SETSEL,
-                static_cast<unsigned long>(ask(window_, sci::SCI_GETANCHOR)), at);
+            sci_ask(window_, sci::SCI_SETSEL,
+                    static_cast<unsigned long>(sci_ask(window_, sci::SCI_GETANCHOR)), at);
             break;
         case drag_unit::word:
             // The word clicked stays taken; the caret goes to the far edge of
             // the word the pointer is on.
             if (at < clicked_from_)
-                ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(clicked_to_),
-                    ask(window_, sci::SCI_WORDSTARTPOSITION, static_cast<unsigned long>(at), 0));
+                sci_ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(clicked_to_),
+                        sci_ask(window_, sci::SCI_WORDSTARTPOSITION, static_cast<unsigned long>(at),
+                                0));
             else if (at > clicked_to_)
-                ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(clicked_from_),
-                    ask(window_, sci::SCI_WORDENDPOSITION, static_cast<unsigned long>(at), 0));
+                sci_ask(
+                    window_, sci::SCI_SETSEL, static_cast<unsigned long>(clicked_from_),
+                    sci_ask(window_, sci::SCI_WORDENDPOSITION, static_cast<unsigned long>(at), 0));
             else
-                ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(clicked_from_),
-                    clicked_to_);
+                sci_ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(clicked_from_),
+                        clicked_to_);
             break;
         case drag_unit::line: {
             // The lines from the one clicked to the pointer's, whole, the
             // caret at the far end.
-            const long lines = ask(window_, sci::SCI_GETLINECOUNT);
+            const long lines = sci_ask(window_, sci::SCI_GETLINECOUNT);
             const auto line_start = [&](long line) {
-                return line < lines ? ask(window_, sci::SCI_POSITIONFROMLINE,
-                                          static_cast<unsigned long>(line))
-                                    : ask(window_, sci::SCI_GETLENGTH);
+                return line < lines ? sci_ask(window_, sci::SCI_POSITIONFROMLINE,
+                                              static_cast<unsigned long>(line))
+                                    : sci_ask(window_, sci::SCI_GETLENGTH);
             };
             const long line =
-                ask(window_, sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(at));
+                sci_ask(window_, sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(at));
             if (line < clicked_from_)
-                ask(window_, sci::SCI_SETSEL,
-                    static_cast<unsigned long>(line_start(clicked_from_ + 1)), line_start(line));
+                sci_ask(window_, sci::SCI_SETSEL,
+                        static_cast<unsigned long>(line_start(clicked_from_ + 1)),
+                        line_start(line));
             else
-                ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(line_start(clicked_from_)),
-                    line_start(line + 1));
+                sci_ask(window_, sci::SCI_SETSEL,
+                        static_cast<unsigned long>(line_start(clicked_from_)),
+                        line_start(line + 1));
             break;
         }
     }
-    ask(window_, sci::SCI_CHOOSECARETX);
+    sci_ask(window_, sci::SCI_CHOOSECARETX);
 }
 
 bool mixed_direction_runs::vertical_key(const QKeyEvent& event) {
     const bool up = event.key() == Qt::Key_Up;
     if ((!up && event.key() != Qt::Key_Down) ||
         (event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != 0 ||
-        ask(window_, sci::SCI_GETSELECTIONS) != 1)
+        sci_ask(window_, sci::SCI_GETSELECTIONS) != 1)
         return false;
-    const long caret = ask(window_, sci::SCI_GETCURRENTPOS);
-    const long line = ask(window_, sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+    const long caret = sci_ask(window_, sci::SCI_GETCURRENTPOS);
+    const long line =
+        sci_ask(window_, sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
     // The line shown above or below, past those folded away; none at either
     // end, where the component's move is kept.
     const long next =
-        ask(window_, sci::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line)) + (up ? -1 : 1);
+        sci_ask(window_, sci::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line)) +
+        (up ? -1 : 1);
     const long target =
         next < 0 ? line
-                 : ask(window_, sci::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(next));
-    const bool moves = target != line && target < ask(window_, sci::SCI_GETLINECOUNT);
+                 : sci_ask(window_, sci::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(next));
+    const bool moves = target != line && target < sci_ask(window_, sci::SCI_GETLINECOUNT);
     const auto from = layouts_->of(line);
     const auto onto = moves ? layouts_->of(target) : nullptr;
-    const long offset = ask(window_, sci::SCI_GETXOFFSET);
+    const long offset = sci_ask(window_, sci::SCI_GETXOFFSET);
     // The first of a run of them takes the place where the caret is drawn.
     const bool going_on = vertical_caret_ == caret;
     if (!going_on) {
         vertical_x_ =
             (from ? from->caret_x(layouts_->place_of(line), caret)
-                  : static_cast<qreal>(ask(window_, sci::SCI_POINTXFROMPOSITION, 0, caret))) +
+                  : static_cast<qreal>(sci_ask(window_, sci::SCI_POINTXFROMPOSITION, 0, caret))) +
             static_cast<qreal>(offset);
         vertical_ours_ = false;
     }
@@ -583,7 +589,7 @@ bool mixed_direction_runs::vertical_key(const QKeyEvent& event) {
         vertical_ours_ = false;
         vertical_caret_ = -1;
         QMetaObject::invokeMethod(
-            this, [this] { vertical_caret_ = ask(window_, sci::SCI_GETCURRENTPOS); },
+            this, [this] { vertical_caret_ = sci_ask(window_, sci::SCI_GETCURRENTPOS); },
             Qt::QueuedConnection);
         return false;
     }
@@ -592,17 +598,17 @@ bool mixed_direction_runs::vertical_key(const QKeyEvent& event) {
     if (onto) {
         position = onto->position_at(layouts_->place_of(target), x);
     } else {
-        const long top =
-            ask(window_, sci::SCI_POINTYFROMPOSITION, 0,
-                ask(window_, sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(target)));
-        position =
-            ask(window_, sci::SCI_POSITIONFROMPOINT,
-                static_cast<unsigned long>(std::max(0L, std::lround(x))),
-                top + ask(window_, sci::SCI_TEXTHEIGHT, static_cast<unsigned long>(target)) / 2);
+        const long top = sci_ask(
+            window_, sci::SCI_POINTYFROMPOSITION, 0,
+            sci_ask(window_, sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(target)));
+        position = sci_ask(
+            window_, sci::SCI_POSITIONFROMPOINT,
+            static_cast<unsigned long>(std::max(0L, std::lround(x))),
+            top + sci_ask(window_, sci::SCI_TEXTHEIGHT, static_cast<unsigned long>(target)) / 2);
     }
     const long anchor =
-        (event.modifiers() & Qt::ShiftModifier) ? ask(window_, sci::SCI_GETANCHOR) : position;
-    ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(anchor), position);
+        (event.modifiers() & Qt::ShiftModifier) ? sci_ask(window_, sci::SCI_GETANCHOR) : position;
+    sci_ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(anchor), position);
     vertical_caret_ = position;
     vertical_ours_ = true;
     return true;
@@ -610,7 +616,7 @@ bool mixed_direction_runs::vertical_key(const QKeyEvent& event) {
 
 void mixed_direction_runs::restart_blink() {
     layouts_->caret_shown = true;
-    const long period = ask(window_, sci::SCI_GETCARETPERIOD);
+    const long period = sci_ask(window_, sci::SCI_GETCARETPERIOD);
     if (period > 0 && window_.hasFocus())
         blink_->start(static_cast<int>(period));
     else
@@ -619,7 +625,7 @@ void mixed_direction_runs::restart_blink() {
 }
 
 void mixed_direction_runs::blink() {
-    const long period = ask(window_, sci::SCI_GETCARETPERIOD);
+    const long period = sci_ask(window_, sci::SCI_GETCARETPERIOD);
     if (period <= 0 || !window_.hasFocus()) {
         blink_->stop();
         layouts_->caret_shown = true;
@@ -632,19 +638,20 @@ void mixed_direction_runs::blink() {
 }
 
 void mixed_direction_runs::update_caret_lines() {
-    const long selections = ask(window_, sci::SCI_GETSELECTIONS);
+    const long selections = sci_ask(window_, sci::SCI_GETSELECTIONS);
     for (long n = 0; n < selections; ++n) {
-        const long line = ask(window_, sci::SCI_LINEFROMPOSITION,
-                              static_cast<unsigned long>(ask(window_, sci::SCI_GETSELECTIONNCARET,
-                                                             static_cast<unsigned long>(n))));
+        const long line =
+            sci_ask(window_, sci::SCI_LINEFROMPOSITION,
+                    static_cast<unsigned long>(sci_ask(window_, sci::SCI_GETSELECTIONNCARET,
+                                                       static_cast<unsigned long>(n))));
         if (!layouts_->of(line))
             continue;
         const int top = static_cast<int>(
-            ask(window_, sci::SCI_POINTYFROMPOSITION, 0,
-                ask(window_, sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line))));
-        over_->update(QRect(
-            0, top, over_->width(),
-            static_cast<int>(ask(window_, sci::SCI_TEXTHEIGHT, static_cast<unsigned long>(line)))));
+            sci_ask(window_, sci::SCI_POINTYFROMPOSITION, 0,
+                    sci_ask(window_, sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line))));
+        over_->update(QRect(0, top, over_->width(),
+                            static_cast<int>(sci_ask(window_, sci::SCI_TEXTHEIGHT,
+                                                     static_cast<unsigned long>(line)))));
     }
 }
 
@@ -662,23 +669,23 @@ bool mixed_direction_runs::drag_over(QDropEvent& event) {
     const QMimeData* dragged = event.mimeData();
     if (event.type() != QEvent::Drop || !laid || dragged == nullptr || !dragged->hasText() ||
         dragged->hasUrls() || dragged->hasFormat(QStringLiteral("text/x-qscintilla-rectangular")) ||
-        ask(window_, sci::SCI_GETREADONLY) != 0)
+        sci_ask(window_, sci::SCI_GETREADONLY) != 0)
         return false;
     // Text moved from this window leaves its place; dropped on itself, it
     // stays where it is.
     const bool inside = event.source() == &window_;
     const bool moving = inside && event.dropAction() == Qt::MoveAction;
-    const long from = ask(window_, sci::SCI_GETSELECTIONSTART);
-    const long to = ask(window_, sci::SCI_GETSELECTIONEND);
+    const long from = sci_ask(window_, sci::SCI_GETSELECTIONSTART);
+    const long to = sci_ask(window_, sci::SCI_GETSELECTIONEND);
     if (inside && position >= from && position <= to &&
         (moving || (position > from && position < to))) {
-        ask(window_, sci::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(position));
+        sci_ask(window_, sci::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(position));
     } else {
         // The text's line ends become the document's.
         QString text = dragged->text();
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
             .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        const long eol = ask(window_, sci::SCI_GETEOLMODE);
+        const long eol = sci_ask(window_, sci::SCI_GETEOLMODE);
         text.replace(QLatin1Char('\n'), eol == sci::SC_EOL_CRLF ? QStringLiteral("\r\n")
                                         : eol == sci::SC_EOL_CR ? QStringLiteral("\r")
                                                                 : QStringLiteral("\n"));
@@ -688,11 +695,11 @@ bool mixed_direction_runs::drag_over(QDropEvent& event) {
         if (moving) {
             if (at > from)
                 at -= to - from;
-            ask(window_, sci::SCI_DELETERANGE, static_cast<unsigned long>(from), to - from);
+            sci_ask(window_, sci::SCI_DELETERANGE, static_cast<unsigned long>(from), to - from);
         }
         window_.SendScintilla(sci::SCI_INSERTTEXT, static_cast<unsigned long>(at),
                               bytes.constData());
-        ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(at), at + bytes.size());
+        sci_ask(window_, sci::SCI_SETSEL, static_cast<unsigned long>(at), at + bytes.size());
     }
     event.setDropAction(moving ? Qt::MoveAction : Qt::CopyAction);
     event.accept();
@@ -713,27 +720,29 @@ void mixed_direction_runs::follow_drag(QPoint point) {
     QMetaObject::invokeMethod(
         this,
         [this, position] {
-            if (position <= ask(window_, sci::SCI_GETLENGTH))
-                ask(window_, sci::SCI_SETCURRENTPOS, static_cast<unsigned long>(position));
+            if (position <= sci_ask(window_, sci::SCI_GETLENGTH))
+                sci_ask(window_, sci::SCI_SETCURRENTPOS, static_cast<unsigned long>(position));
         },
         Qt::QueuedConnection);
 }
 
 void mixed_direction_runs::bring_caret_into_view() {
-    const long caret = ask(window_, sci::SCI_GETCURRENTPOS);
-    const long line = ask(window_, sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+    const long caret = sci_ask(window_, sci::SCI_GETCURRENTPOS);
+    const long line =
+        sci_ask(window_, sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
     const auto laid = layouts_->of(line);
     if (!laid)
         return;
     const line_place place = layouts_->place_of(line);
     // The scroll reaches the line's end before the caret is brought there.
     const long needed = scroll_width_for(window_, place.left + laid->width);
-    if (needed > ask(window_, sci::SCI_GETSCROLLWIDTH))
-        ask(window_, sci::SCI_SETSCROLLWIDTH, static_cast<unsigned long>(needed));
+    if (needed > sci_ask(window_, sci::SCI_GETSCROLLWIDTH))
+        sci_ask(window_, sci::SCI_SETSCROLLWIDTH, static_cast<unsigned long>(needed));
     const int text_left = text_left_of(window_);
-    const long offset = ask(window_, sci::SCI_GETXOFFSET);
+    const long offset = sci_ask(window_, sci::SCI_GETXOFFSET);
     const int x = static_cast<int>(std::floor(laid->caret_x(place, caret)));
-    const int right = viewport_->width() - static_cast<int>(ask(window_, sci::SCI_GETCARETWIDTH));
+    const int right =
+        viewport_->width() - static_cast<int>(sci_ask(window_, sci::SCI_GETCARETWIDTH));
     const int slop = std::min(caret_slop, std::max(0, (right - text_left) / 3));
     long wanted = offset;
     if (x < text_left)
@@ -742,7 +751,7 @@ void mixed_direction_runs::bring_caret_into_view() {
         wanted = offset + (x - right) + slop;
     wanted = std::max(0L, wanted);
     if (wanted != offset)
-        ask(window_, sci::SCI_SETXOFFSET, static_cast<unsigned long>(wanted));
+        sci_ask(window_, sci::SCI_SETXOFFSET, static_cast<unsigned long>(wanted));
 }
 
 }  // namespace tarnvik

@@ -15,12 +15,8 @@ namespace {
 
 using sci = QsciScintillaBase;
 
-long ask(const QsciScintillaBase& window, unsigned int msg, unsigned long wparam = 0) {
-    return window.SendScintilla(msg, wparam, 0L);
-}
-
 QByteArray line_end(const QsciScintillaBase& window) {
-    switch (ask(window, sci::SCI_GETEOLMODE)) {
+    switch (sci_ask(window, sci::SCI_GETEOLMODE)) {
         case sci::SC_EOL_CR:
             return QByteArrayLiteral("\r");
         case sci::SC_EOL_LF:
@@ -31,6 +27,10 @@ QByteArray line_end(const QsciScintillaBase& window) {
 }
 
 }  // namespace
+
+long sci_ask(const QsciScintillaBase& window, unsigned int msg, unsigned long wparam, long lparam) {
+    return window.SendScintilla(msg, wparam, lparam);
+}
 
 QByteArray range_bytes(const QsciScintillaBase& window, long start, long end) {
     if (end <= start)
@@ -51,16 +51,16 @@ long send_text_buffer(QsciScintillaBase& window, unsigned int msg, unsigned long
 }
 
 QByteArray selected_bytes(const QsciScintillaBase& window) {
-    if (ask(window, sci::SCI_GETSELECTIONEMPTY) != 0)
+    if (sci_ask(window, sci::SCI_GETSELECTIONEMPTY) != 0)
         return {};
     std::vector<std::pair<long, long>> ranges;
-    const long count = ask(window, sci::SCI_GETSELECTIONS);
+    const long count = sci_ask(window, sci::SCI_GETSELECTIONS);
     for (long n = 0; n < count; ++n) {
         const auto at = static_cast<unsigned long>(n);
-        ranges.emplace_back(ask(window, sci::SCI_GETSELECTIONNSTART, at),
-                            ask(window, sci::SCI_GETSELECTIONNEND, at));
+        ranges.emplace_back(sci_ask(window, sci::SCI_GETSELECTIONNSTART, at),
+                            sci_ask(window, sci::SCI_GETSELECTIONNEND, at));
     }
-    const bool rectangle = ask(window, sci::SCI_GETSELECTIONMODE) == sci::SC_SEL_RECTANGLE;
+    const bool rectangle = sci_ask(window, sci::SCI_GETSELECTIONMODE) == sci::SC_SEL_RECTANGLE;
     if (rectangle)
         std::sort(ranges.begin(), ranges.end());
     const QByteArray eol = rectangle ? line_end(window) : QByteArray();

@@ -7,6 +7,10 @@ class QsciScintillaBase;
 
 namespace tarnvik {
 
+// The window's answer to `msg`, a message that passes no buffer.
+long sci_ask(const QsciScintillaBase& window, unsigned int msg, unsigned long wparam = 0,
+             long lparam = 0);
+
 // Sends `msg` to an edit window with `wparam` and, as lParam, a writable
 // buffer of the text's UTF-8 bytes and a terminating zero of its own (so an
 // empty text still gives the window a byte it may write). Afterwards `text`
