@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/library_damage.h"
 #include "core/library_format.h"
@@ -58,6 +60,56 @@ const s_libentry* row_named(const std::vector<s_libentry>& rows, const QString& 
             return &row;
     }
     return nullptr;
+}
+
+// A node's 16-bit field as it is stored, low byte first.
+QByteArray field16(int value) {
+    QByteArray bytes(2, '\0');
+    bytes[0] = static_cast<char>(value & 0xff);
+    bytes[1] = static_cast<char>((value >> 8) & 0xff);
+    return bytes;
+}
+
+// What each read of a library's node records told, in the order they ran:
+// the open, the search, the node list, the cross-reference and FileMon's
+// owners; with the open's rows and how many rows the search found.
+struct every_read {
+    std::vector<s_libentry> rows;
+    std::size_t searched = 0;
+    std::vector<std::pair<std::string, library_damage>> told;
+};
+
+// Reads the library at `path` each of those ways in turn, as the views do.
+void read_every_way(const QString& path, every_read& read) {
+    unv_library library;
+    ASSERT_EQ(library.uf_set_filename(path), 1);
+    ASSERT_EQ(library.uf_load_library_dump_fast(read.rows), 1);
+    read.told.emplace_back("the open", library.damage());
+    std::vector<s_libentry> searched;
+    ASSERT_EQ(library.uf_librarydirectory(searched), 1);
+    read.searched = searched.size();
+    read.told.emplace_back("the search", library.damage());
+    ASSERT_EQ(library.uf_load_library_xnod(), 1);
+    read.told.emplace_back("the node list", library.damage());
+    ASSERT_EQ(library.uf_load_library_xref(), 1);
+    read.told.emplace_back("the cross-reference", library.damage());
+    std::vector<uint32_t> owners;
+    ASSERT_EQ(library.uf_load_block_owners(owners), 1);
+    read.told.emplace_back("the owners of FileMon", library.damage());
+}
+
+// Whether `read` reads the node records alone and walks no entry's chain.
+bool walks_no_chain(const std::string& read) {
+    return read == "the node list" || read == "the owners of FileMon";
+}
+
+// The names of `rows`, sorted.
+std::vector<QString> sorted_names(const std::vector<s_libentry>& rows) {
+    std::vector<QString> names;
+    for (const s_libentry& row : rows)
+        names.push_back(row.s_objectname);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace
@@ -115,24 +167,13 @@ TEST(entry_record_damage, a_node_record_s_damage_is_told_by_every_read_on_the_gr
                           where.stub.value_or(0) % library_format::block_size == 0);
                 const library_damage expected = node_damage(c.kind, layout.nodes[0].offset);
 
-                unv_library library;
-                ASSERT_EQ(library.uf_set_filename(path), 1);
-                std::vector<s_libentry> rows;
-                ASSERT_EQ(library.uf_load_library_dump_fast(rows), 1);
-                EXPECT_EQ(library.damage(), expected) << "the open";
-                std::vector<s_libentry> searched;
-                ASSERT_EQ(library.uf_librarydirectory(searched), 1);
-                EXPECT_EQ(library.damage(), expected) << "the search";
-                ASSERT_EQ(library.uf_load_library_xnod(), 1);
-                EXPECT_EQ(library.damage(), expected) << "the node list";
-                ASSERT_EQ(library.uf_load_library_xref(), 1);
-                EXPECT_EQ(library.damage(), expected) << "the cross-reference";
-                std::vector<uint32_t> owners;
-                ASSERT_EQ(library.uf_load_block_owners(owners), 1);
-                EXPECT_EQ(library.damage(), expected) << "the owners of FileMon";
+                every_read read;
+                ASSERT_NO_FATAL_FAILURE(read_every_way(path, read));
+                for (const auto& [way, told] : read.told)
+                    EXPECT_EQ(told, expected) << way;
                 if (c.entry == nullptr)
                     continue;
-                const s_libentry* listed = row_named(rows, QString::fromUtf8(c.entry));
+                const s_libentry* listed = row_named(read.rows, QString::fromUtf8(c.entry));
                 ASSERT_NE(listed, nullptr);
                 library_damage refused;
                 EXPECT_EQ(n_pb_pblraw().of_entries_as_listed(path, {*listed}, &refused), 1);
@@ -203,30 +244,15 @@ TEST(entry_record_damage, a_node_cut_behind_a_record_listed_whole_leaves_its_lis
             expected.later_leaves_entries_out = true;
             ASSERT_TRUE(leaves_entries_out(expected));
 
-            unv_library library;
-            ASSERT_EQ(library.uf_set_filename(path), 1);
-            std::vector<s_libentry> rows;
-            ASSERT_EQ(library.uf_load_library_dump_fast(rows), 1);
-            std::vector<QString> names;
-            for (const s_libentry& row : rows)
-                names.push_back(row.s_objectname);
-            std::sort(names.begin(), names.end());
-            EXPECT_EQ(names, c.listed) << "the open";
-            EXPECT_EQ(library.damage(), expected) << "the open";
-            std::vector<s_libentry> searched;
-            ASSERT_EQ(library.uf_librarydirectory(searched), 1);
-            EXPECT_EQ(searched.size(), c.listed.size()) << "the search";
-            EXPECT_EQ(library.damage(), expected) << "the search";
-            ASSERT_EQ(library.uf_load_library_xnod(), 1);
-            EXPECT_EQ(library.damage(), expected) << "the node list";
-            ASSERT_EQ(library.uf_load_library_xref(), 1);
-            EXPECT_EQ(library.damage(), expected) << "the cross-reference";
-            std::vector<uint32_t> owners;
-            ASSERT_EQ(library.uf_load_block_owners(owners), 1);
-            EXPECT_EQ(library.damage(), expected) << "the owners of FileMon";
+            every_read read;
+            ASSERT_NO_FATAL_FAILURE(read_every_way(path, read));
+            EXPECT_EQ(sorted_names(read.rows), c.listed) << "the open";
+            EXPECT_EQ(read.searched, c.listed.size()) << "the search";
+            for (const auto& [way, told] : read.told)
+                EXPECT_EQ(told, expected) << way;
             // The check of the listed entries walks the same records.
             const n_pb_pblraw reader;
-            EXPECT_EQ(reader.of_entries_as_listed(path, rows), 1);
+            EXPECT_EQ(reader.of_entries_as_listed(path, read.rows), 1);
             EXPECT_EQ(reader.damage(), expected) << "the entry actions";
         }
     }
@@ -306,25 +332,14 @@ TEST(entry_record_damage, a_first_block_that_holds_no_data_is_told_by_every_read
                 const QString path = test::write_file(dir, "lib.exe", writer.build(&layout));
                 const library_damage expected = c.expected(layout);
 
-                unv_library library;
-                ASSERT_EQ(library.uf_set_filename(path), 1);
-                std::vector<s_libentry> rows;
-                ASSERT_EQ(library.uf_load_library_dump_fast(rows), 1);
-                EXPECT_EQ(library.damage(), expected) << "the open";
-                const s_libentry* row = row_named(rows, n_long);
+                every_read read;
+                ASSERT_NO_FATAL_FAILURE(read_every_way(path, read));
+                for (const auto& [way, told] : read.told)
+                    EXPECT_EQ(told,
+                              c.in_the_record || !walks_no_chain(way) ? expected : library_damage{})
+                        << way;
+                const s_libentry* row = row_named(read.rows, n_long);
                 ASSERT_NE(row, nullptr);
-                std::vector<s_libentry> searched;
-                ASSERT_EQ(library.uf_librarydirectory(searched), 1);
-                EXPECT_EQ(library.damage(), expected) << "the search";
-                ASSERT_EQ(library.uf_load_library_xnod(), 1);
-                EXPECT_EQ(library.damage(), c.in_the_record ? expected : library_damage{})
-                    << "the node list";
-                ASSERT_EQ(library.uf_load_library_xref(), 1);
-                EXPECT_EQ(library.damage(), expected) << "the cross-reference";
-                std::vector<uint32_t> owners;
-                ASSERT_EQ(library.uf_load_block_owners(owners), 1);
-                EXPECT_EQ(library.damage(), c.in_the_record ? expected : library_damage{})
-                    << "the owners of FileMon";
                 // The entry actions check the listed record, then read the
                 // chain; either refuses the entry, naming what it met.
                 library_damage refused;
@@ -342,22 +357,6 @@ TEST(entry_record_damage, a_first_block_that_holds_no_data_is_told_by_every_read
         }
     }
 }
-
-}  // namespace tarnvik
-
-namespace tarnvik {
-
-namespace {
-
-// A node's 16-bit field as it is stored, low byte first.
-QByteArray field16(int value) {
-    QByteArray bytes(2, '\0');
-    bytes[0] = static_cast<char>(value & 0xff);
-    bytes[1] = static_cast<char>((value >> 8) & 0xff);
-    return bytes;
-}
-
-}  // namespace
 
 TEST(entry_record_damage, a_name_or_a_count_that_hides_an_entry_is_told_by_every_read) {
     // The root node holds w_main.srw, n_long.sru and n_cmt.sru in that
@@ -521,36 +520,22 @@ TEST(entry_record_damage, a_name_or_a_count_that_hides_an_entry_is_told_by_every
             const library_damage expected = node_damage(c.kind, layout.nodes[0].offset);
             EXPECT_EQ(leaves_entries_out(expected), c.lacks);
 
-            unv_library library;
-            ASSERT_EQ(library.uf_set_filename(path), 1);
-            std::vector<s_libentry> rows;
-            ASSERT_EQ(library.uf_load_library_dump_fast(rows), 1);
-            std::vector<QString> names;
-            for (const s_libentry& row : rows)
-                names.push_back(row.s_objectname);
-            std::sort(names.begin(), names.end());
-            EXPECT_EQ(names, c.listed) << "the open";
-            const library_damage opened = library.damage();
+            every_read read;
+            ASSERT_NO_FATAL_FAILURE(read_every_way(path, read));
+            EXPECT_EQ(sorted_names(read.rows), c.listed) << "the open";
+            EXPECT_EQ(read.searched, c.listed.size()) << "the search";
+            const library_damage opened = read.told.front().second;
             EXPECT_EQ(opened.kind, expected.kind) << "the open";
             EXPECT_EQ(opened.offset, expected.offset) << "the open";
             EXPECT_EQ(leaves_entries_out(opened), c.lacks) << "the open";
-            std::vector<s_libentry> searched;
-            ASSERT_EQ(library.uf_librarydirectory(searched), 1);
-            EXPECT_EQ(searched.size(), c.listed.size()) << "the search";
-            EXPECT_EQ(library.damage(), opened) << "the search";
-            ASSERT_EQ(library.uf_load_library_xnod(), 1);
-            EXPECT_EQ(library.damage(), opened) << "the node list";
-            ASSERT_EQ(library.uf_load_library_xref(), 1);
-            EXPECT_EQ(library.damage(), opened) << "the cross-reference";
-            std::vector<uint32_t> owners;
-            ASSERT_EQ(library.uf_load_block_owners(owners), 1);
-            EXPECT_EQ(library.damage(), opened) << "the owners of FileMon";
+            for (const auto& [way, told] : read.told)
+                EXPECT_EQ(told, opened) << way;
             const n_pb_pblraw reader;
-            EXPECT_EQ(reader.of_entries_as_listed(path, rows), 1);
+            EXPECT_EQ(reader.of_entries_as_listed(path, read.rows), 1);
             EXPECT_EQ(reader.damage(), opened) << "the entry actions";
             // The entry actions refuse a row whose name is not the entry's
             // whole name, and no other.
-            for (const s_libentry& row : rows) {
+            for (const s_libentry& row : read.rows) {
                 SCOPED_TRACE(row.s_objectname.toStdString());
                 library_damage refused;
                 EXPECT_EQ(reader.of_entries_as_listed(path, {row}, &refused), 1);
@@ -560,10 +545,6 @@ TEST(entry_record_damage, a_name_or_a_count_that_hides_an_entry_is_told_by_every
         }
     }
 }
-
-}  // namespace tarnvik
-
-namespace tarnvik {
 
 TEST(entry_record_damage, a_link_that_meets_another_kind_of_block_names_what_it_meets) {
     // A link of the node tree, or an entry's first block, that leads to a
@@ -621,24 +602,13 @@ TEST(entry_record_damage, a_link_that_meets_another_kind_of_block_names_what_it_
             const library_damage expected{
                 c.kind, target, c.chain ? damage_walk::entry_chain : damage_walk::node_tree};
 
-            unv_library library;
-            ASSERT_EQ(library.uf_set_filename(path), 1);
-            std::vector<s_libentry> rows;
-            ASSERT_EQ(library.uf_load_library_dump_fast(rows), 1);
-            EXPECT_EQ(library.damage(), expected) << "the open";
-            std::vector<s_libentry> searched;
-            ASSERT_EQ(library.uf_librarydirectory(searched), 1);
-            EXPECT_EQ(library.damage(), expected) << "the search";
-            ASSERT_EQ(library.uf_load_library_xnod(), 1);
-            EXPECT_EQ(library.damage(), c.chain ? library_damage{} : expected) << "the node list";
-            ASSERT_EQ(library.uf_load_library_xref(), 1);
-            EXPECT_EQ(library.damage(), expected) << "the cross-reference";
-            std::vector<uint32_t> owners;
-            ASSERT_EQ(library.uf_load_block_owners(owners), 1);
-            EXPECT_EQ(library.damage(), c.chain ? library_damage{} : expected)
-                << "the owners of FileMon";
+            every_read read;
+            ASSERT_NO_FATAL_FAILURE(read_every_way(path, read));
+            for (const auto& [way, told] : read.told)
+                EXPECT_EQ(told, c.chain && walks_no_chain(way) ? library_damage{} : expected)
+                    << way;
             if (c.chain) {
-                const s_libentry* row = row_named(rows, n_long);
+                const s_libentry* row = row_named(read.rows, n_long);
                 ASSERT_NE(row, nullptr);
                 QByteArray data;
                 const unv_rawdata_reader reader;
