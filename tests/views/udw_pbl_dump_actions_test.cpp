@@ -116,6 +116,38 @@ protected:
         return column(list, QStringLiteral("objectname")).indexOf(name) + 1;
     }
 
+    // The list just opened on a library whose n_long.sru, the fourth entry,
+    // has a record its node block cannot answer for: the open tells the node
+    // once, "node block at X" and `fault`; each reading action on the row
+    // `shown` refuses it in the same words, where it would write or show the
+    // entry's source (an export to `export_name`); the intact w_main.srw
+    // reads as ever.
+    void expect_only_the_damaged_entry_refused(udw_pbl_dump& list, const QString& shown,
+                                               const QString& fault, const QString& export_name) {
+        const QString node = QStringLiteral("0x%1").arg(
+            QString::number(layout.nodes[*layout.entries[3].node].offset, 16)
+                .toUpper()
+                .rightJustified(8, u'0'));
+        const QString damage = QStringLiteral("node block at %1 %2").arg(node, fault);
+        ASSERT_EQ(env.dialogs.messages.size(), 1u);
+        EXPECT_TRUE(env.dialogs.messages[0].text.contains(damage))
+            << env.dialogs.messages[0].text.toStdString();
+        const int32_t row = row_of(list, shown);
+        ASSERT_GE(row, 1);
+        // Were the export to go ahead, its save dialog would write here.
+        const QString target = env.path(export_name);
+        env.dialogs.answer_save(target);
+        expect_refused(list, row, target,
+                       QStringLiteral("The entry %1 of the library %2 could not be read.\r\n"
+                                      "The library is damaged (%3)")
+                           .arg(shown, QDir::toNativeSeparators(path), damage));
+        env.dialogs.messages.clear();
+        choose_by_keyboard(list, row_of(list, QStringLiteral("w_main.srw")),
+                           QStringLiteral("&View Source..."));
+        EXPECT_EQ(openers.opened, QStringList{QStringLiteral("view_source w_main.srw")});
+        EXPECT_TRUE(env.dialogs.messages.empty());
+    }
+
     test::recording_openers openers;
     QStringList handed_over;
     bool desktop_takes = true;  // false: the desktop has no program to open it
@@ -285,31 +317,10 @@ TEST_F(udw_pbl_dump_actions_test, an_entry_whose_name_does_not_end_at_its_length
     writer.set_entry_field(QStringLiteral("n_long.sru"), entry_field::name_length, 2);
     udw_pbl_dump* list = open_library(QStringLiteral("app.pbl"), writer);
     ASSERT_NE(list, nullptr);
-    const QString node =
-        QStringLiteral("0x%1").arg(QString::number(layout.nodes[*layout.entries[3].node].offset, 16)
-                                       .toUpper()
-                                       .rightJustified(8, u'0'));
-    const QString damage =
-        QStringLiteral("node block at %1 holds a name that does not end at its stated length")
-            .arg(node);
-    // The open tells the node once.
-    ASSERT_EQ(env.dialogs.messages.size(), 1u);
-    EXPECT_TRUE(env.dialogs.messages[0].text.contains(damage))
-        << env.dialogs.messages[0].text.toStdString();
-    const int32_t row = row_of(*list, QStringLiteral("n_"));
-    ASSERT_GE(row, 1);
-    // Were the export to go ahead, its save dialog would write here.
-    const QString target = env.path(QStringLiteral("n_.sru"));
-    env.dialogs.answer_save(target);
-    expect_refused(*list, row, target,
-                   QStringLiteral("The entry n_ of the library %1 could not be read.\r\n"
-                                  "The library is damaged (%2)")
-                       .arg(QDir::toNativeSeparators(path), damage));
-    env.dialogs.messages.clear();
-    choose_by_keyboard(*list, row_of(*list, QStringLiteral("w_main.srw")),
-                       QStringLiteral("&View Source..."));
-    EXPECT_EQ(openers.opened, QStringList{QStringLiteral("view_source w_main.srw")});
-    EXPECT_TRUE(env.dialogs.messages.empty());
+    expect_only_the_damaged_entry_refused(
+        *list, QStringLiteral("n_"),
+        QStringLiteral("holds a name that does not end at its stated length"),
+        QStringLiteral("n_.sru"));
 }
 
 TEST_F(udw_pbl_dump_actions_test, an_entry_whose_comment_runs_past_its_size_is_not_read) {
@@ -323,31 +334,12 @@ TEST_F(udw_pbl_dump_actions_test, an_entry_whose_comment_runs_past_its_size_is_n
     writer.set_entry_field(QStringLiteral("n_long.sru"), entry_field::comment_length, 32767);
     udw_pbl_dump* list = open_library(QStringLiteral("app.pbl"), writer);
     ASSERT_NE(list, nullptr);
-    const QString node =
-        QStringLiteral("0x%1").arg(QString::number(layout.nodes[*layout.entries[3].node].offset, 16)
-                                       .toUpper()
-                                       .rightJustified(8, u'0'));
-    const QString damage =
-        QStringLiteral("node block at %1 states a length it does not hold").arg(node);
-    // The open tells the node once.
-    ASSERT_EQ(env.dialogs.messages.size(), 1u);
-    EXPECT_TRUE(env.dialogs.messages[0].text.contains(damage));
     const int32_t row = row_of(*list, QStringLiteral("n_long.sru"));
     ASSERT_GE(row, 1);
     EXPECT_EQ(column(*list, QStringLiteral("comment"))[row - 1], QString());
-
-    // Were the export to go ahead, its save dialog would write here.
-    const QString target = env.path(QStringLiteral("n_long.sru"));
-    env.dialogs.answer_save(target);
-    expect_refused(*list, row, target,
-                   QStringLiteral("The entry n_long.sru of the library %1 could not be read.\r\n"
-                                  "The library is damaged (%2)")
-                       .arg(QDir::toNativeSeparators(path), damage));
-    env.dialogs.messages.clear();
-    choose_by_keyboard(*list, row_of(*list, QStringLiteral("w_main.srw")),
-                       QStringLiteral("&View Source..."));
-    EXPECT_EQ(openers.opened, QStringList{QStringLiteral("view_source w_main.srw")});
-    EXPECT_TRUE(env.dialogs.messages.empty());
+    expect_only_the_damaged_entry_refused(*list, QStringLiteral("n_long.sru"),
+                                          QStringLiteral("states a length it does not hold"),
+                                          QStringLiteral("n_long.sru"));
 }
 
 TEST_F(udw_pbl_dump_actions_test, an_entry_whose_first_block_holds_no_data_is_told_and_refused) {
