@@ -228,6 +228,16 @@ protected:
     QProcess* listener_ = nullptr;
 };
 
+// A library of `entries` small user objects at `path`.
+bool write_library(const QString& path, int entries) {
+    const QByteArray source = source_data(library_form::ansi, QStringLiteral("u"));
+    library_writer writer(library_form::ansi);
+    for (int i = 0; i < entries; ++i)
+        writer.add_entry({QStringLiteral("n_%1.sru").arg(i), source, QString(), 1330716950});
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && writer.write(file);
+}
+
 }  // namespace
 
 // The object list of a library, opened from the command line as a user opens
@@ -255,14 +265,6 @@ TEST_F(bus_session, each_step_of_a_long_load_is_heard_full_before_the_next_steps
         {"ending as its progress shows", 3'000, true, 1, false},
     };
     const QString making = QStringLiteral("Making the rows...");
-    const QByteArray source = source_data(library_form::ansi, QStringLiteral("u"));
-    const auto write_library = [&](const QString& path, int entries) {
-        library_writer writer(library_form::ansi);
-        for (int i = 0; i < entries; ++i)
-            writer.add_entry({QStringLiteral("n_%1.sru").arg(i), source, QString(), 1330716950});
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && writer.write(file);
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.entries) + " entries, " + c.load);
         const QString path = dir.filePath(QStringLiteral("%1.pbl").arg(c.entries));
@@ -327,14 +329,6 @@ TEST_F(bus_session, each_step_of_a_long_load_is_heard_full_before_the_next_steps
 // which has heard the program's progress before, hears nothing of this one
 // (neither its words nor its bar, nor the panel's making) for seconds after.
 TEST_F(bus_session, a_load_that_ends_before_its_progress_shows_is_not_heard) {
-    const QByteArray source = source_data(library_form::ansi, QStringLiteral("u"));
-    const auto write_library = [&](const QString& path, int entries) {
-        library_writer writer(library_form::ansi);
-        for (int i = 0; i < entries; ++i)
-            writer.add_entry({QStringLiteral("n_%1.sru").arg(i), source, QString(), 1330716950});
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && writer.write(file);
-    };
     const QString large = dir.filePath(QStringLiteral("large.pbl"));
     ASSERT_TRUE(write_library(large, 200'000));
     const QString small = dir.filePath(QStringLiteral("small.pbl"));
