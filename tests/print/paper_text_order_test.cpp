@@ -224,7 +224,8 @@ protected:
     // Opens a Unicode library whose objects' comments are `comments`, in
     // turn (its objects' names sort in that order), and leaves the Comment column alone on its
     // list, where the first column stood, `width` pixels wide; sets `sheet`, and `modify`, the
-    // Modify that shows the column so.
+    // Modify that shows the column so. Skips the test on a screen of other
+    // than 96 dpi, with which the pages are compared.
     void open_comments(std::span<const QString> comments, int width, w_s_library_dump*& sheet,
                        QString& modify) {
         library_writer writer(library_form::unicode);
@@ -259,6 +260,8 @@ protected:
             QStringLiteral("comment.x=%1 comment_t.x=%1 comment.width=%2").arg(first_x).arg(width);
         ASSERT_EQ(list.Modify(modify), "");
         settle();
+        if (sheet->logicalDpiX() != 96 || sheet->logicalDpiY() != 96)
+            GTEST_SKIP() << "the pages are compared with a screen of 96 dpi";
     }
 
     // The picture of the first page of each way to paper, and where the
@@ -394,10 +397,8 @@ TEST_F(paper_text_order_test, each_way_to_paper_lays_a_text_as_the_screen_does) 
     QString modify;
     // Narrowed so that the column cuts the long comments.
     open_comments(comments, 600, sheet, modify);
-    if (HasFatalFailure())
+    if (HasFatalFailure() || IsSkipped())
         return;
-    if (sheet->logicalDpiX() != 96 || sheet->logicalDpiY() != 96)
-        GTEST_SKIP() << "the pages are compared with a screen of 96 dpi";
     udw_pbl_dump& list = *sheet->dw_lib_blocks;
     const auto row_of = [&](const QString& comment) {
         for (int32_t row = 1; row <= list.RowCount(); ++row)
@@ -512,10 +513,8 @@ TEST_F(paper_text_order_test, each_way_to_paper_holds_every_word_of_every_script
     w_s_library_dump* sheet = nullptr;
     QString modify;
     open_comments(comments, 900, sheet, modify);
-    if (HasFatalFailure())
+    if (HasFatalFailure() || IsSkipped())
         return;
-    if (sheet->logicalDpiX() != 96 || sheet->logicalDpiY() != 96)
-        GTEST_SKIP() << "the pages are compared with a screen of 96 dpi";
     udw_pbl_dump& list = *sheet->dw_lib_blocks;
     const QImage screen = sheet->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QPoint viewport_at = list.viewport()->mapTo(sheet, QPoint(0, 0));
@@ -582,10 +581,8 @@ TEST_F(paper_text_order_test,
     w_s_library_dump* sheet = nullptr;
     QString modify;
     open_comments(comments, 300, sheet, modify);
-    if (HasFatalFailure())
+    if (HasFatalFailure() || IsSkipped())
         return;
-    if (sheet->logicalDpiX() != 96 || sheet->logicalDpiY() != 96)
-        GTEST_SKIP() << "the pages are compared with a screen of 96 dpi";
     udw_pbl_dump& list = *sheet->dw_lib_blocks;
     const QImage screen = sheet->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QPoint viewport_at = list.viewport()->mapTo(sheet, QPoint(0, 0));
